@@ -1,0 +1,2 @@
+// Skidlark HD example game: root script.
+echo("Skidlark HD example project");

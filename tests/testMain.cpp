@@ -1,0 +1,24 @@
+// Test entry: every test runs with its own HOME and XDG_DATA_HOME in a
+// temporary folder and in batch mode, so nothing reaches the user's files or
+// waits for a person.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "core/stringTable.h"
+#include "testUtil.h"
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  std::string home = corvex::test::makeTempDir("home");
+  setenv("HOME", home.c_str(), 1);
+  setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+  setenv("CORVEX_BATCH", "1", 1);
+  // Most of the engine expects the string table to exist, as after start-up.
+  _StringTable::create();
+  int rc = RUN_ALL_TESTS();
+  _StringTable::destroy();
+  corvex::test::removeTree(home);
+  return rc;
+}
