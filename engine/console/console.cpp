@@ -431,7 +431,10 @@ U32 tabComplete(char* inputBuffer, U32 cursorPos, U32 maxResultLength, bool forw
   static char lastInput[4096];
   static S32 baseStart = 0;
   static S32 baseLen = 0;
-  static SimObject* tabObject = nullptr;
+  // The object is found again by name on every press, so one deleted
+  // between presses is never touched.
+  static char tabObjectName[4096];
+  static bool noCompletion = false;  // the remembered input has no completable word
 
   if (!inputBuffer || !inputBuffer[0]) return cursorPos;
   if (maxResultLength > 4096) maxResultLength = 4096;
@@ -444,21 +447,29 @@ U32 tabComplete(char* inputBuffer, U32 cursorPos, U32 maxResultLength, bool forw
     while (p > 0 && inputBuffer[p - 1] != ' ' && inputBuffer[p - 1] != '(' && inputBuffer[p - 1] != '.') --p;
     baseStart = p;
     baseLen = S32(cursorPos) - p;
+    tabObjectName[0] = 0;
+    noCompletion = false;
     if (p > 0 && inputBuffer[p - 1] == '.') {
       S32 objEnd = p - 1;
       S32 objStart = objEnd;
       while (objStart > 0 && inputBuffer[objStart - 1] != ' ' && inputBuffer[objStart - 1] != '(') --objStart;
-      if (baseStart < 2 || objEnd == objStart) return cursorPos;
+      if (baseStart < 2 || objEnd == objStart) {
+        noCompletion = true;
+        return cursorPos;
+      }
       char objName[4096];
       S32 n = objEnd - objStart;
       if (n > 4095) n = 4095;
       memcpy(objName, inputBuffer + objStart, size_t(n));
       objName[n] = 0;
-      tabObject = hooks().findObject ? hooks().findObject(objName) : nullptr;
-      if (!tabObject) return cursorPos;
-    } else {
-      tabObject = nullptr;
+      memcpy(tabObjectName, objName, size_t(n) + 1);
     }
+  }
+  if (noCompletion) return cursorPos;
+  SimObject* tabObject = nullptr;
+  if (tabObjectName[0]) {
+    tabObject = hooks().findObject ? hooks().findObject(tabObjectName) : nullptr;
+    if (!tabObject) return cursorPos;
   }
 
   inputBuffer[cursorPos] = 0;
