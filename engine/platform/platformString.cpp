@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/console.h"
 #include "platform/platformMemory.h"
 
 namespace Platform {
@@ -67,6 +68,24 @@ U32 encodeUTF8(U32 c, char out[4]) {
 }
 
 char* gTokenPosition = nullptr;
+
+// True when the scan format has a string conversion ("%s", "%[...]") without a
+// field width, which could write past any fixed buffer.
+bool hasUnboundedStringConversion(const char* format) {
+  for (const char* p = format; *p; ++p) {
+    if (*p != '%') continue;
+    ++p;
+    if (*p == '%') continue;
+    bool suppressed = *p == '*';
+    if (suppressed) ++p;
+    bool width = false;
+    while (*p >= '0' && *p <= '9') ++p, width = true;
+    while (*p && std::strchr("hlLqjzt", *p)) ++p;
+    if ((*p == 's' || *p == '[') && !width && !suppressed) return true;
+    if (!*p) break;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -280,6 +299,10 @@ S32 sscanf(const char* text, const char* format, ...) {
   for (const char* p = format; *p; ++p)
     if (*p == '%' && p[1] != '%') ++conversions;
   if (conversions > MaxScanConversions) return 0;
+  if (hasUnboundedStringConversion(format)) {
+    Con::errorf("Platform::sscanf - string conversion without a field width in \"%s\"", format);
+    return 0;
+  }
   va_list args;
   va_start(args, format);
   int n = std::vsscanf(text, format, args);

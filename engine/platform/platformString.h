@@ -79,7 +79,8 @@ S32 sprintf(char* dst, size_t size, const char* format, ...) __attribute__((form
 S32 vsprintf(char* dst, size_t size, const char* format, va_list args) __attribute__((format(printf, 3, 0)));
 // C scanning with at most 20 conversions; a format with more scans nothing
 // and returns 0. Returns the number of fields assigned (never negative);
-// results not assigned keep their values.
+// results not assigned keep their values. A "%s" or "%[" conversion without a
+// field width could overrun its buffer: such a format is refused (error, 0).
 S32 sscanf(const char* text, const char* format, ...) __attribute__((format(scanf, 2, 3)));
 constexpr S32 MaxScanConversions = 20;
 S32 printf(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -105,6 +105,15 @@ TEST(PlatformString, EdgeCases) {
       {"sscanf partial keeps the rest",
        [] { float x = 7, y = 7; S32 n = Platform::sscanf("2.5 abc", "%f %f", &x, &y); return str(n) + "/" + str(S32(x * 10)) + "/" + str(S32(y)); },
        "1/25/7"},
+      {"sscanf bounded string",
+       [] { char w[4] = "zz"; int n = Platform::sscanf("kart 7", "%3s", w); return str(n) + "/" + w; }, "1/kar"},
+      {"sscanf refuses unbounded string",
+       [] { char w[4] = "zz"; int a = 0; S32 n = Platform::sscanf("kartkart 7", "%s %d", w, &a); return str(n) + "/" + w + "/" + str(a); },
+       "0/zz/0"},
+      {"sscanf refuses unbounded set",
+       [] { char w[4] = "zz"; S32 n = Platform::sscanf("kartkart", "%[a-z]", w); return str(n) + "/" + w; }, "0/zz"},
+      {"sscanf suppressed string is fine",
+       [] { int a = 0; S32 n = Platform::sscanf("kart 7", "%*s %d", &a); return str(n) + "/" + str(a); }, "1/7"},
       {"sscanf empty text is 0 fields", [] { int a = 3; return str(Platform::sscanf("", "%d", &a)) + "/" + str(a); }, "0/3"},
 
       // Comparisons on unsigned bytes, -1/0/1.
