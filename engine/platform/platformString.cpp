@@ -11,6 +11,9 @@ namespace Platform {
 
 namespace {
 
+// Comparisons and lengths read a null text as the empty one.
+inline const U8* bytesOf(const char* s) { return reinterpret_cast<const U8*>(s ? s : ""); }
+
 inline U8 lowerAscii(U8 c) { return (c >= 'A' && c <= 'Z') ? U8(c - 'A' + 'a') : c; }
 
 // Fills dst (capacity `size`) from its current length with the texts of `args`
@@ -91,7 +94,7 @@ bool hasUnboundedStringConversion(const char* format) {
 
 // ---- lengths, copies, appends ----
 
-U32 strLen(const char* s) { return U32(std::strlen(s)); }
+U32 strLen(const char* s) { return s ? U32(std::strlen(s)) : 0; }
 
 U32 strLenUTF16(const UTF16* s) {
   U32 n = 0;
@@ -130,8 +133,8 @@ char* strAppendList(char* dst, size_t size, ...) {
 // ---- comparisons ----
 
 S32 strCmp(const char* a, const char* b) {
-  const U8* pa = reinterpret_cast<const U8*>(a);
-  const U8* pb = reinterpret_cast<const U8*>(b);
+  const U8* pa = bytesOf(a);
+  const U8* pb = bytesOf(b);
   while (*pa && *pa == *pb) ++pa, ++pb;
   return *pa == *pb ? 0 : (*pa < *pb ? -1 : 1);
 }
@@ -142,8 +145,8 @@ S32 strCmpUTF16(const UTF16* a, const UTF16* b) {
 }
 
 S32 strNICmp(const char* a, const char* b, size_t n) {
-  const U8* pa = reinterpret_cast<const U8*>(a);
-  const U8* pb = reinterpret_cast<const U8*>(b);
+  const U8* pa = bytesOf(a);
+  const U8* pb = bytesOf(b);
   for (size_t i = 0; i < n; ++i) {
     U8 ca = lowerAscii(pa[i]);
     U8 cb = lowerAscii(pb[i]);
@@ -156,8 +159,8 @@ S32 strNICmp(const char* a, const char* b, size_t n) {
 S32 strICmp(const char* a, const char* b) { return strNICmp(a, b, size_t(-1)); }
 
 S32 strNCmp(const char* a, const char* b, size_t n) {
-  const U8* pa = reinterpret_cast<const U8*>(a);
-  const U8* pb = reinterpret_cast<const U8*>(b);
+  const U8* pa = bytesOf(a);
+  const U8* pb = bytesOf(b);
   for (size_t i = 0; i < n; ++i) {
     if (pa[i] != pb[i]) return pa[i] < pb[i] ? -1 : 1;
     if (!pa[i]) break;
@@ -276,6 +279,10 @@ U32 itoa(S32 value, char* dst) {
 
 S32 vsprintf(char* dst, size_t size, const char* format, va_list args) {
   if (!dst || size == 0) return 0;
+  if (!format) {
+    dst[0] = 0;
+    return 0;
+  }
   int n = std::vsnprintf(dst, size, format, args);
   if (n < 0) {
     dst[0] = 0;

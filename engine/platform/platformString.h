@@ -12,7 +12,7 @@
 namespace Platform {
 
 // ---- lengths, copies, appends ------------------------------------------
-U32 strLen(const char* s);
+U32 strLen(const char* s);  // 0 for null
 U32 strLenUTF16(const UTF16* s);  // in 16-bit units
 char* strCpy(char* dst, const char* src);
 // Copies at most n bytes and pads the rest with zeros; the result is not
@@ -27,7 +27,7 @@ char* strCatList(char* dst, size_t size, ...);
 // The same, appended after dst's present text, which counts against size.
 char* strAppendList(char* dst, size_t size, ...);
 
-// ---- comparisons ---------------------------------------------------------
+// ---- comparisons (a null text compares as the empty one) ------------------
 // Unsigned bytes; -1, 0 or 1.
 S32 strCmp(const char* a, const char* b);
 S32 strCmpUTF16(const UTF16* a, const UTF16* b);

@@ -126,6 +126,9 @@ TEST(PlatformString, EdgeCases) {
       {"strICmp equal", [] { return str(Platform::strICmp("GuiGroup", "guigroup")); }, "0"},
       {"strICmp folds to lower", [] { return yes(Platform::strICmp("_", "A") < 0); }, "true"},
       {"strNICmp prefix", [] { return str(Platform::strNICmp("ABCx", "abcy", 3)); }, "0"},
+      {"null compares as empty",
+       [] { return str(Platform::strCmp(hideNull(), "")) + str(Platform::strICmp("a", hideNull())) + str(Platform::strLen(hideNull())); },
+       "010"},
       {"strNCmp stops at end", [] { return str(Platform::strNCmp("ab", "ab", 10)); }, "0"},
 
       // "C" locale character classes.
