@@ -12,6 +12,7 @@ ITickable::TickState* gState = nullptr;
 // One walk over the list in progress. Removals during callbacks shift the
 // walk's position and end; additions land past the end and wait.
 struct Walk {
+  const Vector<ITickable*>* list = nullptr;
   U32 next = 0;
   U32 end = 0;
   Walk* outer = nullptr;
@@ -22,6 +23,7 @@ template <class Fn>
 void walkList(Fn&& fn) {
   Vector<ITickable*>& list = ITickable::getTickState().list;
   Walk walk;
+  walk.list = &list;
   walk.end = list.size();
   walk.outer = gWalks;
   gWalks = &walk;
@@ -42,10 +44,10 @@ ITickable::TickState* ITickable::setTickState(TickState* state) {
   return previous;
 }
 
-ITickable::ITickable() { getTickState().list.push_back(this); }
+ITickable::ITickable() : mState(&getTickState()) { mState->list.push_back(this); }
 
-ITickable::ITickable(const ITickable& other) : mProcessTicks(other.mProcessTicks) {
-  getTickState().list.push_back(this);
+ITickable::ITickable(const ITickable& other) : mProcessTicks(other.mProcessTicks), mState(&getTickState()) {
+  mState->list.push_back(this);
 }
 
 ITickable& ITickable::operator=(const ITickable& other) {
@@ -54,11 +56,12 @@ ITickable& ITickable::operator=(const ITickable& other) {
 }
 
 ITickable::~ITickable() {
-  Vector<ITickable*>& list = getTickState().list;
+  Vector<ITickable*>& list = mState->list;
   S32 index = list.find_next(this);
   if (index < 0) return;
   list.erase(U32(index));
   for (Walk* w = gWalks; w; w = w->outer) {
+    if (w->list != &list) continue;
     if (U32(index) < w->end) --w->end;
     if (U32(index) < w->next) --w->next;
   }

@@ -52,4 +52,5 @@ class ITickable {
 
  private:
   bool mProcessTicks = true;
+  TickState* mState;  // the clock this object registered with
 };
