@@ -128,7 +128,7 @@ StringTableEntry _StringTable::insertn(const char* text, S32 len, bool caseSensi
   const size_t n = len ? strnlen(text, size_t(len)) : 0;
   char scratch[1024];
   if (n < sizeof(scratch)) {
-    memcpy(scratch, text, n);
+    if (n) memcpy(scratch, text, n);
     scratch[n] = 0;
     return insert(scratch, caseSensitive);
   }
