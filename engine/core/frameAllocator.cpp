@@ -32,16 +32,19 @@ bool FrameAllocator::ensureBuffer() {
   return true;
 }
 
-void* FrameAllocator::tryAlloc(U32 size) {
+void* FrameAllocator::tryAlloc(U32 size, U32 align) {
   if (!ensureBuffer()) return nullptr;
-  const U64 start = (U64(smWaterMark) + 3) & ~U64(3);
+  if (align == 0 || (align & (align - 1))) align = kAlign;
+  // Align the address itself, so alignments above malloc's also hold.
+  const uintptr_t base = reinterpret_cast<uintptr_t>(smBuffer);
+  const U64 start = ((U64(base) + smWaterMark + align - 1) & ~U64(align - 1)) - base;
   if (start + size > smSize) return nullptr;
   smWaterMark = U32(start + size);
   return smBuffer + start;
 }
 
-void* FrameAllocator::alloc(U32 size) {
-  void* p = tryAlloc(size);
+void* FrameAllocator::alloc(U32 size, U32 align) {
+  void* p = tryAlloc(size, align);
   if (!p) {
     if (!smBuffer)
       Con::errorf("FrameAllocator::alloc - no frame memory (%u bytes requested)", size);

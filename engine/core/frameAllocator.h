@@ -19,11 +19,14 @@ class FrameAllocator {
   // Frees the buffer (shutdown); later requests are refused.
   static void destroy();
 
-  // `size` bytes at the watermark rounded up to 4, or null (with a console
-  // error) when they do not fit.
-  static void* alloc(U32 size);
+  // Pieces are aligned for pointers (the 4 bytes of a 32-bit build).
+  static constexpr U32 kAlign = sizeof(void*);
+
+  // `size` bytes at the watermark rounded up to `align` (a power of two), or
+  // null (with a console error) when they do not fit.
+  static void* alloc(U32 size, U32 align = kAlign);
   // As alloc, without the console error: for callers with a fallback.
-  static void* tryAlloc(U32 size);
+  static void* tryAlloc(U32 size, U32 align = kAlign);
 
   static U32 getWaterMark() { return smWaterMark; }
   // Only values inside the buffer are accepted.
@@ -46,7 +49,7 @@ class FrameAllocatorMarker {
   FrameAllocatorMarker(const FrameAllocatorMarker&) = delete;
   FrameAllocatorMarker& operator=(const FrameAllocatorMarker&) = delete;
 
-  void* alloc(U32 size) { return FrameAllocator::alloc(size); }
+  void* alloc(U32 size, U32 align = FrameAllocator::kAlign) { return FrameAllocator::alloc(size, align); }
 
  private:
   U32 mWaterMark;
@@ -60,7 +63,8 @@ class FrameTemp {
  public:
   explicit FrameTemp(U32 count = 1) : mWaterMark(FrameAllocator::getWaterMark()), mCount(count) {
     const U64 bytes = U64(count) * sizeof(T);
-    if (bytes <= U64(U32_MAX)) mMemory = static_cast<T*>(FrameAllocator::tryAlloc(U32(bytes)));
+    constexpr U32 align = alignof(T) > FrameAllocator::kAlign ? U32(alignof(T)) : FrameAllocator::kAlign;
+    if (bytes <= U64(U32_MAX)) mMemory = static_cast<T*>(FrameAllocator::tryAlloc(U32(bytes), align));
     if (!mMemory) {
       mHeap = true;
       mMemory = static_cast<T*>(std::malloc(bytes ? size_t(bytes) : 1));

@@ -51,12 +51,14 @@ bool equalPrefix(const char* a, const char* b, size_t n, bool caseSensitive) {
 
 U32 _StringTable::hashString(const char* text) {
   U32 h = 0;
+  if (!text) return h;
   for (const U8* p = reinterpret_cast<const U8*>(text); *p; ++p) h = (h << 1) ^ kCharTable[*p];
   return h;
 }
 
 U32 _StringTable::hashStringn(const char* text, S32 len) {
   U32 h = 0;
+  if (!text) return h;
   const U8* p = reinterpret_cast<const U8*>(text);
   for (S32 i = 0; i < len && p[i]; ++i) h = (h << 1) ^ kCharTable[p[i]];
   return h;

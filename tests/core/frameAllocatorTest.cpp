@@ -21,23 +21,27 @@ struct FrameAllocatorTest : testing::Test {
 TEST_F(FrameAllocatorTest, ScopesNestAndRestoreTheWaterMark) {
   {
     FrameAllocatorMarker outer;
+    constexpr U32 kA = FrameAllocator::kAlign;
     U8* a = static_cast<U8*>(outer.alloc(1));
     U8* b = static_cast<U8*>(FrameAllocator::alloc(4));
-    EXPECT_EQ(b, a + 4);  // rounded up to 4
-    EXPECT_EQ(FrameAllocator::getWaterMark(), 8u);
+    EXPECT_EQ(b, a + kA);  // the watermark rounds up to the alignment
+    EXPECT_EQ(FrameAllocator::getWaterMark(), kA + 4);
     {
       FrameTemp<U32> inner(10);
       EXPECT_FALSE(inner.onHeap());
-      EXPECT_EQ(reinterpret_cast<U8*>(inner.address()), a + 8);
-      EXPECT_EQ(FrameAllocator::getWaterMark(), 48u);
+      EXPECT_EQ(reinterpret_cast<U8*>(inner.address()), a + 2 * kA);
+      EXPECT_EQ(FrameAllocator::getWaterMark(), 2 * kA + 40);
       {
         FrameAllocatorMarker deepest;
         FrameAllocator::alloc(100);
+        struct alignas(64) Wide { U8 bytes[64]; };
+        FrameTemp<Wide> wide(2);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(wide.address()) % 64, 0u);
       }
-      EXPECT_EQ(FrameAllocator::getWaterMark(), 48u);
+      EXPECT_EQ(FrameAllocator::getWaterMark(), 2 * kA + 40);
       inner[9] = 7;
     }
-    EXPECT_EQ(FrameAllocator::getWaterMark(), 8u);
+    EXPECT_EQ(FrameAllocator::getWaterMark(), kA + 4);
   }
   EXPECT_EQ(FrameAllocator::getWaterMark(), 0u);
 }
@@ -53,7 +57,7 @@ TEST_F(FrameAllocatorTest, RefusesInsteadOfRunningPastTheEnd) {
   const U32 end = FrameAllocator::kFrameSize;
   const Case cases[] = {
       {0, end, true},          {0, end + 1, false},    {end - 8, 8, true},
-      {end - 7, 7, false},     // the start rounds up to end - 4
+      {end - 7, 7, false},     // the start rounds up to the end
       {end, 0, true},          {end, 1, false},         {16, U32_MAX, false},  // no wrap-around
       {U32(end - 3), U32_MAX - 2, false},
   };
