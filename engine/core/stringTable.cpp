@@ -34,6 +34,10 @@ bool equalNoCase(const char* a, const char* b) {
   }
 }
 
+bool equalText(const char* a, const char* b, bool caseSensitive) {
+  return caseSensitive ? strcmp(a, b) == 0 : equalNoCase(a, b);
+}
+
 // The first n bytes of both texts agree (stopping at a shared terminator).
 bool equalPrefix(const char* a, const char* b, size_t n, bool caseSensitive) {
   for (size_t i = 0; i < n; ++i) {
@@ -95,19 +99,13 @@ void _StringTable::destroy() {
   EmptyString = "";
 }
 
-_StringTable::Node* _StringTable::findInChain(Node* walk, const char* text, bool caseSensitive) const {
-  for (; walk; walk = walk->next) {
-    if (caseSensitive ? strcmp(walk->val, text) == 0 : equalNoCase(walk->val, text)) return walk;
-  }
-  return nullptr;
-}
-
 StringTableEntry _StringTable::insert(const char* text, bool caseSensitive) {
   if (!text) text = "";
   std::lock_guard<std::recursive_mutex> guard(mMutex);
+  // One walk: either the equal entry, or the empty link at the chain's end.
   Node** link = &mBuckets[hashString(text) % mBucketCount];
-  if (Node* found = findInChain(*link, text, caseSensitive)) return found->val;
-  while (*link) link = &(*link)->next;
+  for (; *link; link = &(*link)->next)
+    if (equalText((*link)->val, text, caseSensitive)) return (*link)->val;
 
   const size_t len = strlen(text);
   if (len >= size_t(S32_MAX)) {
@@ -141,8 +139,9 @@ StringTableEntry _StringTable::insertn(const char* text, S32 len, bool caseSensi
 StringTableEntry _StringTable::lookup(const char* text, bool caseSensitive) {
   if (!text) text = "";
   std::lock_guard<std::recursive_mutex> guard(mMutex);
-  Node* found = findInChain(mBuckets[hashString(text) % mBucketCount], text, caseSensitive);
-  return found ? found->val : nullptr;
+  for (Node* walk = mBuckets[hashString(text) % mBucketCount]; walk; walk = walk->next)
+    if (equalText(walk->val, text, caseSensitive)) return walk->val;
+  return nullptr;
 }
 
 StringTableEntry _StringTable::lookupn(const char* text, S32 len, bool caseSensitive) {

@@ -39,7 +39,6 @@ class _StringTable {
 
   _StringTable();
   ~_StringTable();
-  Node* findInChain(Node* walk, const char* text, bool caseSensitive) const;
   void resize(U32 newCount);
 };
 
