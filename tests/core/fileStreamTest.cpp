@@ -141,7 +141,9 @@ TEST_F(FileStreamTest, ModesAndCapabilities) {
     EXPECT_TRUE(fs.hasCapability(Stream::StreamPosition));
     EXPECT_EQ(fs.getPosition(), 0u);
     EXPECT_EQ(fs.write(2, "XY"), c.write) << c.mode;
-    if (!c.write) EXPECT_EQ(fs.getStatus(), Stream::IllegalCall);
+    if (!c.write) {
+      EXPECT_EQ(fs.getStatus(), Stream::IllegalCall);
+    }
     fs.close();
     EXPECT_FALSE(fs.hasCapability(Stream::StreamPosition));
     EXPECT_EQ(readFile(p), c.afterWriteXY) << c.mode;
@@ -195,7 +197,9 @@ TEST_F(FileStreamTest, WritesSpanningBlocksAfterSeeks) {
   char tmp[16];
   for (const Op& op : ops) {
     ASSERT_TRUE(fs.setPosition(op.pos));
-    if (op.pos + 8 <= model.size()) ASSERT_TRUE(fs.read(8, tmp));  // load a buffer first
+    if (op.pos + 8 <= model.size()) {
+      ASSERT_TRUE(fs.read(8, tmp));  // load a buffer first
+    }
     ASSERT_TRUE(fs.setPosition(op.pos));
     std::string bytes(op.len, char('A' + op.pos % 26));
     ASSERT_TRUE(fs.write(op.len, bytes.data()));
