@@ -465,3 +465,25 @@ TEST(PlatformPath, CurrentAndExecutableFolders) {
   EXPECT_TRUE(Platform::isFile(exe.c_str())) << exe;
   EXPECT_STREQ(Platform::getExecutableName(), "corvex_tests");
 }
+
+TEST_F(PlatformFileTest, DeepTreesStopAtTheDepthLimit) {
+  std::string rel;
+  for (int i = 0; i < 80; ++i) rel += "n/";
+  ASSERT_TRUE(Platform::createPath(path(rel).c_str()));
+  writeFile(path(rel.substr(0, 20) + "shallow.txt"), "s");
+  writeFile(path(rel + "deep.txt"), "d");
+
+  testing::internal::CaptureStdout();
+  Vector<FileInfo> files;
+  EXPECT_TRUE(Platform::dumpPath(mDir.c_str(), files, -1));
+  Vector<StringTableEntry> dirs;
+  EXPECT_TRUE(Platform::dumpDirectories(mDir.c_str(), dirs, -1, true));
+  std::string out = testing::internal::GetCapturedStdout();
+
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_STREQ(files[0].pFileName, "shallow.txt");
+  EXPECT_LT(dirs.size(), 80u);
+  EXPECT_GE(dirs.size(), 60u);
+  EXPECT_NE(out.find("Platform::dumpPath - folders nested deeper than"), std::string::npos) << out;
+  EXPECT_NE(out.find("Platform::dumpDirectories - folders nested deeper than"), std::string::npos) << out;
+}
