@@ -36,6 +36,8 @@ class TagDictionary {
   // "#define NAME (ID)" for every id in ascending order inside an include
   // guard, with CR LF line ends. True when the stream is still Ok afterwards.
   bool writeHeader(Stream& stream) const;
+  // The same with the clock value that names the guard given.
+  bool writeHeader(Stream& stream, U32 virtualMilliseconds) const;
 
   U32 getEntryCount() const { return mEntryCount; }
   U32 getBucketCount() const { return U32(mNameBuckets.size()); }

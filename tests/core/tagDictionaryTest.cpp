@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "core/memStream.h"
 #include "core/stringTable.h"
 #include "core/tagDictionary.h"
+#include "testUtil.h"
 
 namespace {
 
@@ -93,6 +95,29 @@ TEST(TagDictionary, FindIdsStringsAndDefinesAscending) {
     else dict.findStrings(ids, c.pattern);
     EXPECT_EQ(toStd(ids), c.expected) << c.pattern;
   }
+}
+
+
+TEST(TagDictionary, WritesHeaderOfDefines) {
+  TagDictionary dict;
+  dict.addEntry(30, "TagC");
+  dict.addEntry(1, "TagA", "ignored");
+  dict.addEntry(-4, "TagNeg");
+  dict.addEntry(2, "TagB");
+
+  std::string expected =
+      corvex::test::readFile(std::string(CORVEX_TEST_FIXTURES) + "/tagDictionary/header.h");
+  ASSERT_FALSE(expected.empty());
+  std::string buffer(1024, '\0');
+  MemStream out(U32(buffer.size()), buffer.data());
+  EXPECT_TRUE(dict.writeHeader(out, 4003));  // the guard takes the clock / 4
+  EXPECT_EQ(buffer.substr(0, out.getPosition()), expected);
+
+  // A stream too small for the header reports failure without overrunning.
+  std::string small(40, '\0');
+  MemStream tight(U32(small.size()), small.data());
+  EXPECT_FALSE(dict.writeHeader(tight, 4003));
+  EXPECT_EQ(small, expected.substr(0, 40));
 }
 
 }  // namespace
