@@ -1,12 +1,15 @@
 #include "console/consoleTypes.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include <type_traits>
 
 #include "console/console.h"
 #include "core/stringTable.h"
