@@ -434,7 +434,8 @@ void ExprEvalState::pushFrame(StringTableEntry frameName, Namespace* ns, S32 fra
   if (!ns) ns = Namespace::global();
   if (!ns) return;
   if (!ns->mFrameDictionary) {
-    ns->mFrameDictionary = new Dictionary(this);
+    cachedFrames.push_back(std::make_unique<Dictionary>(this));
+    ns->mFrameDictionary = cachedFrames.back().get();
     ns->mFrameDictionary->scopeName = frameName;
     ns->mFrameDictionary->scopeNamespace = ns;
   }

@@ -1,7 +1,9 @@
 #pragma once
 // Script variables: the global dictionary of "$" variables and the call-frame
 // dictionaries of "%" locals, and the evaluator state that holds them.
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "console/consoleInternal.h"
 #include "core/tVector.h"
@@ -144,6 +146,10 @@ class ExprEvalState {
 
   // "->Ns::fn->fn2", outermost first.
   std::string backtraceText() const;
+
+ private:
+  // The namespaces' cached frames, created on first use and kept for the run.
+  std::vector<std::unique_ptr<Dictionary>> cachedFrames;
 };
 
 extern ExprEvalState gEvalState;
