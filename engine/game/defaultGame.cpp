@@ -239,7 +239,8 @@ void DefaultGame::refreshWindow() {
 void DefaultGame::processQuitEvent() { setRunning(false); }
 
 U32 DefaultGame::computeElapsedTime(U32 eventMs) {
-  if (timeAdvance != 0) return U32(timeAdvance);
+  // A negative advance would wrap into weeks of time: none instead.
+  if (timeAdvance != 0) return timeAdvance > 0 ? U32(timeAdvance) : 0;
   U32 elapsed = eventMs > MaxFrameMs ? MaxFrameMs : eventMs;
   if (std::fabs(timeScale - 1.0f) >= 0.0001f) {
     F32 scaled = F32(elapsed) * timeScale;
