@@ -12,9 +12,13 @@
 #include <vector>
 
 #include "console/consoleInternal.h"
+#include "console/consoleObject.h"
+#include "console/consoleTypes.h"
+#include "console/dynamicTypes.h"
 #include "core/stringTable.h"
 #include "core/tVector.h"
 #include "platform/platformConsole.h"
+#include "platform/platformFile.h"
 
 namespace {
 
@@ -61,6 +65,7 @@ FILE* gLogFile = nullptr;
 char gLogFileName[256] = "console.log";
 
 bool gLogBufferEnabled = true;
+S32 gPrintLevel = 10;
 bool gWarnUndefinedVariables = false;
 
 Con::LogClockFn gLogClock = nullptr;
@@ -103,6 +108,9 @@ Hooks& hooks() {
 // ---------------------------------------------------------------------------
 // Start-up
 
+StringTableEntry gCurrentFile = nullptr;
+StringTableEntry gCurrentRoot = nullptr;
+
 void init() {
   gActive = true;
   if (gInitialised) return;
@@ -111,6 +119,15 @@ void init() {
   gNewLogFile = true;
   Namespace::init();
   ConsoleConstructor::setup();
+  // The script front end registers itself as the parser for "cs".
+  setVariable("$Con::prompt", "% ");
+  addVariable("Con::logBufferEnabled", TypeBool, &gLogBufferEnabled);
+  addVariable("Con::printLevel", TypeS32, &gPrintLevel);
+  addVariable("Con::warnUndefinedVariables", TypeBool, &gWarnUndefinedVariables);
+  addVariable("Con::File", TypeString, &gCurrentFile);
+  addVariable("Con::Root", TypeString, &gCurrentRoot);
+  ConsoleBaseType::initialize();
+  AbstractClassRep::initialize();
 }
 
 void shutdown() {
@@ -497,8 +514,27 @@ U32 tabComplete(char* inputBuffer, U32 cursorPos, U32 maxResultLength, bool forw
 }
 
 void setPostConsoleLine(PostConsoleLineFn fn) { gPostConsoleLine = fn; }
-void postConsoleLine(const char* line) {
-  if (gPostConsoleLine) gPostConsoleLine(line);
+bool postConsoleLine(const char* line) {
+  if (!gPostConsoleLine) return false;
+  gPostConsoleLine(line);
+  return true;
+}
+
+StringTableEntry getModNameFromPath(const char* path) {
+  if (!path || !*path) return nullptr;
+  if (path[0] == '/' || (path[0] && path[1] == ':')) {
+    const char* main = Platform::getMainDirectory();
+    size_t len = main ? strlen(main) : 0;
+    if (!len || strncasecmp(path, main, len) != 0) return nullptr;
+    path += len;
+    if (*path != '/' && *path != '\\') return nullptr;  // "/gamefoo" is not below "/game"
+    ++path;
+  }
+  const char* slash = strchr(path, '/');
+  if (!slash) return nullptr;
+  size_t n = size_t(slash - path);
+  if (n == 0 || n > 1023) return nullptr;
+  return StringTable->insertn(path, S32(n));
 }
 
 // ---------------------------------------------------------------------------
@@ -556,8 +592,8 @@ bool classLinkNamespaces(Namespace* parent, Namespace* child) {
 
 bool isCurrentScriptToolScript() { return false; }
 
-const char* getPrompt() { return "% "; }
-const char* getWindowTitle() { return ""; }
+const char* getPrompt() { return gInitialised ? getVariable("$Con::Prompt") : "% "; }
+const char* getWindowTitle() { return gInitialised ? getVariable("$Con::WindowTitle") : ""; }
 
 }  // namespace Con
 

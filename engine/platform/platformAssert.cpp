@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "console/console.h"
+#include "core/stringTable.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ bool defaultMessageBox(const char* title, const char* message, bool retry) {
   return false;
 }
 bool defaultQuestionBox(const char*, const char*) { return false; }
-bool defaultDisableAsserts() { return false; }
+bool defaultDisableAsserts() { return StringTable && Con::getBoolVariable("$FP::DisableAsserts"); }
 
 PlatformAssert::MessageBoxFn gMessageBox = defaultMessageBox;
 PlatformAssert::QuestionBoxFn gQuestionBox = defaultQuestionBox;
