@@ -4,6 +4,7 @@
 #include "console/console.h"
 #include "game/gameSteps.h"
 #include "platform/platformAssert.h"
+#include "platform/platformConsole.h"
 
 namespace {
 
@@ -14,6 +15,8 @@ bool initAssert() {
 
 bool initConsole() {
   Con::init();
+  // Off until a script enables it; the platform pass reads its keys.
+  ConsoleWindow::create();
   GameHooks& hooks = getGameHooks();
   hooks.setVariable = Con::setVariable;
   hooks.getVariable = Con::getVariable;
@@ -28,7 +31,10 @@ struct InstallSteps {
     GameSteps::setInit("assert", initAssert);
     GameSteps::setShutdown("assert", PlatformAssert::destroy);
     GameSteps::setInit("console", initConsole);
-    GameSteps::setShutdown("console", Con::shutdown);
+    GameSteps::setShutdown("console", [] {
+      ConsoleWindow::destroy();
+      Con::shutdown();
+    });
   }
 } gInstallSteps;
 
