@@ -502,20 +502,3 @@ StringTableEntry getCurrentCallFunctionName() {
 }
 }  // namespace Con
 
-// TEMPORARY until the console core's escape routines are merged.
-__attribute__((weak)) void expandEscape(char* dest, const char* src) {
-  static const char colour[] = {1, 2, 3, 4, 5, 6, 7, 11, 12, 14};
-  for (; *src; ++src) {
-    U8 c = U8(*src);
-    const char* hit = c ? static_cast<const char*>(memchr(colour, c, sizeof(colour))) : nullptr;
-    if (c == '\t') { *dest++ = '\\'; *dest++ = 't'; }
-    else if (c == '\n') { *dest++ = '\\'; *dest++ = 'n'; }
-    else if (c == '\r') { *dest++ = '\\'; *dest++ = 'r'; }
-    else if (c == '"' || c == '\'' || c == '\\') { *dest++ = '\\'; *dest++ = char(c); }
-    else if (hit) { *dest++ = '\\'; *dest++ = 'c'; *dest++ = char('0' + (hit - colour)); }
-    else if (c == 15) { *dest++ = '\\'; *dest++ = 'c'; *dest++ = 'r'; }
-    else if (c < 32) { dest += sprintf(dest, "\\x%02X", c); }
-    else *dest++ = char(c);
-  }
-  *dest = 0;
-}
