@@ -12,6 +12,7 @@
 
 #include "console/console.h"
 #include "console/consoleTypes.h"
+#include "core/findMatch.h"
 #include "core/stringTable.h"
 
 namespace {
@@ -19,31 +20,6 @@ char gEmptyText[1] = {0};
 
 bool sameName(StringTableEntry a, StringTableEntry b) {
   return a == b || (a && b && strcasecmp(a, b) == 0);
-}
-
-// '*' and '?' wildcards, letters compared without case. At a '*', the next
-// pattern character is searched for literally in the rest of the text.
-bool wildcardMatch(const char* pat, const char* text) {
-  while (*pat && *text) {
-    if (*pat == '*') {
-      char c = pat[1];
-      for (const char* t = text;; ++t) {
-        t = c ? strchr(t, c) : t + strlen(t);
-        if (!t) return false;
-        if (wildcardMatch(pat + 1, t)) return true;
-        if (!*t) return false;
-      }
-    }
-    if (*pat != '?') {
-      char a = *pat, b = *text;
-      if (a >= 'a' && a <= 'z') a = char(a - 32);
-      if (b >= 'a' && b <= 'z') b = char(b - 32);
-      if (a != b) return false;
-    }
-    ++pat;
-    ++text;
-  }
-  return *pat == 0 && *text == 0;
 }
 
 // "$" or "%", a letter, then letters, digits and colons, not ending in ':'.
@@ -343,7 +319,7 @@ void Dictionary::exportVariables(const char* pattern, const char* fileName, bool
   if (!pattern) return;
   std::vector<Entry*> matches;
   hashTable->forEach([&](Entry* e) {
-    if (wildcardMatch(pattern, e->name)) matches.push_back(e);
+    if (WildcardMatchList::isMatch(pattern, e->name)) matches.push_back(e);
   });
   if (matches.empty()) return;
   std::stable_sort(matches.begin(), matches.end(),
@@ -406,7 +382,7 @@ void Dictionary::deleteVariables(const char* pattern) {
   if (!pattern) return;
   std::vector<Entry*> matches;
   hashTable->forEach([&](Entry* e) {
-    if (wildcardMatch(pattern, e->name)) matches.push_back(e);
+    if (WildcardMatchList::isMatch(pattern, e->name)) matches.push_back(e);
   });
   // Removing a name takes every entry of that name with it.
   for (Entry* e : matches)
