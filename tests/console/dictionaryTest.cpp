@@ -224,6 +224,25 @@ TEST_F(Variables, ParentNamespaceFramesAreSearched) {
   gEvalState.popFrame();
 }
 
+TEST_F(Variables, PackageActivationMovesCachedFramesWithTheirNamespaces) {
+  Namespace* base = Namespace::find(ste("DictionaryPkgNs"));
+  Namespace* variant = Namespace::find(ste("DictionaryPkgNs"), ste("DictionaryPkg"));
+  gEvalState.pushFrame(ste("f"), base);
+  Dictionary* baseFrame = gEvalState.currentFrame();
+  gEvalState.popFrame();
+  gEvalState.pushFrame(ste("f"), variant);
+  Dictionary* variantFrame = gEvalState.currentFrame();
+  gEvalState.popFrame();
+
+  Namespace::activatePackage(ste("DictionaryPkg"));
+  EXPECT_EQ(base->mFrameDictionary, variantFrame);
+  EXPECT_EQ(variantFrame->scopeNamespace, base);
+  EXPECT_EQ(baseFrame->scopeNamespace, variant);
+  Namespace::deactivatePackage(ste("DictionaryPkg"));
+  EXPECT_EQ(base->mFrameDictionary, baseFrame);
+  EXPECT_EQ(baseFrame->scopeNamespace, base);
+}
+
 TEST_F(Variables, DeleteVariablesByPattern) {
   Con::setVariable("$pref::Video::fullScreen", "1");
   Con::setVariable("$PREF::Audio::volume", "0.5");
