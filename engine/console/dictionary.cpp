@@ -59,6 +59,7 @@ void Dictionary::Entry::releaseText() {
   if (sval != gEmptyText) free(sval);
   sval = gEmptyText;
   bufferLen = 0;
+  mCapacity = 0;
 }
 
 const char* Dictionary::Entry::getStringValue() {
@@ -98,13 +99,15 @@ void Dictionary::Entry::setStringValue(const char* value) {
     fval = 0;
   }
   type = TypeInternalString;
+  // The recorded size follows the text; the storage only ever grows.
   U32 needed = (len + 16) & ~15u;
-  if (sval == gEmptyText || bufferLen < needed) {
+  if (sval == gEmptyText || mCapacity < needed) {
     char* fresh = static_cast<char*>(realloc(sval == gEmptyText ? nullptr : sval, needed));
     if (!fresh) return;
     sval = fresh;
-    bufferLen = needed;
+    mCapacity = needed;
   }
+  bufferLen = needed;
   memcpy(sval, value, size_t(len) + 1);
 }
 
@@ -302,9 +305,7 @@ void Dictionary::addVariable(const char* name, S32 type, void* dataPtr) {
   StringTableEntry interned = StringTable->insert(full.c_str());
   Entry* e = add(interned, nullptr, true);
   e->type = type;
-  e->bufferLen = 0;
-  if (e->sval != gEmptyText) free(e->sval);
-  e->sval = gEmptyText;
+  e->releaseText();
   e->dataPtr = dataPtr;
 }
 

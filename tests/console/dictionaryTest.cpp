@@ -79,6 +79,11 @@ TEST_F(Variables, TextEntriesCarryNumbers) {
   EXPECT_EQ(e->bufferLen, 16u);  // 8 + 16 rounded down to 16
   e->setStringValue(std::string(16, '7').c_str());
   EXPECT_EQ(e->bufferLen, 32u);
+  e->setStringValue("x");
+  EXPECT_EQ(e->bufferLen, 16u);
+  e->setStringValue(std::string(40, '8').c_str());  // grows again from the larger block
+  EXPECT_EQ(e->bufferLen, 48u);
+  EXPECT_EQ(e->getStringValue(), std::string(40, '8'));
   std::string longText(256, '9');
   e->setStringValue(longText.c_str());
   EXPECT_EQ(e->ival, 0);
