@@ -1,9 +1,54 @@
-// Program entry for skidlark.
+// Program entry for skidlark: builds the argument vector and drives the
+// application object.
+#include <climits>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/gameInterface.h"
+#include "platform/platform.h"
+
+namespace {
+
+extern "C" void onQuitSignal(int) { Platform::postQuitMessage(0); }
+
+void installQuitSignals() {
+  struct sigaction sa;
+  memset(&sa, 0, sizeof sa);
+  sa.sa_handler = onQuitSignal;
+  sigemptyset(&sa.sa_mask);
+  // No SA_RESTART: the pacing wait ends at once and the loop quits.
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+}
+
+// Element 0 is the executable's full path.
+std::string executablePath(const char* fallback) {
+  char buf[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return fallback ? fallback : "";
+  buf[n] = 0;
+  return buf;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  (void)argc;
-  (void)argv;
-  std::printf("Skidlark HD v0.9.5\n");
-  return 0;
+  std::vector<std::string> args;
+  args.push_back(executablePath(argc > 0 ? argv[0] : nullptr));
+  for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+  std::vector<const char*> argvOut;
+  for (const std::string& a : args) argvOut.push_back(a.c_str());
+  argvOut.push_back(nullptr);
+
+  if (!Game) return 1;
+  installQuitSignals();
+
+  if (!Game->mainInitialize(S32(args.size()), argvOut.data())) return 1;
+  while (Game->isRunning()) Game->mainLoop();
+  Game->mainShutdown();
+  return int(Platform::getQuitExitCode());
 }

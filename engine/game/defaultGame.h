@@ -1,0 +1,97 @@
+#pragma once
+// The application object: start-up, the main loop, the frame driven by time
+// events, the other event handlers and shutdown.
+#include "platform/gameInterface.h"
+
+#if __has_include("core/iTickable.h")
+#include "core/iTickable.h"
+#define CORVEX_GAME_TICKABLE 1
+#endif
+
+// Frame controls, bound to the script variables of the same names.
+extern F32 timeScale;    // elapsed real time is scaled by this
+extern S32 timeAdvance;  // when not 0, every frame advances exactly this many ms
+extern U32 frameSkip;    // when not 0, only every frameSkip-th frame is drawn
+
+class DefaultGame : public GameInterface
+#ifdef CORVEX_GAME_TICKABLE
+    , public virtual ITickable
+#endif
+{
+ public:
+  static constexpr U32 MaxFrameMs = 1024;
+  static constexpr U32 AudioUpdateMs = 125;
+
+  DefaultGame();
+
+  bool mainInitialize(S32 argc, const char** argv) override;
+  void mainLoop() override;
+  void mainShutdown() override;
+  void gameDeactivate(bool noRender) override;
+  void gameReactivate() override;
+  void textureKill() override;
+  void textureResurrect() override;
+  void refreshWindow() override;
+
+  void processQuitEvent() override;
+  void processTimeEvent(const TimeEvent& event) override;
+  void processInputEvent(const InputEvent& event) override;
+  void processMouseMoveEvent(const MouseMoveEvent& event) override;
+  void processScreenTouchEvent(const ScreenTouchEvent& event) override;
+  void processConsoleEvent(const ConsoleEvent& event) override;
+  void processPacketReceiveEvent(const PacketReceiveEvent& event) override;
+  void processConnectedAcceptEvent(const ConnectedAcceptEvent& event) override;
+  void processConnectedReceiveEvent(const ConnectedReceiveEvent& event) override;
+  void processConnectedNotifyEvent(const ConnectedNotifyEvent& event) override;
+
+  // The elapsed ms a time event hands to the simulation: capped, or replaced
+  // by timeAdvance, or scaled by timeScale.
+  static U32 computeElapsedTime(U32 eventMs);
+
+  bool isRenderEnabled() const { return mRenderEnabled; }
+  U32 getFrameCounter() const { return mFrameCounter; }
+  // Path of the root script that start-up read (empty before).
+  const char* getRootScriptPath() const { return mRootScript; }
+
+#ifdef CORVEX_GAME_TICKABLE
+ protected:
+  void interpolateTick(F32) override {}
+  void processTick() override;
+  void advanceTime(F32 timeDelta) override;
+#else
+ public:
+  bool isProcessingTicks() const { return mProcessTicks; }
+  void setProcessTicks(bool tick = true) { mProcessTicks = tick; }
+ protected:
+  void processTick();
+  void advanceTime(F32 timeDelta);
+ private:
+  bool mProcessTicks = true;
+#endif
+
+ private:
+  bool initGame(S32 argc, const char** argv);
+  bool runRootScript(S32 argc, const char** argv);
+
+  bool mRenderEnabled = true;
+  U32 mFrameCounter = 0;
+  U32 mLastAudioUpdate = 0;
+  char mRootScript[1024] = {};
+
+  // Frame statistics.
+  F32 mRealTime = 0;
+  U32 mFrameCount = 0;
+  F32 mFramePeriod = 0;
+  F32 mLastFrameTime = 0;
+  F32 mLastPublishTime = 0;
+  bool mPublishedOnce = false;
+};
+
+// Version and build texts reported to script.
+namespace GameVersion {
+constexpr S32 Number = 950;
+constexpr const char* String = "Skidlark HD v0.9.5";
+constexpr const char* CompileTime = "Nov  4 2016 at 17:37:12";
+constexpr const char* BuildString = "Release";
+constexpr bool DebugBuild = false;
+}  // namespace GameVersion

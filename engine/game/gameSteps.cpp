@@ -1,0 +1,208 @@
+#include "game/gameSteps.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "audio/audio.h"
+#include "core/stringTable.h"
+#include "platform/platform.h"
+#include "qgl/textureManager.h"
+#include "sim/netStringTable.h"
+
+#if __has_include("core/iTickable.h")
+#include "core/iTickable.h"
+#define CORVEX_HAVE_TICKABLE 1
+#endif
+
+namespace {
+
+bool initNothing() { return true; }
+void runNothing() {}
+
+bool initStringTable() {
+  _StringTable::create();
+  return true;
+}
+bool initTextureManager() {
+  if (!TextureManager::isCreated()) TextureManager::create();
+  return true;
+}
+void shutdownTextureManager() {
+  if (TextureManager::isCreated()) TextureManager::destroy();
+}
+bool initNetStringTable() {
+  NetStringTable::create();
+  return true;
+}
+
+template <typename Fn>
+struct Step {
+  const char* name;
+  Fn fn;
+  Fn defaultFn;
+};
+
+Step<GameSteps::InitFn> gInitSteps[] = {
+    {"assert", initNothing, initNothing},
+    {"stringTable", initStringTable, initStringTable},
+    {"console", initNothing, initNothing},
+    {"sim", initNothing, initNothing},
+    {"network", initNothing, initNothing},
+    {"masterServerAddress", initNothing, initNothing},
+    {"frameAllocator", initNothing, initNothing},
+    {"textureManager", initTextureManager, initTextureManager},
+    {"resourceManager", initNothing, initNothing},
+    {"pacingPrefs", initNothing, initNothing},
+    {"netStringTable", initNetStringTable, initNetStringTable},
+    {"telnetConsole", initNothing, initNothing},
+    {"telnetDebugger", initNothing, initNothing},
+    {"processor", initNothing, initNothing},
+    {"math", initNothing, initNothing},
+    {"platform", initNothing, initNothing},
+};
+constexpr U32 kLibraryInitCount = dArrayCount(gInitSteps);
+
+Step<GameSteps::InitFn> gGameSteps[] = {
+    {"variables", initNothing, initNothing},
+    {"globalActionMap", initNothing, initNothing},
+    {"resourcePaths", initNothing, initNothing},
+};
+
+Step<GameSteps::RunFn> gShutdownSteps[] = {
+    {"resourcePurge", runNothing, runNothing},
+    {"telnetDebugger", runNothing, runNothing},
+    {"telnetConsole", runNothing, runNothing},
+    {"sim", runNothing, runNothing},
+    {"platform", runNothing, runNothing},
+    {"netStringTable", NetStringTable::destroy, NetStringTable::destroy},
+    {"console", runNothing, runNothing},
+    {"resourceManager", runNothing, runNothing},
+    {"textureManager", shutdownTextureManager, shutdownTextureManager},
+    {"stringTable", _StringTable::destroy, _StringTable::destroy},
+    {"frameAllocator", runNothing, runNothing},
+    {"assert", runNothing, runNothing},
+    {"network", runNothing, runNothing},
+};
+
+Step<GameSteps::RunFn> gLoopSteps[] = {
+    {"journal", runNothing, runNothing},
+    {"network", runNothing, runNothing},
+    {"platform", Platform::process, Platform::process},
+    {"telnetConsole", runNothing, runNothing},
+    {"telnetDebugger", runNothing, runNothing},
+};
+
+template <typename Fn, size_t N>
+Step<Fn>* findStep(Step<Fn> (&steps)[N], const char* name) {
+  if (!name) return nullptr;
+  for (Step<Fn>& s : steps)
+    if (strcmp(s.name, name) == 0) return &s;
+  return nullptr;
+}
+
+template <typename Fn, size_t N>
+bool setStep(Step<Fn> (&steps)[N], const char* name, Fn fn) {
+  Step<Fn>* s = findStep(steps, name);
+  if (!s) return false;
+  s->fn = fn ? fn : s->defaultFn;
+  return true;
+}
+
+template <typename Fn, size_t N>
+void resetSteps(Step<Fn> (&steps)[N]) {
+  for (Step<Fn>& s : steps) s.fn = s.defaultFn;
+}
+
+}  // namespace
+
+namespace GameSteps {
+
+bool setInit(const char* name, InitFn fn) {
+  // Library and game steps share one name space; library names win.
+  return setStep(gInitSteps, name, fn) || setStep(gGameSteps, name, fn);
+}
+InitFn getInit(const char* name) {
+  if (auto* s = findStep(gInitSteps, name)) return s->fn;
+  if (auto* s = findStep(gGameSteps, name)) return s->fn;
+  return nullptr;
+}
+bool setShutdown(const char* name, RunFn fn) { return setStep(gShutdownSteps, name, fn); }
+RunFn getShutdown(const char* name) {
+  auto* s = findStep(gShutdownSteps, name);
+  return s ? s->fn : nullptr;
+}
+bool setLoopStep(const char* name, RunFn fn) { return setStep(gLoopSteps, name, fn); }
+RunFn getLoopStep(const char* name) {
+  auto* s = findStep(gLoopSteps, name);
+  return s ? s->fn : nullptr;
+}
+
+void resetDefaults() {
+  resetSteps(gInitSteps);
+  resetSteps(gGameSteps);
+  resetSteps(gShutdownSteps);
+  resetSteps(gLoopSteps);
+}
+
+bool initLibraries() {
+  for (U32 i = 0; i < kLibraryInitCount; ++i) {
+    const auto& s = gInitSteps[i];
+    if (s.fn()) continue;
+    // The console may not log yet: standard output.
+    if (strcmp(s.name, "network") == 0)
+      printf("Network Error : Unable to initialize the network... aborting.\n");
+    else
+      printf("Library start-up failed at step \"%s\".\n", s.name);
+    fflush(stdout);
+    return false;
+  }
+  return true;
+}
+
+void shutdownLibraries() {
+  for (auto& s : gShutdownSteps) s.fn();
+}
+
+bool initGameStep(const char* name) {
+  auto* s = findStep(gGameSteps, name);
+  return s ? s->fn() : false;
+}
+
+void runLoopSteps() {
+  for (auto& s : gLoopSteps) s.fn();
+}
+
+}  // namespace GameSteps
+
+namespace {
+
+void hookSetVariable(const char*, const char*) {}
+const char* hookGetVariable(const char*) { return ""; }
+bool hookIsFunction(const char*) { return false; }
+void hookCallFunction(const char*) {}
+void hookEvaluate(const char*, const char*) {}
+void hookPostConsoleCommand(const char*) {}
+bool hookProcessActionMaps(const InputEvent&) { return false; }
+void hookAdvanceSim(U32) {}
+bool hookAdvanceTicks(U32 ms) {
+#ifdef CORVEX_HAVE_TICKABLE
+  return ITickable::advanceTime(ms);
+#else
+  (void)ms;
+  return false;
+#endif
+}
+void hookUpdateAudio(U32 ms) { alxUpdate(ms); }
+void hookSetMainDirectory(const char*) {}
+
+const GameHooks kDefaultHooks = {
+    hookSetVariable,     hookGetVariable,  hookIsFunction,    hookCallFunction,
+    hookEvaluate,        hookPostConsoleCommand, hookProcessActionMaps, hookAdvanceSim,
+    hookAdvanceTicks,    hookUpdateAudio,  hookSetMainDirectory,
+};
+GameHooks gHooks = kDefaultHooks;
+
+}  // namespace
+
+GameHooks& getGameHooks() { return gHooks; }
+void resetGameHooks() { gHooks = kDefaultHooks; }

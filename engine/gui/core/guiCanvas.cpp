@@ -1,0 +1,3 @@
+#include "gui/core/guiCanvas.h"
+
+GuiCanvas* Canvas = nullptr;

@@ -1,0 +1,125 @@
+// Clocks, waits, local time, the user data folder and process exit on Linux.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/stringTable.h"
+#include "platform/platform.h"
+
+namespace {
+
+S64 monotonicNs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return S64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// Taken during static initialisation, so real time counts from process start.
+const S64 gProcessStartNs = monotonicNs();
+
+void sleepMs(U32 ms) {
+  timespec ts;
+  ts.tv_sec = time_t(ms / 1000);
+  ts.tv_nsec = long(ms % 1000) * 1000000L;
+  // A signal (a quit request) ends the wait early, as input would.
+  nanosleep(&ts, nullptr);
+}
+
+class SystemClock final : public Platform::ClockSource {
+ public:
+  bool getCounterFrequency(S64& countsPerSecond) override {
+    countsPerSecond = 1000000000;
+    return true;
+  }
+  bool readCounter(S64& value) override {
+    value = monotonicNs();
+    return true;
+  }
+  U32 getTickCount() override { return U32((monotonicNs() - gProcessStartNs) / 1000000); }
+  void waitForInput(U32 ms) override { sleepMs(ms); }
+  S64 getWallClockSeconds() override { return S64(time(nullptr)); }
+};
+
+// Creates every missing folder of `path`; true when it exists afterwards.
+bool createPath(const std::string& path) {
+  for (size_t i = 1; i <= path.size(); ++i) {
+    if (i != path.size() && path[i] != '/') continue;
+    std::string part = path.substr(0, i);
+    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+namespace Platform {
+
+ClockSource& getSystemClock() {
+  static SystemClock* clock = new SystemClock;
+  return *clock;
+}
+
+void sleep(U32 ms) { sleepMs(ms); }
+
+void getLocalTime(LocalTime& lt) {
+  time_t now = time_t(getClockSource().getWallClockSeconds());
+  struct tm t;
+  memset(&t, 0, sizeof t);
+  localtime_r(&now, &t);
+  lt.sec = U8(t.tm_sec);
+  lt.min = U8(t.tm_min);
+  lt.hour = U8(t.tm_hour);
+  lt.month = U8(t.tm_mon);
+  lt.monthday = U8(t.tm_mday);
+  lt.weekday = U8(t.tm_wday);
+  lt.year = U16(t.tm_year);
+  lt.yearday = U16(t.tm_yday);
+  lt.isdst = t.tm_isdst > 0;
+}
+
+StringTableEntry getUserDataDirectory() {
+  std::string dir;
+  const char* xdg = getenv("XDG_DATA_HOME");
+  // A relative XDG_DATA_HOME is invalid and ignored.
+  if (xdg && xdg[0] == '/') {
+    dir = xdg;
+  } else {
+    const char* home = getenv("HOME");
+    if (!home || home[0] != '/') return StringTable ? _StringTable::EmptyString : "";
+    dir = std::string(home) + "/.local/share";
+  }
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  if (!createPath(dir)) return StringTable ? _StringTable::EmptyString : "";
+  // Paths are case-sensitive here, so intern them that way.
+  return StringTable ? StringTable->insert(dir.c_str(), true) : "";
+}
+
+void forceShutdown(S32 exitCode) {
+  fflush(stdout);
+  fflush(stderr);
+  _exit(exitCode);
+}
+
+void outputDebugString(const char* text) {
+  // Only a tracing debugger is listening.
+  FILE* status = fopen("/proc/self/status", "r");
+  if (!status) return;
+  char line[256];
+  bool traced = false;
+  while (fgets(line, sizeof line, status)) {
+    if (strncmp(line, "TracerPid:", 10) == 0) {
+      traced = atoi(line + 10) != 0;
+      break;
+    }
+  }
+  fclose(status);
+  if (traced) fprintf(stderr, "%s\n", text ? text : "");
+}
+
+}  // namespace Platform

@@ -1,0 +1,7 @@
+#include "sim/netInterface.h"
+
+namespace {
+NetInterface gDefaultNet;
+}
+
+NetInterface* GNet = &gDefaultNet;
