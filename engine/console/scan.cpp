@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 
 #include "console/ast.h"
 #include "console/console.h"
+#include "console/consoleObject.h"
 #include "core/stringTable.h"
 #include "gram.tab.h"
 
@@ -153,7 +153,7 @@ int scanString(CS_STYPE* value, int quote, int token) {
   char* out = copyToCompilerMemory(body);
   // A malformed escape stops the parse with a syntax error here rather than
   // ending the text quietly.
-  if (!scanCollapseEscape(out)) return ILLEGAL;
+  if (!collapseEscape(out)) return ILLEGAL;
   value->str = out;
   return token;
 }
@@ -400,31 +400,10 @@ bool CSGetErrorFlag() { return gScan.errorFlag; }
 void CSClearErrorFlag() { gScan.errorFlag = false; }
 
 // ---------------------------------------------------------------------------
-// Console variables used by the reporter.
 
 namespace {
-std::map<std::string, std::string> gLocalVars;
-ScriptVariableHooks gVarHooks;
 U32 gErrorHash = 1000;
 }  // namespace
-
-void CSSetVariableHooks(const ScriptVariableHooks& hooks) { gVarHooks = hooks; }
-
-std::string CSGetVariable(const char* name) {
-  if (gVarHooks.get) {
-    const char* v = gVarHooks.get(name);
-    return v ? v : "";
-  }
-  auto it = gLocalVars.find(name);
-  return it == gLocalVars.end() ? std::string() : it->second;
-}
-
-void CSSetVariable(const char* name, const char* value) {
-  if (gVarHooks.set)
-    gVarHooks.set(name, value);
-  else
-    gLocalVars[name] = value;
-}
 
 void CSResetErrorHash() { gErrorHash = 1000; }
 
@@ -484,84 +463,17 @@ void CSError(const char* fmt, ...) {
   Con::warnf(">>> Error report complete.\n");
 
   char buf[1024];
-  std::string old = CSGetVariable("$ScriptError");
+  std::string old = Con::getVariable("$ScriptError");
   if (!old.empty())
     snprintf(buf, sizeof(buf), "%s\n%s Line: %d - Syntax error.", old.c_str(), gScan.fileName, gScan.line);
   else
     snprintf(buf, sizeof(buf), "%s Line: %d - Syntax error.", gScan.fileName, gScan.line);
-  CSSetVariable("$ScriptError", buf);
+  Con::setVariable("$ScriptError", buf);
   snprintf(buf, sizeof(buf), "%u", gErrorHash++);
-  CSSetVariable("$ScriptErrorHash", buf);
+  Con::setVariable("$ScriptErrorHash", buf);
 }
 
-// ---------------------------------------------------------------------------
 
-bool scanCollapseEscape(char* buf) {
-  static const U8 colours[10] = {1, 2, 3, 4, 5, 6, 7, 11, 12, 14};
-  auto hexValue = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
-  // A text that begins with byte 1 reads as a tag reference, so a leading
-  // colour 0 is kept as the pair 2, 1.
-  size_t len = strlen(buf);
-  if (len >= 3 && buf[0] == '\\' && buf[1] == 'c' && buf[2] == '0') {
-    buf[0] = 2;
-    buf[1] = 1;
-    memmove(buf + 2, buf + 3, len - 2);
-    len -= 1;
-  }
-  char* out = buf;
-  for (size_t i = 0; i < len;) {
-    char c = buf[i];
-    if (c != '\\') {
-      *out++ = c;
-      i++;
-      continue;
-    }
-    char e = buf[i + 1];
-    switch (e) {
-      case 'n': *out++ = '\n'; i += 2; break;
-      case 'r': *out++ = '\r'; i += 2; break;
-      case 't': *out++ = '\t'; i += 2; break;
-      case 'x': {
-        int hi = i + 2 < len ? hexValue(buf[i + 2]) : -1;
-        int lo = i + 3 < len ? hexValue(buf[i + 3]) : -1;
-        if (hi < 0 || lo < 0) {
-          *out = 0;
-          return false;
-        }
-        *out++ = char(hi * 16 + lo);
-        i += 4;
-        break;
-      }
-      case 'c': {
-        char d = buf[i + 2];
-        if (d >= '0' && d <= '9')
-          *out++ = char(colours[d - '0']);
-        else if (d == 'r')
-          *out++ = 15;
-        else if (d == 'p')
-          *out++ = 16;
-        else if (d == 'o')
-          *out++ = 17;
-        else {
-          *out = 0;
-          return false;
-        }
-        i += 3;
-        break;
-      }
-      case 0:
-        // A trailing backslash stays as it is.
-        *out++ = '\\';
-        i += 1;
-        break;
-      default: *out++ = e; i += 2; break;
-    }
-  }
-  *out = 0;
-  return true;
+void CSRegisterParser() {
+  ConsoleParser::addParser("cs", CSGetCurrentFile, CSGetCurrentLine, CSParse, CSRestart, CSSetScanBuffer, true);
 }

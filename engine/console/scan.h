@@ -1,8 +1,6 @@
 #pragma once
 // Scanner of the script language and the script error reporter. One scan
 // at a time: the state is global and the parser pulls one token at a time.
-#include <string>
-
 #include "platform/types.h"
 
 union CS_STYPE;
@@ -15,6 +13,8 @@ S32 CSGetCurrentLine();
 S32 CSParse();  // 0 success, 1 syntax error, 2 parser stack overflow
 void CSRestart();
 void CSSetScanBuffer(const char* text, const char* fileName);
+// Registers the above as the parser for "cs" and the default parser.
+void CSRegisterParser();
 
 // Next token kind (0 at the end of the text); its value goes to *value.
 S32 CSNextToken(CS_STYPE* value);
@@ -28,19 +28,6 @@ void CSClearErrorFlag();
 // $ScriptErrorHash.
 void CSError(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
-// How the reporter reads and sets console variables. Until the console's
-// variable store is wired in, the values are kept here.
-struct ScriptVariableHooks {
-  const char* (*get)(const char* name) = nullptr;
-  void (*set)(const char* name, const char* value) = nullptr;
-};
-void CSSetVariableHooks(const ScriptVariableHooks& hooks);
-// Reads a variable through the hooks (for tests and the built-in store).
-std::string CSGetVariable(const char* name);
-void CSSetVariable(const char* name, const char* value);
 // Restarts the $ScriptErrorHash counter at 1000 (tests).
 void CSResetErrorHash();
 
-// Escape routines used by the scanner. They belong to the console's text
-// helpers; these are the scanner's own copies until those land.
-bool scanCollapseEscape(char* buf);
