@@ -21,7 +21,11 @@ std::string stringAt(const std::string& table, U64 offset) {
 
 std::string name(U64 word) {
   if (!word) return "-";
-  return reinterpret_cast<const char*>(uintptr_t(word));
+  // Interned names keep the spelling first interned in this run.
+  std::string out = reinterpret_cast<const char*>(uintptr_t(word));
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return out;
 }
 
 }  // namespace

@@ -31,6 +31,15 @@ std::string quoted(const char* text, char quote) {
   return quote + std::string(buf.data()) + quote;
 }
 
+// Interned names keep the spelling first interned in this run, so they are
+// shown in lower case.
+std::string nm(const char* name) {
+  std::string out = name ? name : "";
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return out;
+}
+
 std::string opText(S32 op) {
   switch (op) {
     case T_EQ: return "==";
@@ -60,7 +69,7 @@ std::string exprChain(StmtNode* chain) {
 }
 
 std::string indexed(const char* name, ExprNode* index) {
-  std::string out = name;
+  std::string out = nm(name);
   if (index) out += "[" + expr(index) + "]";
   return out;
 }
@@ -73,7 +82,7 @@ std::string expr(ExprNode* node) {
     if (n->doc) return "doc" + quoted(n->str, '"');
     return quoted(n->str, n->tag ? '\'' : '"');
   }
-  if (auto* n = dynamic_cast<ConstantNode*>(node)) return n->value;
+  if (auto* n = dynamic_cast<ConstantNode*>(node)) return nm(n->value);
   if (auto* n = dynamic_cast<VarNode*>(node)) return indexed(n->varName, n->arrayIndex);
   if (auto* n = dynamic_cast<IntBinaryExprNode*>(node))
     return "(" + opText(n->op) + " " + expr(n->left) + " " + expr(n->right) + ")";
@@ -91,14 +100,14 @@ std::string expr(ExprNode* node) {
   if (auto* n = dynamic_cast<IntUnaryExprNode*>(node)) return "(" + opText(n->op) + " " + expr(n->expr) + ")";
   if (auto* n = dynamic_cast<FloatUnaryExprNode*>(node)) return "(neg " + expr(n->expr) + ")";
   if (auto* n = dynamic_cast<TTagDerefNode*>(node)) return "(* " + expr(n->expr) + ")";
-  if (auto* n = dynamic_cast<TTagExprNode*>(node)) return std::string("tag:") + n->tag;
+  if (auto* n = dynamic_cast<TTagExprNode*>(node)) return "tag:" + nm(n->tag);
   if (auto* n = dynamic_cast<AssignExprNode*>(node))
     return "(= " + indexed(n->varName, n->arrayIndex) + " " + expr(n->expr) + ")";
   if (auto* n = dynamic_cast<AssignOpExprNode*>(node))
     return "(" + opText(n->op) + "= " + indexed(n->varName, n->arrayIndex) + " " + expr(n->expr) + ")";
   if (auto* n = dynamic_cast<FuncCallExprNode*>(node)) {
     static const char* kinds[] = {"call", "method", "parent"};
-    std::string name = n->nameSpace ? std::string(n->nameSpace) + "::" + n->funcName : n->funcName;
+    std::string name = n->nameSpace ? nm(n->nameSpace) + "::" + nm(n->funcName) : nm(n->funcName);
     return std::string("(") + kinds[n->callType] + " " + name + exprChain(n->args) + ")";
   }
   if (auto* n = dynamic_cast<SlotAccessNode*>(node))
@@ -117,7 +126,7 @@ std::string expr(ExprNode* node) {
   if (auto* n = dynamic_cast<ObjectDeclNode*>(node)) {
     std::string out = n->isMessage ? "(newmsg " : n->isDatablock ? "(datablock " : "(new ";
     out += expr(n->classNameExpr) + " " + expr(n->objectNameExpr);
-    if (n->parentObject && *n->parentObject) out += std::string(" :") + n->parentObject;
+    if (n->parentObject && *n->parentObject) out += " :" + nm(n->parentObject);
     if (n->isClassNameInternal) out += " internal";
     if (n->argList) out += " args:" + exprChain(n->argList).substr(1);
     if (n->slotDecls) out += " {" + exprChain(n->slotDecls).substr(1) + "}";
@@ -153,15 +162,15 @@ void stmt(std::string& out, StmtNode* node, int depth) {
              (n->endLoopExpr ? expr(n->endLoopExpr) : "-") + "\n";
     block(out, n->loopBlock, depth + 1);
   } else if (auto* n = dynamic_cast<FunctionDeclStmtNode*>(node)) {
-    out += head + "function " + (n->nameSpace ? std::string(n->nameSpace) + "::" : std::string()) + n->fnName + "(";
+    out += head + "function " + (n->nameSpace ? nm(n->nameSpace) + "::" : std::string()) + nm(n->fnName) + "(";
     for (StmtNode* a = n->args; a; a = a->next)
-      out += std::string(static_cast<VarNode*>(a)->varName) + (a->next ? ", " : "");
+      out += nm(static_cast<VarNode*>(a)->varName) + (a->next ? ", " : "");
     out += ")";
-    if (n->package) out += std::string(" package ") + n->package;
+    if (n->package) out += " package " + nm(n->package);
     out += "\n";
     block(out, n->stmts, depth + 1);
   } else if (auto* n = dynamic_cast<TTagSetStmtNode*>(node)) {
-    out += head + "tag " + n->tag + "\n";
+    out += head + "tag " + nm(n->tag) + "\n";
   } else {
     out += head + expr(static_cast<ExprNode*>(node)) + "\n";
   }
