@@ -23,6 +23,7 @@ std::string name(U64 word) {
   if (!word) return "-";
   // Interned names keep the spelling first interned in this run.
   std::string out = reinterpret_cast<const char*>(uintptr_t(word));
+  if (out.empty()) return "\"\"";
   for (char& c : out)
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
   return out;
