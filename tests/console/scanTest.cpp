@@ -19,6 +19,12 @@ std::string escaped(const char* text) {
   return buf.data();
 }
 
+std::string lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return text;
+}
+
 std::string render(int token, const CS_STYPE& v) {
   static const std::pair<int, const char*> kNamed[] = {
       {KW_BREAK, "break"},     {KW_CASE, "case"},         {KW_CONTINUE, "continue"}, {KW_DATABLOCK, "datablock"},
@@ -36,8 +42,9 @@ std::string render(int token, const CS_STYPE& v) {
   for (auto& [t, text] : kNamed)
     if (t == token) return text;
   switch (token) {
-    case IDENT: return std::string("id:") + v.s;
-    case VAR: return std::string("var:") + v.s;
+    // Interned names keep the spelling first interned in this run.
+    case IDENT: return "id:" + lower(v.s);
+    case VAR: return "var:" + lower(v.s);
     case INTCONST: return "int:" + std::to_string(v.u);
     case FLTCONST: {
       char buf[64];
@@ -94,9 +101,9 @@ const TokenCase kTokenCases[] = {
     {"1. .5", "int:1 . . int:5"},
     {"0xfg 0X1F 0x", "int:15 id:g int:31 int:0 id:x"},
     {"4294967295 0xFFFFFFFF", "int:4294967295 int:4294967295"},
-    {"true false trueX", "int:1 int:0 id:trueX"},
+    {"true false trueX", "int:1 int:0 id:truex"},
     // words and keywords
-    {"while whilex While", "while id:whilex id:While"},
+    {"while whilex While", "while id:whilex id:while"},
     {"switch$ switch switch$x", "switch$ switch switch$ id:x"},
     {"or break return else do if for continue function new datablock newmsg case default package namespace",
      "or break return else do if for continue function new datablock newmsg case default package namespace"},
