@@ -107,7 +107,7 @@ const TokenCase kTokenCases[] = {
     {"switch$ switch switch$x", "switch$ switch switch$ id:x"},
     {"or break return else do if for continue function new datablock newmsg case default package namespace",
      "or break return else do if for continue function new datablock newmsg case default package namespace"},
-    {"NL TAB SPC @ NL1 nl", "cat:10 cat:9 cat:32 cat:0 id:NL1 id:nl"},
+    {"NL TAB SPC @ NL1 nl", "cat:10 cat:9 cat:32 cat:0 id:nl1 id:nl"},
     {"a::b", "id:a :: id:b"},
     // operators: longest match
     {"-->x ---> --", "--> id:x -- -> --"},
