@@ -12,6 +12,8 @@
 extern F32 timeScale;    // elapsed real time is scaled by this
 extern S32 timeAdvance;  // when not 0, every frame advances exactly this many ms
 extern U32 frameSkip;    // when not 0, only every frameSkip-th frame is drawn
+// Master server for server queries; registered as a script string variable.
+extern StringTableEntry MasterServerAddress;
 
 class DefaultGame : public GameInterface
 #ifdef CORVEX_GAME_TICKABLE
