@@ -1,6 +1,9 @@
 #pragma once
 // Interned strings: one shared copy of each text for the whole run, so equal
 // texts compare by pointer. Case-insensitive unless asked otherwise.
+#include <mutex>
+
+#include "core/blockAllocator.h"
 #include "platform/types.h"
 
 class _StringTable {
@@ -20,13 +23,27 @@ class _StringTable {
   U32 getItemCount() const;
 
  private:
-  struct Impl;
-  Impl* mImpl = nullptr;
+  struct Node {
+    char* val;
+    Node* next;
+  };
+  static constexpr U32 kInitialBuckets = 29;
+  static constexpr S32 kBlockSize = 16376;
+
+  Node** mBuckets = nullptr;
+  U32 mBucketCount = 0;
+  U32 mItemCount = 0;
+  BlockAllocator mMemPool{kBlockSize};
+  // Re-entrant: insertn interns through insert while holding it.
+  std::recursive_mutex mMutex;
+
   _StringTable();
   ~_StringTable();
+  void resize(U32 newCount);
 };
 
 // The process-wide table: null before StringTable::create and after destroy.
 extern _StringTable* StringTable;
 
+// Bob Jenkins' 1996 32-bit hash ("lookup2") of a byte range.
 U32 hashBytes(const void* data, U32 len, U32 seed = 0);

@@ -10,6 +10,7 @@ bool VectorResize(U32* count, U32* capacity, void** array, U32 newCount, U32 ele
     *capacity = 0;
     return true;
   }
+  if (newCount > U32_MAX - 15) abort();  // the rounded capacity would wrap
   U32 cap = (newCount + 15) & ~15u;
   if (cap != *capacity) {
     void* p = realloc(*array, size_t(cap) * elemSize);

@@ -69,3 +69,42 @@ TEST(Vector, NonTrivialElementsKeepTheSameCapacityRules) {
   v.clear();
   EXPECT_EQ(v.capacity(), 32u);
 }
+
+// Each operation from a vector holding `count` elements in `capacity`.
+TEST(Vector, CountAndCapacityAfterEachOperation) {
+  struct Case {
+    const char* op;
+    U32 count, capacity;
+    void (*apply)(Vector<U8>&);
+    U32 expectCount, expectCapacity;
+  };
+  const Case cases[] = {
+      {"reserve(40)", 0, 0, [](Vector<U8>& v) { v.reserve(40); }, 0, 48},
+      {"reserve(10)", 5, 32, [](Vector<U8>& v) { v.reserve(10); }, 5, 32},
+      {"reserve(33)", 5, 32, [](Vector<U8>& v) { v.reserve(33); }, 5, 48},
+      {"setSize(0)", 20, 32, [](Vector<U8>& v) { v.setSize(0); }, 0, 32},
+      {"setSize(33)", 20, 32, [](Vector<U8>& v) { v.setSize(33); }, 33, 48},
+      {"compact", 0, 32, [](Vector<U8>& v) { v.compact(); }, 0, 0},
+      {"compact", 17, 64, [](Vector<U8>& v) { v.compact(); }, 17, 32},
+      {"increment(16)", 16, 16, [](Vector<U8>& v) { v.increment(16); }, 32, 32},
+      {"increment(1)", 15, 16, [](Vector<U8>& v) { v.increment(); }, 16, 16},
+      {"decrement(5)", 3, 16, [](Vector<U8>& v) { v.decrement(5); }, 0, 16},
+      {"decrement(3)", 3, 16, [](Vector<U8>& v) { v.decrement(3); }, 0, 16},
+      {"decrement(2)", 3, 16, [](Vector<U8>& v) { v.decrement(2); }, 1, 16},
+      {"pop_back", 1, 16, [](Vector<U8>& v) { v.pop_back(); }, 0, 16},
+      {"pop_back", 0, 16, [](Vector<U8>& v) { v.pop_back(); }, 0, 16},
+      {"clear", 40, 48, [](Vector<U8>& v) { v.clear(); }, 0, 48},
+      {"push_back", 16, 16, [](Vector<U8>& v) { v.push_back(1); }, 17, 32},
+      {"assign 3", 40, 48, [](Vector<U8>& v) { Vector<U8> s; s.setSize(3); v = s; }, 3, 16},
+  };
+  for (const Case& c : cases) {
+    Vector<U8> v;
+    if (c.capacity) v.reserve(c.capacity);
+    v.setSize(c.count);
+    ASSERT_EQ(v.capacity(), c.capacity) << c.op;
+    c.apply(v);
+    EXPECT_EQ(v.size(), c.expectCount) << c.op << " from " << c.count << "/" << c.capacity;
+    EXPECT_EQ(v.capacity(), c.expectCapacity) << c.op << " from " << c.count << "/" << c.capacity;
+    EXPECT_EQ(v.address() == nullptr, c.expectCapacity == 0) << c.op;
+  }
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The core console types and the enumeration table behind TypeEnum.
+#include "console/dynamicTypes.h"
+#include "platform/types.h"
+
+class SimObject;
+class ConsoleObject;
+
+// Table of (value, label) pairs behind the enumeration types; labels are
+// matched without regard to case.
+struct EnumTable {
+  struct Enums {
+    S32 index;
+    const char* label;
+  };
+  S32 size;
+  const Enums* table;
+  // Two further words, free for the types of other subsystems.
+  S32 firstFlag;
+  S32 mask;
+
+  constexpr EnumTable(S32 count, const Enums* entries, S32 first = 0, S32 maskBits = 0)
+      : size(count), table(entries), firstFlag(first), mask(maskBits) {}
+  template <size_t N>
+  constexpr explicit EnumTable(const Enums (&entries)[N])
+      : size(S32(N)), table(entries), firstFlag(0), mask(0) {}
+
+  // The entry's value for a label (no case), or `def` when none has it.
+  S32 valueOf(const char* label, S32 def = 0) const;
+  // The label of a value, or null when none has it.
+  const char* labelOf(S32 value) const;
+};
+
+DefineConsoleType(TypeString)
+DefineConsoleType(TypeCaseString)
+DefineConsoleType(TypeFilename)
+DefineConsoleType(TypeS8)
+DefineConsoleType(TypeS32)
+DefineConsoleType(TypeS32Vector)
+DefineConsoleType(TypeF32)
+DefineConsoleType(TypeF32Vector)
+DefineConsoleType(TypeBool)
+DefineConsoleType(TypeBoolVector)
+DefineConsoleType(TypeEnum)
+DefineConsoleType(TypeFlag)
+DefineConsoleType(TypeColorF)
+DefineConsoleType(TypeColorI)
+DefineConsoleType(TypeSimObjectPtr)
+DefineConsoleType(TypeSimObjectName)
+
+// Services the console types and variables take from layers built on top of
+// them (simulation objects, script paths, the string stack). Those layers set
+// the pointers during static initialisation; the defaults keep the console
+// usable on its own: no objects are found and paths are taken as given.
+namespace ConsoleHooks {
+// Object by name or id text, or null.
+extern SimObject* (*findObject)(const char* text);
+// An object's name (null when unnamed) and id.
+extern const char* (*simObjectName)(SimObject* obj);
+extern S32 (*simObjectId)(SimObject* obj);
+// The same for an object known as a ConsoleObject (validators).
+extern const char* (*objectName)(ConsoleObject* obj);
+extern S32 (*objectId)(ConsoleObject* obj);
+// Field `field` of the object named `object` ("" when either is missing).
+extern const char* (*getObjectField)(const char* object, const char* field);
+// Script path expansion into out[size]; false when the path is illegal.
+extern bool (*expandScriptPath)(char* out, U32 size, const char* path);
+// Space for a text result of `size` bytes that stays valid for a while.
+extern char* (*getReturnBuffer)(U32 size);
+}  // namespace ConsoleHooks
+
+// "true" in any case, else a non-zero number.
+bool consoleTextToBool(const char* text);

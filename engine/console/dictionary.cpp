@@ -1,0 +1,521 @@
+#include "console/dictionary.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <strings.h>
+#include <sys/stat.h>
+#include <vector>
+
+#include "console/console.h"
+#include "console/consoleTypes.h"
+#include "core/stringTable.h"
+
+namespace {
+char gEmptyText[1] = {0};
+
+bool sameName(StringTableEntry a, StringTableEntry b) {
+  return a == b || (a && b && strcasecmp(a, b) == 0);
+}
+
+// '*' and '?' wildcards, letters compared without case. At a '*', the next
+// pattern character is searched for literally in the rest of the text.
+bool wildcardMatch(const char* pat, const char* text) {
+  while (*pat && *text) {
+    if (*pat == '*') {
+      char c = pat[1];
+      for (const char* t = text;; ++t) {
+        t = c ? strchr(t, c) : t + strlen(t);
+        if (!t) return false;
+        if (wildcardMatch(pat + 1, t)) return true;
+        if (!*t) return false;
+      }
+    }
+    if (*pat != '?') {
+      char a = *pat, b = *text;
+      if (a >= 'a' && a <= 'z') a = char(a - 32);
+      if (b >= 'a' && b <= 'z') b = char(b - 32);
+      if (a != b) return false;
+    }
+    ++pat;
+    ++text;
+  }
+  return *pat == 0 && *text == 0;
+}
+
+// "$" or "%", a letter, then letters, digits and colons, not ending in ':'.
+bool isScriptVariableName(const char* name) {
+  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if ((name[0] != '$' && name[0] != '%') || !letter(name[1])) return false;
+  const char* p = name + 2;
+  for (; *p; ++p)
+    if (!letter(*p) && !digit(*p) && *p != ':') return false;
+  return p[-1] != ':';
+}
+
+bool makeParentFolders(const std::string& path) {
+  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    std::string dir = path.substr(0, slash);
+    if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) return false;
+  }
+  return true;
+}
+
+StringTableEntry warnUndefinedName() {
+  static StringTableEntry name = StringTable->insert("$Con::warnUndefinedVariables");
+  return name;
+}
+}  // namespace
+
+//-----------------------------------------------------------------------------
+// Entries
+
+Dictionary::Entry::Entry(StringTableEntry entryName, StringTableEntry scope, Dictionary* ownerDict)
+    : name(entryName), scopeKey(scope), owner(ownerDict), sval(gEmptyText) {}
+
+Dictionary::Entry::~Entry() { releaseText(); }
+
+void Dictionary::Entry::releaseText() {
+  if (sval != gEmptyText) free(sval);
+  sval = gEmptyText;
+  bufferLen = 0;
+}
+
+const char* Dictionary::Entry::getStringValue() {
+  switch (type) {
+    case TypeInternalString: return sval;
+    case TypeInternalInt: return Con::getData(TypeS32, &ival, 0);
+    case TypeInternalFloat: return Con::getData(TypeF32, &fval, 0);
+    default: return Con::getData(type, dataPtr, 0);
+  }
+}
+
+S32 Dictionary::Entry::getIntValue() {
+  if (type < 0) return type == TypeInternalFloat ? S32(fval) : ival;
+  return S32(strtol(getStringValue(), nullptr, 10));
+}
+
+F32 Dictionary::Entry::getFloatValue() {
+  if (type < 0) return type == TypeInternalInt ? F32(ival) : fval;
+  return strtof(getStringValue(), nullptr);
+}
+
+void Dictionary::Entry::setStringValue(const char* value) {
+  if (!value) value = "";
+  if (type >= 0) {
+    const char* argv[1] = {value};
+    Con::setData(type, dataPtr, 0, 1, argv);
+    return;
+  }
+  U32 len = U32(strlen(value));
+  if (len <= 255) {
+    long long i = strtoll(value, nullptr, 10);
+    ival = i > S32_MAX ? S32_MAX : i < S32_MIN ? S32_MIN : S32(i);
+    double d = strtod(value, nullptr);
+    fval = d > F32_MAX ? F32_MAX : d < -F32_MAX ? -F32_MAX : F32(d);
+  } else {
+    ival = 0;
+    fval = 0;
+  }
+  type = TypeInternalString;
+  U32 needed = (len + 16) & ~15u;
+  if (sval == gEmptyText || bufferLen < needed) {
+    char* fresh = static_cast<char*>(realloc(sval == gEmptyText ? nullptr : sval, needed));
+    if (!fresh) return;
+    sval = fresh;
+    bufferLen = needed;
+  }
+  memcpy(sval, value, size_t(len) + 1);
+}
+
+void Dictionary::Entry::setIntValue(S32 value) {
+  if (type >= 0) {
+    char buf[16];
+    snprintf(buf, sizeof(buf), "%d", value);
+    setStringValue(buf);
+    return;
+  }
+  type = TypeInternalInt;
+  ival = value;
+  fval = F32(value);
+}
+
+void Dictionary::Entry::setFloatValue(F32 value) {
+  if (type >= 0) {
+    char buf[64];
+    snprintf(buf, sizeof(buf), "%g", double(value));
+    setStringValue(buf);
+    return;
+  }
+  type = TypeInternalFloat;
+  fval = value;
+  ival = S32(value);
+}
+
+//-----------------------------------------------------------------------------
+// Hash table
+
+Dictionary::HashTableData::~HashTableData() {
+  for (U32 i = 0; i < size; ++i) {
+    for (Node* n = data[i]; n;) {
+      Node* next = n->next;
+      delete n->value;
+      delete n;
+      n = next;
+    }
+  }
+  delete[] data;
+  for (Entry* e : removed) delete e;
+}
+
+Dictionary::HashTableData::Node* Dictionary::HashTableData::find(StringTableEntry key) const {
+  if (size == 0) return nullptr;
+  for (Node* n = data[hashName(key) % size]; n; n = n->next)
+    if (sameName(n->key, key)) return n;
+  return nullptr;
+}
+
+void Dictionary::HashTableData::insert(Entry* entry) {
+  if (count >= size) rebuild(getNextPrime(count + 1));
+  Node* node = new Node{nullptr, entry->name, entry};
+  Node** link = &data[hashName(entry->name) % size];
+  while (*link && !sameName((*link)->key, entry->name)) link = &(*link)->next;
+  node->next = *link;
+  *link = node;
+  ++count;
+}
+
+void Dictionary::HashTableData::remove(Entry* entry) {
+  if (size == 0) return;
+  Node** link = &data[hashName(entry->name) % size];
+  while (*link && !sameName((*link)->key, entry->name)) link = &(*link)->next;
+  while (*link && sameName((*link)->key, entry->name)) {
+    Node* gone = *link;
+    *link = gone->next;
+    removed.push_back(gone->value);
+    delete gone;
+    --count;
+  }
+}
+
+void Dictionary::HashTableData::rebuild(U32 newSize) {
+  Node** fresh = new Node*[newSize]();
+  for (U32 i = 0; i < size; ++i) {
+    Node* n = data[i];
+    while (n) {
+      // Move the run of equal keys, in order, to the front of its new chain.
+      Node* last = n;
+      while (last->next && sameName(last->next->key, n->key)) last = last->next;
+      Node* rest = last->next;
+      Node** bucket = &fresh[hashName(n->key) % newSize];
+      last->next = *bucket;
+      *bucket = n;
+      n = rest;
+    }
+  }
+  delete[] data;
+  data = fresh;
+  size = newSize;
+}
+
+//-----------------------------------------------------------------------------
+// Dictionary
+
+U32 Dictionary::hashName(const char* name) {
+  static const auto table = [] {
+    struct T { U8 v[256]; } t{};
+    for (U32 c = 0; c < 256; ++c) {
+      U32 l = (c >= 'A' && c <= 'Z') ? c + 32 : c;
+      t.v[c] = U8((l * l) & 0xFF);
+    }
+    return t;
+  }();
+  U32 h = 0;
+  for (const U8* p = reinterpret_cast<const U8*>(name); *p; ++p) h = (h << 1) ^ table.v[*p];
+  return h;
+}
+
+U32 Dictionary::getNextPrime(U32 n) {
+  static const U32 primes[] = {53u,        97u,        193u,       389u,       769u,
+                               1543u,      3079u,      6151u,      12289u,     24593u,
+                               49157u,     98317u,     196613u,    393241u,    786433u,
+                               1572869u,   3145739u,   6291469u,   12582917u,  25165843u,
+                               50331653u,  100663319u, 201326611u, 402653189u, 805306457u,
+                               1610612741u, 3221225473u, 4294967291u};
+  for (U32 p : primes)
+    if (p > n) return p;
+  return primes[dArrayCount(primes) - 1];
+}
+
+Dictionary::Dictionary(ExprEvalState* state, Dictionary* ref) { setState(state, ref); }
+
+Dictionary::~Dictionary() {
+  if (ownsTable) delete hashTable;
+}
+
+void Dictionary::setState(ExprEvalState* state, Dictionary* ref) {
+  exprState = state;
+  if (ownsTable) delete hashTable;
+  if (ref) {
+    hashTable = ref->hashTable;
+    ownsTable = false;
+  } else {
+    hashTable = new HashTableData;
+    ownsTable = true;
+  }
+}
+
+Dictionary::Entry* Dictionary::lookupDirect(StringTableEntry name, StringTableEntry scope) const {
+  static StringTableEntry globalVar = StringTable->insert("GlobalVar");
+  for (HashTableData::Node* n = hashTable->find(name); n && sameName(n->key, name); n = n->next) {
+    Entry* e = n->value;
+    if (scope == globalVar || !e->scopeKey || e->scopeKey == scope) return e;
+  }
+  return nullptr;
+}
+
+Dictionary::Entry* Dictionary::lookup(StringTableEntry name, StringTableEntry scope) const {
+  if (!name) return nullptr;
+  if (!scope && name[0] != '$') scope = Con::getCurrentScopeNamespaceName();
+  if (Entry* e = lookupDirect(name, scope)) return e;
+  if (scopeNamespace) {
+    for (Namespace* ns = scopeNamespace->mParent; ns; ns = ns->mParent)
+      if (ns->mFrameDictionary)
+        if (Entry* e = ns->mFrameDictionary->lookupDirect(name, scope)) return e;
+  }
+  return nullptr;
+}
+
+Dictionary::Entry* Dictionary::add(StringTableEntry name, StringTableEntry scope, bool checkExisting) {
+  if (checkExisting)
+    if (Entry* e = lookup(name, scope)) return e;
+  Entry* e = new Entry(name, scope, this);
+  hashTable->insert(e);
+  return e;
+}
+
+void Dictionary::remove(Entry* entry) { hashTable->remove(entry); }
+
+void Dictionary::setVariable(StringTableEntry name, const char* value) {
+  Entry* e = lookup(name);
+  if (!e) {
+    e = new Entry(name, nullptr, this);
+    hashTable->insert(e);
+  }
+  e->setStringValue(value ? value : "");
+}
+
+const char* Dictionary::getVariable(StringTableEntry name, bool* found) {
+  if (Entry* e = lookup(name)) {
+    if (found) *found = true;
+    return e->getStringValue();
+  }
+  if (found) *found = false;
+  Entry* warn = exprState ? exprState->globalVars.lookupDirect(warnUndefinedName(), nullptr) : nullptr;
+  if (warn && warn->getIntValue() != 0) Con::warnf(" *** Accessed undefined variable '%s'", name);
+  return "";
+}
+
+void Dictionary::addVariable(const char* name, S32 type, void* dataPtr) {
+  if (!name) return;
+  std::string full = name[0] == '$' ? std::string(name) : "$" + std::string(name);
+  StringTableEntry interned = StringTable->insert(full.c_str());
+  Entry* e = add(interned, nullptr, true);
+  e->type = type;
+  e->bufferLen = 0;
+  if (e->sval != gEmptyText) free(e->sval);
+  e->sval = gEmptyText;
+  e->dataPtr = dataPtr;
+}
+
+bool Dictionary::removeVariable(StringTableEntry name) {
+  Entry* e = lookup(name);
+  if (!e) return false;
+  hashTable->remove(e);
+  return true;
+}
+
+void Dictionary::exportVariables(const char* pattern, const char* fileName, bool append) {
+  if (!pattern) return;
+  std::vector<Entry*> matches;
+  hashTable->forEach([&](Entry* e) {
+    if (wildcardMatch(pattern, e->name)) matches.push_back(e);
+  });
+  if (matches.empty()) return;
+  std::stable_sort(matches.begin(), matches.end(),
+                   [](Entry* a, Entry* b) { return strcasecmp(a->name, b->name) < 0; });
+
+  FILE* file = nullptr;
+  if (fileName) {
+    std::string path = fileName;
+    if (makeParentFolders(path)) {
+      if (append) {
+        file = fopen(path.c_str(), "r+b");
+        if (!file) file = fopen(path.c_str(), "w+b");
+        if (file) fseek(file, 0, SEEK_END);
+      } else {
+        file = fopen(path.c_str(), "wb");
+      }
+    }
+    if (!file) {
+      Con::errorf("Unable to open file '%s for writing.", fileName);
+      return;
+    }
+  }
+
+  const char* cat = file ? "\r\n" : "";
+  std::string line;
+  std::vector<char> escaped;
+  for (Entry* e : matches) {
+    // A name the script language cannot spell would make the file fail to
+    // run back, so it is left out.
+    if (!isScriptVariableName(e->name)) {
+      Con::warnf("export - skipped '%s': not a script variable name", e->name);
+      continue;
+    }
+    char number[64];
+    line = e->name;
+    line += " = ";
+    if (e->type == Entry::TypeInternalInt) {
+      snprintf(number, sizeof(number), "%d", e->ival);
+      line += number;
+    } else if (e->type == Entry::TypeInternalFloat) {
+      snprintf(number, sizeof(number), "%g", double(e->fval));
+      line += number;
+    } else {
+      const char* value = e->getStringValue();
+      escaped.resize(strlen(value) * 4 + 1);
+      expandEscape(escaped.data(), value);
+      line += '"';
+      line += escaped.data();
+      line += '"';
+    }
+    line += ';';
+    line += cat;
+    if (file) fwrite(line.data(), 1, line.size(), file);
+    else Con::printf("%s", line.c_str());
+  }
+  if (file) fclose(file);
+}
+
+void Dictionary::deleteVariables(const char* pattern) {
+  if (!pattern) return;
+  std::vector<Entry*> matches;
+  hashTable->forEach([&](Entry* e) {
+    if (wildcardMatch(pattern, e->name)) matches.push_back(e);
+  });
+  // Removing a name takes every entry of that name with it.
+  for (Entry* e : matches)
+    if (hashTable->find(e->name)) hashTable->remove(e);
+}
+
+const char* Dictionary::tabComplete(const char* prevText, S32 baseLen, bool forward) {
+  Con::TabCompletionPicker picker(prevText, baseLen, forward);
+  hashTable->forEach([&](Entry* e) { picker.offer(e->name); });
+  return picker.best();
+}
+
+//-----------------------------------------------------------------------------
+// Evaluator state
+
+ExprEvalState gEvalState;
+
+ExprEvalState::ExprEvalState() { globalVars.setState(this); }
+
+ExprEvalState::~ExprEvalState() {
+  while (!stack.empty()) popFrame();
+}
+
+void ExprEvalState::pushFrame(StringTableEntry frameName, Namespace* ns, S32 frameSetting) {
+  if (!ns) ns = Namespace::global();
+  if (!ns) return;
+  if (!ns->mFrameDictionary) {
+    cachedFrames.push_back(std::make_unique<Dictionary>(this));
+    ns->mFrameDictionary = cachedFrames.back().get();
+    ns->mFrameDictionary->scopeName = frameName;
+    ns->mFrameDictionary->scopeNamespace = ns;
+  }
+  if (frameSetting < 2) {
+    ns->mFrameDictionary->scopeName = frameName;
+    stack.push_back(ns->mFrameDictionary);
+    return;
+  }
+  auto* frame = new Dictionary(this);
+  frame->isOwner = true;
+  frame->scopeName = frameName;
+  frame->scopeNamespace = ns;
+  stack.push_back(frame);
+}
+
+void ExprEvalState::popFrame() {
+  if (stack.empty()) return;
+  Dictionary* frame = stack.last();
+  stack.pop_back();
+  if (frame->isOwner) delete frame;
+}
+
+void ExprEvalState::pushFrameRef(S32 stackIndex) {
+  if (stackIndex < 0 || U32(stackIndex) >= stack.size()) return;
+  Dictionary* ref = stack[U32(stackIndex)];
+  auto* frame = new Dictionary(this, ref);
+  frame->isOwner = true;
+  frame->scopeName = ref->scopeName;
+  frame->scopeNamespace = ref->scopeNamespace;
+  stack.push_back(frame);
+}
+
+std::string ExprEvalState::backtraceText() const {
+  std::string out;
+  for (Dictionary* frame : stack) {
+    out += "->";
+    if (frame->scopeNamespace && frame->scopeNamespace->mName) {
+      out += frame->scopeNamespace->mName;
+      out += "::";
+    }
+    if (frame->scopeName) out += frame->scopeName;
+  }
+  return out;
+}
+
+namespace Con {
+Namespace* getCurrentScopeNamespace() {
+  Dictionary* frame = gEvalState.currentFrame();
+  return frame ? frame->scopeNamespace : nullptr;
+}
+
+StringTableEntry getCurrentScopeNamespaceName() {
+  Namespace* ns = getCurrentScopeNamespace();
+  return ns ? ns->mName : nullptr;
+}
+
+Namespace::Entry* getCurrentCallEntry() {
+  return gEvalState.callStack.empty() ? nullptr : gEvalState.callStack.last();
+}
+
+StringTableEntry getCurrentCallFunctionName() {
+  Namespace::Entry* e = getCurrentCallEntry();
+  return e ? e->mFunctionName : nullptr;
+}
+}  // namespace Con
+
+// TEMPORARY until the console core's escape routines are merged.
+__attribute__((weak)) void expandEscape(char* dest, const char* src) {
+  static const char colour[] = {1, 2, 3, 4, 5, 6, 7, 11, 12, 14};
+  for (; *src; ++src) {
+    U8 c = U8(*src);
+    const char* hit = c ? static_cast<const char*>(memchr(colour, c, sizeof(colour))) : nullptr;
+    if (c == '\t') { *dest++ = '\\'; *dest++ = 't'; }
+    else if (c == '\n') { *dest++ = '\\'; *dest++ = 'n'; }
+    else if (c == '\r') { *dest++ = '\\'; *dest++ = 'r'; }
+    else if (c == '"' || c == '\'' || c == '\\') { *dest++ = '\\'; *dest++ = char(c); }
+    else if (hit) { *dest++ = '\\'; *dest++ = 'c'; *dest++ = char('0' + (hit - colour)); }
+    else if (c == 15) { *dest++ = '\\'; *dest++ = 'c'; *dest++ = 'r'; }
+    else if (c < 32) { dest += sprintf(dest, "\\x%02X", c); }
+    else *dest++ = char(c);
+  }
+  *dest = 0;
+}

@@ -1,0 +1,164 @@
+#pragma once
+// Script variables: the global dictionary of "$" variables and the call-frame
+// dictionaries of "%" locals, and the evaluator state that holds them.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/consoleInternal.h"
+#include "core/tVector.h"
+#include "platform/types.h"
+
+class SimObject;
+class CodeBlock;
+class ExprEvalState;
+
+class Dictionary {
+ public:
+  struct Entry {
+    enum {
+      TypeInternalInt = -3,
+      TypeInternalFloat = -2,
+      TypeInternalString = -1,
+    };
+
+    StringTableEntry name;      // with its "$" or "%"
+    StringTableEntry scopeKey;  // function whose local this is; null for globals
+    Dictionary* owner;
+    S32 type = TypeInternalString;  // 0 or more: console type of bound storage
+    char* sval;                     // shared empty text until the first text value
+    S32 ival = 0;
+    F32 fval = 0;
+    U32 bufferLen = 0;
+    void* dataPtr = nullptr;  // bound engine storage
+    StringTableEntry creatingFunction = nullptr;
+
+    Entry(StringTableEntry entryName, StringTableEntry scope, Dictionary* ownerDict);
+    ~Entry();
+    Entry(const Entry&) = delete;
+    Entry& operator=(const Entry&) = delete;
+
+    bool isBound() const { return type >= 0; }
+    // The value as text: "%d" / "%g" for numbers, the bound type's text.
+    const char* getStringValue();
+    S32 getIntValue();
+    F32 getFloatValue();
+    // Texts longer than 255 characters keep integer and float 0.
+    void setStringValue(const char* value);
+    void setIntValue(S32 value);
+    void setFloatValue(F32 value);
+
+   private:
+    void releaseText();
+  };
+
+  // Chained hash of entries by name, without case. Entries of one name
+  // (locals of several functions and a global) sit in one run of a chain.
+  struct HashTableData {
+    struct Node {
+      Node* next;
+      StringTableEntry key;
+      Entry* value;
+    };
+    Node** data = nullptr;
+    U32 size = 0;
+    U32 count = 0;
+    // Removed entries stay alive: the evaluator may still point at one.
+    Vector<Entry*> removed;
+
+    HashTableData() = default;
+    ~HashTableData();
+    HashTableData(const HashTableData&) = delete;
+    HashTableData& operator=(const HashTableData&) = delete;
+
+    Node* find(StringTableEntry key) const;
+    void insert(Entry* entry);
+    void remove(Entry* entry);
+    void rebuild(U32 newSize);
+    template <typename Fn>
+    void forEach(Fn fn) const {
+      for (U32 i = 0; i < size; ++i)
+        for (Node* n = data[i]; n; n = n->next) fn(n->value);
+    }
+  };
+
+  explicit Dictionary(ExprEvalState* state = nullptr, Dictionary* ref = nullptr);
+  ~Dictionary();
+  Dictionary(const Dictionary&) = delete;
+  Dictionary& operator=(const Dictionary&) = delete;
+
+  // Share `ref`'s table, or take a new empty one.
+  void setState(ExprEvalState* state, Dictionary* ref = nullptr);
+
+  static U32 hashName(const char* name);
+  static U32 getNextPrime(U32 n);
+
+  Entry* lookupDirect(StringTableEntry name, StringTableEntry scope) const;
+  Entry* lookup(StringTableEntry name, StringTableEntry scope = nullptr) const;
+  Entry* add(StringTableEntry name, StringTableEntry scope, bool checkExisting = true);
+  void remove(Entry* entry);
+
+  void setVariable(StringTableEntry name, const char* value);
+  const char* getVariable(StringTableEntry name, bool* found = nullptr);
+  void addVariable(const char* name, S32 type, void* dataPtr);
+  bool removeVariable(StringTableEntry name);
+
+  // Writes matching variables as a preferences script (to the console when
+  // fileName is null).
+  void exportVariables(const char* pattern, const char* fileName, bool append);
+  void deleteVariables(const char* pattern);
+  const char* tabComplete(const char* prevText, S32 baseLen, bool forward);
+
+  HashTableData* getTable() const { return hashTable; }
+
+  ExprEvalState* exprState = nullptr;
+  StringTableEntry scopeName = nullptr;
+  Namespace* scopeNamespace = nullptr;
+  CodeBlock* code = nullptr;
+  U32 ip = 0;
+  bool isOwner = false;  // a private frame of a recursive call
+
+ private:
+  HashTableData* hashTable = nullptr;
+  bool ownsTable = false;
+};
+
+class ExprEvalState {
+ public:
+  SimObject* thisObject = nullptr;
+  Dictionary::Entry* currentVariable = nullptr;
+  bool traceOn = false;
+  Dictionary globalVars;
+  Vector<Dictionary*> stack;  // innermost last
+  Vector<Namespace::Entry*> callStack;
+
+  ExprEvalState();
+  ~ExprEvalState();
+  ExprEvalState(const ExprEvalState&) = delete;
+  ExprEvalState& operator=(const ExprEvalState&) = delete;
+
+  // frameSetting 2 or more (a recursive call) gives the frame its own table;
+  // otherwise the namespace's cached frame is used.
+  void pushFrame(StringTableEntry frameName, Namespace* ns, S32 frameSetting = 1);
+  void popFrame();
+  void pushFrameRef(S32 stackIndex);
+  Dictionary* currentFrame() const { return stack.empty() ? nullptr : stack.last(); }
+
+  // "->Ns::fn->fn2", outermost first.
+  std::string backtraceText() const;
+
+ private:
+  // The namespaces' cached frames, created on first use and kept for the run.
+  std::vector<std::unique_ptr<Dictionary>> cachedFrames;
+};
+
+extern ExprEvalState gEvalState;
+
+namespace Con {
+// Namespace of the innermost call frame, or null without frames.
+Namespace* getCurrentScopeNamespace();
+StringTableEntry getCurrentScopeNamespaceName();
+// The innermost running script function, or null.
+Namespace::Entry* getCurrentCallEntry();
+StringTableEntry getCurrentCallFunctionName();
+}  // namespace Con

@@ -1,0 +1,131 @@
+#pragma once
+// Files, folders and paths. Paths inside the engine use "/" and UTF-8; a full
+// path begins with "/". Returned paths are interned strings.
+#include "core/tVector.h"
+#include "platform/types.h"
+
+// 100-ns units since 1601-01-01, the engine's file time format.
+typedef U64 FileTime;
+
+// An open operating-system file with a status. Status values match
+// Stream::Status.
+class File {
+ public:
+  enum Status {
+    Ok = 0,
+    IOError = 1,
+    FileNotFound = 2,
+    EOS = 3,
+    IllegalCall = 4,
+    Closed = 5,
+    UnknownError = 6,
+  };
+
+  enum AccessMode {
+    Read = 0,         // existing file only
+    Write = 1,        // create or truncate
+    ReadWrite = 2,    // create when missing
+    WriteAppend = 3,  // create when missing; keeps the contents, starts at 0
+    // Read and write a file that must not exist yet (fails with IOError when
+    // it does): for files named by Platform::getTemporaryFileName.
+    ReadWriteNew = 4,
+  };
+
+  enum Capability {
+    FileRead = 1,
+    FileWrite = 2,
+  };
+
+  File();
+  virtual ~File();
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  Status open(const char* path, AccessMode mode);
+  Status close();
+  U32 getPosition() const;
+  // Absolute from the start, or relative to the current offset. EOS when the
+  // new offset is at or past the end.
+  Status setPosition(S32 position, bool absolutePos = true);
+  U32 getSize() const;
+  Status flush();
+  // EOS after a short read.
+  Status read(U32 size, char* dst, U32* bytesRead = nullptr);
+  Status write(U32 size, const char* src, U32* bytesWritten = nullptr);
+
+  Status getStatus() const { return mStatus; }
+  Status setStatus(Status s) { return mStatus = s; }
+  bool hasCapability(Capability cap) const { return (mCapabilities & U32(cap)) != 0; }
+
+ private:
+  Status setStatusFromErrno();
+
+  int mHandle = -1;
+  Status mStatus = Closed;
+  U32 mCapabilities = 0;
+};
+
+// One entry of a file listing.
+struct FileInfo {
+  StringTableEntry pFullPath = nullptr;  // the folder, as the listing was given it
+  StringTableEntry pFileName = nullptr;
+  U32 fileSize = 0;
+};
+
+namespace Platform {
+// Settings read by name: "$Game::CompanyName", "$Game::ProductName" and
+// "$Pref::ResourceManager::excludedDirectories". Until a lookup is installed
+// (the console does so), a built-in table answers; setFileSetting changes it.
+typedef const char* (*FileSettingLookup)(const char* name);
+void setFileSettingLookup(FileSettingLookup lookup);
+void setFileSetting(const char* name, const char* value);
+
+// Folders.
+StringTableEntry getCurrentDirectory();
+bool setCurrentDirectory(const char* path);
+StringTableEntry getExecutablePath();
+StringTableEntry getExecutableName();
+void setMainDirectory(const char* path);
+StringTableEntry getMainDirectory();
+StringTableEntry getTemporaryDirectory();
+// A fresh name in the temporary folder. Nothing is created: open it with
+// File::ReadWriteNew and ask again when that fails.
+StringTableEntry getTemporaryFileName();
+
+// Path arithmetic.
+bool isFullPath(const char* path);
+char* makeFullPath(const char* path, char* buffer, U32 size, const char* baseDir = nullptr);
+StringTableEntry makeRelativePathName(const char* path, const char* base);
+StringTableEntry stripBasePath(const char* path);
+// Null when path does not lie under base.
+StringTableEntry stripGivenBasePath(const char* path, const char* base);
+
+// Tests and queries.
+bool isFile(const char* path);
+bool isDirectory(const char* path);
+S32 getFileSize(const char* path);
+bool getFileTimes(const char* path, FileTime* createTime, FileTime* modifyTime);
+bool setFileTimes(const char* path, FileTime accessTime, FileTime modifyTime);
+bool touchFile(const char* path);
+bool isSubDirectory(const char* parent, const char* name);
+bool hasSubDirectory(const char* path);
+
+// Listings. Only regular files are listed, and links to folders are never
+// followed. depth: 0 this folder only, n levels more, -1 all.
+bool dumpPath(const char* path, Vector<FileInfo>& fileVector, S32 depth = -1);
+bool dumpDirectories(const char* path, Vector<StringTableEntry>& directoryVector,
+                     S32 depth = 0, bool noBasePath = false);
+void addExcludedDirectory(const char* name);
+void clearExcludedDirectories();
+bool isExcludedDirectory(const char* name);
+
+// Changes on disk.
+bool createPath(const char* path);
+bool deleteFile(const char* path);
+bool fileRename(const char* oldName, const char* newName);
+bool pathCopy(const char* from, const char* to, bool noOverwrite = true);
+}  // namespace Platform
+
+// The per-user preferences folder ($XDG_DATA_HOME or ~/.local/share, then the
+// company and product names), or a file in it; null for a relative name.
+StringTableEntry getPrefsPath(const char* fileName = nullptr);

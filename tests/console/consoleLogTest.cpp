@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/consoleTestUtil.h"
+#include "testUtil.h"
+
+namespace {
+
+using corvex::test::ConsoleCapture;
+using corvex::test::readFile;
+using corvex::test::writeFile;
+
+void fixedClock(Con::LogClock& t) { t = {3, 7, 2026, 9, 5, 2}; }
+
+std::string fixture(const char* name) { return readFile(std::string(CORVEX_TEST_FIXTURES) + "/console/" + name); }
+
+class ConsoleLog : public testing::Test {
+ protected:
+  void SetUp() override {
+    Con::init();
+    Con::setLogMode(0);
+    Con::setLogClock(fixedClock);
+    mDir = corvex::test::makeTempDir("conlog");
+    Con::setLogFileName((mDir + "/console.log").c_str());
+    Con::clearLog();
+  }
+  void TearDown() override {
+    Con::setLogMode(0);
+    Con::setLogClock(nullptr);
+    Con::setLogFileName("console.log");
+    corvex::test::removeTree(mDir);
+  }
+  std::string path(const char* name) const { return mDir + "/" + name; }
+  std::vector<std::string> memoryLog() {
+    ConsoleLogEntry* entries = nullptr;
+    U32 count = 0;
+    Con::getLockLog(entries, count);
+    std::vector<std::string> out;
+    for (U32 i = 0; i < count; ++i) out.push_back(entries[i].mString);
+    Con::unlockLog();
+    return out;
+  }
+  std::string mDir;
+};
+
+TEST_F(ConsoleLog, ConsumersSeeTheLineUnchangedLogSeesSplitLines) {
+  ConsoleCapture capture;
+  Con::printf("a\tb\nc");
+  Con::warnf("w");
+  Con::errorf("e");
+  EXPECT_EQ(capture.lines(), (std::vector<std::string>{"0 a\tb\nc", "1 w", "2 e"}));
+  EXPECT_EQ(memoryLog(), (std::vector<std::string>{"a^b", "c", "w", "e"}));
+}
+
+TEST_F(ConsoleLog, FileBytesForEachMode) {
+  struct Case {
+    const char* golden;
+    const char* existing;  // content before the run, or null
+    void (*run)();
+  } cases[] = {
+      {"log-mode1-append.log", "earlier run\r\n",
+       [] {
+         Con::setLogMode(1);
+         Con::printf("one");
+         Con::printf("two\ttab\nthree");
+       }},
+      {"log-mode2-truncate.log", "earlier run\r\n",
+       [] {
+         Con::setLogMode(2);
+         Con::printf("one");
+         Con::printf("two\ttab\nthree");
+       }},
+      {"log-mode6-replay.log", nullptr,
+       [] {
+         Con::printf("before a");
+         Con::printf("before b");
+         Con::setLogMode(6);
+         Con::printf("after");
+       }},
+      {"log-mode2-then-1.log", nullptr,
+       [] {
+         Con::setLogMode(2);
+         Con::printf("kept open");
+         Con::setLogMode(1);
+         Con::printf("reopened");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.golden);
+    Con::setLogMode(0);
+    Con::clearLog();
+    corvex::test::removeTree(path("console.log"));
+    if (c.existing) writeFile(path("console.log"), c.existing);
+    c.run();
+    Con::setLogMode(0);
+    EXPECT_EQ(readFile(path("console.log")), fixture(c.golden));
+  }
+}
+
+TEST_F(ConsoleLog, OffAndModeThreeWriteNothing) {
+  Con::printf("nothing");
+  Con::setLogMode(3);
+  Con::printf("still nothing");
+  Con::setLogMode(0);
+  EXPECT_EQ(readFile(path("console.log")), "");
+}
+
+TEST_F(ConsoleLog, NumberedNameSkipsTakenFiles) {
+  writeFile(path("console.log"), "a");
+  writeFile(path("console1.log"), "b");
+  Con::printf("replayed");
+  Con::setLogMode(14);
+  Con::printf("new");
+  Con::setLogMode(0);
+  EXPECT_EQ(std::string(Con::getLogFileName()), path("console2.log"));
+  EXPECT_EQ(readFile(path("console2.log")),
+            "//-------------------------- 3/7/2026 -- 09:05:02 -----\r\nreplayed\r\nnew\r\n");
+  EXPECT_EQ(readFile(path("console.log")), "a");
+  EXPECT_EQ(readFile(path("console1.log")), "b");
+}
+
+TEST_F(ConsoleLog, PickLogFileNameNumbering) {
+  struct Case {
+    std::vector<const char*> existing;
+    const char* start;
+    const char* expected;
+  } cases[] = {
+      {{}, "console.log", "console.log"},
+      {{"console.log"}, "console.log", "console1.log"},
+      {{"run7.log", "run8.log"}, "run7.log", "run9.log"},
+      {{"notes"}, "notes", "notes1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    std::string dir = corvex::test::makeTempDir("logname");
+    for (const char* f : c.existing) writeFile(dir + "/" + f, "x");
+    Con::setLogFileName((dir + "/" + c.start).c_str());
+    Con::pickLogFileName(true);
+    EXPECT_EQ(std::string(Con::getLogFileName()), dir + "/" + c.expected);
+    corvex::test::removeTree(dir);
+  }
+}
+
+TEST_F(ConsoleLog, LockedLogIgnoresClsAndNewLines) {
+  Con::printf("kept");
+  ConsoleLogEntry* entries = nullptr;
+  U32 count = 0;
+  Con::getLockLog(entries, count);
+  Con::clearLog();
+  Con::printf("while locked");
+  Con::unlockLog();
+  EXPECT_EQ(memoryLog(), std::vector<std::string>{"kept"});
+  Con::executefGlobal(1, "cls");
+  EXPECT_TRUE(memoryLog().empty());
+}
+
+TEST(ConsoleOutput, StripColorCodes) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {std::string("a\x01" "b\x11" "c"), "abc"},
+      {"keep\b\t\n\r", "keep\b\t\n\r"},
+      {std::string("hi\x12\x1f!"), std::string("hi\x12\x1f!")},
+      {std::string("caf\xc3\xa9"), "caf"},
+  };
+  for (auto& c : cases) {
+    std::string buf = c.in;
+    Con::stripColorCodes(buf.data());
+    EXPECT_EQ(std::string(buf.c_str()), c.out);
+  }
+}
+
+std::vector<std::string> gHeard;
+void secondConsumer(S32, const char* line) { gHeard.push_back(std::string("second ") + line); }
+void lateConsumer(S32, const char* line) { gHeard.push_back(std::string("late ") + line); }
+void firstConsumer(S32, const char* line) {
+  gHeard.push_back(std::string("first ") + line);
+  Con::removeConsumer(secondConsumer);
+  Con::addConsumer(lateConsumer);
+}
+
+TEST(ConsoleOutput, ConsumersChangedDuringAPrint) {
+  Con::init();
+  gHeard.clear();
+  Con::addConsumer(firstConsumer);
+  Con::addConsumer(secondConsumer);
+  Con::printf("x");
+  Con::removeConsumer(firstConsumer);
+  Con::printf("y");
+  Con::removeConsumer(lateConsumer);
+  EXPECT_EQ(gHeard, (std::vector<std::string>{"first x", "late y"}));
+}
+
+TEST(ConsoleOutput, OverlongLineIsCut) {
+  ConsoleCapture capture;
+  std::string big(10000, 'z');
+  Con::printf("%s", big.c_str());
+  ASSERT_EQ(capture.lines().size(), 1u);
+  EXPECT_EQ(capture.lines()[0], "0 " + std::string(4095, 'z'));
+}
+
+}  // namespace
