@@ -113,7 +113,6 @@ TEST_F(GameFixture, AudioUpdatesAtMostEvery125Ms) {
   }
 }
 
-#ifdef CORVEX_GAME_TICKABLE
 TEST_F(GameFixture, TicksPublishSimTimeAndFrameRate) {
   static std::map<std::string, std::vector<std::string>> published;
   published.clear();
@@ -145,4 +144,3 @@ TEST_F(GameFixture, TicksPublishSimTimeAndFrameRate) {
   }
   ITickable::setTickState(previous);
 }
-#endif
