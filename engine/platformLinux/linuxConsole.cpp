@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "console/console.h"
+#include "platform/platformString.h"
 #include "platform/event.h"
 #include "platform/gameInterface.h"
 #include "platform/platformConsole.h"
@@ -267,5 +268,5 @@ const char* ConsoleWindow::typedInput() {
 }
 
 ConsoleFunction(enableWinConsole, void, 1, 1, "(bool enable)") {
-  ConsoleWindow::enable(atoi(argv[1]) != 0 || strcasecmp(argv[1], "true") == 0);
+  ConsoleWindow::enable(Platform::atob(argv[1]));
 }
