@@ -123,7 +123,7 @@ class Tmux {
   Tmux() : mSocket("corvex-conwin-" + std::to_string(getpid())) {}
   ~Tmux() { run("kill-server"); }
   int run(const std::string& args, std::string* out = nullptr) {
-    return corvex::test::runCommand("tmux -L " + mSocket + " " + args + " 2>&1", out);
+    return corvex::test::runCommand("env -u TMUX tmux -L " + mSocket + " " + args + " 2>&1", out);
   }
   std::vector<std::string> screen() {
     std::string out;
