@@ -11,8 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -85,23 +83,12 @@ struct timespec fromFileTime(FileTime t) {
 
 // --- settings --------------------------------------------------------------
 
-std::mutex gSettingsLock;
-std::map<std::string, std::string>& settingsTable() {
-  static std::map<std::string, std::string> table = {
-      {"$Pref::ResourceManager::excludedDirectories", ".svn;CVS"},
-  };
-  return table;
-}
-Platform::FileSettingLookup gSettingLookup = nullptr;
-
+// Console variables; until the console runs, the values a fresh game has.
 std::string getSetting(const char* name) {
-  if (gSettingLookup) {
-    const char* v = gSettingLookup(name);
-    return v ? v : "";
-  }
-  std::lock_guard<std::mutex> g(gSettingsLock);
-  auto it = settingsTable().find(name);
-  return it == settingsTable().end() ? std::string() : it->second;
+  if (!Con::isActive())
+    return strcmp(name, "$Pref::ResourceManager::excludedDirectories") == 0 ? ".svn;CVS" : "";
+  const char* v = Con::getVariable(name);
+  return v ? v : "";
 }
 
 // --- excluded folders ------------------------------------------------------
@@ -404,13 +391,6 @@ File::Status File::write(U32 size, const char* src, U32* bytesWritten) {
 // --- Platform -------------------------------------------------------------------
 
 namespace Platform {
-
-void setFileSettingLookup(FileSettingLookup lookup) { gSettingLookup = lookup; }
-
-void setFileSetting(const char* name, const char* value) {
-  std::lock_guard<std::mutex> g(gSettingsLock);
-  settingsTable()[name] = value ? value : "";
-}
 
 StringTableEntry getCurrentDirectory() {
   char buf[PATH_MAX];
