@@ -710,3 +710,7 @@ StringTableEntry getPrefsPath(const char* fileName) {
   if (path.size() > 1023) path.resize(1023);
   return StringTable->insert(path.c_str(), true);
 }
+
+ConsoleFunction(getTemporaryDirectory, const char*, 0, 0, "() The system's temporary folder.") {
+  return Platform::getTemporaryDirectory();
+}

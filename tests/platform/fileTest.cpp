@@ -381,6 +381,9 @@ TEST_F(PlatformFileTest, TemporaryNames) {
     seen.insert(name);
   }
   EXPECT_EQ(seen.size(), 3u);
+  Con::init();
+  EXPECT_EQ(std::string(Con::executefGlobal(1, "getTemporaryDirectory")), mDir);
+  Con::shutdown();
   setenv("TMPDIR", path("missing").c_str(), 1);
   EXPECT_EQ(Platform::getTemporaryDirectory(), Platform::getCurrentDirectory());
   unsetenv("TMPDIR");
