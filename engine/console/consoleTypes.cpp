@@ -301,7 +301,9 @@ ConsoleSetType(TypeBoolVector) {
   }
 }
 ConsoleGetType(TypeBoolVector) {
-  return writeList(*static_cast<Vector<bool>*>(dptr), 1024, "%d ");
+  // Two characters per element, so long lists read back whole.
+  const auto& vec = *static_cast<Vector<bool>*>(dptr);
+  return writeList(vec, std::max<U32>(1024, vec.size() * 2 + 16), "%d ");
 }
 
 //-----------------------------------------------------------------------------

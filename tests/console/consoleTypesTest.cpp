@@ -179,6 +179,15 @@ TEST_F(ConsoleTypes, ReadBackSurvivesLongLists) {
   Con::setData(TypeS32Vector, &copy, 0, 1, &text);
   ASSERT_EQ(copy.size(), 500u);
   EXPECT_EQ(copy[499], -2000000000 + 499);
+
+  Vector<bool> bools;
+  for (S32 i = 0; i < 2000; ++i) bools.push_back(i % 3 == 0);
+  text = Con::getData(TypeBoolVector, &bools, 0);
+  Vector<bool> boolCopy;
+  Con::setData(TypeBoolVector, &boolCopy, 0, 1, &text);
+  ASSERT_EQ(boolCopy.size(), 2000u);
+  EXPECT_TRUE(boolCopy[1998]);
+  EXPECT_FALSE(boolCopy[1999]);
 }
 
 TEST_F(ConsoleTypes, UnknownTypeIdsAreReportedAndNeutral) {
