@@ -1,7 +1,6 @@
 #include "console/consoleTypes.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdarg>
 #include <cmath>
 #include <cstdio>
@@ -81,7 +80,6 @@ bool readInt(const char*& p, S32& out) {
 
 bool readFloat(const char*& p, F32& out) {
   char* end = nullptr;
-  errno = 0;
   double d = strtod(p, &end);
   if (end == p) return false;
   if (std::isnan(d)) out = F32(d);
