@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "audio/audio.h"
+#include "core/frameAllocator.h"
 #include "core/iTickable.h"
 #include "core/stringTable.h"
 #include "platform/platform.h"
@@ -18,6 +19,10 @@ void runNothing() {}
 
 bool initStringTable() {
   _StringTable::create();
+  return true;
+}
+bool initFrameAllocator() {
+  FrameAllocator::init();
   return true;
 }
 bool initTextureManager() {
@@ -46,7 +51,7 @@ Step<GameSteps::InitFn> gInitSteps[] = {
     {"sim", initNothing, initNothing},
     {"network", initNothing, initNothing},
     {"masterServerAddress", initNothing, initNothing},
-    {"frameAllocator", initNothing, initNothing},
+    {"frameAllocator", initFrameAllocator, initFrameAllocator},
     {"textureManager", initTextureManager, initTextureManager},
     {"resourceManager", initNothing, initNothing},
     {"pacingPrefs", initNothing, initNothing},
@@ -76,7 +81,7 @@ Step<GameSteps::RunFn> gShutdownSteps[] = {
     {"resourceManager", runNothing, runNothing},
     {"textureManager", shutdownTextureManager, shutdownTextureManager},
     {"stringTable", _StringTable::destroy, _StringTable::destroy},
-    {"frameAllocator", runNothing, runNothing},
+    {"frameAllocator", FrameAllocator::destroy, FrameAllocator::destroy},
     {"assert", runNothing, runNothing},
     {"network", runNothing, runNothing},
 };
