@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "platform/platformAssert.h"
 #include "platform/platformConsole.h"
+#include "platform/platformFile.h"
 #include "qgl/textureManager.h"
 #include "sim/netStringTable.h"
 
@@ -257,7 +258,7 @@ bool hookProcessActionMaps(const InputEvent&) { return false; }
 void hookAdvanceSim(U32) {}
 bool hookAdvanceTicks(U32 ms) { return ITickable::advanceTime(ms); }
 void hookUpdateAudio(U32 ms) { alxUpdate(ms); }
-void hookSetMainDirectory(const char*) {}
+void hookSetMainDirectory(const char* path) { Platform::setMainDirectory(path); }
 
 const GameHooks kDefaultHooks = {
     hookSetVariable,     hookGetVariable,  hookIsFunction,    hookCallFunction,
