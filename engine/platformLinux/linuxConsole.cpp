@@ -180,6 +180,8 @@ void ConsoleWindow::enable(bool enabled) {
     return;
   }
   if (gWin.enabled || !isatty(STDIN_FILENO)) return;
+  // A background job touching the terminal's settings would be stopped.
+  if (tcgetpgrp(STDIN_FILENO) != getpgrp()) return;
   if (tcgetattr(STDIN_FILENO, &gWin.savedTerm) != 0) return;
   gWin.termSaved = true;
   static bool atExitSet = false;
