@@ -203,4 +203,34 @@ TEST(ParseLimits, LongFlatScriptsParseInLinearTime) {
   EXPECT_EQ(count, 50000);
 }
 
+TEST(ParseLimits, ArbitraryBytesGiveASyntaxErrorOrATree) {
+  ConsoleCapture capture;
+  // Fragments of the language mixed with raw bytes, from a fixed seed.
+  const char* pieces[] = {"%a", "$b::c", "(", ")", "{", "}", "[", "]", ";", ",", "=", "+", "@", "?", ":",
+                          "new X(", "function f(", "if (", "switch$ (", "case ", "\"", "'", "///", "/*",
+                          "\n", "0x", "1.5e", "\xff", "\x80", "-->", "::", "or", "default:", "break"};
+  U32 seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    int count = int(next() % 40);
+    for (int i = 0; i < count; ++i) {
+      if (next() % 4 == 0)
+        text += char(next() % 256);
+      else
+        text += pieces[next() % std::size(pieces)];
+    }
+    auto parsed = parseScript(text.c_str(), "random.cs");
+    if (parsed.result) {
+      EXPECT_TRUE(parsed.errorFlag) << text;
+    }
+    if (parsed.result == 0 && parsed.root) {
+      Compiler::CompiledScript script;
+      EXPECT_TRUE(Compiler::compileStatements(parsed.root, script, false)) << text;
+      EXPECT_EQ(script.precompiledSize, script.compiledSize) << text;
+    }
+  }
+  consoleAllocReset();
+}
+
 }  // namespace
