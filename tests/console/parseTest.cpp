@@ -6,6 +6,7 @@
 
 #include "console/ast.h"
 #include "console/console.h"
+#include "console/consoleObject.h"
 #include "console/scan.h"
 #include "consoleTestUtil.h"
 #include "parseDump.h"
@@ -201,6 +202,16 @@ TEST(ParseLimits, LongFlatScriptsParseInLinearTime) {
   int count = 0;
   for (StmtNode* walk = parsed.root; walk; walk = walk->next) count++;
   EXPECT_EQ(count, 50000);
+}
+
+TEST(ParseRegistry, FrontEndServesCsAndIsTheDefault) {
+  CSRegisterParser();
+  for (const char* name : {"main.cs", "GUI/x.CS", "noext", static_cast<const char*>(nullptr)}) {
+    ConsoleParser* parser = ConsoleParser::getParserForFile(name);
+    ASSERT_NE(parser, nullptr);
+    EXPECT_EQ(parser->parse, &CSParse);
+    EXPECT_EQ(parser->setScanBuffer, &CSSetScanBuffer);
+  }
 }
 
 TEST(ParseLimits, ArbitraryBytesGiveASyntaxErrorOrATree) {
