@@ -2,7 +2,11 @@
 
 #include <cstring>
 
+#include "console/console.h"
+
 namespace {
+
+constexpr U32 kMaxPadding = 1u << 20;
 
 const char* orEmpty(const char* s) { return s ? s : ""; }
 
@@ -64,8 +68,17 @@ std::string setStringUnit(const char* text, U32 index, const char* replacement, 
   U32 padding = 0;
   for (U32 i = 0; i < index; ++i) {
     p += strcspn(p, set);
-    if (*p) ++p;
-    else ++padding;
+    if (!*p) {
+      padding = index - i;
+      break;
+    }
+    ++p;
+  }
+  // An index from a script can be anything (-1 arrives as 4294967295):
+  // refuse to build gigabytes of separators.
+  if (padding > kMaxPadding) {
+    Con::errorf("setStringUnit: unit index %u is too far past the end of the text", index);
+    return std::string(text);
   }
   std::string out(text, p);
   if (*set) out.append(padding, set[0]);

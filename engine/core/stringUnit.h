@@ -16,7 +16,9 @@ std::string getStringUnits(const char* text, U32 first, U32 last, const char* se
 // Separator characters, plus one when the text does not end with one.
 U32 getStringUnitCount(const char* text, const char* set);
 // The text with unit `index` replaced; missing units before it are added as
-// empty units, each one copy of the first character of the set.
+// empty units, each one copy of the first character of the set. More than
+// 2^20 of those is refused with a console error (the text comes back as it
+// was).
 std::string setStringUnit(const char* text, U32 index, const char* replacement, const char* set);
 // The text without unit `index` and one separator (the one after it, or the
 // one before it for the last unit); the text unchanged when there is no such

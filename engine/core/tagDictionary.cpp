@@ -7,6 +7,7 @@
 
 #include "core/stream.h"
 #include "core/stringTable.h"
+#include "platform/platform.h"
 
 TagDictionary tagDictionary;
 
@@ -148,6 +149,10 @@ bool TagDictionary::patternMatch(const char* p, const char* t) {
   }
   while (*p == '*') ++p;
   return !*p;
+}
+
+bool TagDictionary::writeHeader(Stream& stream) const {
+  return writeHeader(stream, Platform::getVirtualMilliseconds());
 }
 
 bool TagDictionary::writeHeader(Stream& stream, U32 virtualMilliseconds) const {

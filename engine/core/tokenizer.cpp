@@ -3,9 +3,23 @@
 #include <strings.h>
 
 #include "console/console.h"
+#include "core/fileStream.h"
 #include "core/stream.h"
 
 Tokenizer::Tokenizer() { reset(); }
+
+bool Tokenizer::openFile(const char* fileName) {
+  FileStream file;
+  if (!fileName || !file.open(fileName, File::Read)) {
+    mBuffer.clear();
+    mFileName = fileName ? fileName : "";
+    reset();
+    return false;
+  }
+  bool ok = openFile(&file);
+  mFileName = fileName;
+  return ok;
+}
 
 bool Tokenizer::openFile(Stream* stream) {
   mBuffer.clear();

@@ -129,17 +129,25 @@ void refreshExcludedFromSetting() {
 
 StringTableEntry gMainDirectory = nullptr;
 
+// The per-user data folder: $XDG_DATA_HOME when absolute, else ~/.local/share.
 std::string userDataDirectory() {
+  std::string dir;
   const char* xdg = getenv("XDG_DATA_HOME");
-  if (xdg && xdg[0] == '/') return xdg;
-  const char* home = getenv("HOME");
-  std::string h;
-  if (home && *home) {
-    h = home;
-  } else if (passwd* pw = getpwuid(getuid())) {
-    h = pw->pw_dir ? pw->pw_dir : "";
+  if (xdg && xdg[0] == '/') {
+    dir = xdg;
+  } else {
+    const char* home = getenv("HOME");
+    if (home && home[0] == '/') {
+      dir = home;
+    } else if (passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') {
+      dir = pw->pw_dir;
+    } else {
+      return std::string();
+    }
+    dir += "/.local/share";
   }
-  return h + "/.local/share";
+  while (dir.size() > 1 && endsWithSlash(dir)) dir.pop_back();
+  return dir;
 }
 
 std::string executableFile() {
@@ -733,7 +741,12 @@ StringTableEntry getPrefsPath(const char* fileName) {
   std::string product = getSetting("$Game::ProductName");
   if (company.empty()) company = "Brindlemark";
   if (product.empty()) product = "Skidlark HD v0.9.5";
-  std::string path = userDataDirectory() + "/" + company + "/" + product;
+  std::string userData = userDataDirectory();
+  if (userData.empty()) {
+    Con::errorf("getPrefsPath - no user data folder (HOME is not set).");
+    return nullptr;
+  }
+  std::string path = userData + "/" + company + "/" + product;
   if (fileName) {
     if (strstr(fileName, "..") || strstr(fileName, "./") || strstr(fileName, "~/")) {
       Con::errorf("getPrefsPath - Filename (%s) cannot be relative.", fileName);

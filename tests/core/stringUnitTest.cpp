@@ -116,6 +116,11 @@ TEST(StringUnit, LongTextsAndNullArguments) {
   EXPECT_EQ(removeStringUnit(text.c_str(), 1, " "), "a c");
   EXPECT_EQ(setStringUnit("a", 100000, "x", " ").size(), 100002u);  // a, 100000 separators, x
 
+  // A negative index from a script must not ask for gigabytes.
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(setStringUnit("a b", 4294967295u, "x", " "), "a b");
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("setStringUnit"), std::string::npos);
+
   EXPECT_EQ(getStringUnit(nullptr, 0, " "), "");
   EXPECT_EQ(getStringUnitCount(nullptr, " "), 0u);
   EXPECT_EQ(setStringUnit(nullptr, 0, nullptr, nullptr), "");

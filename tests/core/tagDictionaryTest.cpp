@@ -6,6 +6,7 @@
 #include "core/memStream.h"
 #include "core/stringTable.h"
 #include "core/tagDictionary.h"
+#include "platform/platform.h"
 #include "testUtil.h"
 
 namespace {
@@ -112,6 +113,15 @@ TEST(TagDictionary, WritesHeaderOfDefines) {
   MemStream out(U32(buffer.size()), buffer.data());
   EXPECT_TRUE(dict.writeHeader(out, 4003));  // the guard takes the clock / 4
   EXPECT_EQ(buffer.substr(0, out.getPosition()), expected);
+
+  // Without a clock value the guard comes from the virtual clock.
+  Platform::resetVirtualMilliseconds();
+  Platform::advanceTime(4003);
+  std::string again(1024, '\0');
+  MemStream out2(U32(again.size()), again.data());
+  EXPECT_TRUE(dict.writeHeader(out2));
+  EXPECT_EQ(again.substr(0, out2.getPosition()), expected);
+  Platform::resetVirtualMilliseconds();
 
   // A stream too small for the header reports failure without overrunning.
   std::string small(40, '\0');

@@ -162,3 +162,32 @@ TEST(Tokenizer, LongTokensAndStreamsThatFail) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Tokenizer, OpensFilesByName) {
+  Tokenizer tok;
+  std::string path = fixture("badquotes.txt");
+  ASSERT_TRUE(tok.openFile(path.c_str()));
+  EXPECT_STREQ(tok.getFileName(), path.c_str());
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(tok.findToken("line"));
+  EXPECT_TRUE(tok.advanceToken(true));
+  EXPECT_TRUE(tok.advanceToken(true));  // the quote that runs to the end of the file
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("End of file before quote closed.  Quote started: (" + path + ": 3)"), std::string::npos)
+      << out;
+
+  // A missing file leaves an empty text behind.
+  EXPECT_FALSE(tok.openFile(fixture("no-such-file.txt").c_str()));
+  EXPECT_FALSE(tok.advanceToken(true));
+  EXPECT_TRUE(tok.endOfFile());
+
+  std::string dir = corvex::test::makeTempDir("tokenizer");
+  corvex::test::writeFile(dir + "/empty.txt", "");
+  EXPECT_TRUE(tok.openFile((dir + "/empty.txt").c_str()));
+  EXPECT_FALSE(tok.advanceToken(true));
+  corvex::test::removeTree(dir);
+}
+
+}  // namespace
