@@ -155,6 +155,30 @@ TEST(ParseErrors, ReportGivesLineContextAndScriptErrorVariables) {
   });
 }
 
+TEST(ParseErrors, ContextIsBoundedAndEndsAtLineBreaks) {
+  ConsoleCapture capture;
+  std::string text;
+  for (int i = 0; i < 400; ++i) text += "a();\r";  // lone carriage returns read as line breaks
+  text += "b(;\n";
+  for (int i = 0; i < 400; ++i) text += "c();\n";
+  parseScript(text.c_str(), "long.cs");
+  std::string context;
+  for (const std::string& line : capture.lines())
+    if (line.find("##") != std::string::npos && line.rfind("2 ", 0) == 0) context = line.substr(2);
+  ASSERT_FALSE(context.empty());
+  EXPECT_EQ(context.find('\r'), std::string::npos);
+  size_t marks = context.find("##");
+  ASSERT_NE(marks, std::string::npos);
+  // At most 1015 characters before the mark, starting right after a line
+  // break; the part after the mark stops at a line break as well.
+  EXPECT_LE(marks, 1015u);
+  EXPECT_GT(marks, 256u);
+  EXPECT_EQ(context.substr(0, 4), "a();");
+  EXPECT_NE(context.find("b(;\n##c##();\n"), std::string::npos);
+  EXPECT_LE(context.size() - marks, 5u + 512u);
+  EXPECT_EQ(context.back(), ';');
+}
+
 TEST(ParseErrors, ScriptErrorAccumulatesAndTheHashCountsFrom1000) {
   ConsoleCapture capture;
   Con::setVariable("$ScriptError", "");
