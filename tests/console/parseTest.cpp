@@ -217,7 +217,7 @@ TEST(ParseLimits, DeepNestingOverflowsTheParserStackAndCanParseAgain) {
   EXPECT_EQ(dumpTree(parseScript("a();", nullptr).root), "[1] (call a)\n");
 }
 
-TEST(ParseLimits, LongFlatScriptsParseInLinearTime) {
+TEST(ParseLimits, LongFlatScriptsKeepEveryStatement) {
   ConsoleCapture capture;
   std::string text;
   for (int i = 0; i < 50000; ++i) text += "f(1, 2);\n";
