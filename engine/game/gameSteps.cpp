@@ -5,6 +5,7 @@
 
 #include "audio/audio.h"
 #include "core/iTickable.h"
+#include "core/resManager.h"
 #include "core/stringTable.h"
 #include "platform/platform.h"
 #include "qgl/textureManager.h"
@@ -27,6 +28,20 @@ bool initTextureManager() {
 void shutdownTextureManager() {
   if (TextureManager::isCreated()) TextureManager::destroy();
 }
+bool initResManager() {
+  ResManager::create();
+  return true;
+}
+void purgeResources() {
+  if (ResourceManager) ResourceManager->purge();
+}
+bool initResourcePaths() {
+  if (!ResourceManager) return true;
+  const char* cwd = Platform::getCurrentDirectory();
+  ResourceManager->setWriteablePath(cwd);
+  ResourceManager->addPath(cwd, true, false);
+  return true;
+}
 bool initNetStringTable() {
   NetStringTable::create();
   return true;
@@ -48,7 +63,7 @@ Step<GameSteps::InitFn> gInitSteps[] = {
     {"masterServerAddress", initNothing, initNothing},
     {"frameAllocator", initNothing, initNothing},
     {"textureManager", initTextureManager, initTextureManager},
-    {"resourceManager", initNothing, initNothing},
+    {"resourceManager", initResManager, initResManager},
     {"pacingPrefs", initNothing, initNothing},
     {"netStringTable", initNetStringTable, initNetStringTable},
     {"telnetConsole", initNothing, initNothing},
@@ -62,18 +77,18 @@ constexpr U32 kLibraryInitCount = dArrayCount(gInitSteps);
 Step<GameSteps::InitFn> gGameSteps[] = {
     {"variables", initNothing, initNothing},
     {"globalActionMap", initNothing, initNothing},
-    {"resourcePaths", initNothing, initNothing},
+    {"resourcePaths", initResourcePaths, initResourcePaths},
 };
 
 Step<GameSteps::RunFn> gShutdownSteps[] = {
-    {"resourcePurge", runNothing, runNothing},
+    {"resourcePurge", purgeResources, purgeResources},
     {"telnetDebugger", runNothing, runNothing},
     {"telnetConsole", runNothing, runNothing},
     {"sim", runNothing, runNothing},
     {"platform", runNothing, runNothing},
     {"netStringTable", NetStringTable::destroy, NetStringTable::destroy},
     {"console", runNothing, runNothing},
-    {"resourceManager", runNothing, runNothing},
+    {"resourceManager", ResManager::destroy, ResManager::destroy},
     {"textureManager", shutdownTextureManager, shutdownTextureManager},
     {"stringTable", _StringTable::destroy, _StringTable::destroy},
     {"frameAllocator", runNothing, runNothing},
