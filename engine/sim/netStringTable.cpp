@@ -86,10 +86,7 @@ void NetStringTable::incStringRefScript(U32 id) {
 }
 
 void NetStringTable::removeString(U32 id, bool script) {
-  if (!inUse(id)) {
-    if (id != 0) Con::errorf("NetStringTable::removeString: no string with id %u", id);
-    return;
-  }
+  if (!inUse(id)) return;  // freed or never handed out
   Entry& e = mEntries[id];
   if (script) {
     if (e.scriptRefCount == 0) {
