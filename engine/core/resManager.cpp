@@ -482,9 +482,12 @@ bool ResManager::add(const char* path, ResourceInstance* instance, bool extraLoc
   }
   StringTableEntry pathKey = internKey(full), nameKey = internKey(name);
   ResourceObject* obj = mDictionary.find(pathKey, nameKey);
-  if (!obj) obj = createResource(pathKey, nameKey);
-  if (obj->mInstance) return false;
-  mDictionary.pushBehind(obj, ResourceObject::File | ResourceObject::VolumeBlock);
+  if (obj && obj->mInstance) return false;
+  if (!obj) {
+    // Made in memory: behind the disk and archived objects of its key.
+    obj = createResource(pathKey, nameKey);
+    mDictionary.pushBehind(obj, ResourceObject::File | ResourceObject::VolumeBlock);
+  }
   obj->mInstance = instance;
   instance->mSourceResource = obj;
   if (extraLock) {

@@ -487,3 +487,35 @@ TEST_F(ResManagerTest, FindMatchesFillsTheListWithFullPaths) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ResManagerTest, ScansSkipTheExcludedFoldersOfThePreference) {
+  put("data/a.txt", "");
+  put("data/.svn/b.txt", "");
+  put("data/build/c.txt", "");
+  corvex::test::ConsoleCapture capture;  // the console holds the preference
+  EXPECT_STREQ(Con::getVariable("$Pref::ResourceManager::excludedDirectories"), ".svn;CVS");
+  Con::setVariable("$Pref::ResourceManager::excludedDirectories", "Build;;CVS");
+  rm->addPath("data");
+  std::vector<std::string> found;
+  const char* name = nullptr;
+  for (ResourceObject* o = rm->findMatch("data/*", &name); o; o = rm->findMatch("data/*", &name, o))
+    found.push_back(name);
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (std::vector<std::string>{"data/.svn/b.txt", "data/a.txt"}));
+  EXPECT_FALSE(Platform::isExcludedDirectory("build"));  // cleared after the scan
+}
+
+TEST_F(ResManagerTest, EchoReportsEveryOpenedFile) {
+  put("data/a.txt", "a");
+  corvex::test::ConsoleCapture capture;
+  open("data/a.txt");
+  rm->setFileNameEcho(true);
+  open("DATA/A.TXT");
+  rm->setFileNameEcho(false);
+  open("data/a.txt");
+  EXPECT_EQ(capture.lines(), std::vector<std::string>{"0 FILE ACCESS: " + root + "/data/a.txt"});
+}
+
+}  // namespace
