@@ -8,6 +8,7 @@
 #include "console/consoleTypes.h"
 #include "core/frameAllocator.h"
 #include "core/iTickable.h"
+#include "core/resManager.h"
 #include "core/stringTable.h"
 #include "game/defaultGame.h"
 #include "platform/gameInterface.h"
@@ -34,6 +35,20 @@ bool initTextureManager() {
 }
 void shutdownTextureManager() {
   if (TextureManager::isCreated()) TextureManager::destroy();
+}
+bool initResManager() {
+  ResManager::create();
+  return true;
+}
+void purgeResources() {
+  if (ResourceManager) ResourceManager->purge();
+}
+bool initResourcePaths() {
+  if (!ResourceManager) return true;
+  const char* cwd = Platform::getCurrentDirectory();
+  ResourceManager->setWriteablePath(cwd);
+  ResourceManager->addPath(cwd, true, false);
+  return true;
 }
 bool initNetStringTable() {
   NetStringTable::create();
@@ -121,7 +136,7 @@ Step<GameSteps::InitFn> gInitSteps[] = {
     {"masterServerAddress", initMasterServerAddress, initMasterServerAddress},
     {"frameAllocator", initFrameAllocator, initFrameAllocator},
     {"textureManager", initTextureManager, initTextureManager},
-    {"resourceManager", initNothing, initNothing},
+    {"resourceManager", initResManager, initResManager},
     {"pacingPrefs", initPacingPrefs, initPacingPrefs},
     {"netStringTable", initNetStringTable, initNetStringTable},
     {"telnetConsole", initNothing, initNothing},
@@ -135,18 +150,18 @@ constexpr U32 kLibraryInitCount = dArrayCount(gInitSteps);
 Step<GameSteps::InitFn> gGameSteps[] = {
     {"variables", initGameVariables, initGameVariables},
     {"globalActionMap", initNothing, initNothing},
-    {"resourcePaths", initNothing, initNothing},
+    {"resourcePaths", initResourcePaths, initResourcePaths},
 };
 
 Step<GameSteps::RunFn> gShutdownSteps[] = {
-    {"resourcePurge", runNothing, runNothing},
+    {"resourcePurge", purgeResources, purgeResources},
     {"telnetDebugger", runNothing, runNothing},
     {"telnetConsole", runNothing, runNothing},
     {"sim", runNothing, runNothing},
     {"platform", shutdownPlatform, shutdownPlatform},
     {"netStringTable", NetStringTable::destroy, NetStringTable::destroy},
     {"console", shutdownConsole, shutdownConsole},
-    {"resourceManager", runNothing, runNothing},
+    {"resourceManager", ResManager::destroy, ResManager::destroy},
     {"textureManager", shutdownTextureManager, shutdownTextureManager},
     {"stringTable", _StringTable::destroy, _StringTable::destroy},
     {"frameAllocator", FrameAllocator::destroy, FrameAllocator::destroy},
