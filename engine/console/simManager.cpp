@@ -136,7 +136,7 @@ void SimNameDictionary::grow() {
     }
   }
   delete[] mHashTable;
-  mHashTableSize = mHashEntryCount * 2 + 1;
+  mHashTableSize = mHashTableSize * 2 + 1;
   mHashTable = new SimObject*[size_t(mHashTableSize)]();
   while (all) {
     SimObject* next = link(all);

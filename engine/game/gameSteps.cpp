@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "audio/audio.h"
+#include "console/console.h"
+#include "console/simEvents.h"
+#include "console/simManager.h"
 #include "core/stringTable.h"
 #include "platform/platform.h"
 #include "qgl/textureManager.h"
@@ -30,6 +33,11 @@ bool initTextureManager() {
 void shutdownTextureManager() {
   if (TextureManager::isCreated()) TextureManager::destroy();
 }
+bool initSim() {
+  if (!Con::isActive()) Con::init();
+  Sim::init();
+  return true;
+}
 bool initNetStringTable() {
   NetStringTable::create();
   return true;
@@ -46,7 +54,7 @@ Step<GameSteps::InitFn> gInitSteps[] = {
     {"assert", initNothing, initNothing},
     {"stringTable", initStringTable, initStringTable},
     {"console", initNothing, initNothing},
-    {"sim", initNothing, initNothing},
+    {"sim", initSim, initSim},
     {"network", initNothing, initNothing},
     {"masterServerAddress", initNothing, initNothing},
     {"frameAllocator", initNothing, initNothing},
@@ -72,7 +80,7 @@ Step<GameSteps::RunFn> gShutdownSteps[] = {
     {"resourcePurge", runNothing, runNothing},
     {"telnetDebugger", runNothing, runNothing},
     {"telnetConsole", runNothing, runNothing},
-    {"sim", runNothing, runNothing},
+    {"sim", Sim::shutdown, Sim::shutdown},
     {"platform", runNothing, runNothing},
     {"netStringTable", NetStringTable::destroy, NetStringTable::destroy},
     {"console", runNothing, runNothing},
@@ -183,7 +191,7 @@ void hookCallFunction(const char*) {}
 void hookEvaluate(const char*, const char*) {}
 void hookPostConsoleCommand(const char*) {}
 bool hookProcessActionMaps(const InputEvent&) { return false; }
-void hookAdvanceSim(U32) {}
+void hookAdvanceSim(U32 ms) { Sim::advanceTime(ms); }
 bool hookAdvanceTicks(U32 ms) {
 #ifdef CORVEX_HAVE_TICKABLE
   return ITickable::advanceTime(ms);
