@@ -7,7 +7,9 @@
 #include <strings.h>
 
 #include "console/console.h"
+#include "console/consoleObject.h"
 #include "console/consoleTypes.h"
+#include "console/dynamicTypes.h"
 #include "console/simDataBlock.h"
 #include "console/simEvents.h"
 #include "console/simSet.h"
@@ -360,6 +362,10 @@ SimSet* getAchievementSet() { return gNamedSets[14].object; }
 
 void init() {
   if (gIdDictionary) return;
+  // Objects need their classes' fields and namespace links; both calls do
+  // nothing once done.
+  ConsoleBaseType::initialize();
+  AbstractClassRep::initialize();
   resetEventQueue();
   gIdDictionary = new SimIdDictionary;
   gNameDictionary = new SimNameDictionary(SimNameDictionary::Global);

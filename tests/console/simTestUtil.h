@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "console/simBase.h"
+#include "core/stringTable.h"
 #include "consoleTestUtil.h"
 
 namespace corvex::test {
