@@ -12,9 +12,13 @@
 #include <vector>
 
 #include "console/consoleInternal.h"
+#include "console/consoleObject.h"
+#include "console/consoleTypes.h"
+#include "console/dynamicTypes.h"
 #include "core/stringTable.h"
 #include "core/tVector.h"
 #include "platform/platformConsole.h"
+#include "platform/platformFile.h"
 
 namespace {
 
@@ -61,6 +65,7 @@ FILE* gLogFile = nullptr;
 char gLogFileName[256] = "console.log";
 
 bool gLogBufferEnabled = true;
+S32 gPrintLevel = 10;
 bool gWarnUndefinedVariables = false;
 
 Con::LogClockFn gLogClock = nullptr;
@@ -103,6 +108,9 @@ Hooks& hooks() {
 // ---------------------------------------------------------------------------
 // Start-up
 
+StringTableEntry gCurrentFile = nullptr;
+StringTableEntry gCurrentRoot = nullptr;
+
 void init() {
   gActive = true;
   if (gInitialised) return;
@@ -111,6 +119,15 @@ void init() {
   gNewLogFile = true;
   Namespace::init();
   ConsoleConstructor::setup();
+  // The script front end registers itself as the parser for "cs".
+  setVariable("$Con::prompt", "% ");
+  addVariable("Con::logBufferEnabled", TypeBool, &gLogBufferEnabled);
+  addVariable("Con::printLevel", TypeS32, &gPrintLevel);
+  addVariable("Con::warnUndefinedVariables", TypeBool, &gWarnUndefinedVariables);
+  addVariable("Con::File", TypeString, &gCurrentFile);
+  addVariable("Con::Root", TypeString, &gCurrentRoot);
+  ConsoleBaseType::initialize();
+  AbstractClassRep::initialize();
 }
 
 void shutdown() {
@@ -431,7 +448,10 @@ U32 tabComplete(char* inputBuffer, U32 cursorPos, U32 maxResultLength, bool forw
   static char lastInput[4096];
   static S32 baseStart = 0;
   static S32 baseLen = 0;
-  static SimObject* tabObject = nullptr;
+  // The object is found again by name on every press, so one deleted
+  // between presses is never touched.
+  static char tabObjectName[4096];
+  static bool noCompletion = false;  // the remembered input has no completable word
 
   if (!inputBuffer || !inputBuffer[0]) return cursorPos;
   if (maxResultLength > 4096) maxResultLength = 4096;
@@ -444,21 +464,29 @@ U32 tabComplete(char* inputBuffer, U32 cursorPos, U32 maxResultLength, bool forw
     while (p > 0 && inputBuffer[p - 1] != ' ' && inputBuffer[p - 1] != '(' && inputBuffer[p - 1] != '.') --p;
     baseStart = p;
     baseLen = S32(cursorPos) - p;
+    tabObjectName[0] = 0;
+    noCompletion = false;
     if (p > 0 && inputBuffer[p - 1] == '.') {
       S32 objEnd = p - 1;
       S32 objStart = objEnd;
       while (objStart > 0 && inputBuffer[objStart - 1] != ' ' && inputBuffer[objStart - 1] != '(') --objStart;
-      if (baseStart < 2 || objEnd == objStart) return cursorPos;
+      if (baseStart < 2 || objEnd == objStart) {
+        noCompletion = true;
+        return cursorPos;
+      }
       char objName[4096];
       S32 n = objEnd - objStart;
       if (n > 4095) n = 4095;
       memcpy(objName, inputBuffer + objStart, size_t(n));
       objName[n] = 0;
-      tabObject = hooks().findObject ? hooks().findObject(objName) : nullptr;
-      if (!tabObject) return cursorPos;
-    } else {
-      tabObject = nullptr;
+      memcpy(tabObjectName, objName, size_t(n) + 1);
     }
+  }
+  if (noCompletion) return cursorPos;
+  SimObject* tabObject = nullptr;
+  if (tabObjectName[0]) {
+    tabObject = hooks().findObject ? hooks().findObject(tabObjectName) : nullptr;
+    if (!tabObject) return cursorPos;
   }
 
   inputBuffer[cursorPos] = 0;
@@ -486,8 +514,27 @@ U32 tabComplete(char* inputBuffer, U32 cursorPos, U32 maxResultLength, bool forw
 }
 
 void setPostConsoleLine(PostConsoleLineFn fn) { gPostConsoleLine = fn; }
-void postConsoleLine(const char* line) {
-  if (gPostConsoleLine) gPostConsoleLine(line);
+bool postConsoleLine(const char* line) {
+  if (!gPostConsoleLine) return false;
+  gPostConsoleLine(line);
+  return true;
+}
+
+StringTableEntry getModNameFromPath(const char* path) {
+  if (!path || !*path) return nullptr;
+  if (path[0] == '/' || (path[0] && path[1] == ':')) {
+    const char* main = Platform::getMainDirectory();
+    size_t len = main ? strlen(main) : 0;
+    if (!len || strncasecmp(path, main, len) != 0) return nullptr;
+    path += len;
+    if (*path != '/' && *path != '\\') return nullptr;  // "/gamefoo" is not below "/game"
+    ++path;
+  }
+  const char* slash = strchr(path, '/');
+  if (!slash) return nullptr;
+  size_t n = size_t(slash - path);
+  if (n == 0 || n > 1023) return nullptr;
+  return StringTable->insertn(path, S32(n));
 }
 
 // ---------------------------------------------------------------------------
@@ -545,8 +592,8 @@ bool classLinkNamespaces(Namespace* parent, Namespace* child) {
 
 bool isCurrentScriptToolScript() { return false; }
 
-const char* getPrompt() { return "% "; }
-const char* getWindowTitle() { return ""; }
+const char* getPrompt() { return gInitialised ? getVariable("$Con::Prompt") : "% "; }
+const char* getWindowTitle() { return gInitialised ? getVariable("$Con::WindowTitle") : ""; }
 
 }  // namespace Con
 

@@ -37,6 +37,11 @@ void init();
 void shutdown();
 bool isActive();
 
+// Script file and mod path of the code block being run ($Con::File,
+// $Con::Root); the evaluator sets them.
+extern StringTableEntry gCurrentFile;
+extern StringTableEntry gCurrentRoot;
+
 // ---- output
 void printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void warnf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
@@ -137,9 +142,11 @@ struct Hooks {
 Hooks& hooks();
 
 // Posts a typed console line as a console event; the application sets it.
+// Without one set, the console window posts to the application's queue.
 typedef void (*PostConsoleLineFn)(const char* line);
 void setPostConsoleLine(PostConsoleLineFn fn);
-void postConsoleLine(const char* line);
+// False when no receiver is set.
+bool postConsoleLine(const char* line);
 
 // ---- variables (the global dictionary does the work)
 void setVariable(const char* name, const char* value);
@@ -180,6 +187,8 @@ bool linkNamespaces(const char* parentName, const char* childName);
 bool unlinkNamespaces(const char* parentName, const char* childName);
 bool classLinkNamespaces(Namespace* parent, Namespace* child);
 
+// The first folder of a path below the main folder (interned), or null.
+StringTableEntry getModNameFromPath(const char* path);
 // Tools-only functions and paths are never available.
 bool isCurrentScriptToolScript();
 

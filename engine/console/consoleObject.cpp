@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "console/consoleInternal.h"
 #include "console/typeValidators.h"
+#include "core/bitUtil.h"
 #include "core/stringTable.h"
 
 constinit AbstractClassRep* AbstractClassRep::classLinkList = nullptr;
@@ -19,17 +20,6 @@ struct ClassTable {
   U32 bitSize = 0;
 };
 ClassTable gClassTables[NetClassGroupsCount][NetClassTypesCount];
-
-U32 nextPow2(U32 v) {
-  U32 p = 1;
-  while (p < v && p != 0x80000000u) p <<= 1;
-  return p;
-}
-U32 binLog2(U32 v) {
-  U32 n = 0;
-  while (v >>= 1) ++n;
-  return n;
-}
 
 // Class type first, then the name byte by byte.
 bool classOrder(const AbstractClassRep* a, const AbstractClassRep* b) {
@@ -97,7 +87,7 @@ void AbstractClassRep::initialize() {
       }
       std::sort(table.classes.begin(), table.classes.end(), classOrder);
       for (U32 i = 0; i < table.classes.size(); ++i) table.classes[i]->mClassId[group] = S32(i);
-      table.bitSize = binLog2(nextPow2(table.classes.size() + 1));
+      table.bitSize = U32(getBinLog2(getNextPow2(table.classes.size() + 1)));
     }
   }
 

@@ -2,6 +2,23 @@
 // Class representatives: one static object per scriptable class that knows
 // its script name, parent, namespace, network class ids and persistent
 // fields, and creates instances by name or by class id.
+//
+// A scriptable class:
+//
+//   class MyThing : public SimObject {
+//     typedef SimObject Parent;
+//     Point2F mPosition;
+//    public:
+//     static void initPersistFields() {
+//       Parent::initPersistFields();          // inherited fields first
+//       addField("position", TypePoint2F, Offset(mPosition, MyThing));
+//     }
+//     DECLARE_CONOBJECT(MyThing);
+//   };
+//   IMPLEMENT_CONOBJECT(MyThing);              // in its source file
+//
+// A field's value is reached with field.getAddress(object) and read or
+// written through Con::getData / Con::setData with the field's type.
 #include <memory>
 #include <string>
 #include <type_traits>

@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include "console/console.h"
+#include "core/color.h"
 #include "core/stringTable.h"
 #include "core/tVector.h"
 
@@ -352,34 +353,33 @@ void readColor(T (&c)[4], S32 argc, const char** argv, T opaque, Read read) {
 }
 }  // namespace
 
-ConsoleType(TypeColorF, sizeof(F32[4]), "ColorF")
+ConsoleType(TypeColorF, sizeof(ColorF), "ColorF")
 ConsoleSetType(TypeColorF) {
-  F32 c[4];
-  memcpy(c, dptr, sizeof(c));
+  ColorF& color = *static_cast<ColorF*>(dptr);
+  F32 c[4] = {color.red, color.green, color.blue, color.alpha};
   readColor(c, argc, argv, 1.f, [](const char*& p, F32& v) { return readFloat(p, v); });
-  memcpy(dptr, c, sizeof(c));
+  color.set(c[0], c[1], c[2], c[3]);
 }
 ConsoleGetType(TypeColorF) {
-  F32 c[4];
-  memcpy(c, dptr, sizeof(c));
-  return formatResult(256, "%g %g %g %g", double(c[0]), double(c[1]), double(c[2]), double(c[3]));
+  const ColorF& c = *static_cast<ColorF*>(dptr);
+  return formatResult(256, "%g %g %g %g", double(c.red), double(c.green), double(c.blue), double(c.alpha));
 }
 
-ConsoleType(TypeColorI, sizeof(U8[4]), "ColorI")
+ConsoleType(TypeColorI, sizeof(ColorI), "ColorI")
 ConsoleSetType(TypeColorI) {
-  U8 c[4];
-  memcpy(c, dptr, sizeof(c));
+  ColorI& color = *static_cast<ColorI*>(dptr);
+  U8 c[4] = {color.red, color.green, color.blue, color.alpha};
   readColor(c, argc, argv, U8(255), [](const char*& p, U8& v) {
     S32 n = 0;
     if (!readInt(p, n)) return false;
     v = U8(U32(n) & 0xFF);
     return true;
   });
-  memcpy(dptr, c, sizeof(c));
+  color.set(c[0], c[1], c[2], c[3]);
 }
 ConsoleGetType(TypeColorI) {
-  const U8* c = static_cast<const U8*>(dptr);
-  return formatResult(256, "%d %d %d %d", c[0], c[1], c[2], c[3]);
+  const ColorI& c = *static_cast<ColorI*>(dptr);
+  return formatResult(256, "%d %d %d %d", c.red, c.green, c.blue, c.alpha);
 }
 
 //-----------------------------------------------------------------------------

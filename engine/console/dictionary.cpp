@@ -12,6 +12,7 @@
 
 #include "console/console.h"
 #include "console/consoleTypes.h"
+#include "core/findMatch.h"
 #include "core/stringTable.h"
 
 namespace {
@@ -19,31 +20,6 @@ char gEmptyText[1] = {0};
 
 bool sameName(StringTableEntry a, StringTableEntry b) {
   return a == b || (a && b && strcasecmp(a, b) == 0);
-}
-
-// '*' and '?' wildcards, letters compared without case. At a '*', the next
-// pattern character is searched for literally in the rest of the text.
-bool wildcardMatch(const char* pat, const char* text) {
-  while (*pat && *text) {
-    if (*pat == '*') {
-      char c = pat[1];
-      for (const char* t = text;; ++t) {
-        t = c ? strchr(t, c) : t + strlen(t);
-        if (!t) return false;
-        if (wildcardMatch(pat + 1, t)) return true;
-        if (!*t) return false;
-      }
-    }
-    if (*pat != '?') {
-      char a = *pat, b = *text;
-      if (a >= 'a' && a <= 'z') a = char(a - 32);
-      if (b >= 'a' && b <= 'z') b = char(b - 32);
-      if (a != b) return false;
-    }
-    ++pat;
-    ++text;
-  }
-  return *pat == 0 && *text == 0;
 }
 
 // "$" or "%", a letter, then letters, digits and colons, not ending in ':'.
@@ -83,6 +59,7 @@ void Dictionary::Entry::releaseText() {
   if (sval != gEmptyText) free(sval);
   sval = gEmptyText;
   bufferLen = 0;
+  mCapacity = 0;
 }
 
 const char* Dictionary::Entry::getStringValue() {
@@ -122,13 +99,15 @@ void Dictionary::Entry::setStringValue(const char* value) {
     fval = 0;
   }
   type = TypeInternalString;
+  // The recorded size follows the text; the storage only ever grows.
   U32 needed = (len + 16) & ~15u;
-  if (sval == gEmptyText || bufferLen < needed) {
+  if (sval == gEmptyText || mCapacity < needed) {
     char* fresh = static_cast<char*>(realloc(sval == gEmptyText ? nullptr : sval, needed));
     if (!fresh) return;
     sval = fresh;
-    bufferLen = needed;
+    mCapacity = needed;
   }
+  bufferLen = needed;
   memcpy(sval, value, size_t(len) + 1);
 }
 
@@ -326,9 +305,7 @@ void Dictionary::addVariable(const char* name, S32 type, void* dataPtr) {
   StringTableEntry interned = StringTable->insert(full.c_str());
   Entry* e = add(interned, nullptr, true);
   e->type = type;
-  e->bufferLen = 0;
-  if (e->sval != gEmptyText) free(e->sval);
-  e->sval = gEmptyText;
+  e->releaseText();
   e->dataPtr = dataPtr;
 }
 
@@ -343,7 +320,7 @@ void Dictionary::exportVariables(const char* pattern, const char* fileName, bool
   if (!pattern) return;
   std::vector<Entry*> matches;
   hashTable->forEach([&](Entry* e) {
-    if (wildcardMatch(pattern, e->name)) matches.push_back(e);
+    if (WildcardMatchList::isMatch(pattern, e->name)) matches.push_back(e);
   });
   if (matches.empty()) return;
   std::stable_sort(matches.begin(), matches.end(),
@@ -406,7 +383,7 @@ void Dictionary::deleteVariables(const char* pattern) {
   if (!pattern) return;
   std::vector<Entry*> matches;
   hashTable->forEach([&](Entry* e) {
-    if (wildcardMatch(pattern, e->name)) matches.push_back(e);
+    if (WildcardMatchList::isMatch(pattern, e->name)) matches.push_back(e);
   });
   // Removing a name takes every entry of that name with it.
   for (Entry* e : matches)
@@ -502,20 +479,3 @@ StringTableEntry getCurrentCallFunctionName() {
 }
 }  // namespace Con
 
-// TEMPORARY until the console core's escape routines are merged.
-__attribute__((weak)) void expandEscape(char* dest, const char* src) {
-  static const char colour[] = {1, 2, 3, 4, 5, 6, 7, 11, 12, 14};
-  for (; *src; ++src) {
-    U8 c = U8(*src);
-    const char* hit = c ? static_cast<const char*>(memchr(colour, c, sizeof(colour))) : nullptr;
-    if (c == '\t') { *dest++ = '\\'; *dest++ = 't'; }
-    else if (c == '\n') { *dest++ = '\\'; *dest++ = 'n'; }
-    else if (c == '\r') { *dest++ = '\\'; *dest++ = 'r'; }
-    else if (c == '"' || c == '\'' || c == '\\') { *dest++ = '\\'; *dest++ = char(c); }
-    else if (hit) { *dest++ = '\\'; *dest++ = 'c'; *dest++ = char('0' + (hit - colour)); }
-    else if (c == 15) { *dest++ = '\\'; *dest++ = 'c'; *dest++ = 'r'; }
-    else if (c < 32) { dest += sprintf(dest, "\\x%02X", c); }
-    else *dest++ = char(c);
-  }
-  *dest = 0;
-}

@@ -48,8 +48,10 @@ class Dictionary {
     void setIntValue(S32 value);
     void setFloatValue(F32 value);
 
-   private:
     void releaseText();
+
+   private:
+    U32 mCapacity = 0;  // bytes allocated at sval
   };
 
   // Chained hash of entries by name, without case. Entries of one name

@@ -8,5 +8,5 @@ class Stream;
 
 U32 calculateCRC(const void* data, U32 length, U32 crc = 0xFFFFFFFF);
 // Folds the whole stream into crc, reading from position 0, and leaves the
-// stream at position 0.
+// stream at position 0. A read that fails ends the sum with a console error.
 U32 calculateCRCStream(Stream& stream, U32 crc = 0xFFFFFFFF);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <string>
 
@@ -101,7 +102,7 @@ void _StringTable::destroy() {
 
 StringTableEntry _StringTable::insert(const char* text, bool caseSensitive) {
   if (!text) text = "";
-  std::lock_guard<std::recursive_mutex> guard(mMutex);
+  std::lock_guard<Mutex> guard(mMutex);
   // One walk: either the equal entry, or the empty link at the chain's end.
   Node** link = &mBuckets[hashString(text) % mBucketCount];
   for (; *link; link = &(*link)->next)
@@ -124,7 +125,7 @@ StringTableEntry _StringTable::insert(const char* text, bool caseSensitive) {
 
 StringTableEntry _StringTable::insertn(const char* text, S32 len, bool caseSensitive) {
   if (!text || len < 0) len = 0;
-  std::lock_guard<std::recursive_mutex> guard(mMutex);
+  std::lock_guard<Mutex> guard(mMutex);
   const size_t n = len ? strnlen(text, size_t(len)) : 0;
   char scratch[1024];
   if (n < sizeof(scratch)) {
@@ -138,7 +139,7 @@ StringTableEntry _StringTable::insertn(const char* text, S32 len, bool caseSensi
 
 StringTableEntry _StringTable::lookup(const char* text, bool caseSensitive) {
   if (!text) text = "";
-  std::lock_guard<std::recursive_mutex> guard(mMutex);
+  std::lock_guard<Mutex> guard(mMutex);
   for (Node* walk = mBuckets[hashString(text) % mBucketCount]; walk; walk = walk->next)
     if (equalText(walk->val, text, caseSensitive)) return walk->val;
   return nullptr;
@@ -147,7 +148,7 @@ StringTableEntry _StringTable::lookup(const char* text, bool caseSensitive) {
 StringTableEntry _StringTable::lookupn(const char* text, S32 len, bool caseSensitive) {
   if (!text || len < 0) len = 0;
   // Locked as well: a concurrent insert may resize the bucket array.
-  std::lock_guard<std::recursive_mutex> guard(mMutex);
+  std::lock_guard<Mutex> guard(mMutex);
   const size_t n = size_t(len);
   for (Node* walk = mBuckets[hashStringn(text, len) % mBucketCount]; walk; walk = walk->next) {
     // The entry must be exactly n long; strnlen keeps the test inside shorter entries.

@@ -1,9 +1,8 @@
 #pragma once
 // Interned strings: one shared copy of each text for the whole run, so equal
 // texts compare by pointer. Case-insensitive unless asked otherwise.
-#include <mutex>
-
 #include "core/blockAllocator.h"
+#include "platform/threads/mutex.h"
 #include "platform/types.h"
 
 class _StringTable {
@@ -35,7 +34,7 @@ class _StringTable {
   U32 mItemCount = 0;
   BlockAllocator mMemPool{kBlockSize};
   // Re-entrant: insertn interns through insert while holding it.
-  std::recursive_mutex mMutex;
+  Mutex mMutex;
 
   _StringTable();
   ~_StringTable();

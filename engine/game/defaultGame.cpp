@@ -21,6 +21,7 @@
 F32 timeScale = 1.0f;
 S32 timeAdvance = 0;
 U32 frameSkip = 0;
+StringTableEntry MasterServerAddress = "";
 
 // The one application object, ready before the entry point runs.
 DefaultGame GameObject;

@@ -1,23 +1,17 @@
 #pragma once
 // The application object: start-up, the main loop, the frame driven by time
 // events, the other event handlers and shutdown.
-#include "platform/gameInterface.h"
-
-#if __has_include("core/iTickable.h")
 #include "core/iTickable.h"
-#define CORVEX_GAME_TICKABLE 1
-#endif
+#include "platform/gameInterface.h"
 
 // Frame controls, bound to the script variables of the same names.
 extern F32 timeScale;    // elapsed real time is scaled by this
 extern S32 timeAdvance;  // when not 0, every frame advances exactly this many ms
 extern U32 frameSkip;    // when not 0, only every frameSkip-th frame is drawn
+// Master server for server queries; registered as a script string variable.
+extern StringTableEntry MasterServerAddress;
 
-class DefaultGame : public GameInterface
-#ifdef CORVEX_GAME_TICKABLE
-    , public virtual ITickable
-#endif
-{
+class DefaultGame : public GameInterface, public virtual ITickable {
  public:
   static constexpr U32 MaxFrameMs = 1024;
   static constexpr U32 AudioUpdateMs = 125;
@@ -53,21 +47,11 @@ class DefaultGame : public GameInterface
   // Path of the root script that start-up read (empty before).
   const char* getRootScriptPath() const { return mRootScript; }
 
-#ifdef CORVEX_GAME_TICKABLE
  protected:
+  // Frame statistics: advanceTime accumulates them, processTick publishes.
   void interpolateTick(F32) override {}
   void processTick() override;
   void advanceTime(F32 timeDelta) override;
-#else
- public:
-  bool isProcessingTicks() const { return mProcessTicks; }
-  void setProcessTicks(bool tick = true) { mProcessTicks = tick; }
- protected:
-  void processTick();
-  void advanceTime(F32 timeDelta);
- private:
-  bool mProcessTicks = true;
-#endif
 
  private:
   bool initGame(S32 argc, const char** argv);

@@ -7,15 +7,12 @@
 #include "console/console.h"
 #include "console/simEvents.h"
 #include "console/simManager.h"
+#include "core/iTickable.h"
 #include "core/stringTable.h"
 #include "platform/platform.h"
 #include "qgl/textureManager.h"
 #include "sim/netStringTable.h"
 
-#if __has_include("core/iTickable.h")
-#include "core/iTickable.h"
-#define CORVEX_HAVE_TICKABLE 1
-#endif
 
 namespace {
 
@@ -192,14 +189,7 @@ void hookEvaluate(const char*, const char*) {}
 void hookPostConsoleCommand(const char*) {}
 bool hookProcessActionMaps(const InputEvent&) { return false; }
 void hookAdvanceSim(U32 ms) { Sim::advanceTime(ms); }
-bool hookAdvanceTicks(U32 ms) {
-#ifdef CORVEX_HAVE_TICKABLE
-  return ITickable::advanceTime(ms);
-#else
-  (void)ms;
-  return false;
-#endif
-}
+bool hookAdvanceTicks(U32 ms) { return ITickable::advanceTime(ms); }
 void hookUpdateAudio(U32 ms) { alxUpdate(ms); }
 void hookSetMainDirectory(const char*) {}
 

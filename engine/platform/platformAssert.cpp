@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "console/console.h"
+#include "core/stringTable.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ bool defaultMessageBox(const char* title, const char* message, bool retry) {
   return false;
 }
 bool defaultQuestionBox(const char*, const char*) { return false; }
-bool defaultDisableAsserts() { return false; }
+bool defaultDisableAsserts() { return StringTable && Con::getBoolVariable("$FP::DisableAsserts"); }
 
 PlatformAssert::MessageBoxFn gMessageBox = defaultMessageBox;
 PlatformAssert::QuestionBoxFn gQuestionBox = defaultQuestionBox;
@@ -75,7 +76,9 @@ void PlatformAssert::debugBreak() {
 }
 
 bool PlatformAssert::displayMessageBox(const char* title, const char* message, bool retry) {
-  if (isBatch()) {
+  // Nobody to answer, or nothing to gain from answering without a debugger:
+  // print and let the caller end the program.
+  if (isBatch() || !debuggerAttached()) {
     Con::printf("%s\n%s", title, message);
     return false;
   }
@@ -108,7 +111,7 @@ bool PlatformAssert::process(Type type, const char* filename, U32 lineNumber, co
   snprintf(title, sizeof title, "%s: (%s @ %ld)", typeName(type), filename, long(lineNumber));
   // Without a person at the keyboard there is nobody to answer: end here.
   if (!displayMessageBox(title, message, type == Fatal)) exit(1);
-  if (isBatch()) exit(1);
+  if (isBatch() || !debuggerAttached()) exit(1);
 
   if (gAskedDebugger) return gDebuggerAnswer;
   char text[1024];

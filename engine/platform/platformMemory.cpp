@@ -40,3 +40,7 @@ void freeMemoryDump() {
 }
 
 }  // namespace Platform
+
+ConsoleFunction(FreeMemoryDump, void, 0, 0, "() Print the free-block statistics of the page allocator.") {
+  Platform::freeMemoryDump();
+}

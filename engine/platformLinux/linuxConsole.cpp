@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include "console/console.h"
+#include "platform/event.h"
+#include "platform/gameInterface.h"
 #include "platform/platformConsole.h"
 
 namespace {
@@ -73,6 +75,18 @@ void consumer(S32 level, const char* line) {
   printText(text);
 }
 
+// A typed line becomes a console event for the application, which runs it
+// as script on the main thread.
+void postLine(const char* line) {
+  if (Con::postConsoleLine(line) || !Game) return;
+  ConsoleEvent event;
+  size_t len = strnlen(line, sizeof event.data - 1);
+  memcpy(event.data, line, len);
+  event.data[len] = 0;
+  event.size = U16(len + 5);
+  Game->postEvent(event);
+}
+
 void eraseTyped(std::string& echo) {
   for (U32 i = 0; i < gWin.cursor; ++i) echo += "\b \b";
 }
@@ -113,7 +127,7 @@ void enter(std::string& echo) {
   printText(echo);
   echo.clear();
   gWin.input[gWin.cursor] = 0;
-  Con::postConsoleLine(gWin.input);
+  postLine(gWin.input);
   if (gWin.historyPos >= ConsoleWindow::HistorySize) gWin.historyPos %= ConsoleWindow::HistorySize;
   snprintf(gWin.history[gWin.historyPos], ConsoleWindow::LineSize, "%s", gWin.input);
   gWin.historyPos = (gWin.historyPos + 1) % ConsoleWindow::HistorySize;

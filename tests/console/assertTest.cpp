@@ -39,7 +39,7 @@ TEST_F(AssertDeath, DisabledAssertsExitWithoutTheBox) {
   EXPECT_EXIT(
       {
         prepareChild();
-        PlatformAssert::setDisableAssertsQuery([] { return true; });
+        Con::setVariable("$FP::DisableAsserts", "1");
         AssertISV(false, "quiet");
       },
       testing::ExitedWithCode(1), "^\\[2\\] Fatal-ISV: \\(.*@ [0-9]+\\) quiet\\|\n$");

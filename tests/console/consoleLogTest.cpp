@@ -203,3 +203,63 @@ TEST(ConsoleOutput, OverlongLineIsCut) {
 }
 
 }  // namespace
+
+#include "platform/platformFile.h"
+
+namespace {
+
+TEST_F(ConsoleLog, LogBufferVariableControlsTheMemoryLog) {
+  Con::setBoolVariable("$Con::logBufferEnabled", false);
+  Con::printf("not kept");
+  Con::setBoolVariable("$Con::logBufferEnabled", true);
+  Con::printf("kept");
+  EXPECT_EQ(memoryLog(), std::vector<std::string>{"kept"});
+}
+
+TEST(ConsoleEvaluate, EchoUsesThePromptAndTheEvaluatorHook) {
+  ConsoleCapture capture;
+  Con::Hooks saved = Con::hooks();
+  static std::vector<std::string> seen;
+  seen.clear();
+  Con::hooks().evaluate = [](const char* text, StringTableEntry file, S32 setting) -> const char* {
+    seen.push_back(std::string(text) + "|" + (file ? file : "<none>") + "|" + std::to_string(setting));
+    return "42";
+  };
+  EXPECT_EQ(Con::getVariable("$Con::prompt"), std::string("% "));
+  EXPECT_STREQ(Con::evaluate("a();", true), "42");
+  Con::setVariable("$Con::Prompt", "kart> ");
+  EXPECT_STREQ(Con::evaluate("b();", true, "scripts/x.cs"), "42");
+  EXPECT_STREQ(Con::evaluatef("c(%d);", 3), "42");
+  Con::setVariable("$Con::Prompt", "% ");
+  Con::hooks() = saved;
+  EXPECT_EQ(capture.lines(), (std::vector<std::string>{"0 % a();", "0 kart> b();"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"a();|<none>|0", "b();|scripts/x.cs|-1", "c(3);|<none>|0"}));
+}
+
+TEST(ConsoleModName, FirstFolderBelowTheMainFolder) {
+  Con::init();
+  Platform::setMainDirectory("/games/kart");
+  struct Case {
+    const char* path;
+    const char* mod;  // null for none
+  } cases[] = {
+      {"/games/kart/mods/a.cs", "mods"},
+      {"/GAMES/Kart/common/ui/x.gui", "common"},
+      {"common/ui/x.gui", "common"},
+      {"main.cs", nullptr},
+      {"/other/mods/a.cs", nullptr},
+      {"/games/kartfoo/x/y.cs", nullptr},
+      {"/games/kart/main.cs", nullptr},
+      {"", nullptr},
+      {nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    StringTableEntry got = Con::getModNameFromPath(c.path);
+    if (c.mod)
+      EXPECT_STREQ(got, c.mod) << c.path;
+    else
+      EXPECT_EQ(got, nullptr) << (c.path ? c.path : "(null)");
+  }
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "console/consoleTypes.h"
+#include "core/color.h"
 #include "core/tVector.h"
 
 namespace {
@@ -149,12 +150,14 @@ TEST_F(ConsoleTypes, RawValuesBehindTheText) {
   S32 level = 7;
   EXPECT_STREQ(Con::getData(TypeEnum, &level, 0, &gLevelTable), "");
 
-  U8 colour[4] = {};
+  ColorI colour(9, 9, 9, 9);
   const char* text[1] = {"1 2"};
-  Con::setData(TypeColorI, colour, 0, 1, text);
-  EXPECT_EQ(colour[0], 1);
-  EXPECT_EQ(colour[1], 2);
-  EXPECT_EQ(colour[3], 255);
+  Con::setData(TypeColorI, &colour, 0, 1, text);
+  EXPECT_EQ(colour, ColorI(1, 2, 0, 255));
+  ColorF colourF;
+  const char* three[3] = {"0.5", "0.25", "1"};
+  Con::setData(TypeColorF, &colourF, 0, 3, three);
+  EXPECT_EQ(colourF, ColorF(0.5f, 0.25f, 1.f, 1.f));
 
   // Elements of an array field are reached by index.
   S32 values[3] = {};

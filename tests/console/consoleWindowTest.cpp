@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "game/defaultGame.h"
 #include "platform/platformConsole.h"
 #include "testUtil.h"
 
@@ -64,6 +65,23 @@ TEST_F(ConsoleWindowKeys, OverlongLinesAreCut) {
   keys(std::string(2000, 'k') + "\r");
   ASSERT_EQ(gPosted.size(), 1u);
   EXPECT_EQ(gPosted[0], std::string(ConsoleWindow::LineSize - 1, 'k'));
+}
+
+class RecordingGame : public DefaultGame {
+ public:
+  std::vector<std::pair<U16, std::string>> received;
+  void processConsoleEvent(const ConsoleEvent& event) override { received.emplace_back(event.size, event.data); }
+};
+
+TEST_F(ConsoleWindowKeys, EnteredLinesBecomeConsoleEvents) {
+  Con::setPostConsoleLine(nullptr);
+  RecordingGame game;
+  keys("echo(1);\r");
+  keys(std::string(600, 'w') + "\r");
+  game.processEvents();
+  ASSERT_EQ(game.received.size(), 2u);
+  EXPECT_EQ(game.received[0], (std::pair<U16, std::string>{13, "echo(1);"}));
+  EXPECT_EQ(game.received[1], (std::pair<U16, std::string>{511 + 5, std::string(511, 'w')}));
 }
 
 S32 zzFunction(SimObject*, S32, const char**) { return 0; }

@@ -79,6 +79,11 @@ TEST_F(Variables, TextEntriesCarryNumbers) {
   EXPECT_EQ(e->bufferLen, 16u);  // 8 + 16 rounded down to 16
   e->setStringValue(std::string(16, '7').c_str());
   EXPECT_EQ(e->bufferLen, 32u);
+  e->setStringValue("x");
+  EXPECT_EQ(e->bufferLen, 16u);
+  e->setStringValue(std::string(40, '8').c_str());  // grows again from the larger block
+  EXPECT_EQ(e->bufferLen, 48u);
+  EXPECT_EQ(e->getStringValue(), std::string(40, '8'));
   std::string longText(256, '9');
   e->setStringValue(longText.c_str());
   EXPECT_EQ(e->ival, 0);
@@ -222,6 +227,25 @@ TEST_F(Variables, ParentNamespaceFramesAreSearched) {
   gEvalState.pushFrame(ste("c"), child);
   EXPECT_STREQ(Con::getLocalVariable("shared"), "from parent");
   gEvalState.popFrame();
+}
+
+TEST_F(Variables, PackageActivationMovesCachedFramesWithTheirNamespaces) {
+  Namespace* base = Namespace::find(ste("DictionaryPkgNs"));
+  Namespace* variant = Namespace::find(ste("DictionaryPkgNs"), ste("DictionaryPkg"));
+  gEvalState.pushFrame(ste("f"), base);
+  Dictionary* baseFrame = gEvalState.currentFrame();
+  gEvalState.popFrame();
+  gEvalState.pushFrame(ste("f"), variant);
+  Dictionary* variantFrame = gEvalState.currentFrame();
+  gEvalState.popFrame();
+
+  Namespace::activatePackage(ste("DictionaryPkg"));
+  EXPECT_EQ(base->mFrameDictionary, variantFrame);
+  EXPECT_EQ(variantFrame->scopeNamespace, base);
+  EXPECT_EQ(baseFrame->scopeNamespace, variant);
+  Namespace::deactivatePackage(ste("DictionaryPkg"));
+  EXPECT_EQ(base->mFrameDictionary, baseFrame);
+  EXPECT_EQ(baseFrame->scopeNamespace, base);
 }
 
 TEST_F(Variables, DeleteVariablesByPattern) {

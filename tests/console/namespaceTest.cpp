@@ -293,3 +293,44 @@ TEST(Namespace, TabCompletionWalksCandidates) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ConsoleTabComplete, ObjectsAndVariables) {
+  Con::init();
+  Con::Hooks saved = Con::hooks();
+  static int fakeStorage;
+  Con::hooks().findObject = [](const char* name) {
+    return std::string(name) == "MyKart" ? reinterpret_cast<SimObject*>(&fakeStorage) : nullptr;
+  };
+  Con::hooks().objectTabComplete = [](SimObject*, const char* text, S32 baseLen, bool) -> const char* {
+    return std::string(text, size_t(baseLen)) == "getP" ? "getPosition" : nullptr;
+  };
+  Con::hooks().globalVariableTabComplete = [](const char*, S32, bool) -> const char* { return "$pref::Kart::speed"; };
+
+  struct Case {
+    const char* input;
+    const char* output;
+  } cases[] = {
+      {"MyKart.getP", "MyKart.getPosition"},
+      {"echo(MyKart.getP", "echo(MyKart.getPosition"},
+      {"Missing.getP", "Missing.getP"},  // no such object: unchanged
+      {".getP", ".getP"},                // no object name: unchanged
+      {"echo($pref::K", "echo($pref::Kart::speed"},
+  };
+  for (const Case& c : cases) {
+    char buf[128];
+    snprintf(buf, sizeof buf, "%s", c.input);
+    U32 cursor = Con::tabComplete(buf, U32(strlen(buf)), sizeof buf, true);
+    EXPECT_STREQ(buf, c.output) << c.input;
+    EXPECT_EQ(cursor, strlen(c.output));
+    if (strcmp(c.input, c.output) == 0) {
+      // Pressing again on the same input must not fall through to functions.
+      Con::tabComplete(buf, U32(strlen(buf)), sizeof buf, true);
+      EXPECT_STREQ(buf, c.output) << c.input << " again";
+    }
+  }
+  Con::hooks() = saved;
+}
+
+}  // namespace

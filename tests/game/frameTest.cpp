@@ -2,6 +2,8 @@
 // skipping and the audio gate.
 #include <unistd.h>
 
+#include <map>
+
 #include "game/gameFakes.h"
 
 using namespace corvex::test;
@@ -109,4 +111,36 @@ TEST_F(GameFixture, AudioUpdatesAtMostEvery125Ms) {
     for (const std::string& s : callLog()) ran |= s.rfind("audio", 0) == 0;
     EXPECT_EQ(ran, runs) << "at " << at;
   }
+}
+
+TEST_F(GameFixture, TicksPublishSimTimeAndFrameRate) {
+  static std::map<std::string, std::vector<std::string>> published;
+  published.clear();
+  ITickable::TickState fresh;
+  ITickable::TickState* previous = ITickable::setTickState(&fresh);
+  {
+    DefaultGame ticking;  // the only member of the fresh tick list
+    resetGameHooks();
+    getGameHooks().setVariable = [](const char* n, const char* v) { published[n].push_back(v); };
+    auto frame = [&](U32 ms) {
+      TimeEvent t;
+      t.elapsedTime = ms;
+      ticking.postEvent(t);
+      ticking.processEvents();
+    };
+    frame(16);
+    frame(16);
+    EXPECT_EQ(published["$Sim::Time"], (std::vector<std::string>{" 0.0", " 0.0"}));
+    // Nothing is published before a quarter second of frames has passed.
+    for (int i = 2; i < 16; ++i) frame(16);
+    EXPECT_TRUE(published["$fps::frameCount"].empty());
+    frame(16);
+    frame(16);
+    EXPECT_EQ(published["$fps::frameCount"], std::vector<std::string>{"16"});
+    // Steady 16 ms frames settle at 62.5 frames per second.
+    for (int i = 0; i < 2000; ++i) frame(16);
+    EXPECT_EQ(published["$fps::framePeriod"].back(), "62.5");
+    EXPECT_EQ(published["$Sim::Time"].back(), "32.3");
+  }
+  ITickable::setTickState(previous);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "console/consoleTestUtil.h"
 #include "platform/platformMemory.h"
 #include "platform/platformString.h"
 
@@ -269,4 +270,11 @@ TEST(PlatformMemory, SortOrdersByComparison) {
     return *static_cast<const int*>(a) - *static_cast<const int*>(b);
   });
   EXPECT_EQ(std::vector<int>(v, v + 5), (std::vector<int>{-1, 0, 3, 3, 5}));
+}
+
+TEST(PlatformMemory, FreeMemoryDumpPrintsTheEmptyTotal) {
+  corvex::test::ConsoleCapture capture;
+  Con::executefGlobal(1, "FreeMemoryDump");
+  EXPECT_EQ(capture.lines(),
+            std::vector<std::string>{"0 Total free blocks: 0  Max Depth: 0  Min Depth: 0  Average Depth: 0"});
 }

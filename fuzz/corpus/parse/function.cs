@@ -1,0 +1,2 @@
+function f(%a) { return %a @ "x"; }
+foo(1, 2);

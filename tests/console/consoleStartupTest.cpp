@@ -1,0 +1,25 @@
+#include <gtest/gtest.h>
+
+#include "console/console.h"
+#include "game/gameSteps.h"
+#include "platform/platformAssert.h"
+
+namespace {
+
+TEST(ConsoleStartup, LibraryStepsBringUpTheConsoleAndItsHooks) {
+  ASSERT_TRUE(GameSteps::getInit("assert")());
+  ASSERT_TRUE(GameSteps::getInit("console")());
+  EXPECT_TRUE(Con::isActive());
+  EXPECT_NE(PlatformAssert::get(), nullptr);
+  GameHooks& hooks = getGameHooks();
+  EXPECT_TRUE(hooks.isFunction("cls"));
+  hooks.setVariable("$startupProbe", "7");
+  EXPECT_STREQ(hooks.getVariable("$startupProbe"), "7");
+  GameSteps::getShutdown("console")();
+  EXPECT_FALSE(Con::isActive());
+  GameSteps::getShutdown("assert")();
+  EXPECT_EQ(PlatformAssert::get(), nullptr);
+  resetGameHooks();
+}
+
+}  // namespace

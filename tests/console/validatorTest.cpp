@@ -1,0 +1,101 @@
+// Range validators on persistent fields: the warning line and the clamp.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/consoleObject.h"
+#include "console/typeValidators.h"
+#include "core/stringTable.h"
+
+namespace {
+std::vector<std::pair<S32, std::string>> gLines;
+void capture(S32 level, const char* text) { gLines.emplace_back(level, text); }
+
+FRangeValidator gSpeedRange(0.f, 2.5f);
+IRangeValidator gLevelRange(1, 10);
+IRangeValidatorScaled gScaledRange(100, -5, 5);
+}  // namespace
+
+class ValidatorTestObject : public ConsoleObject {
+  typedef ConsoleObject Parent;
+
+ public:
+  F32 mSpeed = 0;
+  S32 mLevel = 0;
+  S32 mScaled = 0;
+  static void initPersistFields() {
+    Parent::initPersistFields();
+    addField("unchecked", TypeS32, Offset(mLevel, ValidatorTestObject));
+    addFieldV("speed", TypeF32, Offset(mSpeed, ValidatorTestObject), &gSpeedRange);
+    addFieldV("level", TypeS32, Offset(mLevel, ValidatorTestObject), &gLevelRange);
+    addFieldV("scaled", TypeS32, Offset(mScaled, ValidatorTestObject), &gScaledRange);
+  }
+  DECLARE_CONOBJECT(ValidatorTestObject);
+};
+IMPLEMENT_CONOBJECT(ValidatorTestObject);
+
+namespace {
+TEST(Validators, ReportAndClamp) {
+  Con::init();
+  ConsoleBaseType::initialize();
+  AbstractClassRep::initialize();
+  Con::addConsumer(capture);
+
+  ValidatorTestObject obj;
+  EXPECT_EQ(gSpeedRange.fieldIndex, 1);
+  EXPECT_EQ(gScaledRange.fieldIndex, 3);
+  EXPECT_EQ(obj.findField(StringTable->insert("level"))->validator, &gLevelRange);
+
+  struct Case {
+    const char* field;
+    const char* value;
+    const char* expect;  // value read back
+    const char* message; // null when the value is in range
+  } cases[] = {
+      {"speed", "1.5", "1.5", nullptr},
+      {"speed", "3", "2.5", "Must be between 0 and 2.5"},
+      {"speed", "-0.5", "0", "Must be between 0 and 2.5"},
+      {"level", "10", "10", nullptr},
+      {"level", "11", "10", "Must be between 1 and 10"},
+      {"level", "-7", "1", "Must be between 1 and 10"},
+      {"scaled", "450", "4", nullptr},
+      {"scaled", "-499", "-4", nullptr},
+      {"scaled", "900", "5", "Scaled value must be between -5 and 5"},
+      {"scaled", "-2000", "-5", "Scaled value must be between -5 and 5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + "=" + c.value);
+    const ConsoleObject::Field* f = obj.findField(StringTable->insert(c.field));
+    void* addr = f->getAddress(&obj);
+    gLines.clear();
+    const char* value = c.value;
+    Con::setData(f->type, addr, 0, 1, &value);
+    f->validator->validateType(&obj, addr);
+    EXPECT_STREQ(Con::getData(f->type, addr, 0), c.expect);
+    if (c.message) {
+      ASSERT_EQ(gLines.size(), 1u);
+      EXPECT_EQ(gLines[0].first, 1);
+      EXPECT_EQ(gLines[0].second, std::string("ValidatorTestObject - unnamed(0) - invalid value for ") +
+                                      c.field + ": " + c.message);
+    } else {
+      EXPECT_TRUE(gLines.empty());
+    }
+  }
+
+  // A named object is reported by name and id.
+  auto savedName = ConsoleHooks::objectName;
+  auto savedId = ConsoleHooks::objectId;
+  ConsoleHooks::objectName = [](ConsoleObject*) -> const char* { return "Turbo"; };
+  ConsoleHooks::objectId = [](ConsoleObject*) -> S32 { return 1234; };
+  gLines.clear();
+  obj.mLevel = 99;
+  gLevelRange.validateType(&obj, &obj.mLevel);
+  ASSERT_EQ(gLines.size(), 1u);
+  EXPECT_EQ(gLines[0].second, "ValidatorTestObject - Turbo(1234) - invalid value for level: Must be between 1 and 10");
+  ConsoleHooks::objectName = savedName;
+  ConsoleHooks::objectId = savedId;
+  Con::removeConsumer(capture);
+}
+}  // namespace
