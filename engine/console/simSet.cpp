@@ -22,6 +22,20 @@ StringTableEntry firstComponent(const char* path, const char*& rest) {
   rest = slash ? slash + 1 : nullptr;
   return StringTable->lookupn(path, slash ? S32(slash - path) : S32(strlen(path)));
 }
+// Paths walk nested sets one component per call; sets may list each other,
+// so a long enough path could nest without end.
+constexpr U32 kMaxPathDepth = 1024;
+thread_local U32 gPathDepth = 0;
+
+struct PathDepth {
+  PathDepth() { ++gPathDepth; }
+  ~PathDepth() { --gPathDepth; }
+  bool tooDeep() const {
+    if (gPathDepth <= kMaxPathDepth) return false;
+    if (gPathDepth == kMaxPathDepth + 1) Con::errorf("SimSet::findObject - path deeper than %u names.", kMaxPathDepth);
+    return true;
+  }
+};
 }  // namespace
 
 //-----------------------------------------------------------------------------
@@ -116,7 +130,8 @@ bool SimSet::reOrder(SimObject* obj, SimObject* target) {
 }
 
 SimObject* SimSet::findObject(const char* path) {
-  if (!path) return nullptr;
+  PathDepth depth;
+  if (!path || depth.tooDeep()) return nullptr;
   const char* rest;
   StringTableEntry name = firstComponent(path, rest);
   if (!name) return nullptr;
@@ -224,7 +239,8 @@ void SimGroup::deleteAllObjects() {
 }
 
 SimObject* SimGroup::findObject(const char* path) {
-  if (!path) return nullptr;
+  PathDepth depth;
+  if (!path || depth.tooDeep()) return nullptr;
   const char* rest;
   StringTableEntry name = firstComponent(path, rest);
   if (!name) return nullptr;

@@ -106,6 +106,19 @@ TEST_F(SimRegistry, FindObjectTable) {
     EXPECT_EQ(Sim::findObject(r.text.c_str()), r.expect);
   }
   EXPECT_EQ(Sim::findObject(static_cast<const char*>(nullptr)), nullptr);
+
+  // Two sets that list each other: a very long path ends with an error.
+  SimSet* ping = make<SimSet>("PathPing");
+  SimSet* pong = make<SimSet>("PathPong");
+  ping->addObject(pong);
+  pong->addObject(ping);
+  Sim::getRootGroup()->addObject(ping);
+  Sim::getRootGroup()->addObject(pong);
+  EXPECT_EQ(Sim::findObject("PathPing/PathPong/PathPing"), ping);
+  std::string deep = "PathPing";
+  for (int i = 0; i < 5000; ++i) deep += i % 2 ? "/PathPing" : "/PathPong";
+  EXPECT_EQ(Sim::findObject(deep.c_str()), nullptr);
+  EXPECT_EQ(linesWith("path deeper than").size(), 1u);
 }
 
 TEST_F(SimRegistry, IsObjectAndNameToId) {

@@ -133,12 +133,12 @@ TEST_F(SimObjects, DynamicFields) {
 
 TEST_F(SimObjects, PersistentFieldsAndTheirHooks) {
   SimObject* obj = make();
-  obj->setDataField(ste("internalName"), nullptr, "inner");
+  obj->setDataField(ste("internalName"), nullptr, "persistInner");
   obj->setDataField(ste("PlatformTarget"), nullptr, "ipad");
   obj->setDataField(ste("class"), nullptr, "SomeClass");
   obj->setDataField(ste("superclass"), nullptr, "SomeSuper");
   obj->setDataField(ste("canSaveDynamicFields"), nullptr, "0");
-  EXPECT_EQ(call(obj, "getInternalName"), "inner");
+  EXPECT_EQ(call(obj, "getInternalName"), "persistInner");
   EXPECT_EQ(obj->getPlatformTarget(), SimObject::IPAD);
   EXPECT_EQ(call(obj, "getFullPlatformTarget"), "IPAD 1");
   EXPECT_STREQ(obj->getDataField(ste("PlatformTarget"), nullptr), "IPAD");
