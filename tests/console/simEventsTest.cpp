@@ -155,6 +155,15 @@ TEST_F(SimEvents, MethodScheduleEndsWithTheObject) {
   EXPECT_EQ(callGlobal("isEventPending", fn.c_str()), "0");
   Sim::advanceTime(20);
   EXPECT_EQ(gLog.size(), 1u);
+
+  // An object that schedules its own deletion, with more of its events queued.
+  SimObject* doomed = make("SimEvReceiver");
+  std::string doomedId = doomed->getIdString();
+  call(doomed, "schedule", "5", "delete");
+  call(doomed, "schedule", "5", "ping", "too late");
+  Sim::advanceTime(5);
+  EXPECT_EQ(Sim::findObject(doomedId.c_str()), nullptr);
+  EXPECT_EQ(gLog.size(), 1u);
 }
 
 // An event that deletes another event's object while the pass runs.
