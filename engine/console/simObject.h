@@ -93,8 +93,6 @@ class SimObject : public ConsoleObject {
 
   // ---- registry (the ids and names are kept by the simulation)
   bool registerObject();
-  bool registerObject(U32 id) { return registerObjectWithId(id); }
-  bool registerObject(const char* name) { return registerObjectNamed(name); }
   bool registerObjectWithId(U32 id);
   bool registerObjectNamed(const char* name);
   bool registerObjectNamedWithId(const char* name, U32 id);

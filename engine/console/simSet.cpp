@@ -214,11 +214,6 @@ void SimGroup::addObject(SimObject* obj) {
   obj->onGroupAdd();
 }
 
-void SimGroup::addObject(SimObject* obj, const char* name) {
-  addObject(obj);
-  if (obj && obj->mGroup == this) obj->assignName(name);
-}
-
 void SimGroup::removeObject(SimObject* obj) {
   if (!obj || obj->mGroup != this) return;
   obj->onGroupRemove();
@@ -226,16 +221,6 @@ void SimGroup::removeObject(SimObject* obj) {
   S32 i = objectList.find_next(obj);
   if (i >= 0) objectList.erase(U32(i));
   obj->mGroup = nullptr;
-}
-
-void SimGroup::deleteAllObjects() {
-  sortById();
-  while (!objectList.empty()) {
-    SimObject* obj = objectList.last();
-    obj->deleteObject();
-    // A member that refused deletion still leaves the group.
-    if (!objectList.empty() && objectList.last() == obj) removeObject(obj);
-  }
 }
 
 SimObject* SimGroup::findObject(const char* path) {

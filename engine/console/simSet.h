@@ -98,10 +98,7 @@ class SimGroup : public SimSet {
   void onRemove() override;
   SimObject* findObject(const char* path) override;
   void addObject(SimObject* obj) override;
-  void addObject(SimObject* obj, const char* name);
   void removeObject(SimObject* obj) override;
-  // Empties the group, deleting every member (highest id first).
-  void deleteAllObjects();
 
   SimNameDictionary& names() { return nameDictionary; }
 

@@ -35,7 +35,7 @@ class SimSets : public SimTest {
     SimTest::SetUp();
     SimTestRecorder::log.clear();
   }
-  // Member ids in list order, as text.
+  // Members in list order.
   static std::vector<SimObject*> members(SimSet* set) { return {set->begin(), set->end()}; }
 };
 
