@@ -7,7 +7,7 @@
 #include "console/console.h"
 #include "console/consoleLibraryUtil.h"
 #include "console/scriptPath.h"
-#include "core/crc.h"
+#include "core/resManager.h"
 #include "core/findMatch.h"
 #include "core/stringTable.h"
 #include "platform/platform.h"
@@ -17,16 +17,10 @@ using ConsoleLib::returnText;
 using ConsoleLib::toInt;
 
 //-----------------------------------------------------------------------------
-// The set of files scripts search
+// The files scripts search: the resource manager's
 
 namespace ConsoleLib {
 namespace {
-std::vector<std::string>& extraFolders() {
-  static std::vector<std::string> folders;
-  return folders;
-}
-bool gEcho = false;
-
 bool underFolder(const std::string& full, const char* folder) {
   if (!folder || !*folder) return false;
   std::string f = folder;
@@ -34,47 +28,34 @@ bool underFolder(const std::string& full, const char* folder) {
   if (full.compare(0, f.size(), f) != 0) return false;
   return full.size() == f.size() || full[f.size()] == '/' || f == "/";
 }
-}  // namespace
 
-std::vector<std::string> knownFiles() {
-  std::vector<std::string> names;
-  std::vector<std::string> roots{Platform::getMainDirectory()};
-  for (const std::string& f : extraFolders()) roots.push_back(f);
-  for (const std::string& root : roots) {
-    Vector<FileInfo> files;
-    if (root.empty() || !Platform::dumpPath(root.c_str(), files)) continue;
-    for (const FileInfo& info : files) {
-      std::string full = std::string(info.pFullPath) + "/" + info.pFileName;
-      StringTableEntry stripped = Platform::stripBasePath(full.c_str());
-      names.emplace_back(stripped);
-    }
-  }
-  return names;
+ResourceObject* nextMatch(const char* pattern, bool multi, const char** name, ResourceObject* after) {
+  if (!ResourceManager) return nullptr;
+  return multi ? ResourceManager->findMatchMultiExprs(pattern, name, after)
+               : ResourceManager->findMatch(pattern, name, after);
 }
+}  // namespace
 
 std::vector<std::string> matchingFiles(const char* pattern, bool multi) {
   std::vector<std::string> out;
-  for (std::string& name : knownFiles()) {
-    bool hit = multi ? WildcardMatchList::isMatchMultiExprs(pattern, name.c_str())
-                     : WildcardMatchList::isMatch(pattern, name.c_str());
-    if (hit) out.push_back(std::move(name));
-  }
+  const char* name = nullptr;
+  for (ResourceObject* o = nextMatch(pattern, multi, &name, nullptr); o; o = nextMatch(pattern, multi, &name, o))
+    out.emplace_back(name);
   return out;
 }
 
 void addResourcePath(const char* folder) {
-  char full[1024];
-  Platform::makeFullPath(folder, full, sizeof full);
-  for (const std::string& f : extraFolders())
-    if (f == full) return;
-  extraFolders().emplace_back(full);
+  if (ResourceManager) ResourceManager->addPath(folder);
 }
 
-void setResourceEcho(bool on) { gEcho = on; }
-bool resourceEcho() { return gEcho; }
+void setResourceEcho(bool on) {
+  if (ResourceManager) ResourceManager->setFileNameEcho(on);
+}
 
 bool isValidWriteFileName(const char* path) {
-  if (!path || !*path) return false;
+  if (!path || !*path || !ResourceManager || !ResourceManager->isValidWriteFileName(path)) return false;
+  // The resource manager lets everything be written while no writeable
+  // folders are set; scripts still stay inside the game's and user's folders.
   char full[1024];
   Platform::makeFullPath(path, full, sizeof full);
   std::string f = full;
@@ -87,38 +68,25 @@ bool isValidWriteFileName(const char* path) {
 // Searching
 
 namespace {
-// The shared search position: the listing taken by the last first-search and
-// the index of the last match in it (-1 when none).
-std::vector<std::string> gSearchList;
-S32 gSearchPos = -1;
+// The shared search position: the resource of the last match, or null.
+ResourceObject* gSearchPos = nullptr;
 
 const char* searchFrom(const char* pattern, bool multi, bool first) {
   char expanded[1024];
   if (!Con::expandScriptPath(expanded, sizeof expanded, pattern)) {
-    gSearchPos = -1;
+    gSearchPos = nullptr;
     return "";
   }
-  if (first) {
-    gSearchList = ConsoleLib::knownFiles();
-    gSearchPos = -1;
-  } else if (gSearchPos < 0) {
-    return "";
-  }
-  for (size_t i = size_t(gSearchPos + 1); i < gSearchList.size(); ++i) {
-    const char* name = gSearchList[i].c_str();
-    bool hit = multi ? WildcardMatchList::isMatchMultiExprs(expanded, name) : WildcardMatchList::isMatch(expanded, name);
-    if (hit) {
-      gSearchPos = S32(i);
-      if (ConsoleLib::resourceEcho()) Con::printf("FILE ACCESS: %s", name);
-      return returnText(name);
-    }
-  }
-  gSearchPos = -1;
-  return "";
+  // A search that has ended stays ended rather than starting over, so a
+  // script's loop over the matches terminates.
+  if (!first && !gSearchPos) return "";
+  const char* name = nullptr;
+  gSearchPos = ConsoleLib::nextMatch(expanded, multi, &name, first ? nullptr : gSearchPos);
+  return gSearchPos && name ? returnText(name) : "";
 }
 
 S32 countMatches(const char* pattern, bool multi) {
-  gSearchPos = -1;
+  gSearchPos = nullptr;
   return S32(ConsoleLib::matchingFiles(pattern, multi).size());
 }
 
@@ -128,14 +96,7 @@ bool expand(char (&out)[1024], const char* path) {
   return Con::expandScriptPath(out, sizeof out, path) && out[0];
 }
 
-// A file known by its name relative to the main folder, or full.
-bool knownFile(const char* path, std::string* fullOut = nullptr) {
-  char full[1024];
-  Platform::makeFullPath(path, full, sizeof full, Platform::isFullPath(path) ? nullptr : Platform::getMainDirectory());
-  if (!Platform::isFile(full)) return false;
-  if (fullOut) *fullOut = full;
-  return true;
-}
+bool knownFile(const char* path) { return ResourceManager && ResourceManager->find(path); }
 }  // namespace
 
 ConsoleFunction(findFirstFile, const char*, 1, 1, "(string pattern) The first file matching the pattern.") {
@@ -170,22 +131,8 @@ ConsoleFunction(getFileCountMultiExpr, S32, 1, 1,
 
 ConsoleFunction(getFileCRC, S32, 1, 1, "(string filename) CRC-32 of the file's contents, or -1.") {
   char name[1024];
-  std::string full;
-  if (!expand(name, argv[1]) || !knownFile(name, &full)) return -1;
-  File f;
-  if (f.open(full.c_str(), File::Read) != File::Ok) return -1;
-  U32 crc = 0xFFFFFFFF;
-  char buf[65536];
-  for (;;) {
-    U32 got = 0;
-    File::Status s = f.read(sizeof buf, buf, &got);
-    crc = calculateCRC(buf, got, crc);
-    if (s == File::EOS || got == 0) break;
-    if (s != File::Ok) {
-      Con::errorf("getFileCRC - could not read %s", name);
-      return -1;
-    }
-  }
+  U32 crc = 0;
+  if (!expand(name, argv[1]) || !ResourceManager || !ResourceManager->getCrc(name, crc, 0xFFFFFFFF)) return -1;
   return S32(crc);
 }
 
@@ -198,7 +145,7 @@ ConsoleFunction(isFile, bool, 1, 1, "(string filename) Whether the file exists."
   if (!expand(name, argv[1])) return false;
   if (knownFile(name)) return true;
   StringTableEntry prefs = getPrefsPath(Platform::stripBasePath(name));
-  return prefs && Platform::isFile(prefs);
+  return prefs && knownFile(prefs);
 }
 
 ConsoleFunction(isWriteableFileName, bool, 1, 1, "(string filename) Whether the file may be written.") {
@@ -236,9 +183,8 @@ ConsoleFunction(getDirectoryList, const char*, 1, 2,
 
 ConsoleFunction(fileSize, S32, 1, 1, "(string filename) The file's size in bytes, or -1.") {
   char name[1024];
-  std::string full;
-  if (!expand(name, argv[1]) || !knownFile(name, &full)) return -1;
-  return Platform::getFileSize(full.c_str());
+  if (!expand(name, argv[1])) return -1;
+  return Platform::getFileSize(name);
 }
 
 ConsoleFunction(fileDelete, bool, 1, 1, "(string path) Deletes the file.") {
@@ -250,7 +196,13 @@ ConsoleFunction(fileDelete, bool, 1, 1, "(string path) Deletes the file.") {
     Con::errorf("fileDelete - not allowed to delete %s", full);
     return false;
   }
-  return Platform::deleteFile(full);
+  ResourceObject* known = ResourceManager ? ResourceManager->find(full) : nullptr;
+  if (!Platform::deleteFile(full)) return false;
+  // Forget the file, unless it is loaded or marks the current search.
+  if (known && !known->mInstance && known->lockCount == 0 && known != gSearchPos &&
+      (known->flags & ResourceObject::File))
+    ResourceManager->freeResource(known);
+  return true;
 }
 
 //-----------------------------------------------------------------------------

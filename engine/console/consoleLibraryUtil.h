@@ -40,17 +40,14 @@ bool openAddress(const char* caller, const char* address);
 #include <vector>
 
 namespace ConsoleLib {
-// The files scripts can find: every file under the main folder and the
-// folders added with addResourcePath, by name relative to the main folder.
-std::vector<std::string> knownFiles();
-// Known file names matching a wildcard pattern (or a tab-separated list of
-// them), without case, in listing order.
+// Names (base folder stripped) of the resource manager's files matching a
+// wildcard pattern, or a tab-separated list of them, without case.
 std::vector<std::string> matchingFiles(const char* pattern, bool multi);
+// Resource manager settings; nothing happens before it exists.
 void addResourcePath(const char* folder);
 void setResourceEcho(bool on);
-bool resourceEcho();
-// Whether scripts may write or delete the file: its full path, with ".."
-// resolved, lies under the main folder, the user data folder or the
-// preferences folder.
+// Whether scripts may write or delete the file: the resource manager allows
+// it and its full path, with ".." resolved, lies under the main folder, the
+// user data folder or the preferences folder.
 bool isValidWriteFileName(const char* path);
 }  // namespace ConsoleLib

@@ -1,6 +1,5 @@
 // File-system script functions on a small folder tree made for each test.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <set>
@@ -10,6 +9,7 @@
 #include "console/console.h"
 #include "console/scriptPath.h"
 #include "consoleTestUtil.h"
+#include "core/resManager.h"
 #include "core/stringTable.h"
 #include "platform/platformFile.h"
 #include "stdlibTestUtil.h"
@@ -24,8 +24,10 @@ class FileFunctions : public testing::Test {
  protected:
   void SetUp() override {
     mOldMain = Platform::getMainDirectory();
+    mOldCwd = Platform::getCurrentDirectory();
     mRoot = corvex::test::makeTempDir("stdlibfiles");
     Platform::setMainDirectory(mRoot.c_str());
+    ASSERT_TRUE(Platform::setCurrentDirectory(mRoot.c_str()));
     Platform::createPath((mRoot + "/game/sub/").c_str());
     Platform::createPath((mRoot + "/other/").c_str());
     write("game/a.cs", "echo(\"a\");\n");
@@ -33,8 +35,12 @@ class FileFunctions : public testing::Test {
     write("game/sub/c.cs", std::string(70000, 'c'));  // longer than one read
     write("game/x.txt", "text");
     write("other/d.cs", "d");
+    ResManager::create();
+    ResourceManager->addPath(mRoot.c_str());
   }
   void TearDown() override {
+    ResManager::destroy();
+    Platform::setCurrentDirectory(mOldCwd.c_str());
     Con::scriptPathHooks() = Con::ScriptPathHooks();
     Platform::setMainDirectory(mOldMain.c_str());
     corvex::test::removeTree(mRoot);
@@ -43,6 +49,7 @@ class FileFunctions : public testing::Test {
   std::string path(const std::string& rel) const { return mRoot + "/" + rel; }
 
   std::string mOldMain;
+  std::string mOldCwd;
   std::string mRoot;
   ConsoleCapture mCapture;
 };
@@ -133,10 +140,13 @@ TEST_F(FileFunctions, WritesStayInsideTheGameAndUserFolders) {
   EXPECT_EQ(lines[0], "2 fileDelete - not allowed to delete " + outside + "/keep.txt");
   corvex::test::removeTree(outside);
 
-  // Inside the main folder a file goes; a missing one reports false.
-  ASSERT_EQ(chdir(mRoot.c_str()), 0);
+  // Inside the main folder a file goes, and is no longer found; a missing
+  // one reports false.
+  EXPECT_EQ(callGlobal({"isFile", "game/x.txt"}), "1");
   EXPECT_EQ(callGlobal({"fileDelete", "game/x.txt"}), "1");
   EXPECT_FALSE(Platform::isFile(path("game/x.txt").c_str()));
+  EXPECT_EQ(callGlobal({"isFile", "game/x.txt"}), "0");
+  EXPECT_EQ(callGlobal({"getFileCount", "*.txt"}), "0");
   EXPECT_EQ(callGlobal({"fileDelete", "game/x.txt"}), "0");
 }
 

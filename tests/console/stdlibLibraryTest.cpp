@@ -10,6 +10,7 @@
 #include "console/dictionary.h"
 #include "console/scriptPath.h"
 #include "consoleTestUtil.h"
+#include "core/resManager.h"
 #include "core/stringTable.h"
 #include "platform/platform.h"
 #include "platform/platformFile.h"
@@ -131,6 +132,10 @@ TEST(StdlibLibrary, CompilePathCountsFailures) {
   for (const char* name : {"game/good.cs", "game/bad.cs", "game/readme.txt"})
     corvex::test::writeFile(root + "/" + name, "x");
   Con::addCommand("compile", fakeCompile, "", 2, 2);
+  std::string oldCwd = Platform::getCurrentDirectory();
+  ASSERT_TRUE(Platform::setCurrentDirectory(root.c_str()));
+  ResManager::create();
+  ResourceManager->addPath(root.c_str());
 
   EXPECT_EQ(callGlobal({"compilePath", "game/*.cs"}), "1 2");
   EXPECT_EQ(gCompiled.size(), 2u);
@@ -140,6 +145,8 @@ TEST(StdlibLibrary, CompilePathCountsFailures) {
   EXPECT_EQ(callGlobal({"compilePath", "~/*.cs"}), "-1 0");
   Con::scriptPathHooks() = Con::ScriptPathHooks();
 
+  ResManager::destroy();
+  Platform::setCurrentDirectory(oldCwd.c_str());
   Platform::setMainDirectory(oldMain.c_str());
   corvex::test::removeTree(root);
 }
