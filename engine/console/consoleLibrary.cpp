@@ -48,7 +48,11 @@ DesktopOpenFn& desktopOpener() {
 bool openAddress(const char* caller, const char* address) {
   static const char* const kSchemes[] = {"http:", "https:", "file:"};
   for (const char* scheme : kSchemes)
-    if (strncasecmp(address, scheme, strlen(scheme)) == 0) return desktopOpener()(address);
+    if (strncasecmp(address, scheme, strlen(scheme)) == 0) {
+      if (desktopOpener()(address)) return true;
+      Con::errorf("%s - could not start xdg-open for \"%s\"", caller, address);
+      return false;
+    }
   Con::errorf("%s - refusing to open \"%s\": only http:, https: and file: addresses are opened", caller, address);
   return false;
 }

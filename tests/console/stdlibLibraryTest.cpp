@@ -56,6 +56,13 @@ TEST(StdlibLibrary, AddressesOpenOnlyWithSafeSchemes) {
   EXPECT_EQ(lines[0], "2 gotoWebPage - refusing to open \"javascript://alert(1)\": only http:, https: and file: "
                       "addresses are opened");
   EXPECT_EQ(lines[2], "2 openFolder - no such folder: " + dir + "/missing");
+
+  // No opener available: said so on the console.
+  ConsoleLib::desktopOpener() = [](const char*) { return false; };
+  capture.clear();
+  callGlobal({"gotoWebPage", "http://example.org"});
+  EXPECT_EQ(capture.lines(),
+            std::vector<std::string>{"2 gotoWebPage - could not start xdg-open for \"http://example.org\""});
   corvex::test::removeTree(dir);
 }
 
