@@ -73,13 +73,6 @@ struct FileInfo {
 };
 
 namespace Platform {
-// Settings read by name: "$Game::CompanyName", "$Game::ProductName" and
-// "$Pref::ResourceManager::excludedDirectories". Until a lookup is installed
-// (the console does so), a built-in table answers; setFileSetting changes it.
-typedef const char* (*FileSettingLookup)(const char* name);
-void setFileSettingLookup(FileSettingLookup lookup);
-void setFileSetting(const char* name, const char* value);
-
 // Folders.
 StringTableEntry getCurrentDirectory();
 bool setCurrentDirectory(const char* path);
@@ -111,7 +104,10 @@ bool isSubDirectory(const char* parent, const char* name);
 bool hasSubDirectory(const char* path);
 
 // Listings. Only regular files are listed, and links to folders are never
-// followed. depth: 0 this folder only, n levels more, -1 all.
+// followed. depth: 0 this folder only, n levels more, -1 all. dumpDirectories
+// and hasSubDirectory skip the folders named in
+// $Pref::ResourceManager::excludedDirectories (";"-separated; ".svn;CVS"
+// until the console runs); dumpPath skips those on the excluded list.
 bool dumpPath(const char* path, Vector<FileInfo>& fileVector, S32 depth = -1);
 bool dumpDirectories(const char* path, Vector<StringTableEntry>& directoryVector,
                      S32 depth = 0, bool noBasePath = false);
@@ -126,6 +122,7 @@ bool fileRename(const char* oldName, const char* newName);
 bool pathCopy(const char* from, const char* to, bool noOverwrite = true);
 }  // namespace Platform
 
-// The per-user preferences folder ($XDG_DATA_HOME or ~/.local/share, then the
-// company and product names), or a file in it; null for a relative name.
+// The per-user preferences folder (the user data folder, then
+// $Game::CompanyName and $Game::ProductName, with defaults while they are
+// unset), or a file in it; null for a relative name.
 StringTableEntry getPrefsPath(const char* fileName = nullptr);

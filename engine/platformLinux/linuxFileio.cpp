@@ -1,26 +1,22 @@
 // Files, folders and paths on POSIX.
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
-#include <mutex>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "core/stringTable.h"
+#include "platform/platform.h"
 #include "platform/platformFile.h"
 
 namespace {
@@ -87,23 +83,12 @@ struct timespec fromFileTime(FileTime t) {
 
 // --- settings --------------------------------------------------------------
 
-std::mutex gSettingsLock;
-std::map<std::string, std::string>& settingsTable() {
-  static std::map<std::string, std::string> table = {
-      {"$Pref::ResourceManager::excludedDirectories", ".svn;CVS"},
-  };
-  return table;
-}
-Platform::FileSettingLookup gSettingLookup = nullptr;
-
+// Console variables; until the console runs, the values a fresh game has.
 std::string getSetting(const char* name) {
-  if (gSettingLookup) {
-    const char* v = gSettingLookup(name);
-    return v ? v : "";
-  }
-  std::lock_guard<std::mutex> g(gSettingsLock);
-  auto it = settingsTable().find(name);
-  return it == settingsTable().end() ? std::string() : it->second;
+  if (!Con::isActive())
+    return strcmp(name, "$Pref::ResourceManager::excludedDirectories") == 0 ? ".svn;CVS" : "";
+  const char* v = Con::getVariable(name);
+  return v ? v : "";
 }
 
 // --- excluded folders ------------------------------------------------------
@@ -128,27 +113,6 @@ void refreshExcludedFromSetting() {
 // --- folders -----------------------------------------------------------------
 
 StringTableEntry gMainDirectory = nullptr;
-
-// The per-user data folder: $XDG_DATA_HOME when absolute, else ~/.local/share.
-std::string userDataDirectory() {
-  std::string dir;
-  const char* xdg = getenv("XDG_DATA_HOME");
-  if (xdg && xdg[0] == '/') {
-    dir = xdg;
-  } else {
-    const char* home = getenv("HOME");
-    if (home && home[0] == '/') {
-      dir = home;
-    } else if (passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') {
-      dir = pw->pw_dir;
-    } else {
-      return std::string();
-    }
-    dir += "/.local/share";
-  }
-  while (dir.size() > 1 && endsWithSlash(dir)) dir.pop_back();
-  return dir;
-}
 
 std::string executableFile() {
   char buf[PATH_MAX];
@@ -428,13 +392,6 @@ File::Status File::write(U32 size, const char* src, U32* bytesWritten) {
 
 namespace Platform {
 
-void setFileSettingLookup(FileSettingLookup lookup) { gSettingLookup = lookup; }
-
-void setFileSetting(const char* name, const char* value) {
-  std::lock_guard<std::mutex> g(gSettingsLock);
-  settingsTable()[name] = value ? value : "";
-}
-
 StringTableEntry getCurrentDirectory() {
   char buf[PATH_MAX];
   if (!::getcwd(buf, sizeof(buf))) return StringTable->insert("", true);
@@ -484,16 +441,11 @@ StringTableEntry getTemporaryDirectory() {
 }
 
 StringTableEntry getTemporaryFileName() {
-  static std::mt19937 rng{std::random_device{}()};
-  static std::mutex lock;
-  std::lock_guard<std::mutex> g(lock);
   const char* dir = getTemporaryDirectory();
   char name[512];
   for (;;) {
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                  std::chrono::steady_clock::now().time_since_epoch())
-                  .count();
-    snprintf(name, sizeof(name), "%s/cgb.%08x.%02x.tmp", dir, unsigned(U32(ms)), unsigned(rng() & 0xFF));
+    snprintf(name, sizeof(name), "%s/cgb.%08x.%02x.tmp", dir, unsigned(getRealMilliseconds()),
+             unsigned(U32(getRandom() * 255.0f)));
     struct stat st;
     if (::lstat(name, &st) != 0) break;
   }
@@ -741,7 +693,7 @@ StringTableEntry getPrefsPath(const char* fileName) {
   std::string product = getSetting("$Game::ProductName");
   if (company.empty()) company = "Brindlemark";
   if (product.empty()) product = "Skidlark HD v0.9.5";
-  std::string userData = userDataDirectory();
+  std::string userData = Platform::getUserDataDirectory();
   if (userData.empty()) {
     Con::errorf("getPrefsPath - no user data folder (HOME is not set).");
     return nullptr;
@@ -757,4 +709,8 @@ StringTableEntry getPrefsPath(const char* fileName) {
   }
   if (path.size() > 1023) path.resize(1023);
   return StringTable->insert(path.c_str(), true);
+}
+
+ConsoleFunction(getTemporaryDirectory, const char*, 0, 0, "() The system's temporary folder.") {
+  return Platform::getTemporaryDirectory();
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "core/stringTable.h"
 #include "platform/platformFile.h"
 #include "testUtil.h"
@@ -262,8 +263,8 @@ TEST_F(PlatformFileTest, FileListingMatchesFind) {
 
 TEST_F(PlatformFileTest, DirectoryListings) {
   makeTree();
-  // The excluded names come from the resource manager's setting.
-  Platform::setFileSetting("$Pref::ResourceManager::excludedDirectories", ".svn;CVS");
+  // Before the console runs, the default excluded names apply.
+  ASSERT_FALSE(Con::isActive());
   Vector<StringTableEntry> dirs;
   ASSERT_TRUE(Platform::dumpDirectories(mDir.c_str(), dirs, -1, false));
   std::set<std::string> listed(dirs.begin(), dirs.end());
@@ -294,6 +295,15 @@ TEST_F(PlatformFileTest, DirectoryListings) {
   }
   Vector<StringTableEntry> none;
   EXPECT_FALSE(Platform::dumpDirectories(path("missing").c_str(), none, -1, false));
+
+  // Then the resource manager's setting names them.
+  Con::init();
+  Con::setVariable("$Pref::ResourceManager::excludedDirectories", "b;D");
+  Vector<StringTableEntry> some;
+  ASSERT_TRUE(Platform::dumpDirectories((mDir + "/").c_str(), some, -1, true));
+  const std::vector<std::string> expect = {"a", "a/.svn", "empty"};
+  EXPECT_EQ(std::vector<std::string>(some.begin(), some.end()), expect);
+  Con::shutdown();
 }
 
 TEST_F(PlatformFileTest, CopyTreeMatchesDiff) {
@@ -304,7 +314,8 @@ TEST_F(PlatformFileTest, CopyTreeMatchesDiff) {
   ::unlink(path("d/linkToFile").c_str());
   ::rename(path("a/.svn").c_str(), path("a/svn").c_str());
   ::rename(path("d/CvS").c_str(), path("d/cvs2").c_str());
-  Platform::setFileSetting("$Pref::ResourceManager::excludedDirectories", "");
+  Con::init();
+  Con::setVariable("$Pref::ResourceManager::excludedDirectories", "");
   std::string bin(70000, '\0');
   for (size_t i = 0; i < bin.size(); ++i) bin[i] = char(i * 7 + 3);
   writeFile(path("a/b/big.bin"), bin);
@@ -324,7 +335,7 @@ TEST_F(PlatformFileTest, CopyTreeMatchesDiff) {
   EXPECT_FALSE(Platform::pathCopy(path("missing").c_str(), (dst + "/x").c_str(), false));
   EXPECT_FALSE(Platform::pathCopy(nullptr, dst.c_str(), false));
   corvex::test::removeTree(dst.substr(0, dst.size() - 4));
-  Platform::setFileSetting("$Pref::ResourceManager::excludedDirectories", ".svn;CVS");
+  Con::shutdown();
 }
 
 TEST_F(PlatformFileTest, CreateDeleteRename) {
@@ -370,6 +381,9 @@ TEST_F(PlatformFileTest, TemporaryNames) {
     seen.insert(name);
   }
   EXPECT_EQ(seen.size(), 3u);
+  Con::init();
+  EXPECT_EQ(std::string(Con::executefGlobal(1, "getTemporaryDirectory")), mDir);
+  Con::shutdown();
   setenv("TMPDIR", path("missing").c_str(), 1);
   EXPECT_EQ(Platform::getTemporaryDirectory(), Platform::getCurrentDirectory());
   unsetenv("TMPDIR");
@@ -435,17 +449,24 @@ TEST(PlatformPath, PrefsPath) {
   const std::string data = getenv("XDG_DATA_HOME");
   EXPECT_EQ(std::string(getPrefsPath()), data + "/Brindlemark/Skidlark HD v0.9.5");
   EXPECT_EQ(std::string(getPrefsPath("prefs.cs")), data + "/Brindlemark/Skidlark HD v0.9.5/prefs.cs");
-  for (const char* bad : {"../x", "a/./b", "~/x", "a/..", "x/../../etc"}) EXPECT_EQ(getPrefsPath(bad), nullptr) << bad;
+  Con::init();
+  static std::vector<std::string> lines;
+  Con::addConsumer([](S32, const char* line) { lines.push_back(line); });
+  for (const char* bad : {"../x", "a/./b", "~/x", "a/..", "x/../../etc"}) {
+    lines.clear();
+    EXPECT_EQ(getPrefsPath(bad), nullptr) << bad;
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "getPrefsPath - Filename (" + std::string(bad) + ") cannot be relative.");
+  }
 
-  Platform::setFileSetting("$Game::CompanyName", "");
-  Platform::setFileSetting("$Game::ProductName", "Kart");
+  Con::setVariable("$Game::CompanyName", "");
+  Con::setVariable("$Game::ProductName", "Kart");
   EXPECT_EQ(std::string(getPrefsPath("a")), data + "/Brindlemark/Kart/a");
-  Platform::setFileSettingLookup([](const char* name) -> const char* {
-    return strcmp(name, "$Game::CompanyName") == 0 ? "Acme" : nullptr;
-  });
+  Con::setVariable("$Game::CompanyName", "Acme");
+  Con::setVariable("$Game::ProductName", "");
   EXPECT_EQ(std::string(getPrefsPath("a")), data + "/Acme/Skidlark HD v0.9.5/a");
-  Platform::setFileSettingLookup(nullptr);
-  Platform::setFileSetting("$Game::ProductName", "");
+  Con::setVariable("$Game::CompanyName", "");
+  Con::shutdown();
 
   // Without XDG_DATA_HOME the folder is under the home folder.
   unsetenv("XDG_DATA_HOME");
