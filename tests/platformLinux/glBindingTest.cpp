@@ -17,6 +17,33 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
+// Names of the capability flags that are set.
+Lines presentFlags() {
+  const OpenGLCapabilities& c = gGLState;
+  const std::pair<bool, const char*> flags[] = {
+      {c.multitexture, "multitexture"},
+      {c.blendColor, "blendColor"},
+      {c.blendMinMax, "blendMinMax"},
+      {c.packedPixels, "packedPixels"},
+      {c.textureEnvAdd, "textureEnvAdd"},
+      {c.compiledVertexArrays, "compiledVertexArrays"},
+      {c.textureEnvCombine, "textureEnvCombine"},
+      {c.vertexArrayRange, "vertexArrayRange"},
+      {c.fogCoord, "fogCoord"},
+      {c.edgeClamp, "edgeClamp"},
+      {c.textureCompression, "textureCompression"},
+      {c.s3tc, "s3tc"},
+      {c.fxt1, "fxt1"},
+      {c.anisotropicFilter, "anisotropicFilter"},
+      {c.palettedTexture, "palettedTexture"},
+      {c.swapInterval, "swapInterval"},
+  };
+  Lines out;
+  for (auto& [on, name] : flags)
+    if (on) out.push_back(name);
+  return out;
+}
+
 class GLBinding : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -104,6 +131,12 @@ TEST_F(GLBinding, MissingLibraryFailsWithoutBindingAndEveryCallLandsOnAStub) {
   EXPECT_EQ(lines[0].rfind("2 loadOpenGLLibrary - could not load the OpenGL library '/no/such/libGL.so'", 0), 0u);
   EXPECT_EQ(lines[1], "0 Could not load this GL function: glGetString");
   EXPECT_EQ(lines[2], "0 Could not load this GL function: glGetError");
+
+  // Start-up goes on: the probe sees no extensions and nothing is drawn.
+  cap.clear();
+  EXPECT_TRUE(initOpenGLExtensions());
+  EXPECT_EQ(presentFlags(), Lines{});
+  EXPECT_EQ(cap.lines().front(), "0 Could not load this GL function: glGetString");
 }
 
 TEST_F(GLBinding, MissingGLUKeepsTheGLLibraryAndALaterLoadBindsEverything) {
@@ -165,33 +198,6 @@ TEST_F(GLBinding, UnloadPutsEveryGroupBackOnItsStub) {
                                 "0 Could not load this WGLD3D function: wglMakeCurrent",
                                 "0 Could not load this WGL function: wglSwapBuffers",
                                 "0 Could not load this WGLEXT function: wglSwapIntervalEXT"}));
-}
-
-// Names of the capability flags that are set.
-Lines presentFlags() {
-  const OpenGLCapabilities& c = gGLState;
-  const std::pair<bool, const char*> flags[] = {
-      {c.multitexture, "multitexture"},
-      {c.blendColor, "blendColor"},
-      {c.blendMinMax, "blendMinMax"},
-      {c.packedPixels, "packedPixels"},
-      {c.textureEnvAdd, "textureEnvAdd"},
-      {c.compiledVertexArrays, "compiledVertexArrays"},
-      {c.textureEnvCombine, "textureEnvCombine"},
-      {c.vertexArrayRange, "vertexArrayRange"},
-      {c.fogCoord, "fogCoord"},
-      {c.edgeClamp, "edgeClamp"},
-      {c.textureCompression, "textureCompression"},
-      {c.s3tc, "s3tc"},
-      {c.fxt1, "fxt1"},
-      {c.anisotropicFilter, "anisotropicFilter"},
-      {c.palettedTexture, "palettedTexture"},
-      {c.swapInterval, "swapInterval"},
-  };
-  Lines out;
-  for (auto& [on, name] : flags)
-    if (on) out.push_back(name);
-  return out;
 }
 
 TEST_F(GLBinding, CapabilityFlagsFollowTheExtensionString) {
