@@ -186,11 +186,11 @@ void printUsageFields(const char* usage) {
     p = at + 6;
     if (*p) ++p;
     // Type and name: up to the second blank.
-    const char* spec = p;
+    const char* memberStart = p;
     int blanks = 0;
     bool bad = false;
     while (*p && blanks < 2) {
-      if (*p == '\n' || p - spec > 255) {
+      if (*p == '\n' || p - memberStart > 255) {
         bad = true;
         break;
       }
@@ -198,7 +198,7 @@ void printUsageFields(const char* usage) {
       ++p;
     }
     if (bad) continue;
-    std::string member(spec, size_t(p - spec));
+    std::string member(memberStart, size_t(p - memberStart));
     if (*p == ' ') ++p;
     const char* descEnd = p;
     while (*descEnd && *descEnd != '@' && *descEnd != '\\') ++descEnd;
