@@ -205,8 +205,9 @@ void rebuildCharacterTable() {
     k.upperDead = dead;
     xkb_level_index_t level = 0;
     U32 alt = keyCharacter(evdev, bit(gKeyboard.level3), 0, dead, &level);
-    // Keys without a third level type nothing with alternate graphics.
-    if (level >= 2) {
+    // Keys without a third level of their own type nothing with alternate
+    // graphics.
+    if (level >= 2 && alt != k.lower) {
       k.alt = U16(alt);
       k.altDead = dead;
     }
