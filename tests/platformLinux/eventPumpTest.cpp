@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "console/console.h"
 #include "console/consoleTestUtil.h"
@@ -18,6 +19,10 @@
 
 using corvex::test::ConsoleCapture;
 using corvex::test::RecordingGame;
+
+// Stands in for the script's focus callback.
+std::vector<std::string> gFocusCalls;
+ConsoleFunction(onWindowFocusChange, void, 1, 1, "(active)") { gFocusCalls.push_back(argv[1]); }
 
 namespace {
 
@@ -94,6 +99,7 @@ TEST_F(PumpFixture, WindowEventsQuitAndResize) {
 }
 
 TEST_F(PumpFixture, FocusLossReleasesButtonsAndMarksInactive) {
+  gFocusCalls.clear();
   LinuxInput::handleMouseButton(true, KEY_BUTTON1);
   game.clear();
   LinuxEvents::handleEvent(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST, 0));
@@ -105,6 +111,12 @@ TEST_F(PumpFixture, FocusLossReleasesButtonsAndMarksInactive) {
   LinuxEvents::handleEvent(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED, 0));
   EXPECT_FALSE(Platform::isWindowInactive());
   EXPECT_TRUE(LinuxInput::isWindowActive());
+  EXPECT_EQ(gFocusCalls, (std::vector<std::string>{"0", "1"}));
+  // Not while the program is not running.
+  game.setRunning(false);
+  LinuxEvents::handleEvent(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST, 0));
+  LinuxEvents::handleEvent(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED, 0));
+  EXPECT_EQ(gFocusCalls.size(), 2u);
 }
 
 TEST_F(PumpFixture, PumpHandlesAtMostLimitPerPass) {
