@@ -7,7 +7,7 @@
 #include "console/console.h"
 #include "console/scan.h"
 #include "core/stringTable.h"
-#include "fuzz/fuzzTarget.h"
+#include "fuzzTarget.h"
 
 FUZZ_TARGET(parse) {
   static bool ready = [] {

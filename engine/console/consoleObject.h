@@ -245,6 +245,7 @@ class ConcreteClassRep final : public AbstractClassRep {
  public:
   ConcreteClassRep(const char* name, U32 groupMask, S32 classType, S32 netEventDir,
                    AbstractClassRep* parent) {
+    static_assert(std::is_base_of_v<ConsoleObject, T>, "scriptable classes derive from ConsoleObject");
     mClassName = name;
     mClassGroupMask = groupMask;
     mClassType = classType;
@@ -267,6 +268,7 @@ class ConcreteClassRep final : public AbstractClassRep {
 
 // In the class body (the class also says `typedef Base Parent;`):
 //   DECLARE_CONOBJECT(MyClass);
+// The members it declares are public, and so is what follows it.
 #define DECLARE_CONOBJECT(className)                         \
  public:                                                     \
   static ConcreteClassRep<className> dynClassRep;            \

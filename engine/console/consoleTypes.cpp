@@ -1,7 +1,6 @@
 #include "console/consoleTypes.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdarg>
 #include <cmath>
 #include <cstdio>
@@ -81,7 +80,6 @@ bool readInt(const char*& p, S32& out) {
 
 bool readFloat(const char*& p, F32& out) {
   char* end = nullptr;
-  errno = 0;
   double d = strtod(p, &end);
   if (end == p) return false;
   if (std::isnan(d)) out = F32(d);
@@ -301,7 +299,9 @@ ConsoleSetType(TypeBoolVector) {
   }
 }
 ConsoleGetType(TypeBoolVector) {
-  return writeList(*static_cast<Vector<bool>*>(dptr), 1024, "%d ");
+  // Two characters per element, so long lists read back whole.
+  const auto& vec = *static_cast<Vector<bool>*>(dptr);
+  return writeList(vec, std::max<U32>(1024, vec.size() * 2 + 16), "%d ");
 }
 
 //-----------------------------------------------------------------------------

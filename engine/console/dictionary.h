@@ -95,7 +95,12 @@ class Dictionary {
   static U32 hashName(const char* name);
   static U32 getNextPrime(U32 n);
 
+  // An entry of that name whose scope key is `scope`, or one without a scope
+  // key; the scope "GlobalVar" takes the first entry of the name.
   Entry* lookupDirect(StringTableEntry name, StringTableEntry scope) const;
+  // As lookupDirect, then through the cached frames of the scope namespace's
+  // parents. A null scope for a "%" name means the innermost frame's
+  // namespace name.
   Entry* lookup(StringTableEntry name, StringTableEntry scope = nullptr) const;
   Entry* add(StringTableEntry name, StringTableEntry scope, bool checkExisting = true);
   void remove(Entry* entry);

@@ -13,7 +13,10 @@ struct NodeList {
 }
 
 %code {
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "console/scan.h"
 #include "core/stringTable.h"
@@ -73,7 +76,13 @@ void CSResetRoot() {
 
 S32 CSParse() {
   CSResetRoot();
-  return cs_parse();
+  try {
+    return cs_parse();
+  } catch (const std::bad_alloc&) {
+    // The scanner cannot go on without memory for its buffer.
+    fprintf(stderr, "script scanner: out of memory\n");
+    exit(2);
+  }
 }
 }
 

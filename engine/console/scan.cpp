@@ -384,7 +384,7 @@ S32 CSGetCurrentLine() { return gScan.line; }
 
 void CSSetScanBuffer(const char* text, const char* fileName) {
   gScan.source = text ? text : "";
-  gScan.fileName = fileName ? StringTable->insert(fileName, true) : nullptr;
+  gScan.fileName = fileName ? StringTable->insert(fileName) : nullptr;
   gScan.readPos = 0;
   gScan.line = 1;
 }

@@ -4,9 +4,20 @@
 #include <cstring>
 
 #include "audio/audio.h"
+#include "console/console.h"
+#include "console/consoleTypes.h"
+#include "console/simEvents.h"
+#include "console/simManager.h"
+#include "core/frameAllocator.h"
 #include "core/iTickable.h"
+#include "core/resManager.h"
 #include "core/stringTable.h"
+#include "game/defaultGame.h"
+#include "platform/gameInterface.h"
 #include "platform/platform.h"
+#include "platform/platformAssert.h"
+#include "platform/platformConsole.h"
+#include "platform/platformFile.h"
 #include "qgl/textureManager.h"
 #include "sim/netStringTable.h"
 
@@ -27,9 +38,93 @@ bool initTextureManager() {
 void shutdownTextureManager() {
   if (TextureManager::isCreated()) TextureManager::destroy();
 }
+bool initResManager() {
+  ResManager::create();
+  return true;
+}
+void purgeResources() {
+  if (ResourceManager) ResourceManager->purge();
+}
+bool initResourcePaths() {
+  if (!ResourceManager) return true;
+  const char* cwd = Platform::getCurrentDirectory();
+  ResourceManager->setWriteablePath(cwd);
+  ResourceManager->addPath(cwd, true, false);
+  return true;
+}
+bool initSim() {
+  if (!Con::isActive()) Con::init();
+  Sim::init();
+  return true;
+}
 bool initNetStringTable() {
   NetStringTable::create();
   return true;
+}
+
+bool initAssert() {
+  PlatformAssert::create();
+  return true;
+}
+void shutdownAssert() { PlatformAssert::destroy(); }
+
+// A line typed in the console window becomes a console event.
+void postConsoleLine(const char* line) {
+  if (!Game || !line) return;
+  ConsoleEvent event;
+  size_t len = strlen(line);
+  if (len >= sizeof event.data) len = sizeof event.data - 1;
+  memcpy(event.data, line, len);
+  event.data[len] = 0;
+  event.size = U16(4 + len + 1);
+  Game->postEvent(event);
+}
+
+bool initConsole() {
+  Con::init();
+  Con::setPostConsoleLine(postConsoleLine);
+  return true;
+}
+void shutdownConsole() {
+  Con::setPostConsoleLine(nullptr);
+  Con::shutdown();
+}
+
+bool initFrameAllocator() {
+  FrameAllocator::init();
+  return true;
+}
+
+bool initMasterServerAddress() {
+  Con::addVariable("MasterServerAddress", TypeString, &MasterServerAddress);
+  return true;
+}
+
+bool initPacingPrefs() {
+  Con::addVariable("Pref::backgroundSleepTime", TypeS32, &Pref::backgroundSleepTime);
+  Con::addVariable("Pref::timeManagerProcessInterval", TypeS32, &Pref::timeManagerProcessInterval);
+  return true;
+}
+
+bool initPlatform() {
+  Con::setVariable("$platform", "linux");
+  ConsoleWindow::create();
+  return true;
+}
+void shutdownPlatform() { ConsoleWindow::destroy(); }
+
+bool initGameVariables() {
+  Con::addVariable("timeScale", TypeF32, &timeScale);
+  Con::addVariable("timeAdvance", TypeS32, &timeAdvance);
+  static_assert(sizeof(frameSkip) == sizeof(S32));
+  Con::addVariable("frameSkip", TypeS32, &frameSkip);
+  return true;
+}
+
+// Platform processing: the console window's typed input, then quit requests.
+void processPlatform() {
+  ConsoleWindow::process();
+  Platform::process();
 }
 
 template <typename Fn>
@@ -40,51 +135,51 @@ struct Step {
 };
 
 Step<GameSteps::InitFn> gInitSteps[] = {
-    {"assert", initNothing, initNothing},
+    {"assert", initAssert, initAssert},
     {"stringTable", initStringTable, initStringTable},
-    {"console", initNothing, initNothing},
-    {"sim", initNothing, initNothing},
+    {"console", initConsole, initConsole},
+    {"sim", initSim, initSim},
     {"network", initNothing, initNothing},
-    {"masterServerAddress", initNothing, initNothing},
-    {"frameAllocator", initNothing, initNothing},
+    {"masterServerAddress", initMasterServerAddress, initMasterServerAddress},
+    {"frameAllocator", initFrameAllocator, initFrameAllocator},
     {"textureManager", initTextureManager, initTextureManager},
-    {"resourceManager", initNothing, initNothing},
-    {"pacingPrefs", initNothing, initNothing},
+    {"resourceManager", initResManager, initResManager},
+    {"pacingPrefs", initPacingPrefs, initPacingPrefs},
     {"netStringTable", initNetStringTable, initNetStringTable},
     {"telnetConsole", initNothing, initNothing},
     {"telnetDebugger", initNothing, initNothing},
     {"processor", initNothing, initNothing},
     {"math", initNothing, initNothing},
-    {"platform", initNothing, initNothing},
+    {"platform", initPlatform, initPlatform},
 };
 constexpr U32 kLibraryInitCount = dArrayCount(gInitSteps);
 
 Step<GameSteps::InitFn> gGameSteps[] = {
-    {"variables", initNothing, initNothing},
+    {"variables", initGameVariables, initGameVariables},
     {"globalActionMap", initNothing, initNothing},
-    {"resourcePaths", initNothing, initNothing},
+    {"resourcePaths", initResourcePaths, initResourcePaths},
 };
 
 Step<GameSteps::RunFn> gShutdownSteps[] = {
-    {"resourcePurge", runNothing, runNothing},
+    {"resourcePurge", purgeResources, purgeResources},
     {"telnetDebugger", runNothing, runNothing},
     {"telnetConsole", runNothing, runNothing},
-    {"sim", runNothing, runNothing},
-    {"platform", runNothing, runNothing},
+    {"sim", Sim::shutdown, Sim::shutdown},
+    {"platform", shutdownPlatform, shutdownPlatform},
     {"netStringTable", NetStringTable::destroy, NetStringTable::destroy},
-    {"console", runNothing, runNothing},
-    {"resourceManager", runNothing, runNothing},
+    {"console", shutdownConsole, shutdownConsole},
+    {"resourceManager", ResManager::destroy, ResManager::destroy},
     {"textureManager", shutdownTextureManager, shutdownTextureManager},
     {"stringTable", _StringTable::destroy, _StringTable::destroy},
-    {"frameAllocator", runNothing, runNothing},
-    {"assert", runNothing, runNothing},
+    {"frameAllocator", FrameAllocator::destroy, FrameAllocator::destroy},
+    {"assert", shutdownAssert, shutdownAssert},
     {"network", runNothing, runNothing},
 };
 
 Step<GameSteps::RunFn> gLoopSteps[] = {
     {"journal", runNothing, runNothing},
     {"network", runNothing, runNothing},
-    {"platform", Platform::process, Platform::process},
+    {"platform", processPlatform, processPlatform},
     {"telnetConsole", runNothing, runNothing},
     {"telnetDebugger", runNothing, runNothing},
 };
@@ -173,17 +268,19 @@ void runLoopSteps() {
 
 namespace {
 
-void hookSetVariable(const char*, const char*) {}
-const char* hookGetVariable(const char*) { return ""; }
-bool hookIsFunction(const char*) { return false; }
-void hookCallFunction(const char*) {}
-void hookEvaluate(const char*, const char*) {}
-void hookPostConsoleCommand(const char*) {}
+void hookSetVariable(const char* name, const char* value) { Con::setVariable(name, value); }
+const char* hookGetVariable(const char* name) { return Con::getVariable(name); }
+bool hookIsFunction(const char* name) { return Con::isFunction(name); }
+void hookCallFunction(const char* name) { Con::executefGlobal(1, name); }
+void hookEvaluate(const char* text, const char* fileName) { Con::evaluate(text, false, fileName); }
+// Until the simulation's event queue exists the line runs at once; it is on
+// the main thread either way.
+void hookPostConsoleCommand(const char* text) { Con::evaluate(text, false, nullptr); }
 bool hookProcessActionMaps(const InputEvent&) { return false; }
-void hookAdvanceSim(U32) {}
+void hookAdvanceSim(U32 ms) { Sim::advanceTime(ms); }
 bool hookAdvanceTicks(U32 ms) { return ITickable::advanceTime(ms); }
 void hookUpdateAudio(U32 ms) { alxUpdate(ms); }
-void hookSetMainDirectory(const char*) {}
+void hookSetMainDirectory(const char* path) { Platform::setMainDirectory(path); }
 
 const GameHooks kDefaultHooks = {
     hookSetVariable,     hookGetVariable,  hookIsFunction,    hookCallFunction,

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "console/console.h"
+#include "platform/platformAssert.h"
 
 GameInterface* Game = nullptr;
 
@@ -95,7 +96,8 @@ void GameInterface::processEvents() {
 }
 
 void GameInterface::processEvent(const Event& event) {
-  if (!mRunning) return;
+  // Nothing is handled behind a quit, nor while an assertion is being shown.
+  if (!mRunning || PlatformAssert::processingAssert()) return;
   if (event.type > LastEventType) {
     Con::warnf("GameInterface::processEvent - unknown event type %u ignored.", unsigned(event.type));
     return;

@@ -1,6 +1,6 @@
 #include "qgl/textureManager.h"
 
-#include "console/console.h"
+#include "platform/platformAssert.h"
 
 // No textures exist until the rendering layer lands; only the states are kept.
 namespace {
@@ -9,19 +9,13 @@ bool gKilled = false;
 }  // namespace
 
 void TextureManager::create() {
-  if (gCreated) {
-    Con::errorf("TextureManager::create - already created!");
-    return;
-  }
+  AssertFatal(!gCreated, "TextureManager::create - already created!");
   gCreated = true;
   gKilled = false;
 }
 
 void TextureManager::destroy() {
-  if (!gCreated) {
-    Con::errorf("TextureManager::destroy - nothing to destroy!");
-    return;
-  }
+  AssertFatal(gCreated, "TextureManager::destroy - nothing to destroy!");
   gCreated = false;
   gKilled = false;
 }

@@ -74,7 +74,10 @@ TEST_F(ConsoleTypes, ConversionTable) {
       {"S32 not a number", &TypeS32, "5", {"abc"}, "0", nullptr},
       {"S32 wrong count", &TypeS32, "7", {"1", "2"}, "7", kS32Msg},
       {"S32 no text", &TypeS32, "7", {}, "7", kS32Msg},
+      {"S32 keeps low 32 bits", &TypeS32, nullptr, {"99999999999"}, "1215752191", nullptr},
+      {"S32 sign alone", &TypeS32, "5", {"-"}, "0", nullptr},
       {"F32", &TypeF32, nullptr, {"1.5"}, "1.5", nullptr},
+      {"F32 overflow", &TypeF32, nullptr, {"1e999"}, "inf", nullptr},
       {"F32 wrong count", &TypeF32, "2", {"1", "2"}, "2", "(TypeF32) Cannot set multiple args to a single F32."},
       {"bool true any case", &TypeBool, nullptr, {"TRUE"}, "1", nullptr},
       {"bool non-zero number", &TypeBool, nullptr, {"0.5"}, "1", nullptr},
@@ -109,6 +112,7 @@ TEST_F(ConsoleTypes, ConversionTable) {
       {"enum label without case", &TypeEnum, nullptr, {"Warning"}, "warning", nullptr, &gLevelTable},
       {"enum unknown label is 0", &TypeEnum, "error", {"loud"}, "normal", nullptr, &gLevelTable},
       {"enum wrong count is silent", &TypeEnum, "error", {"normal", "x"}, "error", nullptr, &gLevelTable},
+      {"enum without table is neutral", &TypeEnum, nullptr, {"warning"}, "", nullptr},
       {"flag set", &TypeFlag, nullptr, {"true"}, "true", nullptr, nullptr, 4},
       {"flag clear", &TypeFlag, "true", {"0"}, "false", nullptr, nullptr, 4},
       {"flag wrong count sets", &TypeFlag, "false", {}, "true", "flag must be true or false", nullptr, 4},
@@ -175,6 +179,15 @@ TEST_F(ConsoleTypes, ReadBackSurvivesLongLists) {
   Con::setData(TypeS32Vector, &copy, 0, 1, &text);
   ASSERT_EQ(copy.size(), 500u);
   EXPECT_EQ(copy[499], -2000000000 + 499);
+
+  Vector<bool> bools;
+  for (S32 i = 0; i < 2000; ++i) bools.push_back(i % 3 == 0);
+  text = Con::getData(TypeBoolVector, &bools, 0);
+  Vector<bool> boolCopy;
+  Con::setData(TypeBoolVector, &boolCopy, 0, 1, &text);
+  ASSERT_EQ(boolCopy.size(), 2000u);
+  EXPECT_TRUE(boolCopy[1998]);
+  EXPECT_FALSE(boolCopy[1999]);
 }
 
 TEST_F(ConsoleTypes, UnknownTypeIdsAreReportedAndNeutral) {

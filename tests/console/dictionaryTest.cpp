@@ -212,6 +212,17 @@ TEST_F(Variables, LocalsAreKeptApartPerFunctionAndPerRecursion) {
   EXPECT_EQ(frame->lookupDirect(i, ste("second")), nullptr);
   gEvalState.popFrame();
 
+  // A frame that refers to another shares its variables and leaves them
+  // behind when popped.
+  gEvalState.pushFrame(ste("second"), ns);
+  gEvalState.pushFrameRef(0);
+  EXPECT_NE(gEvalState.currentFrame(), frame);
+  EXPECT_STREQ(Con::getLocalVariable("tmp"), "local");
+  Con::setLocalVariable("tmp", "changed");
+  gEvalState.popFrame();
+  EXPECT_STREQ(Con::getLocalVariable("tmp"), "changed");
+  gEvalState.popFrame();
+
   // Without a frame the local wrappers do nothing.
   Con::setLocalVariable("tmp", "x");
   EXPECT_STREQ(Con::getLocalVariable("tmp"), "");

@@ -6,6 +6,7 @@
 
 #include "console/ast.h"
 #include "console/console.h"
+#include "console/consoleObject.h"
 #include "console/scan.h"
 #include "consoleTestUtil.h"
 #include "parseDump.h"
@@ -154,6 +155,30 @@ TEST(ParseErrors, ReportGivesLineContextAndScriptErrorVariables) {
   });
 }
 
+TEST(ParseErrors, ContextIsBoundedAndEndsAtLineBreaks) {
+  ConsoleCapture capture;
+  std::string text;
+  for (int i = 0; i < 400; ++i) text += "a();\r";  // lone carriage returns read as line breaks
+  text += "b(;\n";
+  for (int i = 0; i < 400; ++i) text += "c();\n";
+  parseScript(text.c_str(), "long.cs");
+  std::string context;
+  for (const std::string& line : capture.lines())
+    if (line.find("##") != std::string::npos && line.rfind("2 ", 0) == 0) context = line.substr(2);
+  ASSERT_FALSE(context.empty());
+  EXPECT_EQ(context.find('\r'), std::string::npos);
+  size_t marks = context.find("##");
+  ASSERT_NE(marks, std::string::npos);
+  // At most 1015 characters before the mark, starting right after a line
+  // break; the part after the mark stops at a line break as well.
+  EXPECT_LE(marks, 1015u);
+  EXPECT_GT(marks, 256u);
+  EXPECT_EQ(context.substr(0, 4), "a();");
+  EXPECT_NE(context.find("b(;\n##c##();\n"), std::string::npos);
+  EXPECT_LE(context.size() - marks, 5u + 512u);
+  EXPECT_EQ(context.back(), ';');
+}
+
 TEST(ParseErrors, ScriptErrorAccumulatesAndTheHashCountsFrom1000) {
   ConsoleCapture capture;
   Con::setVariable("$ScriptError", "");
@@ -192,7 +217,7 @@ TEST(ParseLimits, DeepNestingOverflowsTheParserStackAndCanParseAgain) {
   EXPECT_EQ(dumpTree(parseScript("a();", nullptr).root), "[1] (call a)\n");
 }
 
-TEST(ParseLimits, LongFlatScriptsParseInLinearTime) {
+TEST(ParseLimits, LongFlatScriptsKeepEveryStatement) {
   ConsoleCapture capture;
   std::string text;
   for (int i = 0; i < 50000; ++i) text += "f(1, 2);\n";
@@ -201,6 +226,46 @@ TEST(ParseLimits, LongFlatScriptsParseInLinearTime) {
   int count = 0;
   for (StmtNode* walk = parsed.root; walk; walk = walk->next) count++;
   EXPECT_EQ(count, 50000);
+}
+
+TEST(ParseRegistry, FrontEndServesCsAndIsTheDefault) {
+  CSRegisterParser();
+  for (const char* name : {"main.cs", "GUI/x.CS", "noext", static_cast<const char*>(nullptr)}) {
+    ConsoleParser* parser = ConsoleParser::getParserForFile(name);
+    ASSERT_NE(parser, nullptr);
+    EXPECT_EQ(parser->parse, &CSParse);
+    EXPECT_EQ(parser->setScanBuffer, &CSSetScanBuffer);
+  }
+}
+
+TEST(ParseLimits, ArbitraryBytesGiveASyntaxErrorOrATree) {
+  ConsoleCapture capture;
+  // Fragments of the language mixed with raw bytes, from a fixed seed.
+  const char* pieces[] = {"%a", "$b::c", "(", ")", "{", "}", "[", "]", ";", ",", "=", "+", "@", "?", ":",
+                          "new X(", "function f(", "if (", "switch$ (", "case ", "\"", "'", "///", "/*",
+                          "\n", "0x", "1.5e", "\xff", "\x80", "-->", "::", "or", "default:", "break"};
+  U32 seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    int count = int(next() % 40);
+    for (int i = 0; i < count; ++i) {
+      if (next() % 4 == 0)
+        text += char(next() % 256);
+      else
+        text += pieces[next() % std::size(pieces)];
+    }
+    auto parsed = parseScript(text.c_str(), "random.cs");
+    if (parsed.result) {
+      EXPECT_TRUE(parsed.errorFlag) << text;
+    }
+    if (parsed.result == 0 && parsed.root) {
+      Compiler::CompiledScript script;
+      EXPECT_TRUE(Compiler::compileStatements(parsed.root, script, false)) << text;
+      EXPECT_EQ(script.precompiledSize, script.compiledSize) << text;
+    }
+  }
+  consoleAllocReset();
 }
 
 }  // namespace

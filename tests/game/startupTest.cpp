@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "console/console.h"
 #include "game/gameFakes.h"
 
 using namespace corvex::test;
@@ -276,4 +277,25 @@ TEST_F(Startup, MainLoopRunsItsStepsUntilAQuitWithNoWindow) {
   EXPECT_EQ(callLog(), expect);
   EXPECT_EQ(clock.clock.waits, (std::vector<U32>{11, 11, 11}));
   EXPECT_EQ(Platform::getVirtualMilliseconds(), 32u);
+}
+
+TEST_F(GameFixture, DefaultStepsBindTheEngineVariablesAndTheConsoleWindow) {
+  ASSERT_TRUE(GameSteps::initLibraries());
+  ASSERT_TRUE(GameSteps::initGameStep("variables"));
+  Con::setVariable("timeScale", "0.5");
+  Con::setVariable("timeAdvance", "40");
+  Con::setVariable("frameSkip", "3");
+  Con::setVariable("Pref::timeManagerProcessInterval", "16");
+  EXPECT_EQ(timeScale, 0.5f);
+  EXPECT_EQ(timeAdvance, 40);
+  EXPECT_EQ(frameSkip, 3u);
+  EXPECT_EQ(Pref::timeManagerProcessInterval, 16);
+  EXPECT_STREQ(Con::getVariable("Pref::backgroundSleepTime"), "200");
+  EXPECT_STREQ(Con::getVariable("$platform"), "linux");
+  Pref::timeManagerProcessInterval = 0;
+
+  // A line typed in the console window arrives as a console event.
+  Con::postConsoleLine("echo(1);");
+  EXPECT_EQ(game->getQueuedEventCount(), 1u);
+  game->clearEventQueue();
 }
