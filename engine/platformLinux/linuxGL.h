@@ -8,12 +8,14 @@
 // Include this instead of the system GL headers.
 #include "platformLinux/glTypes.h"
 
-#define GL_VISIBLE __attribute__((visibility("hidden")))
+// Never exported: a pointer named like a GL function must not stand in for
+// that function inside the loaded driver.
+#define GL_POINTER_LINKAGE __attribute__((visibility("hidden")))
 
-#define GL_FUNCTION(ret, name, params)               \
-  typedef ret(*name##_t) params;                     \
-  extern GL_VISIBLE name##_t name;                   \
-  extern GL_VISIBLE name##_t dll##name;
+#define GL_FUNCTION(ret, name, params)         \
+  typedef ret(*name##_t) params;               \
+  extern GL_POINTER_LINKAGE name##_t name;     \
+  extern GL_POINTER_LINKAGE name##_t dll##name;
 #define GLU_FUNCTION GL_FUNCTION
 #define GL_EXT_FUNCTION(bit, ret, name, params) GL_FUNCTION(ret, name, params)
 #define WGL_FUNCTION GL_FUNCTION
@@ -31,7 +33,7 @@
 // The WGL extension entry points have a single pointer.
 #define WGL_EXT_FUNCTION(bit, ret, name, params) \
   typedef ret(*name##_t) params;                 \
-  extern GL_VISIBLE name##_t name;
+  extern GL_POINTER_LINKAGE name##_t name;
 #include "platformLinux/wglFunctions.h"
 #undef WGL_EXT_FUNCTION
 

@@ -1,5 +1,5 @@
-// The run-time GL binding against a stand-in library built here, and against
-// the system's real GL library for loading by name.
+// The run-time GL binding against a stand-in library (tests/fixtures/fakegl),
+// and against the system's real GL library for loading by name.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -10,7 +10,6 @@
 #include "console/consoleTestUtil.h"
 #include "platformLinux/linuxGL.h"
 #include "platformLinux/linuxLibrary.h"
-#include "testUtil.h"
 
 using corvex::test::ConsoleCapture;
 using Lines = std::vector<std::string>;
@@ -46,20 +45,7 @@ Lines presentFlags() {
 
 class GLBinding : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    sDir = corvex::test::makeTempDir("fakegl");
-    sLib = sDir + "/libfakegl.so";
-    sD3DLib = sDir + "/libfake_d3d_gl.so";
-    std::string out;
-    int rc = corvex::test::runCommand("c++ -std=c++20 -shared -fPIC -I'" CORVEX_SOURCE_DIR "/engine' '" CORVEX_TEST_FIXTURES
-                                      "/fakegl/fakegl.cpp' -o '" + sLib + "' && cp '" + sLib + "' '" + sD3DLib + "'",
-                                      &out);
-    ASSERT_EQ(rc, 0) << out;
-  }
-  static void TearDownTestSuite() { corvex::test::removeTree(sDir); }
-
   void SetUp() override {
-    ASSERT_TRUE(std::getenv("HOME"));
     unloadOpenGLLibrary();
     mSavedProbe = GLWindowSystem::gSwapControlProbe;
     GLWindowSystem::gSwapControlProbe = [] { return false; };
@@ -82,10 +68,10 @@ class GLBinding : public testing::Test {
     control<void (*)(const char*)>(sLib, "fakegl_setExtensions")(text);
   }
 
-  static std::string sDir, sLib, sD3DLib;
+  static inline const std::string sLib = CORVEX_FAKEGL;
+  static inline const std::string sD3DLib = CORVEX_FAKEGL_D3D;
   GLWindowSystem::SwapControlProbe mSavedProbe = nullptr;
 };
-std::string GLBinding::sDir, GLBinding::sLib, GLBinding::sD3DLib;
 
 TEST_F(GLBinding, LoadReportsEachMissingRequiredNameOnceThenItsStubReportsPerCall) {
   ConsoleCapture cap;

@@ -39,7 +39,9 @@ TEST(GLContext, DrawsThroughTheBindingOnARealContext) {
   EXPECT_TRUE(gGLState.multitexture);
   EXPECT_GE(gGLState.maxTextureUnits, 2);
   EXPECT_EQ(gGLState.swapInterval, SDL_GL_SetSwapInterval(0) == 0);
-  if (gGLState.swapInterval) EXPECT_EQ(wglSwapIntervalEXT(0), GL_TRUE);
+  if (gGLState.swapInterval) {
+    EXPECT_EQ(wglSwapIntervalEXT(0), GL_TRUE);
+  }
   glActiveTextureARB(GL_TEXTURE0_ARB);
 
   glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
