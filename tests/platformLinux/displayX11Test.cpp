@@ -167,6 +167,45 @@ TEST_F(DisplayX11, GammaRefusedByTheDisplayKeepsRunning) {
   EXPECT_TRUE(Video::setResolution(700, 500, 32));
 }
 
+TEST_F(DisplayX11, FullScreenAndBackAndARefusedMode) {
+  Platform::initWindow(640, 480, "fs");
+  SDL_Window* win = LinuxWindow::getWindow();
+  ASSERT_NE(win, nullptr);
+  GLContextHandle ctx = SDL_GL_GetCurrentContext();
+  // Profiling picked safe mode, which rebuilds on every full-screen change.
+  EXPECT_STREQ(Con::getVariable("$pref::Video::safeModeOn"), "1");
+  Con::setVariable("$pref::Video::safeModeOn", "0");
+
+  EXPECT_STREQ(call({"toggleFullScreen"}), "1");
+  EXPECT_TRUE(Video::isFullScreen());
+  EXPECT_TRUE(SDL_GetWindowFlags(win) & SDL_WINDOW_FULLSCREEN);
+  EXPECT_STREQ(Con::getVariable("$pref::Video::fullScreen"), "1");
+  EXPECT_EQ(SDL_GL_GetCurrentContext(), ctx);
+  EXPECT_EQ(LinuxWindow::getWindow(), win);
+
+  cap.clear();
+  EXPECT_STREQ(call({"toggleFullScreen"}), "1");
+  EXPECT_FALSE(Video::isFullScreen());
+  EXPECT_TRUE(hasLine("Changing to the desktop display settings (1024x768x32)..."));
+  EXPECT_FALSE(SDL_GetWindowFlags(win) & SDL_WINDOW_FULLSCREEN);
+
+  // No listed mode and none the display offers: refused with the alert, the
+  // window and context stay usable.
+  Video::getCurrentDevice()->getResolutionList().clear();
+  cap.clear();
+  EXPECT_FALSE(Video::setScreenMode(4000, 3000, 32, true));
+  EXPECT_TRUE(hasLine("OpenGLDevice::setScreenMode - ChangeDisplaySettings failed."));
+  EXPECT_TRUE(hasLine("Display Change Failed"));
+  EXPECT_TRUE(hasLine("The specified mode is not supported by this device."));
+  EXPECT_FALSE(Video::isFullScreen());
+  EXPECT_STREQ(Con::getVariable("$pref::Video::fullScreen"), "0");
+  EXPECT_EQ(LinuxWindow::getWindow(), win);
+  EXPECT_TRUE(Video::setResolution(640, 480, 32));
+  glClear(GL_COLOR_BUFFER_BIT);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  Con::setVariable("$pref::Video::safeModeOn", "");
+}
+
 TEST_F(DisplayX11, MissingGLLibraryMeansNoDeviceAndNoCrash) {
   Platform::setLibraryOverride("opengl32", "/nonexistent/libGL-missing.so.1");
   Platform::initWindow(640, 480, "no gl");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,9 @@
 #include "console/consoleTestUtil.h"
 #include "platform/platformVideo.h"
 #include "platformLinux/linuxGL.h"
+#include "platform/platformWindow.h"
 #include "platformLinux/linuxOGLVideo.h"
+#include "platformLinux/linuxWindow.h"
 #include "recordingGame.h"
 
 namespace {
@@ -256,6 +259,28 @@ TEST_F(VideoLayer, DeactivationOnlyShutsDownWhenForcedOrFullScreen) {
   Video::reactivate(true);
   ASSERT_EQ(dev->activations.size(), 1u);
   EXPECT_EQ(game.resurrects, 1);
+}
+
+TEST(VideoStartup, WithoutADisplayNoDeviceAndNoWindow) {
+  ConsoleCapture cap;
+  const char* saved = std::getenv("SDL_VIDEODRIVER");
+  std::string keep = saved ? saved : "";
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  Con::setVariable("$pref::Video::displayDevice", "OpenGL");
+  Platform::initWindow(640, 480, "headless");
+  if (saved)
+    setenv("SDL_VIDEODRIVER", keep.c_str(), 1);
+  else
+    unsetenv("SDL_VIDEODRIVER");
+  EXPECT_TRUE(hasLine(cap, "0 Video Initialization:"));
+  EXPECT_TRUE(hasLine(cap, "   Accelerated OpenGL display device not detected."));
+  EXPECT_TRUE(hasLine(cap, "\"OpenGL\" display device not found!"));
+  EXPECT_EQ(Video::getCurrentDevice(), nullptr);
+  EXPECT_STREQ(Platform::getWindowTitle(), "headless");
+  EXPECT_FALSE(Video::setResolution(800, 600, 32));
+  Video::swapBuffers();
+  Video::destroy();
+  LinuxWindow::shutdownVideo();
 }
 
 TEST(VideoModes, ModeTextsFromPreferences) {
