@@ -553,7 +553,7 @@ S32 findCursorId(const char* name) {
 }
 
 void init() {
-  Con::printf("--------------------------------------------------------------------------------");
+  Con::printf("%s", std::string(81, '-').c_str());
   Con::printf("Input Initialization:");
   gInputActive = false;
   gInputEnabled = true;
@@ -561,7 +561,7 @@ void init() {
   Con::hooks().getClipboard = Platform::getClipboard;
   Con::hooks().setClipboard = Platform::setClipboard;
   LinuxInput::loadKeyboardLayout(nullptr);
-  Con::printf(" ");
+  Con::printf("%s", "");
 }
 
 void destroy() {

@@ -5,12 +5,14 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "console/console.h"
 #include "console/consoleTestUtil.h"
 #include "platform/platform.h"
 #include "platform/platformInput.h"
 #include "platform/platformMsgBox.h"
+#include "platform/platformWindow.h"
 #include "platformLinux/linuxEvents.h"
 #include "platformLinux/linuxInput.h"
 #include "platformLinux/linuxWindow.h"
@@ -18,6 +20,10 @@
 
 using corvex::test::ConsoleCapture;
 using corvex::test::RecordingGame;
+
+// Stands in for the script's focus callback.
+std::vector<std::string> gFocusCalls;
+ConsoleFunction(onWindowFocusChange, void, 1, 1, "(active)") { gFocusCalls.push_back(argv[1]); }
 
 namespace {
 
@@ -94,6 +100,7 @@ TEST_F(PumpFixture, WindowEventsQuitAndResize) {
 }
 
 TEST_F(PumpFixture, FocusLossReleasesButtonsAndMarksInactive) {
+  gFocusCalls.clear();
   LinuxInput::handleMouseButton(true, KEY_BUTTON1);
   game.clear();
   LinuxEvents::handleEvent(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST, 0));
@@ -105,6 +112,12 @@ TEST_F(PumpFixture, FocusLossReleasesButtonsAndMarksInactive) {
   LinuxEvents::handleEvent(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED, 0));
   EXPECT_FALSE(Platform::isWindowInactive());
   EXPECT_TRUE(LinuxInput::isWindowActive());
+  EXPECT_EQ(gFocusCalls, (std::vector<std::string>{"0", "1"}));
+  // Not while the program is not running.
+  game.setRunning(false);
+  LinuxEvents::handleEvent(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST, 0));
+  LinuxEvents::handleEvent(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED, 0));
+  EXPECT_EQ(gFocusCalls.size(), 2u);
 }
 
 TEST_F(PumpFixture, PumpHandlesAtMostLimitPerPass) {
@@ -212,6 +225,32 @@ TEST(MessageBox, BatchModeAnswersDefaultOnConsole) {
   EXPECT_EQ(console.lines(), (std::vector<std::string>{"0 Save?", "0 Unsaved work"}));
   EXPECT_STREQ(Con::executefGlobal(4, "messageBox", "t", "m", "NoSuchSet"), "1");
   EXPECT_STREQ(Con::executefGlobal(2, "messageBox", "t"), "");  // too few arguments
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VideoMode, ParsedFromPreferenceText) {
+  struct Case {
+    const char* text;
+    S32 width, height, bits;
+  } cases[] = {
+      {"800 600 32", 800, 600, 32},
+      {"1024x768x16", 1024, 768, 16},
+      {"1024", 1024, 320, 16},
+      {"640 480", 640, 480, 16},
+      {"  800   600   24 ", 800, 600, 24},
+      {"", 320, 320, 16},
+      {nullptr, 320, 320, 16},
+  };
+  for (const Case& c : cases) {
+    S32 w = -1, h = -1, b = -1;
+    Platform::parseVideoMode(c.text, w, h, b);
+    EXPECT_EQ(w, c.width) << (c.text ? c.text : "null");
+    EXPECT_EQ(h, c.height) << (c.text ? c.text : "null");
+    EXPECT_EQ(b, c.bits) << (c.text ? c.text : "null");
+  }
 }
 
 }  // namespace
