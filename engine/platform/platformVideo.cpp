@@ -305,37 +305,15 @@ void setGammaCorrection(const char* value) {
   s.gammaOffset = offset;
 }
 
-void parseModeText(const char* text, U32& width, U32& height, U32& bpp) {
-  width = 320;
-  height = 320;
-  bpp = 16;
-  if (!text) return;
-  const char* p = text;
-  auto skipSeparators = [&p]() {
-    while (*p == ' ' || *p == 'x') ++p;
-  };
-  auto readToken = [&p](U32& out) {
-    const char* start = p;
-    while (*p && *p != ' ' && *p != 'x') ++p;
-    if (p != start) out = U32(std::atoi(std::string(start, p).c_str()));
-  };
-  skipSeparators();
-  readToken(width);
-  skipSeparators();
-  readToken(height);
-  skipSeparators();
-  if (*p) bpp = U32(std::atoi(p));
-}
-
 bool setModeFromPrefs() {
   resetState();
   bool fullScreen = Con::getBoolVariable("$pref::Video::fullScreen", false);
   const char* text = Con::getVariable(fullScreen ? "$pref::Video::resolution" : "$pref::Video::windowedRes");
-  U32 w, h, b;
-  parseModeText(text, w, h, b);
+  S32 w, h, b;
+  Platform::parseVideoMode(text, w, h, b);
   const char* device = Con::getVariable("$pref::Video::displayDevice");
-  if (setDevice(device, w, h, b, fullScreen)) return true;
-  return setDevice("OpenGL", w, h, b, fullScreen);
+  if (setDevice(device, U32(w), U32(h), U32(b), fullScreen)) return true;
+  return setDevice("OpenGL", U32(w), U32(h), U32(b), fullScreen);
 }
 
 void setCurrentResolution(const Resolution& res) { state().resolution = res; }

@@ -99,8 +99,6 @@ const char* getDeviceListText();
 // The filtered list of a device as text: applies the clipHigh and only16
 // preferences to the device's own list first. Empty string for no entries.
 const char* resolutionListText(DisplayDevice* dev);
-// Parses "W H B" or "WxHxB" preference texts; 320 320 16 for missing parts.
-void parseModeText(const char* text, U32& width, U32& height, U32& bpp);
 
 // Test access to the gamma state.
 F32 getGammaBase();

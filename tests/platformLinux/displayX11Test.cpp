@@ -47,6 +47,7 @@ struct DisplayX11 : ::testing::Test {
   void TearDown() override {
     Video::destroy();
     Video::resetState();
+    Video::resetGammaState();
     LinuxWindow::shutdownVideo();
     unloadOpenGLLibrary();
     Platform::setWindowCreated(false);
@@ -161,7 +162,9 @@ TEST_F(DisplayX11, GammaRefusedByTheDisplayKeepsRunning) {
   ASSERT_NE(LinuxWindow::getWindow(), nullptr);
   F32 g = -5;
   bool readable = Video::getGamma(g);
-  if (readable) EXPECT_GT(g, 0.f);
+  if (readable) {
+    EXPECT_GT(g, 0.f);
+  }
   call({"videoSetGammaCorrection", "0.8"});
   EXPECT_EQ(Video::getGammaBase() == -1.f, !readable);
   EXPECT_TRUE(Video::setResolution(700, 500, 32));

@@ -283,22 +283,6 @@ TEST(VideoStartup, WithoutADisplayNoDeviceAndNoWindow) {
   LinuxWindow::shutdownVideo();
 }
 
-TEST(VideoModes, ModeTextsFromPreferences) {
-  struct Case {
-    const char* text;
-    U32 w, h, b;
-  };
-  const Case cases[] = {
-      {"800 600 32", 800, 600, 32}, {"1024x768x16", 1024, 768, 16}, {"640 480", 640, 480, 16},
-      {"", 320, 320, 16},           {"800x600 32", 800, 600, 32},   {"  1280 x 1024", 1280, 1024, 16},
-  };
-  for (const Case& c : cases) {
-    U32 w, h, b;
-    Video::parseModeText(c.text, w, h, b);
-    EXPECT_EQ(Resolution(w, h, b), Resolution(c.w, c.h, c.b)) << '"' << c.text << '"';
-  }
-}
-
 TEST(VideoModes, NearestFullScreenMode) {
   Vector<Resolution> list;
   for (Resolution r : {Resolution(1024, 768, 32), Resolution(800, 600, 32), Resolution(800, 600, 16)})
