@@ -16,3 +16,10 @@ if(XVFB_RUN)
            COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" $<TARGET_FILE:corvex_tests> --gtest_filter=GLContext.*)
   set_tests_properties(GLContext.UnderXvfb PROPERTIES LABELS gl TIMEOUT 120 ENVIRONMENT "CORVEX_REQUIRE_DISPLAY=1")
 endif()
+
+# The OpenGL display device and the main window under their own Xvfb server.
+if(XVFB_RUN)
+  add_test(NAME DisplayX11.UnderXvfb
+           COMMAND ${XVFB_RUN} -a -s "-screen 0 1024x768x24" $<TARGET_FILE:corvex_tests> --gtest_filter=DisplayX11.*)
+  set_tests_properties(DisplayX11.UnderXvfb PROPERTIES LABELS gl TIMEOUT 180 ENVIRONMENT "CORVEX_REQUIRE_DISPLAY=1")
+endif()
