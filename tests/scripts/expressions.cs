@@ -12,6 +12,7 @@ echo(12 & 10, " ", 12 | 3, " ", 12 ^ 10, " ", 1 << 10, " ", 1024 >> 3, " ", -16 
 
 echo("-- comparisons and logic");
 echo(1 < 2, 2 < 1, 2 <= 2, 3 >= 4, 5 == 5.0, 5 != 5, !0, !7);
+// && and || give the deciding operand.
 echo(1 && 0, 1 && 2, 0 || 0, 0 || 3, !(1 && 1));
 echo("abc" $= "abc", "abc" $= "ABC", "a" !$= "b", "" $= 0);
 
