@@ -2,6 +2,8 @@
 // One compiled script: code words, string and float tables, line
 // information; listed by file name so that functions defined in it and the
 // debugger can find it.
+#include <vector>
+
 #include "console/compiler.h"
 #include "console/dictionary.h"
 #include "core/tVector.h"
@@ -95,8 +97,8 @@ class CodeBlock {
 
  private:
   void setNames(StringTableEntry fileName, bool fromFile);
-  bool validate();
-  bool adopt(Compiler::CompiledScript& script, bool keepPatches);
+  bool validate(std::vector<U8>* identStart);
+  void adopt(Compiler::CompiledScript& script);
 };
 
 namespace Con {

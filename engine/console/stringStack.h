@@ -13,6 +13,10 @@ class StringStack {
     InitialReturnSize = 4096,
     GrowSlack = 2048,
   };
+  // Address space set aside for the text area, and the room always kept
+  // free above the top text for number texts and frame gaps.
+  static constexpr U64 ReservedSize = 1ull << 30;
+  static constexpr U32 MaxTopMargin = 4096;
 
   char* mBuffer = nullptr;
   U32 mBufferSize = 0;
@@ -78,6 +82,8 @@ class StringStack {
 
  private:
   void grow(U32 size);
+  // The part of a len-byte text that fits at the top.
+  U32 clampLength(U32 len);
   void pushStart(U32 start);
 };
 
