@@ -22,6 +22,7 @@ using Compiler::CodeWord;
 namespace {
 CodeBlock* gCodeBlockList = nullptr;
 CodeBlock* gCurrentCodeBlock = nullptr;
+CodeBlock* gAllBlocks = nullptr;
 
 // Collects written bytes in memory, so that a failed compile leaves no file.
 class VectorStream : public Stream {
@@ -88,9 +89,19 @@ U32 operandWords(const char* ops, const CodeWord* code, U32 ip, U32 codeSize, bo
 }
 }  // namespace
 
-CodeBlock::CodeBlock() { mRoot = StringTable->insert(""); }
+CodeBlock::CodeBlock() {
+  mRoot = StringTable->insert("");
+  allNext = gAllBlocks;
+  if (gAllBlocks) gAllBlocks->allPrev = this;
+  gAllBlocks = this;
+}
 
 CodeBlock::~CodeBlock() {
+  if (allPrev)
+    allPrev->allNext = allNext;
+  else
+    gAllBlocks = allNext;
+  if (allNext) allNext->allPrev = allPrev;
   if (name) removeFromCodeList();
   if (gCurrentCodeBlock == this) gCurrentCodeBlock = nullptr;
   freeGlobalTables();

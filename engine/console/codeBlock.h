@@ -46,6 +46,10 @@ class CodeBlock {
   CodeBlock* nextFile = nullptr;
   StringTableEntry mRoot = nullptr;
   bool breakListComputed = false;
+  // Every live block, listed or not (the namespaces' entries hold the only
+  // other references).
+  CodeBlock* allPrev = nullptr;
+  CodeBlock* allNext = nullptr;
   // Variables created by this block's code since its previous run began
   // (removed entries stay alive in their dictionary, so these never dangle).
   Vector<Dictionary::Entry*> createdVariables;
