@@ -15,6 +15,7 @@
 #include "console/consoleObject.h"
 #include "console/consoleTypes.h"
 #include "console/dynamicTypes.h"
+#include "console/scan.h"
 #include "core/stringTable.h"
 #include "core/tVector.h"
 #include "platform/platformConsole.h"
@@ -119,7 +120,7 @@ void init() {
   gNewLogFile = true;
   Namespace::init();
   ConsoleConstructor::setup();
-  // The script front end registers itself as the parser for "cs".
+  CSRegisterParser();
   setVariable("$Con::prompt", "% ");
   addVariable("Con::logBufferEnabled", TypeBool, &gLogBufferEnabled);
   addVariable("Con::printLevel", TypeS32, &gPrintLevel);

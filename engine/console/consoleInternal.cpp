@@ -406,7 +406,11 @@ const char* Namespace::Entry::execute(S32 argc, const char** argv, ExprEvalState
     const char* ret = codeHooks().exec(mCode, mFunctionOffset, argc > 0 ? argv[0] : mFunctionName, mNamespace,
                                        argc, argv, false, mPackage, mCallDepth);
     --mCallDepth;
-    snprintf(resultBuffer, sizeof resultBuffer, "%s", ret ? ret : "");
+    // The result may already live in this buffer (a nested call's).
+    if (!ret) ret = "";
+    size_t n = strnlen(ret, sizeof resultBuffer - 1);
+    memmove(resultBuffer, ret, n);
+    resultBuffer[n] = 0;
     return resultBuffer;
   }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "console/console.h"
+#include "platform/platformString.h"
 #include "core/stringTable.h"
 
 namespace {
@@ -157,7 +158,7 @@ const char* formatTempString(const char* fmt, ...) {
 }
 
 ConsoleFunction(Assert, void, 2, 2, "(condition, message)") {
-  bool ok = atoi(argv[1]) != 0 || strcasecmp(argv[1], "true") == 0;
+  bool ok = Platform::atob(argv[1]);
   if (ok) return;
   if (PlatformAssert::processAssert(PlatformAssert::Fatal_ISV, "platform/platformAssert", 161, argv[2]))
     PlatformAssert::debugBreak();

@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
 #include <strings.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "console/console.h"
+#include "platform/platformString.h"
 #include "platform/event.h"
 #include "platform/gameInterface.h"
 #include "platform/platformConsole.h"
@@ -22,7 +22,6 @@ struct WindowState {
   bool enabled = false;
   bool termSaved = false;
   struct termios savedTerm;
-  int savedFlags = 0;
   char input[ConsoleWindow::LineSize] = {};
   U32 cursor = 0;
   char history[ConsoleWindow::HistorySize][ConsoleWindow::LineSize] = {};
@@ -38,7 +37,6 @@ void writeOut(const char* bytes, size_t len) {
     ssize_t n = write(STDOUT_FILENO, bytes, len);
     if (n < 0) {
       if (errno == EINTR) continue;
-      if (errno == EAGAIN) continue;
       return;
     }
     bytes += n;
@@ -59,7 +57,6 @@ void printText(const std::string& text) {
 void restoreTerminal() {
   if (!gWin.termSaved) return;
   tcsetattr(STDIN_FILENO, TCSANOW, &gWin.savedTerm);
-  fcntl(STDIN_FILENO, F_SETFL, gWin.savedFlags);
   gWin.termSaved = false;
 }
 
@@ -183,8 +180,9 @@ void ConsoleWindow::enable(bool enabled) {
     return;
   }
   if (gWin.enabled || !isatty(STDIN_FILENO)) return;
+  // A background job touching the terminal's settings would be stopped.
+  if (tcgetpgrp(STDIN_FILENO) != getpgrp()) return;
   if (tcgetattr(STDIN_FILENO, &gWin.savedTerm) != 0) return;
-  gWin.savedFlags = fcntl(STDIN_FILENO, F_GETFL);
   gWin.termSaved = true;
   static bool atExitSet = false;
   if (!atExitSet) {
@@ -194,10 +192,12 @@ void ConsoleWindow::enable(bool enabled) {
   struct termios raw = gWin.savedTerm;
   raw.c_lflag &= ~(ICANON | ECHO);
   raw.c_iflag &= ~(ICRNL | IXON);
+  // Reads return at once, with or without keys. O_NONBLOCK is not used: the
+  // terminal's standard input and output usually share one open file, and
+  // non-blocking writes would drop console output.
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
   tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-  fcntl(STDIN_FILENO, F_SETFL, gWin.savedFlags | O_NONBLOCK);
   gWin.enabled = true;
 
   const char* title = Con::getWindowTitle();
@@ -267,5 +267,5 @@ const char* ConsoleWindow::typedInput() {
 }
 
 ConsoleFunction(enableWinConsole, void, 1, 1, "(bool enable)") {
-  ConsoleWindow::enable(atoi(argv[1]) != 0 || strcasecmp(argv[1], "true") == 0);
+  ConsoleWindow::enable(Platform::atob(argv[1]));
 }

@@ -23,3 +23,17 @@ TEST(ConsoleStartup, LibraryStepsBringUpTheConsoleAndItsHooks) {
 }
 
 }  // namespace
+
+#include "console/consoleObject.h"
+
+namespace {
+
+TEST(ConsoleStartup, ScriptParserIsTheDefault) {
+  Con::init();
+  ConsoleParser* cs = ConsoleParser::getParserForFile("x.cs");
+  ASSERT_NE(cs, nullptr);
+  EXPECT_STREQ(cs->ext, "cs");
+  EXPECT_EQ(ConsoleParser::getParserForFile("x.unknown"), cs);
+}
+
+}  // namespace

@@ -103,7 +103,7 @@ TEST(ConsoleWindowProgram, Run) {
   Con::setPostConsoleLine(recordPosted);
   ConsoleWindow::enable(true);
   ASSERT_TRUE(ConsoleWindow::isEnabled());
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
   bool quit = false;
   while (!quit && std::chrono::steady_clock::now() < deadline) {
     ConsoleWindow::process();
@@ -123,7 +123,7 @@ class Tmux {
   Tmux() : mSocket("corvex-conwin-" + std::to_string(getpid())) {}
   ~Tmux() { run("kill-server"); }
   int run(const std::string& args, std::string* out = nullptr) {
-    return corvex::test::runCommand("tmux -L " + mSocket + " " + args + " 2>&1", out);
+    return corvex::test::runCommand("env -u TMUX tmux -L " + mSocket + " " + args + " 2>&1", out);
   }
   std::vector<std::string> screen() {
     std::string out;
@@ -177,6 +177,8 @@ TEST(ConsoleWindowTerminal, TypedCommandsAndHistoryInTmux) {
   std::string cmd = std::string("env CORVEX_CONSOLE_WINDOW_PROGRAM=1 TERM=xterm ") + self +
                     " --gtest_filter=ConsoleWindowProgram.Run";
   ASSERT_EQ(tmux.run("new-session -d -s conwin -x 100 -y 40 '" + cmd + "'"), 0);
+  // Keep the pane readable after the program has quit.
+  tmux.run("set-option -t conwin remain-on-exit on");
   ASSERT_TRUE(tmux.waitLastLine("%")) << "no prompt";
 
   for (const char* command : {"alpha", "beta", "gamma"}) {

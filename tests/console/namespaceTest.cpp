@@ -334,3 +334,86 @@ TEST(ConsoleTabComplete, ObjectsAndVariables) {
 }
 
 }  // namespace
+
+#include "console/dictionary.h"
+
+namespace {
+
+// Script functions through fake code blocks: the console only counts their
+// references and hands them to the evaluator's hook.
+struct FakeCode {
+  static inline std::vector<std::string> log;
+  static inline int refs[3];
+  static CodeBlock* block(int i) { return reinterpret_cast<CodeBlock*>(&refs[i]); }
+  static int index(CodeBlock* cb) { return int(reinterpret_cast<int*>(cb) - refs); }
+};
+
+TEST(Namespace, ScriptFunctionsThroughTheEvaluatorHook) {
+  Con::init();
+  Namespace::CodeHooks saved = Namespace::codeHooks();
+  FakeCode::log.clear();
+  FakeCode::refs[0] = FakeCode::refs[1] = FakeCode::refs[2] = 0;
+  Namespace::codeHooks().incRef = [](CodeBlock* cb) { ++*reinterpret_cast<int*>(cb); };
+  Namespace::codeHooks().decRef = [](CodeBlock* cb) { --*reinterpret_cast<int*>(cb); };
+  static Namespace::Entry* recursing = nullptr;
+  Namespace::codeHooks().exec = [](CodeBlock* cb, U32 offset, StringTableEntry fn, Namespace* ns, S32 argc,
+                                   const char** argv, bool, StringTableEntry, S32 setFrame) -> const char* {
+    FakeCode::log.push_back(std::string(fn) + " block" + std::to_string(FakeCode::index(cb)) + " @" +
+                            std::to_string(offset) + " ns=" + ns->mName + " argc=" + std::to_string(argc) +
+                            " frame=" + std::to_string(setFrame));
+    if (setFrame == 1 && recursing) recursing->execute(argc, argv, nullptr);
+    static std::string big(5000, 'r');
+    return setFrame == 1 ? big.c_str() : "inner";
+  };
+
+  Namespace* ns = Namespace::find(ste("NsScript"));
+  ns->addFunction(ste("walk"), FakeCode::block(0), 10, "walk usage");
+  Namespace::Entry* entry = ns->lookup(ste("walk"));
+  EXPECT_EQ(FakeCode::refs[0], 1);
+  ns->addFunction(ste("walk"), FakeCode::block(1), 20);
+  EXPECT_EQ(ns->lookup(ste("walk")), entry);  // same entry, new code
+  EXPECT_EQ(FakeCode::refs[0], 0);
+  EXPECT_EQ(FakeCode::refs[1], 1);
+
+  recursing = entry;
+  const char* argv[] = {"walk", "a"};
+  std::string result = entry->execute(2, argv, nullptr);
+  recursing = nullptr;
+  EXPECT_EQ(result, std::string(4095, 'r'));
+  EXPECT_EQ(FakeCode::log, (std::vector<std::string>{"walk block1 @20 ns=NsScript argc=2 frame=1",
+                                                     "walk block1 @20 ns=NsScript argc=2 frame=2"}));
+  EXPECT_EQ(entry->mCallDepth, 0);
+
+  // A declaration without a body has no code to run.
+  ns->addFunction(ste("bodiless"), FakeCode::block(2), 0);
+  const char* argv2[] = {"bodiless"};
+  EXPECT_STREQ(ns->lookup(ste("bodiless"))->execute(1, argv2, nullptr), "");
+
+  ns->clearEntries();
+  EXPECT_EQ(FakeCode::refs[1], 0);
+  EXPECT_EQ(FakeCode::refs[2], 0);
+  Namespace::codeHooks() = saved;
+}
+
+TEST(Namespace, PackagesCarryTheirFrameDictionaries) {
+  Con::init();
+  Namespace* base = Namespace::find(ste("NsFrameBase"));
+  Namespace* pkg = Namespace::find(ste("NsFrameBase"), ste("NsFramePkg"));
+  base->addCommand(ste("f"), answerBase, "", 0, 0);
+  pkg->addCommand(ste("f"), answerP, "", 0, 0);
+  Dictionary baseFrame, pkgFrame;
+  base->mFrameDictionary = &baseFrame;
+  pkg->mFrameDictionary = &pkgFrame;
+  Namespace::activatePackage(ste("NsFramePkg"));
+  EXPECT_EQ(base->mFrameDictionary, &pkgFrame);
+  EXPECT_EQ(pkgFrame.scopeNamespace, base);
+  EXPECT_EQ(baseFrame.scopeNamespace, pkg);
+  for (Namespace::Entry* e = base->mEntryList; e; e = e->mNext) EXPECT_EQ(e->mNamespace, base);
+  Namespace::deactivatePackage(ste("NsFramePkg"));
+  EXPECT_EQ(base->mFrameDictionary, &baseFrame);
+  EXPECT_EQ(baseFrame.scopeNamespace, base);
+  base->mFrameDictionary = nullptr;
+  pkg->mFrameDictionary = nullptr;
+}
+
+}  // namespace
