@@ -6,8 +6,11 @@
 #include "audio/audio.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
+#include "console/simEvents.h"
+#include "console/simManager.h"
 #include "core/frameAllocator.h"
 #include "core/iTickable.h"
+#include "core/resManager.h"
 #include "core/stringTable.h"
 #include "game/defaultGame.h"
 #include "platform/gameInterface.h"
@@ -34,6 +37,25 @@ bool initTextureManager() {
 }
 void shutdownTextureManager() {
   if (TextureManager::isCreated()) TextureManager::destroy();
+}
+bool initResManager() {
+  ResManager::create();
+  return true;
+}
+void purgeResources() {
+  if (ResourceManager) ResourceManager->purge();
+}
+bool initResourcePaths() {
+  if (!ResourceManager) return true;
+  const char* cwd = Platform::getCurrentDirectory();
+  ResourceManager->setWriteablePath(cwd);
+  ResourceManager->addPath(cwd, true, false);
+  return true;
+}
+bool initSim() {
+  if (!Con::isActive()) Con::init();
+  Sim::init();
+  return true;
 }
 bool initNetStringTable() {
   NetStringTable::create();
@@ -116,12 +138,12 @@ Step<GameSteps::InitFn> gInitSteps[] = {
     {"assert", initAssert, initAssert},
     {"stringTable", initStringTable, initStringTable},
     {"console", initConsole, initConsole},
-    {"sim", initNothing, initNothing},
+    {"sim", initSim, initSim},
     {"network", initNothing, initNothing},
     {"masterServerAddress", initMasterServerAddress, initMasterServerAddress},
     {"frameAllocator", initFrameAllocator, initFrameAllocator},
     {"textureManager", initTextureManager, initTextureManager},
-    {"resourceManager", initNothing, initNothing},
+    {"resourceManager", initResManager, initResManager},
     {"pacingPrefs", initPacingPrefs, initPacingPrefs},
     {"netStringTable", initNetStringTable, initNetStringTable},
     {"telnetConsole", initNothing, initNothing},
@@ -135,18 +157,18 @@ constexpr U32 kLibraryInitCount = dArrayCount(gInitSteps);
 Step<GameSteps::InitFn> gGameSteps[] = {
     {"variables", initGameVariables, initGameVariables},
     {"globalActionMap", initNothing, initNothing},
-    {"resourcePaths", initNothing, initNothing},
+    {"resourcePaths", initResourcePaths, initResourcePaths},
 };
 
 Step<GameSteps::RunFn> gShutdownSteps[] = {
-    {"resourcePurge", runNothing, runNothing},
+    {"resourcePurge", purgeResources, purgeResources},
     {"telnetDebugger", runNothing, runNothing},
     {"telnetConsole", runNothing, runNothing},
-    {"sim", runNothing, runNothing},
+    {"sim", Sim::shutdown, Sim::shutdown},
     {"platform", shutdownPlatform, shutdownPlatform},
     {"netStringTable", NetStringTable::destroy, NetStringTable::destroy},
     {"console", shutdownConsole, shutdownConsole},
-    {"resourceManager", runNothing, runNothing},
+    {"resourceManager", ResManager::destroy, ResManager::destroy},
     {"textureManager", shutdownTextureManager, shutdownTextureManager},
     {"stringTable", _StringTable::destroy, _StringTable::destroy},
     {"frameAllocator", FrameAllocator::destroy, FrameAllocator::destroy},
@@ -255,7 +277,7 @@ void hookEvaluate(const char* text, const char* fileName) { Con::evaluate(text, 
 // the main thread either way.
 void hookPostConsoleCommand(const char* text) { Con::evaluate(text, false, nullptr); }
 bool hookProcessActionMaps(const InputEvent&) { return false; }
-void hookAdvanceSim(U32) {}
+void hookAdvanceSim(U32 ms) { Sim::advanceTime(ms); }
 bool hookAdvanceTicks(U32 ms) { return ITickable::advanceTime(ms); }
 void hookUpdateAudio(U32 ms) { alxUpdate(ms); }
 void hookSetMainDirectory(const char* path) { Platform::setMainDirectory(path); }

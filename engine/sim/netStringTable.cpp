@@ -1,5 +1,11 @@
 #include "sim/netStringTable.h"
 
+#include <cstdio>
+#include <cstring>
+
+#include "console/console.h"
+#include "core/stringTable.h"
+
 NetStringTable* gNetStringTable = nullptr;
 
 void NetStringTable::create() {
@@ -11,25 +17,150 @@ void NetStringTable::destroy() {
   gNetStringTable = nullptr;
 }
 
+NetStringTable::NetStringTable() : mEntries(InitialSize) {
+  for (U32 i = 1; i < InitialSize; ++i) mEntries[i].next = i + 1 < InitialSize ? S32(i + 1) : -1;
+}
+
+void NetStringTable::grow() {
+  U32 oldSize = U32(mEntries.size());
+  mEntries.resize(oldSize * 2);
+  for (U32 i = oldSize; i < mEntries.size(); ++i) mEntries[i].next = i + 1 < mEntries.size() ? S32(i + 1) : -1;
+  mFirstFree = S32(oldSize);
+}
+
+const char* NetStringTable::storeText(const char* text) {
+  size_t len = strlen(text) + 1;
+  char* dst;
+  if (len > DataChunkSize) {
+    mLargeTexts.push_back(std::make_unique<char[]>(len));
+    dst = mLargeTexts.back().get();
+  } else {
+    if (mChunkUsed + len > DataChunkSize) {
+      mChunks.push_back(std::make_unique<char[]>(DataChunkSize));
+      mChunkUsed = 0;
+    }
+    dst = mChunks.back().get() + mChunkUsed;
+    mChunkUsed += U32(len);
+  }
+  memcpy(dst, text, len);
+  return dst;
+}
+
 U32 NetStringTable::addString(const char* text) {
   if (!text) text = "";
-  auto it = mIds.find(text);
-  if (it != mIds.end()) {
-    ++mEntries[it->second - 1].scriptRefCount;
-    return it->second;
+  U32 bucket = _StringTable::hashString(text) % HashTableSize;
+  for (S32 id = mBuckets[bucket]; id; id = mEntries[id].next) {
+    if (strcmp(mEntries[id].text, text) == 0) {
+      ++mEntries[id].refCount;
+      return U32(id);
+    }
   }
-  mEntries.push_back(Entry{text, 1});
-  U32 id = U32(mEntries.size());
-  mIds.emplace(text, id);
-  return id;
+  S32 id = mFirstFree;
+  mFirstFree = mEntries[id].next;
+  if (mFirstFree == -1) grow();
+  Entry& e = mEntries[id];
+  e.text = storeText(text);
+  e.refCount = 1;
+  e.scriptRefCount = 0;
+  e.next = mBuckets[bucket];
+  mBuckets[bucket] = id;
+  return U32(id);
 }
 
-const char* NetStringTable::lookupString(U32 id) const {
-  if (id == 0 || id > mEntries.size()) return nullptr;
-  return mEntries[id - 1].text.c_str();
+const char* NetStringTable::lookupString(U32 id) const { return inUse(id) ? mEntries[id].text : nullptr; }
+
+void NetStringTable::incStringRef(U32 id) {
+  if (!inUse(id)) {
+    Con::errorf("NetStringTable::incStringRef: no string with id %u", id);
+    return;
+  }
+  ++mEntries[id].refCount;
 }
 
-U32 NetStringTable::getScriptRefCount(U32 id) const {
-  if (id == 0 || id > mEntries.size()) return 0;
-  return mEntries[id - 1].scriptRefCount;
+void NetStringTable::incStringRefScript(U32 id) {
+  if (!inUse(id)) {
+    Con::errorf("NetStringTable::incStringRefScript: no string with id %u", id);
+    return;
+  }
+  ++mEntries[id].scriptRefCount;
+}
+
+void NetStringTable::removeString(U32 id, bool script) {
+  if (!inUse(id)) return;  // freed or never handed out
+  Entry& e = mEntries[id];
+  if (script) {
+    if (e.scriptRefCount == 0) {
+      Con::errorf("removeTaggedString failed!  Ref count is already 0 for string: %s", e.text);
+      return;
+    }
+    --e.scriptRefCount;
+  } else {
+    if (e.refCount == 0) {
+      // A handle that was never taken: dropping it would free a string that
+      // scripts still hold.
+      Con::errorf("NetStringTable::removeString: reference count is already 0 for string: %s", e.text);
+      return;
+    }
+    --e.refCount;
+  }
+  if (e.refCount == 0 && e.scriptRefCount == 0) freeEntry(id);
+}
+
+void NetStringTable::freeEntry(U32 id) {
+  U32 bucket = _StringTable::hashString(mEntries[id].text) % HashTableSize;
+  for (S32* link = &mBuckets[bucket]; *link; link = &mEntries[*link].next) {
+    if (U32(*link) == id) {
+      *link = mEntries[id].next;
+      break;
+    }
+  }
+  mEntries[id].next = mFirstFree;
+  mFirstFree = S32(id);
+}
+
+U32 NetStringTable::getRefCount(U32 id) const { return validId(id) ? U32(mEntries[id].refCount) : 0; }
+U32 NetStringTable::getScriptRefCount(U32 id) const { return validId(id) ? U32(mEntries[id].scriptRefCount) : 0; }
+
+void NetStringTable::expandTaggedString(U32 id, char* buffer, U32 bufferSize, S32 argc, const char** argv) const {
+  if (!buffer || bufferSize == 0) return;
+  buffer[0] = 0;
+  if (bufferSize < 2) return;
+  buffer[0] = 0x01;
+  snprintf(buffer + 1, bufferSize - 1, "%d ", S32(id));
+  U32 pos = U32(strlen(buffer));
+  const char* text = lookupString(id);
+  if (id == 0 || !text) {
+    snprintf(buffer + pos, bufferSize - pos, "<NULL>");
+    buffer[bufferSize - 1] = 0;
+    return;
+  }
+  auto put = [&](char c) {
+    if (pos < bufferSize) buffer[pos++] = c;
+  };
+  for (const char* p = text; *p && pos < bufferSize;) {
+    if (*p != '%') {
+      put(*p++);
+      continue;
+    }
+    char c = p[1];
+    if (c >= '1' && c <= '9') {
+      S32 index = c - '1';
+      p += 2;
+      if (index >= argc || !argv || !argv[index]) continue;
+      const char* arg = argv[index];
+      if (arg[0] == 0x01) {
+        const char* space = strchr(arg, ' ');
+        if (!space) continue;
+        arg = space + 1;
+      }
+      while (*arg && pos < bufferSize) put(*arg++);
+    } else if (c == 0) {
+      break;
+    } else {
+      put(c);
+      p += 2;
+    }
+  }
+  if (pos < bufferSize) buffer[pos] = 0;
+  buffer[bufferSize - 1] = 0;
 }

@@ -1,0 +1,821 @@
+#include "core/resManager.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "console/console.h"
+#include "console/consoleTypes.h"
+#include "core/crc.h"
+#include "core/fileStream.h"
+#include "core/filterStream.h"
+#include "core/findMatch.h"
+#include "core/stringTable.h"
+#include "platform/platform.h"
+#include "platform/platformString.h"
+
+ResManager* ResourceManager = nullptr;
+
+namespace {
+
+constexpr U32 kInitialBuckets = 1023;
+constexpr U32 kMatchNameLimit = 16379;
+constexpr U32 kModPathsScriptLimit = 511;
+constexpr U32 kWriteablePathLimit = 1023;
+
+// An absolute, lexically normal path: "." and empty components dropped, ".."
+// taking one component off. False when ".." climbs above the root or the
+// result does not fit a path buffer.
+bool normalisePath(const char* path, std::string& out) {
+  std::string work;
+  if (!path || path[0] != '/') {
+    work = Platform::getCurrentDirectory();
+    work += '/';
+  }
+  if (path) work += path;
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= work.size()) {
+    size_t slash = work.find('/', start);
+    if (slash == std::string::npos) slash = work.size();
+    std::string seg = work.substr(start, slash - start);
+    if (seg == "..") {
+      if (parts.empty()) return false;
+      parts.pop_back();
+    } else if (!seg.empty() && seg != ".") {
+      parts.push_back(seg);
+    }
+    start = slash + 1;
+  }
+  out.clear();
+  for (const std::string& p : parts) out += "/" + p;
+  if (out.empty()) out = "/";
+  return out.size() < ResManager::MaxPath;
+}
+
+// Whether `full` is `folder` or lies under it; both normalised, whole
+// components compared without regard to case.
+bool underFolder(const std::string& full, const std::string& folder) {
+  if (folder == "/") return true;
+  size_t n = folder.size();
+  if (full.size() < n || strncasecmp(full.c_str(), folder.c_str(), n) != 0) return false;
+  return full.size() == n || full[n] == '/';
+}
+
+bool pathExists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Maps an absolute path to the names on disk whatever their letter case: each
+// component that does not exist as written is looked up in its folder without
+// regard to case. `out` is the resolved prefix plus the unresolved rest; true
+// when the whole path exists.
+bool resolveCase(const std::string& full, std::string& out) {
+  out.clear();
+  size_t start = 1;
+  bool exists = true;
+  while (start <= full.size()) {
+    size_t slash = full.find('/', start);
+    if (slash == std::string::npos) slash = full.size();
+    std::string seg = full.substr(start, slash - start);
+    start = slash + 1;
+    if (seg.empty()) continue;
+    std::string folder = out.empty() ? "/" : out;
+    std::string candidate = out + "/" + seg;
+    if (exists && !pathExists(candidate)) {
+      std::string match;
+      if (DIR* dir = ::opendir(folder.c_str())) {
+        while (dirent* ent = ::readdir(dir)) {
+          if (strcasecmp(ent->d_name, seg.c_str()) == 0) {
+            match = ent->d_name;
+            break;
+          }
+        }
+        ::closedir(dir);
+      }
+      if (match.empty()) exists = false;
+      else candidate = out + "/" + match;
+    }
+    out = candidate;
+  }
+  if (out.empty()) out = "/";
+  return exists;
+}
+
+StringTableEntry internKey(const std::string& text) { return StringTable->insert(text.c_str()); }
+
+// Splits at the last '/'; no '/' leaves the folder empty.
+void splitPath(const char* path, std::string& folder, std::string& name) {
+  const char* slash = strrchr(path, '/');
+  if (!slash) {
+    folder.clear();
+    name = path;
+  } else {
+    folder.assign(path, slash - path);
+    name = slash + 1;
+    if (folder.empty()) folder = "/";
+  }
+}
+
+bool endsWithNoCase(const char* text, const char* tail) {
+  size_t a = strlen(text), b = strlen(tail);
+  return a >= b && strcasecmp(text + a - b, tail) == 0;
+}
+
+std::vector<std::string> splitList(const std::string& text) {
+  std::vector<std::string> items;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(';', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) items.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return items;
+}
+
+}  // namespace
+
+// --- ResourceObject ----------------------------------------------------------
+
+void ResourceObject::unlink() {
+  if (!prev) return;
+  prev->next = next;
+  if (next) next->prev = prev;
+  prev = next = nullptr;
+}
+
+void ResourceObject::linkAfter(ResourceObject* node) {
+  unlink();
+  next = node->next;
+  prev = node;
+  if (node->next) node->next->prev = this;
+  node->next = this;
+}
+
+std::string ResourceObject::getFullPath() const {
+  std::string full = path ? path : "";
+  if (full != "/") full += '/';
+  return full + (name ? name : "");
+}
+
+void ResourceObject::destruct() {
+  // The archive a disk zip owns is released with the zip reader, once one is
+  // wired in.
+  delete mInstance;
+  mInstance = nullptr;
+}
+
+ResourceInstance* ResourceObject::construct(bool computeCRC) {
+  if (!ResourceManager) return nullptr;
+  Stream* stream = ResourceManager->openStream(this);
+  if (!stream) return nullptr;
+  const char* ext = name ? strrchr(name, '.') : nullptr;
+  bool crcByType = ext && (!strcasecmp(ext, ".ter") || !strcasecmp(ext, ".dif") || !strcasecmp(ext, ".dts"));
+  crc = (computeCRC || crcByType) ? calculateCRCStream(*stream, 0xFFFFFFFF) : 0xFFFFFFFF;
+  RESOURCE_CREATE_FN fn = ResourceManager->getCreateFunction(name);
+  if (!fn) {
+    Con::errorf("ResourceObject::construct: NULL resource create function for '%s'.", name);
+    ResourceManager->closeStream(stream);
+    return nullptr;
+  }
+  ResourceInstance* instance = fn(*stream);
+  if (instance) instance->mSourceResource = this;
+  ResourceManager->closeStream(stream);
+  return instance;
+}
+
+// --- ResDictionary -----------------------------------------------------------
+
+ResDictionary::ResDictionary() : mBuckets(new ResourceObject*[kInitialBuckets]()), mBucketCount(kInitialBuckets) {}
+
+ResDictionary::~ResDictionary() { delete[] mBuckets; }
+
+U32 ResDictionary::bucketOf(StringTableEntry path, StringTableEntry name) const {
+  return U32(((uintptr_t(path) >> 2) + (uintptr_t(name) >> 2)) % mBucketCount);
+}
+
+void ResDictionary::insert(ResourceObject* obj) {
+  ResourceObject*& head = mBuckets[bucketOf(obj->path, obj->name)];
+  obj->nextEntry = head;
+  head = obj;
+  if (++mItemCount > mBucketCount) rehash();
+}
+
+void ResDictionary::rehash() {
+  ResourceObject* all = nullptr;
+  for (U32 i = 0; i < mBucketCount; ++i) {
+    for (ResourceObject* o = mBuckets[i]; o;) {
+      ResourceObject* next = o->nextEntry;
+      o->nextEntry = all;
+      all = o;
+      o = next;
+    }
+  }
+  delete[] mBuckets;
+  mBucketCount = mBucketCount * 2 - 1;
+  mBuckets = new ResourceObject*[mBucketCount]();
+  // The collected list is reversed per chain; pushing each onto its new
+  // head restores the old order of each key.
+  while (all) {
+    ResourceObject* next = all->nextEntry;
+    ResourceObject*& head = mBuckets[bucketOf(all->path, all->name)];
+    all->nextEntry = head;
+    head = all;
+    all = next;
+  }
+}
+
+ResourceObject* ResDictionary::find(StringTableEntry path, StringTableEntry name) const {
+  for (ResourceObject* o = mBuckets[bucketOf(path, name)]; o; o = o->nextEntry)
+    if (o->path == path && o->name == name) return o;
+  return nullptr;
+}
+
+ResourceObject* ResDictionary::find(StringTableEntry path, StringTableEntry name, StringTableEntry zipPath,
+                                    StringTableEntry zipName) const {
+  for (ResourceObject* o = mBuckets[bucketOf(path, name)]; o; o = o->nextEntry)
+    if (o->path == path && o->name == name && o->zipPath == zipPath && o->zipName == zipName) return o;
+  return nullptr;
+}
+
+void ResDictionary::remove(ResourceObject* obj) {
+  for (ResourceObject** link = &mBuckets[bucketOf(obj->path, obj->name)]; *link; link = &(*link)->nextEntry) {
+    if (*link == obj) {
+      *link = obj->nextEntry;
+      obj->nextEntry = nullptr;
+      --mItemCount;
+      return;
+    }
+  }
+}
+
+void ResDictionary::pushBehind(ResourceObject* obj, U32 mask) {
+  ResourceObject** link = &mBuckets[bucketOf(obj->path, obj->name)];
+  for (ResourceObject** l = link; *l; l = &(*l)->nextEntry) {
+    if (*l == obj) {
+      *l = obj->nextEntry;
+      break;
+    }
+  }
+  while (*link && ((*link)->flags & mask)) link = &(*link)->nextEntry;
+  obj->nextEntry = *link;
+  *link = obj;
+}
+
+// --- ResManager: life and settings ------------------------------------------
+
+ResManager::ResManager() {
+  mExcludedDirectories = StringTable->insert(".svn;CVS", true);
+  mMatchNames[0] = 0;
+}
+
+ResManager::~ResManager() {
+  purge();
+  for (ResourceObject* o = mResourceHead.nextResource; o;) {
+    ResourceObject* next = o->nextResource;
+    o->unlink();
+    o->destruct();
+    delete o;
+    o = next;
+  }
+  while (mRegistry) {
+    RegistryEntry* next = mRegistry->next;
+    delete mRegistry;
+    mRegistry = next;
+  }
+  clearMissingFileList();
+}
+
+void ResManager::create() {
+  if (ResourceManager) return;
+  ResourceManager = new ResManager;
+  Con::addVariable("Pref::ResourceManager::excludedDirectories", TypeString,
+                   &ResourceManager->mExcludedDirectories);
+}
+
+void ResManager::destroy() {
+  if (!ResourceManager) return;
+  Con::removeVariable("Pref::ResourceManager::excludedDirectories");
+  delete ResourceManager;
+  ResourceManager = nullptr;
+}
+
+void ResManager::refreshExcluded() {
+  Platform::clearExcludedDirectories();
+  for (const std::string& name : splitList(mExcludedDirectories ? mExcludedDirectories : ""))
+    Platform::addExcludedDirectory(name.c_str());
+}
+
+StringTableEntry ResManager::registerExtension(const char* name, RESOURCE_CREATE_FN fn) {
+  if (!name) return nullptr;
+  const char* dot = strrchr(name, '.');
+  StringTableEntry ext = StringTable->insert(dot ? dot : name);
+  mRegistry = new RegistryEntry{ext, fn, mRegistry};
+  return ext;
+}
+
+RESOURCE_CREATE_FN ResManager::getCreateFunction(const char* name) const {
+  const char* dot = name ? strrchr(name, '.') : nullptr;
+  if (!dot) return nullptr;
+  for (RegistryEntry* e = mRegistry; e; e = e->next)
+    if (strcasecmp(e->extension, dot) == 0) return e->fn;
+  return nullptr;
+}
+
+void ResManager::setWriteablePath(const char* list) {
+  std::string text = list ? list : "";
+  mWriteRestricted = !text.empty();
+  if (text.size() > kWriteablePathLimit) {
+    // Keep whole entries only: a cut folder name would name another folder.
+    Con::errorf("ResManager::setWriteablePath: list longer than %u characters; the last entries are dropped",
+                kWriteablePathLimit);
+    size_t cut = text.rfind(';', kWriteablePathLimit);
+    text = cut == std::string::npos ? std::string() : text.substr(0, cut);
+  }
+  mWriteablePath = text;
+}
+
+void ResManager::setMissingFileLogging(bool on) {
+  mLogMissingFiles = on;
+  if (!on) clearMissingFileList();
+}
+
+void ResManager::clearMissingFileList() {
+  for (char* p : mMissingFiles) free(p);
+  mMissingFiles.clear();
+}
+
+bool ResManager::getMissingFileList(Vector<char*>& list) {
+  if (mMissingFiles.empty()) return false;
+  for (char* p : mMissingFiles) {
+    bool known = false;
+    for (char* q : list)
+      if (q && strcmp(q, p) == 0) known = true;
+    if (known) free(p);
+    else list.push_back(p);
+  }
+  mMissingFiles.clear();
+  return true;
+}
+
+// --- objects -----------------------------------------------------------------
+
+ResourceObject* ResManager::createResource(StringTableEntry path, StringTableEntry name) {
+  return createZipResource(path, name, nullptr, nullptr);
+}
+
+ResourceObject* ResManager::createZipResource(StringTableEntry path, StringTableEntry name, StringTableEntry zipPath,
+                                              StringTableEntry zipName) {
+  ResourceObject* obj = new ResourceObject;
+  obj->path = path;
+  obj->name = name;
+  obj->zipPath = zipPath;
+  obj->zipName = zipName;
+  obj->flags = ResourceObject::Added;
+  mDictionary.insert(obj);
+  obj->nextResource = mResourceHead.nextResource;
+  obj->prevResource = &mResourceHead;
+  if (obj->nextResource) obj->nextResource->prevResource = obj;
+  mResourceHead.nextResource = obj;
+  return obj;
+}
+
+void ResManager::freeResource(ResourceObject* obj) {
+  if (!obj) return;
+  obj->unlink();
+  obj->destruct();
+  mDictionary.remove(obj);
+  obj->prevResource->nextResource = obj->nextResource;
+  if (obj->nextResource) obj->nextResource->prevResource = obj->prevResource;
+  delete obj;
+}
+
+ResourceObject* ResManager::findOrCreateDisk(StringTableEntry path, StringTableEntry name) {
+  ResourceObject* obj = mDictionary.find(path, name);
+  while (obj && (obj->flags & ResourceObject::VolumeBlock)) {
+    ResourceObject* o = obj->nextEntry;
+    while (o && !(o->path == path && o->name == name)) o = o->nextEntry;
+    obj = o;
+  }
+  if (!obj) obj = createResource(path, name);
+  mDictionary.pushBehind(obj, ResourceObject::File);
+  return obj;
+}
+
+// --- finding and loading -----------------------------------------------------
+
+ResourceObject* ResManager::find(const char* path) {
+  if (!path) return nullptr;
+  if (strlen(path) >= MaxPath) {
+    Con::errorf("ResManager::find: path longer than %u characters: '%.64s...'", MaxPath - 1, path);
+    return nullptr;
+  }
+  std::string folder, name, full;
+  splitPath(path, folder, name);
+  if (name.empty() || !normalisePath(folder.c_str(), full)) {
+    if (mLogMissingFiles) mMissingFiles.push_back(strdup(path));
+    return nullptr;
+  }
+  StringTableEntry pathKey = internKey(full);
+  StringTableEntry nameKey = internKey(name);
+  if (ResourceObject* obj = mDictionary.find(pathKey, nameKey)) return obj;
+
+  std::string disk = (full == "/" ? full : full + "/") + name, actual;
+  if (Platform::isFile(disk.c_str()) || (resolveCase(disk, actual) && Platform::isFile(actual.c_str()))) {
+    const std::string& onDisk = actual.empty() ? disk : actual;
+    ResourceObject* obj = findOrCreateDisk(pathKey, nameKey);
+    obj->flags = ResourceObject::File;
+    obj->fileOffset = 0;
+    obj->fileSize = obj->compressedFileSize = U32(Platform::getFileSize(onDisk.c_str()));
+    return obj;
+  }
+  if (mLogMissingFiles) mMissingFiles.push_back(strdup(path));
+  return nullptr;
+}
+
+ResourceObject* ResManager::load(const char* path, bool computeCRC) {
+  ResourceObject* obj = find(path);
+  if (!obj) return nullptr;
+  if (obj->lockCount == 0 && obj->mInstance && computeCRC) destroyInstance(obj);
+  obj->lockCount++;
+  obj->unlink();
+  if (!obj->mInstance) {
+    obj->mInstance = obj->construct(computeCRC);
+    if (!obj->mInstance) {
+      obj->lockCount--;
+      return nullptr;
+    }
+  }
+  return obj;
+}
+
+ResourceInstance* ResManager::loadInstance(const char* path, bool computeCRC) {
+  return loadInstance(find(path), computeCRC);
+}
+
+ResourceInstance* ResManager::loadInstance(ResourceObject* obj, bool computeCRC) {
+  return obj ? obj->construct(computeCRC) : nullptr;
+}
+
+void ResManager::unlock(ResourceObject* obj) {
+  if (!obj) return;
+  if (obj->lockCount <= 0) {
+    Con::errorf("ResManager::unlock: '%s' is not locked", obj->name);
+    return;
+  }
+  if (--obj->lockCount == 0) obj->linkAfter(&mPurgeHead);
+}
+
+bool ResManager::add(const char* path, ResourceInstance* instance, bool extraLock) {
+  if (!path || !instance) return false;
+  std::string folder, name, full;
+  splitPath(path, folder, name);
+  if (strlen(path) >= MaxPath || name.empty() || !normalisePath(folder.c_str(), full)) {
+    Con::errorf("ResManager::add: invalid path '%.64s'", path);
+    return false;
+  }
+  StringTableEntry pathKey = internKey(full), nameKey = internKey(name);
+  ResourceObject* obj = mDictionary.find(pathKey, nameKey);
+  if (obj && obj->mInstance) return false;
+  if (!obj) {
+    // Made in memory: behind the disk and archived objects of its key.
+    obj = createResource(pathKey, nameKey);
+    mDictionary.pushBehind(obj, ResourceObject::File | ResourceObject::VolumeBlock);
+  }
+  obj->mInstance = instance;
+  instance->mSourceResource = obj;
+  if (extraLock) {
+    obj->lockCount = 1;
+    obj->unlink();
+  } else {
+    obj->lockCount = 0;
+    obj->linkAfter(&mPurgeHead);
+  }
+  return true;
+}
+
+void ResManager::purge() {
+  while (ResourceObject* obj = mPurgeHead.next) {
+    obj->unlink();
+    obj->destruct();
+    if (obj->flags & ResourceObject::Added) freeResource(obj);
+  }
+}
+
+void ResManager::destroyInstance(ResourceObject* obj) {
+  if (!obj) return;
+  obj->unlink();
+  obj->destruct();
+}
+
+U32 ResManager::getSize(const char* path) {
+  ResourceObject* obj = find(path);
+  return obj ? obj->fileSize : 0;
+}
+
+StringTableEntry ResManager::getPathOf(const char* path) {
+  ResourceObject* obj = find(path);
+  return obj ? obj->path : nullptr;
+}
+
+bool ResManager::getFullPath(const char* path, char* buffer, U32 size) {
+  ResourceObject* obj = find(path);
+  if (!obj || !buffer || size == 0) return false;
+  std::string full = obj->getFullPath();
+  if (full.size() >= size) return false;
+  memcpy(buffer, full.c_str(), full.size() + 1);
+  return true;
+}
+
+StringTableEntry ResManager::getModPathOf(const char* path) {
+  ResourceObject* obj = find(path);
+  if (!obj) return nullptr;
+  // Mod folders are named relative to the current folder.
+  StringTableEntry rel = Platform::stripGivenBasePath(obj->path, Platform::getCurrentDirectory());
+  if (!rel) return nullptr;
+  for (const std::string& mod : splitList(mModPaths)) {
+    size_t n = mod.size();
+    if (strncmp(rel, mod.c_str(), n) == 0 && (rel[n] == 0 || rel[n] == '/'))
+      return StringTable->insert(mod.c_str(), true);
+  }
+  return nullptr;
+}
+
+StringTableEntry ResManager::getBasePath() {
+  std::vector<std::string> mods = splitList(mModPaths);
+  return mods.empty() ? nullptr : StringTable->insert(mods.back().c_str(), true);
+}
+
+bool ResManager::getCrc(const char* path, U32& crc, U32 initialValue) {
+  ResourceObject* obj = find(path);
+  if (!obj || obj->lockCount > 0 || !(obj->flags & (ResourceObject::File | ResourceObject::VolumeBlock)))
+    return false;
+  destroyInstance(obj);
+  Stream* stream = openStream(obj);
+  if (!stream) return false;
+  std::vector<char> data(stream->getStreamSize());
+  bool ok = data.empty() || stream->read(U32(data.size()), data.data());
+  closeStream(stream);
+  if (!ok) {
+    Con::errorf("ResManager::getCrc: could not read '%s'", path);
+    return false;
+  }
+  crc = calculateCRC(data.data(), U32(data.size()), initialValue);
+  return true;
+}
+
+// --- streams -----------------------------------------------------------------
+
+Stream* ResManager::openStream(const char* path) { return openStream(find(path)); }
+
+Stream* ResManager::openStream(ResourceObject* obj) {
+  if (!obj) return nullptr;
+  if (mEcho) Con::printf("FILE ACCESS: %s/%s", obj->path, obj->name);
+  if (obj->flags & ResourceObject::File) {
+    std::string full = obj->getFullPath(), actual;
+    FileStream* stream = new FileStream;
+    // The key keeps the letter case of its first use; the disk may differ.
+    if (!stream->open(full.c_str(), File::Read) &&
+        !(resolveCase(full, actual) && stream->open(actual.c_str(), File::Read))) {
+      delete stream;
+      return nullptr;
+    }
+    obj->fileSize = stream->getStreamSize();
+    return stream;
+  }
+  // Archive entries open through the zip reader once it is wired in.
+  return nullptr;
+}
+
+void ResManager::closeStream(Stream* stream) {
+  if (!stream) return;
+  FilterStream* filter = dynamic_cast<FilterStream*>(stream);
+  if (!filter) {
+    delete stream;
+    return;
+  }
+  // The innermost plain stream belongs to the archive.
+  while (filter) {
+    Stream* inner = filter->getStream();
+    filter->detachStream();
+    delete filter;
+    filter = dynamic_cast<FilterStream*>(inner);
+  }
+}
+
+// --- folders and archives ----------------------------------------------------
+
+void ResManager::addPath(const char* folder, bool skipKnown, bool ignoreZips) {
+  if (!folder) return;
+  std::string full, actual;
+  if (strlen(folder) >= MaxPath || !normalisePath(folder, full)) {
+    Con::errorf("ResManager::addPath: invalid folder '%.64s'", folder);
+    return;
+  }
+  resolveCase(full, actual);
+  refreshExcluded();
+  Vector<FileInfo> files;
+  Platform::dumpPath(actual.c_str(), files);
+  for (const FileInfo& info : files) {
+    std::string dir;
+    if (!normalisePath(info.pFullPath, dir)) continue;
+    StringTableEntry pathKey = internKey(dir), nameKey = internKey(info.pFileName);
+    if (skipKnown && mDictionary.find(pathKey, nameKey)) continue;
+    ResourceObject* obj = findOrCreateDisk(pathKey, nameKey);
+    obj->flags = ResourceObject::File;
+    obj->fileOffset = 0;
+    obj->fileSize = obj->compressedFileSize = info.fileSize;
+    if (!ignoreZips && endsWithNoCase(info.pFileName, ".zip")) {
+      obj->zipPath = pathKey;
+      obj->zipName = nameKey;
+      scanZip(obj);
+    }
+  }
+  Platform::clearExcludedDirectories();
+}
+
+bool ResManager::scanZip(ResourceObject* zipObject) {
+  // Mount point for archives: each entry of <folder>/<name>.zip becomes an
+  // object under <folder>/<name>/ with flag VolumeBlock, pushed behind the
+  // disk objects of its key. Until the zip reader lands, nothing is mounted.
+  (void)zipObject;
+  return false;
+}
+
+bool ResManager::mountModZip(const char* name) {
+  if (!name || !*name) return false;
+  std::string wanted = std::string(name) + ".zip";
+  Vector<FileInfo> files;
+  Platform::dumpPath(Platform::getCurrentDirectory(), files);
+  for (const FileInfo& info : files) {
+    if (strcasecmp(info.pFileName, wanted.c_str()) != 0) continue;
+    std::string dir;
+    if (!normalisePath(info.pFullPath, dir)) continue;
+    // The zip's own folder, so that its stream opens where the file is.
+    StringTableEntry pathKey = internKey(dir), nameKey = internKey(info.pFileName);
+    ResourceObject* obj = findOrCreateDisk(pathKey, nameKey);
+    obj->flags = ResourceObject::File;
+    obj->fileOffset = 0;
+    obj->fileSize = obj->compressedFileSize = info.fileSize;
+    obj->zipPath = pathKey;
+    obj->zipName = nameKey;
+    return scanZip(obj);
+  }
+  return false;
+}
+
+void ResManager::setModPaths(U32 count, const char** folders) {
+  if (mVFSMounted) return;
+  for (ResourceObject* o = mResourceHead.nextResource; o; o = o->nextResource) o->flags |= ResourceObject::Added;
+  StringTableEntry cwd = Platform::getCurrentDirectory();
+  std::vector<std::string> valid;
+  for (U32 i = 0; i < count; ++i) {
+    const char* folder = folders ? folders[i] : nullptr;
+    if (!folder || !*folder) continue;
+    refreshExcluded();
+    // "." and ".." name the current folder and its parent, never a mod.
+    bool isSub = strcmp(folder, ".") != 0 && strcmp(folder, "..") != 0 && Platform::isSubDirectory(cwd, folder) &&
+                 !Platform::isExcludedDirectory(folder);
+    bool zip = mountModZip(folder);
+    if (!isSub && !zip) {
+      Con::errorf("setModPaths: invalid mod path directory name: '%s'", folder);
+      continue;
+    }
+    if (isSub) addPath(folder, false, false);
+    valid.push_back(folder);
+  }
+  Platform::clearExcludedDirectories();
+  if (valid.empty()) return;
+  mModPaths.clear();
+  for (const std::string& v : valid) mModPaths += (mModPaths.empty() ? "" : ";") + v;
+  for (ResourceObject* o = mResourceHead.nextResource; o;) {
+    ResourceObject* next = o->nextResource;
+    if ((o->flags & ResourceObject::Added) && !o->mInstance) freeResource(o);
+    o = next;
+  }
+}
+
+void ResManager::removePath(const char* pattern) {
+  if (!pattern) return;
+  for (ResourceObject* o = mResourceHead.nextResource; o;) {
+    ResourceObject* next = o->nextResource;
+    if (!o->mInstance && WildcardMatchList::isMatch(pattern, o->getFullPath().c_str(), false)) freeResource(o);
+    o = next;
+  }
+}
+
+ResourceObject* ResManager::matchNext(const char* patterns, bool multi, const char** fullName,
+                                      ResourceObject* after) {
+  if (!patterns) return nullptr;
+  ResourceObject* o = after ? after->nextResource : mResourceHead.nextResource;
+  for (; o; o = o->nextResource) {
+    StringTableEntry full = StringTable->insert(o->getFullPath().c_str(), true);
+    StringTableEntry stripped = Platform::stripBasePath(full);
+    bool hit = multi ? WildcardMatchList::isMatchMultiExprs(patterns, stripped, false)
+                     : WildcardMatchList::isMatch(patterns, stripped, false);
+    if (hit) {
+      if (fullName) *fullName = stripped;
+      return o;
+    }
+  }
+  return nullptr;
+}
+
+ResourceObject* ResManager::findMatch(const char* pattern, const char** fullName, ResourceObject* after) {
+  return matchNext(pattern, false, fullName, after);
+}
+
+ResourceObject* ResManager::findMatchMultiExprs(const char* patterns, const char** fullName, ResourceObject* after) {
+  return matchNext(patterns, true, fullName, after);
+}
+
+S32 ResManager::findMatches(WildcardMatchList* list) {
+  if (!list) return 0;
+  U32 used = 0;
+  for (ResourceObject* o = mResourceHead.nextResource; o && !list->isFull(); o = o->nextResource) {
+    std::string full = o->getFullPath();
+    if (used + full.size() + 1 > kMatchNameLimit) break;
+    char* slot = mMatchNames + used;
+    memcpy(slot, full.c_str(), full.size() + 1);
+    if (list->findMatch(slot)) used += U32(full.size()) + 1;
+  }
+  return S32(list->numMatches());
+}
+
+// --- writing -----------------------------------------------------------------
+
+bool ResManager::openFileForWrite(FileStream& stream, const char* path, File::AccessMode mode) {
+  if (!path || !strchr(path, '/')) return false;
+  std::string full, actual;
+  if (strlen(path) >= MaxPath || !normalisePath(path, full)) {
+    Con::errorf("ResManager::openFileForWrite: invalid path '%.64s'", path);
+    return false;
+  }
+  // Write into an existing file or folder whatever the letter case asked.
+  resolveCase(full, actual);
+  Platform::createPath(actual.c_str());
+  if (!stream.open(actual.c_str(), mode)) return false;
+  std::string folder, name;
+  splitPath(full.c_str(), folder, name);
+  ResourceObject* obj = findOrCreateDisk(internKey(folder), internKey(name));
+  obj->flags = ResourceObject::File;
+  obj->fileOffset = 0;
+  obj->fileSize = obj->compressedFileSize = 0;
+  return true;
+}
+
+bool ResManager::isValidWriteFileName(const char* path) {
+  if (!path || mVFSMounted) return false;
+  if (!mWriteRestricted) return true;
+  const char* slash = strrchr(path, '/');
+  if (slash && !strchr(slash + 1, '.')) return false;
+  // Whole normalised components: "a/../etc" is not under "a".
+  std::string full;
+  if (strlen(path) >= MaxPath || !normalisePath(path, full)) return false;
+  for (const std::string& entry : splitList(mWriteablePath)) {
+    std::string folder;
+    if (normalisePath(entry.c_str(), folder) && underFolder(full, folder)) return true;
+  }
+  std::string folder;
+  const char* prefs = getPrefsPath();
+  if (prefs && *prefs && normalisePath(prefs, folder) && underFolder(full, folder)) return true;
+  const char* userData = Platform::getUserDataDirectory();
+  return userData && *userData && normalisePath(userData, folder) && underFolder(full, folder);
+}
+
+// --- script functions ----------------------------------------------------------
+
+ConsoleFunction(addResPath, void, 1, 2, "(folder, [ignoreZips]) Adds every file under the folder.") {
+  if (ResourceManager) ResourceManager->addPath(argv[1], true, argc > 2 && Platform::atob(argv[2]));
+}
+
+ConsoleFunction(removeResPath, void, 1, 1, "(pattern) Forgets the files whose path matches the pattern.") {
+  if (ResourceManager) ResourceManager->removePath(argv[1]);
+}
+
+ConsoleFunction(setModPaths, void, 1, 1, "(paths) Sets the ';'-separated mod folders.") {
+  if (!ResourceManager) return;
+  std::string text(argv[1], strnlen(argv[1], kModPathsScriptLimit));
+  std::vector<std::string> items = splitList(text);
+  std::vector<const char*> ptrs;
+  for (const std::string& s : items) ptrs.push_back(s.c_str());
+  ResourceManager->setModPaths(U32(ptrs.size()), ptrs.data());
+}
+
+ConsoleFunction(getModPaths, const char*, 0, 0, "() The current mod folders, ';'-separated.") {
+  return ResourceManager ? ResourceManager->getModPaths() : "";
+}
+
+ConsoleFunction(purgeResources, void, 0, 0, "() Drops every cached resource nobody holds.") {
+  if (ResourceManager) ResourceManager->purge();
+}
+
+ConsoleFunction(isUsingVFS, bool, 0, 0, "() Whether a virtual file system is mounted.") {
+  return ResourceManager && ResourceManager->isUsingVFS();
+}
