@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "console/codeBlock.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "core/fileStream.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr U32 kDsoVersion = 43;
+constexpr U32 kDsoVersion = CodeBlock::Version;
 
 // Joins argv[1..] without separator into one bounded line.
 std::string joinArgs(S32 argc, const char** argv) {
@@ -88,10 +89,39 @@ StringTableEntry scriptName(const std::string& fullPath) {
   return StringTable->insert(fullPath.c_str());
 }
 
-bool compileToFile(const std::string&, StringTableEntry, const char*) { return false; }
-bool runCompiled(Stream&, StringTableEntry, bool) { return false; }
-void runText(StringTableEntry name, const char* text, bool) { Con::evaluate(text, false, name); }
-constexpr bool kCompiledFiles = false;
+// Compiles text into a compiled file; false on a syntax error or when the
+// file cannot be written (the compiler reports its own errors). A failed
+// compile leaves no file behind, so a stale one never shadows the script.
+bool compileToFile(const std::string& compiled, StringTableEntry name, const char* text) {
+  FileStream out;
+  if (!out.open(compiled.c_str(), File::Write)) {
+    Con::errorf("compile: cannot write %s.", compiled.c_str());
+    return false;
+  }
+  out.write(kDsoVersion);
+  CodeBlock block;
+  bool ok = block.compile(out, name, text) && out.getStatus() == Stream::Ok;
+  out.close();
+  if (!ok) Platform::deleteFile(compiled.c_str());
+  return ok;
+}
+
+// Loads a compiled file positioned after its version word and runs it.
+bool runCompiled(Stream& in, StringTableEntry name, bool noCalls) {
+  CodeBlock* block = new CodeBlock;
+  if (!block->read(name, in)) {
+    delete block;
+    return false;
+  }
+  // The run holds the block; it is freed with its last reference.
+  block->exec(0, nullptr, nullptr, 0, nullptr, noCalls, nullptr, -1);
+  return true;
+}
+
+void runText(StringTableEntry name, const char* text, bool noCalls) {
+  CodeBlock* block = new CodeBlock;
+  block->compileExec(name, text, noCalls, -1);
+}
 
 double msSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -107,12 +137,24 @@ bool execScript(const char* file, bool noCalls) {
 
   std::string compiled = compiledFileName(path);
   bool scriptExists = Platform::isFile(path.c_str());
-  bool useCompiled = kCompiledFiles && !endsWithNoCase(path, ".mis") &&
-                     !Con::getBoolVariable("$Scripts::ignoreDSOs", false);
-  // Scripts in the per-user preferences folder always run from source.
+  // Neither here: the same file may live in the per-user preferences folder.
+  if (!scriptExists && !Platform::isFile(compiled.c_str())) {
+    StringTableEntry rel = Platform::stripBasePath(path.c_str());
+    StringTableEntry prefsFile = rel && !Platform::isFullPath(rel) ? ::getPrefsPath(rel) : nullptr;
+    if (prefsFile) {
+      path = prefsFile;
+      compiled = compiledFileName(path);
+      scriptExists = Platform::isFile(path.c_str());
+    }
+  }
+
+  bool useCompiled = !endsWithNoCase(path, ".mis") && !Con::getBoolVariable("$Scripts::ignoreDSOs", false);
+  // Scripts outside the game's folders, and preferences, always run from source.
+  StringTableEntry rel = Platform::stripBasePath(path.c_str());
+  if (!rel || Platform::isFullPath(rel)) useCompiled = false;
   if (StringTableEntry prefs = ::getPrefsPath()) {
     size_t n = strlen(prefs);
-    if (n && path.compare(0, n, prefs) == 0) useCompiled = false;
+    if (n && path.compare(0, n, prefs) == 0 && (path.size() == n || path[n] == '/')) useCompiled = false;
   }
 
   StringTableEntry name = scriptName(path);

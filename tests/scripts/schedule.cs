@@ -12,13 +12,14 @@ function never() { echo("cancelled call ran"); }
 function Timer::ping(%this, %v) { echo(%this.getName(), " ping ", %v); }
 
 schedule(20, 0, tick, 1);
-new ScriptObject(Timer);
-Timer.schedule(5, "ping", "x");
+new ScriptObject(Clock) { class = "Timer"; };
+Clock.schedule(5, "ping", "x");
 %id = schedule(1, 0, never);
 echo("pending: ", isEventPending(%id));
 cancel(%id);
 echo("pending after cancel: ", isEventPending(%id));
-%gone = new ScriptObject(Gone) { class = "Timer"; };
+function Ghost::ping(%this, %v) { echo("ping ", %v); }
+%gone = new ScriptObject(Gone) { class = "Ghost"; };
 %gone.schedule(1, "ping", "from a deleted object");
 %gone.delete();
 echo("scheduled");
