@@ -16,7 +16,6 @@
 #include "platform/platformAssert.h"
 #include "platform/platformFile.h"
 
-
 namespace {
 
 constexpr U32 kDsoVersion = CodeBlock::Version;
