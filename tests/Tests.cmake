@@ -1,9 +1,8 @@
 # Script tests: skidlark runs each tests/scripts/*.cs with no window and its
-# console transcript is compared with the .out beside it. They need the
-# script evaluator, so they are registered once it is part of the engine.
+# console transcript is compared with the .out beside it.
 find_package(Python3 COMPONENTS Interpreter)
 file(GLOB SCRIPT_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/scripts/*.cs)
-if(Python3_Interpreter_FOUND AND EXISTS ${CMAKE_SOURCE_DIR}/engine/console/codeBlock.cpp)
+if(Python3_Interpreter_FOUND)
   foreach(script ${SCRIPT_TESTS})
     get_filename_component(sname ${script} NAME_WE)
     add_test(NAME Script.${sname}
@@ -12,5 +11,5 @@ if(Python3_Interpreter_FOUND AND EXISTS ${CMAKE_SOURCE_DIR}/engine/console/codeB
     set_tests_properties(Script.${sname} PROPERTIES LABELS none TIMEOUT 120)
   endforeach()
 elseif(SCRIPT_TESTS)
-  message(STATUS "Script tests skipped: no script evaluator in the engine yet")
+  message(WARNING "Script tests need python3")
 endif()

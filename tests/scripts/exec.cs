@@ -25,6 +25,18 @@ function steps() {
   echo("exec missing: ", exec("files/missing.cs"));
   echo("exec no extension: ", exec("files/lib"));
 
+  echo("-- a compiled file of another version is ignored");
+  $Old::value = "from source";
+  export("$Old::*", "files/old.cs");
+  // Not a compiled file at all: its first four bytes are no version number.
+  export("$Old::*", "files/old.cs.dso");
+  $Old::value = "";
+  echo("exec: ", exec("files/old.cs"), " ", $Old::value);
+
+  echo("-- mission files always run from source");
+  echo("exec: ", exec("files/mission.mis"));
+  echo("exec: ", exec("files/mission.mis"));
+
   echo("-- a script newer than its compiled file is compiled again");
   $Gen::value = "old";
   export("$Gen::*", "files/gen.cs");
