@@ -6,6 +6,8 @@
 #include "audio/audio.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
+#include "console/simEvents.h"
+#include "console/simManager.h"
 #include "core/frameAllocator.h"
 #include "core/iTickable.h"
 #include "core/resManager.h"
@@ -48,6 +50,11 @@ bool initResourcePaths() {
   const char* cwd = Platform::getCurrentDirectory();
   ResourceManager->setWriteablePath(cwd);
   ResourceManager->addPath(cwd, true, false);
+  return true;
+}
+bool initSim() {
+  if (!Con::isActive()) Con::init();
+  Sim::init();
   return true;
 }
 bool initNetStringTable() {
@@ -131,7 +138,7 @@ Step<GameSteps::InitFn> gInitSteps[] = {
     {"assert", initAssert, initAssert},
     {"stringTable", initStringTable, initStringTable},
     {"console", initConsole, initConsole},
-    {"sim", initNothing, initNothing},
+    {"sim", initSim, initSim},
     {"network", initNothing, initNothing},
     {"masterServerAddress", initMasterServerAddress, initMasterServerAddress},
     {"frameAllocator", initFrameAllocator, initFrameAllocator},
@@ -157,7 +164,7 @@ Step<GameSteps::RunFn> gShutdownSteps[] = {
     {"resourcePurge", purgeResources, purgeResources},
     {"telnetDebugger", runNothing, runNothing},
     {"telnetConsole", runNothing, runNothing},
-    {"sim", runNothing, runNothing},
+    {"sim", Sim::shutdown, Sim::shutdown},
     {"platform", shutdownPlatform, shutdownPlatform},
     {"netStringTable", NetStringTable::destroy, NetStringTable::destroy},
     {"console", shutdownConsole, shutdownConsole},
@@ -270,7 +277,7 @@ void hookEvaluate(const char* text, const char* fileName) { Con::evaluate(text, 
 // the main thread either way.
 void hookPostConsoleCommand(const char* text) { Con::evaluate(text, false, nullptr); }
 bool hookProcessActionMaps(const InputEvent&) { return false; }
-void hookAdvanceSim(U32) {}
+void hookAdvanceSim(U32 ms) { Sim::advanceTime(ms); }
 bool hookAdvanceTicks(U32 ms) { return ITickable::advanceTime(ms); }
 void hookUpdateAudio(U32 ms) { alxUpdate(ms); }
 void hookSetMainDirectory(const char* path) { Platform::setMainDirectory(path); }

@@ -1,0 +1,447 @@
+#include "console/simManager.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <strings.h>
+
+#include "console/console.h"
+#include "console/consoleObject.h"
+#include "console/consoleTypes.h"
+#include "console/dynamicTypes.h"
+#include "console/simDataBlock.h"
+#include "console/simEvents.h"
+#include "console/simSet.h"
+#include "core/stringTable.h"
+#include "platform/threads/mutex.h"
+
+namespace {
+
+SimObject* const kNotInDictionary = reinterpret_cast<SimObject*>(~uintptr_t(0));
+
+U32 hashPointer(StringTableEntry name) { return U32(reinterpret_cast<uintptr_t>(name) >> 2); }
+
+// Ids: 4096 chains keyed by the low bits of the id.
+class SimIdDictionary {
+ public:
+  enum { TableSize = 4096, TableMask = TableSize - 1 };
+  SimIdDictionary() {
+    for (SimObject*& b : mTable) b = nullptr;
+  }
+  void insert(SimObject* obj);
+  void remove(SimObject* obj);
+  SimObject* find(U32 id);
+
+ private:
+  SimObject* mTable[TableSize];
+  Mutex mMutex;
+};
+
+SimIdDictionary* gIdDictionary = nullptr;
+SimNameDictionary* gNameDictionary = nullptr;
+SimGroup* gRootGroup = nullptr;
+SimDataBlockGroup* gDataBlockGroup = nullptr;
+SimObjectId gNextObjectId = Sim::DynamicObjectIdFirst;
+
+struct NamedSet {
+  const char* name;
+  bool group;
+  SimSet* object;
+};
+NamedSet gNamedSets[] = {
+    {"ActiveActionMapSet", false, nullptr}, {"GhostAlwaysSet", false, nullptr},
+    {"LightSet", false, nullptr},           {"WayPointSet", false, nullptr},
+    {"fxReplicatorSet", false, nullptr},    {"fxFoliageSet", false, nullptr},
+    {"ActionMapGroup", true, nullptr},      {"ClientGroup", true, nullptr},
+    {"GuiGroup", true, nullptr},            {"GuiDataGroup", true, nullptr},
+    {"TCPGroup", true, nullptr},            {"ClientConnectionGroup", true, nullptr},
+    {"ChunkFileGroup", true, nullptr},      {"BehaviorSet", false, nullptr},
+    {"AchievementSet", false, nullptr},
+};
+
+}  // namespace
+
+// Access to the links that the dictionaries chain through.
+struct SimObjectAccess {
+  static SimObject*& idLink(SimObject* o) { return o->nextIdObject; }
+  static SimObject*& groupNameLink(SimObject* o) { return o->nextNameObject; }
+  static SimObject*& globalNameLink(SimObject* o) { return o->nextManagerNameObject; }
+};
+
+void SimIdDictionary::insert(SimObject* obj) {
+  std::lock_guard<Mutex> guard(mMutex);
+  SimObject*& head = mTable[obj->getId() & TableMask];
+  SimObjectAccess::idLink(obj) = head;
+  head = obj;
+}
+
+void SimIdDictionary::remove(SimObject* obj) {
+  std::lock_guard<Mutex> guard(mMutex);
+  for (SimObject** walk = &mTable[obj->getId() & TableMask]; *walk; walk = &SimObjectAccess::idLink(*walk)) {
+    if (*walk == obj) {
+      *walk = SimObjectAccess::idLink(obj);
+      SimObjectAccess::idLink(obj) = nullptr;
+      return;
+    }
+  }
+}
+
+SimObject* SimIdDictionary::find(U32 id) {
+  std::lock_guard<Mutex> guard(mMutex);
+  for (SimObject* walk = mTable[id & TableMask]; walk; walk = SimObjectAccess::idLink(walk))
+    if (walk->getId() == id) return walk;
+  return nullptr;
+}
+
+//-----------------------------------------------------------------------------
+// Name dictionaries
+
+SimNameDictionary::SimNameDictionary(Kind kind) : mKind(kind), mMutex(new Mutex) {
+  if (kind == Global) {
+    mHashTableSize = 29;
+    mHashTable = new SimObject*[29]();
+  }
+}
+
+SimNameDictionary::~SimNameDictionary() {
+  delete[] mHashTable;
+  delete mMutex;
+}
+
+SimObject*& SimNameDictionary::link(SimObject* obj) const {
+  return mKind == Global ? SimObjectAccess::globalNameLink(obj) : SimObjectAccess::groupNameLink(obj);
+}
+
+void SimNameDictionary::insert(SimObject* obj) {
+  if (!obj || !obj->getName()) return;
+  std::lock_guard<Mutex> guard(*mMutex);
+  if (link(obj) != kNotInDictionary) return;  // already entered
+  if (!mHashTable) {
+    mHashTableSize = 29;
+    mHashTable = new SimObject*[29]();
+  }
+  SimObject*& head = mHashTable[hashPointer(obj->getName()) % U32(mHashTableSize)];
+  link(obj) = head;
+  head = obj;
+  if (++mHashEntryCount > mHashTableSize) grow();
+}
+
+void SimNameDictionary::grow() {
+  SimObject* all = nullptr;
+  for (S32 i = 0; i < mHashTableSize; ++i) {
+    for (SimObject* walk = mHashTable[i]; walk;) {
+      SimObject* next = link(walk);
+      link(walk) = all;
+      all = walk;
+      walk = next;
+    }
+  }
+  delete[] mHashTable;
+  mHashTableSize = mHashTableSize * 2 + 1;
+  mHashTable = new SimObject*[size_t(mHashTableSize)]();
+  while (all) {
+    SimObject* next = link(all);
+    SimObject*& head = mHashTable[hashPointer(all->getName()) % U32(mHashTableSize)];
+    link(all) = head;
+    head = all;
+    all = next;
+  }
+}
+
+void SimNameDictionary::remove(SimObject* obj) {
+  if (!obj || !obj->getName() || !mHashTable) return;
+  std::lock_guard<Mutex> guard(*mMutex);
+  for (SimObject** walk = &mHashTable[hashPointer(obj->getName()) % U32(mHashTableSize)]; *walk;
+       walk = &link(*walk)) {
+    if (*walk == obj) {
+      *walk = link(obj);
+      link(obj) = kNotInDictionary;
+      --mHashEntryCount;
+      return;
+    }
+  }
+}
+
+SimObject* SimNameDictionary::find(StringTableEntry name) {
+  if (!name || !mHashTable) return nullptr;
+  std::lock_guard<Mutex> guard(*mMutex);
+  for (SimObject* walk = mHashTable[hashPointer(name) % U32(mHashTableSize)]; walk; walk = link(walk))
+    if (walk->getName() == name) return walk;
+  return nullptr;
+}
+
+//-----------------------------------------------------------------------------
+// Registry entry points
+
+namespace SimRegistry {
+void idInsert(SimObject* obj) {
+  if (gIdDictionary) gIdDictionary->insert(obj);
+}
+void idRemove(SimObject* obj) {
+  if (gIdDictionary) gIdDictionary->remove(obj);
+}
+void globalNameInsert(SimObject* obj) {
+  if (gNameDictionary) gNameDictionary->insert(obj);
+}
+void globalNameRemove(SimObject* obj) {
+  if (gNameDictionary) gNameDictionary->remove(obj);
+}
+void insertObject(SimObject* obj) {
+  idInsert(obj);
+  globalNameInsert(obj);
+}
+void removeObject(SimObject* obj) {
+  globalNameRemove(obj);
+  idRemove(obj);
+}
+SimObjectId takeNextObjectId() { return gNextObjectId++; }
+}  // namespace SimRegistry
+
+//-----------------------------------------------------------------------------
+// Registration on the object
+
+bool SimObject::registerObject() {
+  if (isProperlyAdded()) {
+    Con::errorf("SimObject::registerObject - object %d is already registered.", S32(mId));
+    return false;
+  }
+  if (!gIdDictionary) {
+    Con::errorf("SimObject::registerObject - the simulation is not running.");
+    return false;
+  }
+  mFlags &= ~(Deleted | Removed);
+  if (mId == 0) mId = SimRegistry::takeNextObjectId();
+  SimRegistry::insertObject(this);
+
+  ++mBusy;
+  bool ok = onAdd();
+  --mBusy;
+  if (ok) return true;
+
+  ++mBusy;
+  mFlags |= Removed;
+  onRemove();
+  --mBusy;
+  detachFromSim();
+  return false;
+}
+
+bool SimObject::registerObjectWithId(U32 id) {
+  setId(id);
+  return registerObject();
+}
+
+bool SimObject::registerObjectNamed(const char* name) {
+  assignName(name);
+  return registerObject();
+}
+
+bool SimObject::registerObjectNamedWithId(const char* name, U32 id) {
+  setId(id);
+  assignName(name);
+  return registerObject();
+}
+
+void SimObject::detachFromSim() {
+  withdrawNotifications();
+  if (mGroup) mGroup->removeObject(this);
+  runDeleteNotifications();
+  SimRegistry::removeObject(this);
+  Sim::cancelEventsFor(this);
+}
+
+void SimObject::unregisterObject() {
+  // Unregistering twice (a callback of the first pass) does nothing.
+  if (mBusy || !isProperlyAdded()) return;
+  mFlags |= Removed;
+  ++mBusy;
+  onRemove();
+  --mBusy;
+  detachFromSim();
+}
+
+void SimObject::deleteObject() {
+  if (mBusy || (mFlags & Deleted)) {
+    Con::errorf("SimObject::deleteObject - object %d is being added or removed and cannot be deleted now.", S32(mId));
+    return;
+  }
+  mFlags |= Deleted;
+  if (isProperlyAdded()) {
+    mFlags |= Removed;
+    ++mBusy;
+    onRemove();
+    --mBusy;
+  }
+  detachFromSim();
+  delete this;
+}
+
+void SimObject::setId(SimObjectId id) {
+  if (isProperlyAdded()) {
+    SimRegistry::idRemove(this);
+    mId = id ? id : SimRegistry::takeNextObjectId();
+    SimRegistry::idInsert(this);
+  } else {
+    mId = id;
+  }
+}
+
+void SimObject::assignName(const char* name) {
+  if (!name) name = "";
+  const char* className = getClassName();
+  if (className && strcasecmp(name, className) == 0)
+    Con::errorf(
+        "SimObject::assignName - Assigning name '%s' to instance of object with type '%s'. This can cause namespace "
+        "linking issues.",
+        className, name);
+  StringTableEntry newName = *name ? StringTable->insert(name) : nullptr;
+  if (mGroup) mGroup->nameDictionary.remove(this);
+  if (isProperlyAdded()) SimRegistry::globalNameRemove(this);
+  mObjectName = newName;
+  if (mGroup) mGroup->nameDictionary.insert(this);
+  if (isProperlyAdded()) SimRegistry::globalNameInsert(this);
+}
+
+//-----------------------------------------------------------------------------
+// Look-ups
+
+namespace Sim {
+
+bool isInitialized() { return gIdDictionary != nullptr; }
+
+SimObject* findObject(SimObjectId id) { return gIdDictionary ? gIdDictionary->find(id) : nullptr; }
+
+// Decimal digits to an id; values past 32 bits wrap as the C library's
+// conversion to unsigned does.
+static SimObjectId readId(const char* s, const char* end) {
+  U32 v = 0;
+  for (; s < end && *s >= '0' && *s <= '9'; ++s) v = v * 10u + U32(*s - '0');
+  return v;
+}
+
+SimObject* findObject(const char* name) {
+  if (!name || !gIdDictionary) return nullptr;
+  if (*name == '/') return gRootGroup ? gRootGroup->findObject(name + 1) : nullptr;
+  const char* slash = strchr(name, '/');
+  if (*name >= '0' && *name <= '9') {
+    SimObject* obj = findObject(readId(name, slash ? slash : name + strlen(name)));
+    if (!slash) return obj;
+    return obj ? obj->findObject(slash + 1) : nullptr;
+  }
+  S32 len = slash ? S32(slash - name) : S32(strlen(name));
+  StringTableEntry ste = StringTable->lookupn(name, len);
+  if (!ste) return nullptr;
+  SimObject* obj = gNameDictionary ? gNameDictionary->find(ste) : nullptr;
+  if (!slash) return obj;
+  return obj ? obj->findObject(slash + 1) : nullptr;
+}
+
+SimObjectId getNextObjectId() { return gNextObjectId; }
+
+SimGroup* getRootGroup() { return gRootGroup; }
+SimDataBlockGroup* getDataBlockGroup() { return gDataBlockGroup; }
+SimSet* getActiveActionMapSet() { return gNamedSets[0].object; }
+SimSet* getGhostAlwaysSet() { return gNamedSets[1].object; }
+SimSet* getLightSet() { return gNamedSets[2].object; }
+SimSet* getWayPointSet() { return gNamedSets[3].object; }
+SimSet* getfxReplicatorSet() { return gNamedSets[4].object; }
+SimSet* getfxFoliageSet() { return gNamedSets[5].object; }
+SimGroup* getActionMapGroup() { return static_cast<SimGroup*>(gNamedSets[6].object); }
+SimGroup* getClientGroup() { return static_cast<SimGroup*>(gNamedSets[7].object); }
+SimGroup* getGuiGroup() { return static_cast<SimGroup*>(gNamedSets[8].object); }
+SimGroup* getGuiDataGroup() { return static_cast<SimGroup*>(gNamedSets[9].object); }
+SimGroup* getTCPGroup() { return static_cast<SimGroup*>(gNamedSets[10].object); }
+SimGroup* getClientConnectionGroup() { return static_cast<SimGroup*>(gNamedSets[11].object); }
+SimGroup* getChunkFileGroup() { return static_cast<SimGroup*>(gNamedSets[12].object); }
+SimSet* getBehaviorSet() { return gNamedSets[13].object; }
+SimSet* getAchievementSet() { return gNamedSets[14].object; }
+
+//-----------------------------------------------------------------------------
+// Start-up and shutdown
+
+void init() {
+  if (gIdDictionary) return;
+  // Objects need their classes' fields and namespace links; both calls do
+  // nothing once done.
+  ConsoleBaseType::initialize();
+  AbstractClassRep::initialize();
+  resetEventQueue();
+  gIdDictionary = new SimIdDictionary;
+  gNameDictionary = new SimNameDictionary(SimNameDictionary::Global);
+  SimDataBlock::resetDataBlockState();
+
+  gRootGroup = new SimGroup;
+  gRootGroup->registerObjectNamedWithId("RootGroup", RootGroupId);
+  gNextObjectId = DynamicObjectIdFirst;
+
+  for (NamedSet& s : gNamedSets) {
+    s.object = s.group ? new SimGroup : new SimSet;
+    s.object->registerObjectNamed(s.name);
+    gRootGroup->addObject(s.object);
+  }
+  gDataBlockGroup = new SimDataBlockGroup;
+  gDataBlockGroup->registerObjectNamed("DataBlockGroup");
+  gRootGroup->addObject(gDataBlockGroup);
+}
+
+void shutdown() {
+  if (!gIdDictionary) return;
+  if (gRootGroup) gRootGroup->deleteObject();
+  gRootGroup = nullptr;
+  gDataBlockGroup = nullptr;
+  for (NamedSet& s : gNamedSets) s.object = nullptr;
+  delete gNameDictionary;
+  gNameDictionary = nullptr;
+  delete gIdDictionary;
+  gIdDictionary = nullptr;
+  shutdownEventQueue();
+}
+
+}  // namespace Sim
+
+//-----------------------------------------------------------------------------
+// Hooks into the console core: object look-up, names, ids and namespaces
+
+namespace {
+struct InstallSimHooks {
+  InstallSimHooks() {
+    ConsoleHooks::findObject = [](const char* text) { return Sim::findObject(text); };
+    ConsoleHooks::simObjectName = [](SimObject* obj) -> const char* { return obj ? obj->getName() : nullptr; };
+    ConsoleHooks::simObjectId = [](SimObject* obj) -> S32 { return obj ? S32(obj->getId()) : 0; };
+    ConsoleHooks::objectName = [](ConsoleObject* obj) -> const char* {
+      SimObject* so = dynamic_cast<SimObject*>(obj);
+      return so ? so->getName() : nullptr;
+    };
+    ConsoleHooks::objectId = [](ConsoleObject* obj) -> S32 {
+      SimObject* so = dynamic_cast<SimObject*>(obj);
+      return so ? S32(so->getId()) : 0;
+    };
+    ConsoleHooks::getObjectField = [](const char* object, const char* field) -> const char* {
+      SimObject* obj = Sim::findObject(object);
+      if (!obj || !field) return "";
+      return obj->getDataField(StringTable->insert(field), nullptr);
+    };
+    Con::Hooks& h = Con::hooks();
+    h.objectNamespace = [](SimObject* obj) { return obj ? obj->getNamespace() : nullptr; };
+    h.objectId = [](SimObject* obj) -> S32 { return obj ? S32(obj->getId()) : 0; };
+    h.findObject = [](const char* name) { return Sim::findObject(name); };
+    h.objectTabComplete = [](SimObject* obj, const char* prevText, S32 baseLen, bool forward) {
+      return obj ? obj->completeMethodName(prevText, baseLen, forward) : nullptr;
+    };
+  }
+} gInstallSimHooks;
+}  // namespace
+
+//-----------------------------------------------------------------------------
+// Script functions
+
+ConsoleFunction(nameToID, S32, 1, 1, "(object) The id of the object, -1 when there is none.") {
+  SimObject* obj = Sim::findObject(argv[1]);
+  return obj ? S32(obj->getId()) : -1;
+}
+
+ConsoleFunction(isObject, bool, 1, 1, "(object) Whether the text names or numbers an existing object.") {
+  if (!strcmp(argv[1], "0") || !strcmp(argv[1], "")) return false;
+  return Sim::findObject(argv[1]) != nullptr;
+}

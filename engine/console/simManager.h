@@ -1,0 +1,68 @@
+#pragma once
+// The object registry: ids, names, look-ups by id, name and path, and the
+// simulation's start-up with its named sets and groups.
+#include "platform/types.h"
+
+typedef U32 SimObjectId;
+
+class SimObject;
+class SimSet;
+class SimGroup;
+class SimDataBlockGroup;
+
+namespace Sim {
+constexpr U32 RootGroupId = 0xFFFFFFFFu;
+constexpr U32 DataBlockObjectIdFirst = 3;
+constexpr U32 DataBlockObjectIdLast = 1026;
+constexpr U32 DynamicObjectIdFirst = 1091;
+
+void init();
+void shutdown();
+bool isInitialized();
+
+SimObject* findObject(SimObjectId id);
+SimObject* findObject(const char* name);
+inline SimObject* findObjectById(SimObjectId id) { return findObject(id); }
+template <class T>
+bool findObject(const char* name, T*& out) {
+  out = dynamic_cast<T*>(findObject(name));
+  return out != nullptr;
+}
+template <class T>
+bool findObject(SimObjectId id, T*& out) {
+  out = dynamic_cast<T*>(findObject(id));
+  return out != nullptr;
+}
+
+// The next id an object registered without one receives.
+SimObjectId getNextObjectId();
+
+SimGroup* getRootGroup();
+SimDataBlockGroup* getDataBlockGroup();
+SimSet* getActiveActionMapSet();
+SimSet* getGhostAlwaysSet();
+SimSet* getLightSet();
+SimSet* getWayPointSet();
+SimSet* getfxReplicatorSet();
+SimSet* getfxFoliageSet();
+SimGroup* getActionMapGroup();
+SimGroup* getClientGroup();
+SimGroup* getGuiGroup();
+SimGroup* getGuiDataGroup();
+SimGroup* getTCPGroup();
+SimGroup* getClientConnectionGroup();
+SimGroup* getChunkFileGroup();
+SimSet* getBehaviorSet();
+SimSet* getAchievementSet();
+}  // namespace Sim
+
+// Internal entry points of the registry, used by SimObject.
+namespace SimRegistry {
+void insertObject(SimObject* obj);  // id and global name dictionaries
+void removeObject(SimObject* obj);
+void globalNameInsert(SimObject* obj);
+void globalNameRemove(SimObject* obj);
+void idInsert(SimObject* obj);
+void idRemove(SimObject* obj);
+SimObjectId takeNextObjectId();
+}  // namespace SimRegistry

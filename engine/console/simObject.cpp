@@ -1,0 +1,639 @@
+#include "console/simObject.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+#include <vector>
+
+#include "console/console.h"
+#include "console/consoleInternal.h"
+#include "console/consoleTypes.h"
+#include "console/simManager.h"
+#include "console/simSet.h"
+#include "console/typeValidators.h"
+#include "core/blockAllocator.h"
+#include "core/stringTable.h"
+
+IMPLEMENT_CONOBJECT(SimObject);
+
+namespace {
+
+// ---- recycled notify records and field entries (never returned to the heap)
+
+BlockAllocator& notifyAllocator() {
+  static BlockAllocator* alloc = new BlockAllocator(sizeof(SimObject::Notify) * 256);
+  return *alloc;
+}
+SimObject::Notify* gNotifyFree = nullptr;
+
+SimObject::Notify* allocNotify() {
+  SimObject::Notify* n = gNotifyFree;
+  if (n) gNotifyFree = n->next;
+  else n = new (notifyAllocator().alloc(sizeof(SimObject::Notify))) SimObject::Notify;
+  n->next = nullptr;
+  return n;
+}
+
+void freeNotify(SimObject::Notify* n) {
+  n->type = SimObject::Notify::Free;
+  n->ptr = nullptr;
+  n->next = gNotifyFree;
+  gNotifyFree = n;
+}
+
+BlockAllocator& entryAllocator() {
+  static BlockAllocator* alloc = new BlockAllocator(sizeof(SimFieldDictionary::Entry) * 256);
+  return *alloc;
+}
+SimFieldDictionary::Entry* gEntryFree = nullptr;
+
+SimFieldDictionary::Entry* allocEntry() {
+  SimFieldDictionary::Entry* e = gEntryFree;
+  if (e) gEntryFree = e->next;
+  else e = new (entryAllocator().alloc(sizeof(SimFieldDictionary::Entry))) SimFieldDictionary::Entry;
+  *e = SimFieldDictionary::Entry{};
+  return e;
+}
+
+void freeEntry(SimFieldDictionary::Entry* e) {
+  free(e->value);
+  e->value = nullptr;
+  e->slotName = nullptr;
+  e->next = gEntryFree;
+  gEntryFree = e;
+}
+
+char* copyText(const char* s) {
+  size_t n = strlen(s) + 1;
+  char* out = static_cast<char*>(malloc(n));
+  memcpy(out, s, n);
+  return out;
+}
+
+bool isMarker(const AbstractClassRep::Field& f) {
+  return f.type == AbstractClassRep::StartGroupFieldType || f.type == AbstractClassRep::EndGroupFieldType ||
+         f.type == AbstractClassRep::DepricatedFieldType;
+}
+
+const EnumTable::Enums kPlatformTargets[] = {
+    {SimObject::IPHONE, "IPHONE"},
+    {SimObject::IPAD, "IPAD"},
+    {SimObject::UNIVERSAL, "UNIVERSAL"},
+};
+const EnumTable gPlatformTargetTable(kPlatformTargets);
+
+}  // namespace
+
+//-----------------------------------------------------------------------------
+// SimFieldDictionary
+
+SimFieldDictionary::SimFieldDictionary() {
+  for (Entry*& e : mHashTable) e = nullptr;
+}
+
+SimFieldDictionary::~SimFieldDictionary() {
+  for (Entry*& head : mHashTable) {
+    while (head) {
+      Entry* next = head->next;
+      freeEntry(head);
+      head = next;
+    }
+  }
+}
+
+U32 SimFieldDictionary::bucketOf(StringTableEntry name) {
+  return U32((reinterpret_cast<uintptr_t>(name) >> 2) % HashTableSize);
+}
+
+void SimFieldDictionary::setFieldValue(StringTableEntry slotName, const char* value) {
+  if (!slotName) return;
+  if (!value) value = "";
+  Entry** walk = &mHashTable[bucketOf(slotName)];
+  while (*walk && (*walk)->slotName != slotName) walk = &(*walk)->next;
+  Entry* field = *walk;
+  if (!*value) {
+    if (field) {
+      *walk = field->next;
+      freeEntry(field);
+      ++mVersion;
+    }
+    return;
+  }
+  if (field) {
+    char* copy = copyText(value);
+    free(field->value);
+    field->value = copy;
+    return;
+  }
+  field = allocEntry();
+  field->slotName = slotName;
+  field->value = copyText(value);
+  *walk = field;  // end of the chain
+  ++mVersion;
+}
+
+const char* SimFieldDictionary::getFieldValue(StringTableEntry slotName) const {
+  for (Entry* e = mHashTable[bucketOf(slotName)]; e; e = e->next)
+    if (e->slotName == slotName) return e->value;
+  return nullptr;
+}
+
+void SimFieldDictionary::copyFrom(const SimFieldDictionary* other) {
+  if (!other || other == this) return;
+  ++mVersion;
+  for (Entry* head : other->mHashTable)
+    for (Entry* e = head; e; e = e->next) setFieldValue(e->slotName, e->value);
+}
+
+U32 SimFieldDictionary::getFieldCount() const {
+  U32 n = 0;
+  for (Entry* head : mHashTable)
+    for (Entry* e = head; e; e = e->next) ++n;
+  return n;
+}
+
+SimFieldDictionary::Entry* SimFieldDictionary::getEntry(U32 index) const {
+  for (Entry* head : mHashTable)
+    for (Entry* e = head; e; e = e->next)
+      if (index-- == 0) return e;
+  return nullptr;
+}
+
+//-----------------------------------------------------------------------------
+// Construction and persistent fields
+
+SimObject::SimObject(U8 linkMask)
+    : nextNameObject(reinterpret_cast<SimObject*>(~uintptr_t(0))),
+      nextManagerNameObject(reinterpret_cast<SimObject*>(~uintptr_t(0))),
+      mNSLinkMask(linkMask) {}
+
+SimObject::~SimObject() {
+  delete mFieldDictionary;
+  mFieldDictionary = nullptr;
+  // An object destroyed without deleteObject must not stay findable; the
+  // pointers and watchers still registered with it are told either way.
+  if (isProperlyAdded() || mGroup) detachFromSim();
+  else runDeleteNotifications();
+}
+
+void SimObject::initPersistFields() {
+  addGroup("SimBase");
+  addField("canSaveDynamicFields", TypeBool, Offset(mCanSaveFieldDictionary, SimObject));
+  addField("internalName", TypeString, Offset(mInternalName, SimObject));
+  addProtectedField("PlatformTarget", TypeEnum, Offset(mPlatformTarget, SimObject), &setPlatformTargetField,
+                    &defaultProtectedGetFn, 1, &gPlatformTargetTable);
+  addProtectedField("parentGroup", TypeSimObjectPtr, Offset(mGroup, SimObject), &setParentGroup,
+                    &defaultProtectedGetFn, 1, nullptr, "Group hierarchy parent of the object.");
+  endGroup("SimBase");
+
+  addGroup("Namespace Linking");
+  addProtectedField("superclass", TypeString, Offset(mSuperClassName, SimObject), &setSuperClassField,
+                    &defaultProtectedGetFn, 1, nullptr, "Script SuperClass of object.");
+  addProtectedField("class", TypeString, Offset(mClassName, SimObject), &setClassField, &defaultProtectedGetFn, 1,
+                    nullptr, "Script Class of object.");
+  endGroup("Namespace Linking");
+}
+
+bool SimObject::setParentGroup(ConsoleObject* obj, const char* data) {
+  SimObject* self = static_cast<SimObject*>(obj);
+  if (SimGroup* group = dynamic_cast<SimGroup*>(Sim::findObject(data))) group->addObject(self);
+  return false;
+}
+
+bool SimObject::setClassField(ConsoleObject* obj, const char* data) {
+  static_cast<SimObject*>(obj)->setClassNamespace(data);
+  return false;
+}
+
+bool SimObject::setSuperClassField(ConsoleObject* obj, const char* data) {
+  static_cast<SimObject*>(obj)->setSuperClassNamespace(data);
+  return false;
+}
+
+bool SimObject::setPlatformTargetField(ConsoleObject* obj, const char* data) {
+  static_cast<SimObject*>(obj)->setPlatformTarget(platformTargetFromName(data));
+  return false;
+}
+
+//-----------------------------------------------------------------------------
+// Virtual operations
+
+bool SimObject::isMethod(const char* methodName) {
+  if (!methodName || !*methodName || !mNameSpace) return false;
+  return mNameSpace->lookup(StringTable->insert(methodName)) != nullptr;
+}
+
+void SimObject::dumpClassHierarchy() {
+  for (AbstractClassRep* rep = getClassRep(); rep; rep = rep->getParentClass())
+    Con::warnf("%s ->", rep->getClassName());
+}
+
+bool SimObject::processArguments(S32 argc, const char**) { return argc == 0; }
+
+bool SimObject::onAdd() {
+  mFlags |= Added;
+  AbstractClassRep* rep = getClassRep();
+  mNameSpace = rep ? rep->getNameSpace() : nullptr;
+  linkNamespaces();
+  return true;
+}
+
+void SimObject::onRemove() {
+  mFlags &= ~Added;
+  unlinkNamespaces();
+}
+
+void SimObject::buildFilterList() { Con::executef(this, 1, "buildFilterList"); }
+
+void SimObject::copyTo(SimObject* object) {
+  if (!object || object == this) return;
+  object->mClassName = mClassName;
+  object->mSuperClassName = mSuperClassName;
+  object->linkNamespaces();
+}
+
+//-----------------------------------------------------------------------------
+// Namespace chain
+
+static bool nonEmpty(StringTableEntry s) { return s && *s; }
+
+void SimObject::linkNamespaces() {
+  if (mNameSpace) unlinkNamespaces();
+  AbstractClassRep* rep = getClassRep();
+  if (!rep) return;
+  StringTableEntry parent = StringTable->insert(rep->getClassName());
+
+  if ((mNSLinkMask & 2) && nonEmpty(mSuperClassName)) {
+    if (Con::linkNamespaces(parent, mSuperClassName)) parent = mSuperClassName;
+    else mSuperClassName = StringTable->insert("");
+  }
+  if ((mNSLinkMask & 1) && nonEmpty(mClassName)) {
+    if (Con::linkNamespaces(parent, mClassName)) parent = mClassName;
+    else mClassName = StringTable->insert("");
+  }
+  if (nonEmpty(mObjectName) && Con::linkNamespaces(parent, mObjectName)) parent = mObjectName;
+  mNameSpace = Con::lookupNamespace(parent);
+}
+
+void SimObject::unlinkNamespaces() {
+  if (!mNameSpace) return;
+  AbstractClassRep* rep = getClassRep();
+  StringTableEntry className = rep ? StringTable->insert(rep->getClassName()) : nullptr;
+  auto superStep = [&](StringTableEntry child) {
+    if ((mNSLinkMask & 2) && nonEmpty(mSuperClassName) && Con::unlinkNamespaces(mSuperClassName, child))
+      return mSuperClassName;
+    return child;
+  };
+  if (className) {
+    if (nonEmpty(mObjectName)) {
+      StringTableEntry child = mObjectName;
+      if ((mNSLinkMask & 1) && nonEmpty(mClassName) && Con::unlinkNamespaces(mClassName, child)) child = mClassName;
+      child = superStep(child);
+      Con::unlinkNamespaces(className, child);
+    } else if (nonEmpty(mClassName)) {
+      StringTableEntry child = superStep(mClassName);
+      Con::unlinkNamespaces(className, child);
+    } else if ((mNSLinkMask & 2) && nonEmpty(mSuperClassName)) {
+      Con::unlinkNamespaces(className, mSuperClassName);
+    }
+  }
+  mNameSpace = nullptr;
+}
+
+void SimObject::setClassNamespace(const char* name) { mClassName = StringTable->insert(name ? name : ""); }
+void SimObject::setSuperClassNamespace(const char* name) { mSuperClassName = StringTable->insert(name ? name : ""); }
+void SimObject::setInternalName(const char* name) {
+  if (name) mInternalName = StringTable->insert(name);
+}
+
+const char* SimObject::completeMethodName(const char* prevText, S32 baseLen, bool forward) {
+  return mNameSpace ? mNameSpace->tabComplete(prevText, baseLen, forward) : nullptr;
+}
+
+//-----------------------------------------------------------------------------
+// Fields
+
+const char* SimObject::getDataField(StringTableEntry slotName, const char* array) {
+  if (!slotName) return "";
+  if (mFlags & ModStaticFields) {
+    if (const Field* fld = findField(slotName); fld && !isMarker(*fld)) {
+      S32 index = 0;
+      if (array) index = atoi(array);
+      else if (fld->elementCount != 1) return "";
+      if (index < 0 || index >= fld->elementCount) return "";
+      const char* text = Con::getData(fld->type, fld->getAddress(this), index, fld->table, fld->flag);
+      if (fld->getDataFn) text = fld->getDataFn(this, text);
+      return text ? text : "";
+    }
+  }
+  if (mFlags & ModDynamicFields) {
+    if (!mFieldDictionary) return "";
+    StringTableEntry key = slotName;
+    if (array) {
+      char buf[256];
+      snprintf(buf, sizeof buf, "%s%s", slotName, array);
+      key = StringTable->insert(buf);
+    }
+    const char* v = mFieldDictionary->getFieldValue(key);
+    return v ? v : "";
+  }
+  return "";
+}
+
+void SimObject::setDataField(StringTableEntry slotName, const char* array, const char* value) {
+  if (!slotName) return;
+  if (!value) value = "";
+  if (mFlags & ModStaticFields) {
+    if (const Field* fld = findField(slotName)) {
+      if (isMarker(*fld)) return;
+      S32 index = array ? atoi(array) : 0;
+      if (index >= 0 && index < fld->elementCount) {
+        char prepBuf[2048];
+        prepBuf[0] = 0;
+        ConsoleBaseType* type = ConsoleBaseType::getType(fld->type);
+        const char* prepped = type ? type->prepData(value, prepBuf, sizeof prepBuf) : value;
+        char hookBuf[2048] = {};
+        snprintf(hookBuf, sizeof hookBuf, "%s", prepped ? prepped : "");
+        if (!fld->setDataFn || fld->setDataFn(this, hookBuf))
+          Con::setData(fld->type, fld->getAddress(this), index, 1, &value, fld->table, fld->flag);
+      } else if (fld->validator) {
+        fld->validator->validateType(this, fld->getAddress(this));
+      }
+      onStaticModified(slotName, value);
+      return;
+    }
+  }
+  if (mFlags & ModDynamicFields) {
+    if (!mFieldDictionary) mFieldDictionary = new SimFieldDictionary;
+    StringTableEntry key = slotName;
+    if (array) {
+      char buf[256];
+      // A key that would not fit is refused rather than cut short, so two
+      // long names never end up sharing one field.
+      if (snprintf(buf, sizeof buf, "%s%s", slotName, array) >= S32(sizeof buf)) {
+        Con::errorf("SimObject::setDataField - field name '%s' with index '%s' is too long.", slotName, array);
+        return;
+      }
+      key = StringTable->insert(buf);
+    }
+    mFieldDictionary->setFieldValue(key, value);
+  }
+}
+
+S32 SimObject::staticFieldType(StringTableEntry slotName) const {
+  const Field* fld = findField(slotName);
+  return fld && !isMarker(*fld) ? fld->type : 0;
+}
+
+void SimObject::assignDynamicFieldsFrom(SimObject* source) {
+  if (!source || source == this || !source->mFieldDictionary) return;
+  if (!mFieldDictionary) mFieldDictionary = new SimFieldDictionary;
+  mFieldDictionary->copyFrom(source->mFieldDictionary);
+}
+
+void SimObject::assignFieldsFrom(SimObject* source) {
+  if (!source || source == this) return;
+  if (source->getClassRep() == getClassRep() && getClassRep()) {
+    for (const Field& fld : getFieldList()) {
+      if (isMarker(fld)) continue;
+      for (S32 i = 0; i < fld.elementCount; ++i) {
+        const char* text = Con::getData(fld.type, fld.getAddress(source), i, fld.table, fld.flag);
+        if (fld.getDataFn) text = fld.getDataFn(source, text);
+        if (!text) continue;
+        // The source's text lives in a shared buffer that the calls below
+        // may reuse.
+        std::string value = text;
+        char prepBuf[2048];
+        prepBuf[0] = 0;
+        ConsoleBaseType* type = ConsoleBaseType::getType(fld.type);
+        const char* prepped = type ? type->prepData(value.c_str(), prepBuf, sizeof prepBuf) : value.c_str();
+        char hookBuf[2048] = {};
+        snprintf(hookBuf, sizeof hookBuf, "%s", prepped ? prepped : "");
+        if (!fld.setDataFn || fld.setDataFn(this, hookBuf)) {
+          const char* arg = hookBuf;
+          Con::setData(fld.type, fld.getAddress(this), i, 1, &arg, fld.table, fld.flag);
+        }
+      }
+    }
+  }
+  assignDynamicFieldsFrom(source);
+}
+
+void SimObject::addFieldFilter(const char* fieldName) {
+  StringTableEntry f = StringTable->insert(fieldName ? fieldName : "");
+  if (!mFieldFilter.contains(f)) mFieldFilter.push_back(f);
+}
+
+void SimObject::removeFieldFilter(const char* fieldName) {
+  StringTableEntry f = StringTable->insert(fieldName ? fieldName : "");
+  S32 i = mFieldFilter.find_next(f);
+  if (i >= 0) mFieldFilter.erase(U32(i));
+}
+
+bool SimObject::isLocked() {
+  if (!mFieldDictionary) return false;
+  const char* v = mFieldDictionary->getFieldValue(StringTable->insert("locked"));
+  return v && consoleTextToBool(v);
+}
+
+bool SimObject::isHidden() {
+  if (!mFieldDictionary) return false;
+  const char* v = mFieldDictionary->getFieldValue(StringTable->insert("hidden"));
+  return v && consoleTextToBool(v);
+}
+
+void SimObject::setLocked(bool on) { setDataField(StringTable->insert("locked"), nullptr, on ? "true" : "false"); }
+void SimObject::setHidden(bool on) { setDataField(StringTable->insert("hidden"), nullptr, on ? "true" : "false"); }
+
+const char* SimObject::getFullPlatformTarget() const {
+  char* buf = ConsoleHooks::getReturnBuffer(256);
+  snprintf(buf, 256, "%s %d", platformTargetName(mPlatformTarget), mPlatformTarget);
+  return buf;
+}
+
+S32 SimObject::platformTargetFromName(const char* name) {
+  if (!name) return IPHONE;
+  for (const auto& e : kPlatformTargets)
+    if (strcasecmp(name, e.label) == 0) return e.index;
+  return IPHONE;
+}
+
+const char* SimObject::platformTargetName(S32 target) {
+  for (const auto& e : kPlatformTargets)
+    if (e.index == target) return StringTable->insert(e.label);
+  return "";
+}
+
+const char* SimObject::getIdString() const {
+  static char buf[64];
+  snprintf(buf, sizeof buf, "%d", S32(mId));
+  return buf;
+}
+
+//-----------------------------------------------------------------------------
+// Ownership
+
+bool SimObject::isChildOfGroup(SimGroup* group) const {
+  if (!group) return false;
+  // The walk is bounded: a corrupted chain must not hang the caller.
+  U32 depth = 0;
+  for (const SimObject* walk = this; walk && depth < 100000; walk = walk->mGroup, ++depth)
+    if (walk == group) return true;
+  return false;
+}
+
+bool SimObject::joinSet(const char* setName) {
+  SimSet* set = nullptr;
+  if (!isProperlyAdded() || !Sim::findObject(setName, set)) return false;
+  set->addObject(this);
+  return true;
+}
+
+bool SimObject::leaveSet(const char* setName) {
+  SimSet* set = nullptr;
+  if (!isProperlyAdded() || !Sim::findObject(setName, set)) return false;
+  set->removeObject(this);
+  return true;
+}
+
+//-----------------------------------------------------------------------------
+// Delete notification
+
+void SimObject::addNotify(Notify* n) {
+  n->next = mNotifyList;
+  mNotifyList = n;
+}
+
+void SimObject::removeNotify(void* ptr, S32 type) {
+  if (Notify* n = takeNotify(ptr, type)) freeNotify(n);
+}
+
+SimObject::Notify* SimObject::takeNotify(void* ptr, S32 type) {
+  for (Notify** walk = &mNotifyList; *walk; walk = &(*walk)->next) {
+    if ((*walk)->ptr == ptr && (*walk)->type == type) {
+      Notify* n = *walk;
+      *walk = n->next;
+      n->next = nullptr;
+      return n;
+    }
+  }
+  return nullptr;
+}
+
+void SimObject::deleteNotify(SimObject* other) {
+  if (!other || other == this) return;
+  Notify* by = allocNotify();
+  by->type = Notify::WatchedBy;
+  by->ptr = this;
+  other->addNotify(by);
+  Notify* req = allocNotify();
+  req->type = Notify::WatchRequest;
+  req->ptr = other;
+  addNotify(req);
+}
+
+void SimObject::clearNotify(SimObject* other) {
+  if (!other) return;
+  if (Notify* req = takeNotify(other, Notify::WatchRequest)) {
+    freeNotify(req);
+    other->removeNotify(this, Notify::WatchedBy);
+  }
+}
+
+void SimObject::registerReference(SimObject** ptr) {
+  Notify* n = allocNotify();
+  n->type = Notify::PointerRef;
+  n->ptr = ptr;
+  addNotify(n);
+}
+
+void SimObject::unregisterReference(SimObject** ptr) { removeNotify(ptr, Notify::PointerRef); }
+
+void SimObject::withdrawNotifications() {
+  for (Notify** walk = &mNotifyList; *walk;) {
+    Notify* n = *walk;
+    if (n->type == Notify::WatchRequest) {
+      *walk = n->next;
+      static_cast<SimObject*>(n->ptr)->removeNotify(this, Notify::WatchedBy);
+      freeNotify(n);
+    } else {
+      walk = &n->next;
+    }
+  }
+}
+
+void SimObject::runDeleteNotifications() {
+  // Records are taken off one at a time: a watcher's onDeleteNotify may add
+  // or remove records of this object.
+  while (Notify* n = mNotifyList) {
+    mNotifyList = n->next;
+    n->next = nullptr;
+    if (n->type == Notify::WatchedBy) {
+      SimObject* watcher = static_cast<SimObject*>(n->ptr);
+      watcher->removeNotify(this, Notify::WatchRequest);
+      freeNotify(n);
+      watcher->onDeleteNotify(this);
+    } else if (n->type == Notify::PointerRef) {
+      *static_cast<SimObject**>(n->ptr) = nullptr;
+      freeNotify(n);
+    } else if (n->type == Notify::WatchRequest) {
+      // Only left when withdrawNotifications did not run (destruction of an
+      // object that was never unregistered).
+      static_cast<SimObject*>(n->ptr)->removeNotify(this, Notify::WatchedBy);
+      freeNotify(n);
+    } else {
+      freeNotify(n);
+    }
+  }
+}
+
+//-----------------------------------------------------------------------------
+// dump
+
+void SimObject::dump() {
+  auto byName = [](const char* a, const char* b) { return strcasecmp(a, b) < 0; };
+  Con::printf("Member Fields:");
+  std::vector<const Field*> fields;
+  for (const Field& f : getFieldList())
+    if (!isMarker(f)) fields.push_back(&f);
+  std::sort(fields.begin(), fields.end(),
+            [&](const Field* a, const Field* b) { return byName(a->pFieldname, b->pFieldname); });
+  std::vector<char> escaped;
+  auto printField = [&](const char* fieldName, S32 index, bool array, const char* value) {
+    escaped.assign(strlen(value) * 4 + 1, 0);
+    expandEscape(escaped.data(), value);
+    // Long values are printed whole rather than cut at a fixed line size.
+    if (array) Con::printf("  %s[%d] = \"%s\"", fieldName, index, escaped.data());
+    else Con::printf("  %s = \"%s\"", fieldName, escaped.data());
+  };
+  for (const Field* f : fields) {
+    for (S32 i = 0; i < f->elementCount; ++i) {
+      const char* v = Con::getData(f->type, f->getAddress(this), i, f->table, f->flag);
+      if (!v) continue;
+      std::string value = v;
+      printField(f->pFieldname, i, f->elementCount > 1, value.c_str());
+    }
+  }
+  Con::printf("Tagged Fields:");
+  if (mFieldDictionary) {
+    std::vector<SimFieldDictionary::Entry*> entries;
+    for (U32 b = 0; b < SimFieldDictionary::HashTableSize; ++b)
+      for (auto* e = mFieldDictionary->bucket(b); e; e = e->next)
+        if (!findField(e->slotName)) entries.push_back(e);
+    std::sort(entries.begin(), entries.end(), [&](auto* a, auto* b) { return byName(a->slotName, b->slotName); });
+    for (auto* e : entries) printField(e->slotName, 0, false, e->value);
+  }
+  Con::printf("Methods:");
+  if (mNameSpace) {
+    Vector<Namespace::Entry*> list;
+    mNameSpace->getEntryList(&list);
+    std::vector<Namespace::Entry*> sorted(list.begin(), list.end());
+    std::sort(sorted.begin(), sorted.end(),
+              [&](auto* a, auto* b) { return byName(a->mFunctionName, b->mFunctionName); });
+    for (Namespace::Entry* e : sorted)
+      if (e->mType >= Namespace::Entry::ScriptFunctionType)
+        Con::printf("  %s() - %s", e->mFunctionName, e->mUsage ? e->mUsage : "");
+  }
+}

@@ -1,0 +1,255 @@
+#pragma once
+// The base of every object scripts can see: id, names, flags, method
+// namespace chain, dynamic fields and delete notification.
+#include "console/consoleObject.h"
+#include "core/tVector.h"
+#include "platform/types.h"
+
+class Namespace;
+class SimGroup;
+class SimSet;
+
+typedef U32 SimObjectId;
+
+// Dynamic fields: name -> text, 19 buckets keyed by the interned name's
+// address. A value is never empty: setting "" removes the field.
+class SimFieldDictionary {
+ public:
+  enum { HashTableSize = 19 };
+  struct Entry {
+    StringTableEntry slotName = nullptr;
+    char* value = nullptr;
+    Entry* next = nullptr;
+  };
+
+  SimFieldDictionary();
+  ~SimFieldDictionary();
+  SimFieldDictionary(const SimFieldDictionary&) = delete;
+  SimFieldDictionary& operator=(const SimFieldDictionary&) = delete;
+
+  void setFieldValue(StringTableEntry slotName, const char* value);
+  // The stored text, or null.
+  const char* getFieldValue(StringTableEntry slotName) const;
+  void copyFrom(const SimFieldDictionary* other);
+  U32 getVersion() const { return mVersion; }
+  U32 getFieldCount() const;
+  // The entry at a position in bucket order, or null.
+  Entry* getEntry(U32 index) const;
+  Entry* bucket(U32 i) const { return mHashTable[i]; }
+
+  static U32 bucketOf(StringTableEntry name);
+
+ private:
+  Entry* mHashTable[HashTableSize];
+  U32 mVersion = 0;
+};
+
+class SimObject : public ConsoleObject {
+  typedef ConsoleObject Parent;
+
+ public:
+  enum Flags : U32 {
+    Deleted = 1u << 0,
+    Removed = 1u << 1,
+    Added = 1u << 3,
+    Selected = 1u << 4,
+    Expanded = 1u << 5,
+    ModStaticFields = 1u << 6,
+    ModDynamicFields = 1u << 7,
+  };
+  enum PlatformTarget { IPHONE = 0, IPAD = 1, UNIVERSAL = 2 };
+
+  struct Notify {
+    enum Type { WatchRequest = 0, WatchedBy = 1, PointerRef = 2, Free = 3 };
+    S32 type = Free;
+    void* ptr = nullptr;
+    Notify* next = nullptr;
+  };
+
+  explicit SimObject(U8 linkMask = 0);
+  ~SimObject() override;
+  SimObject(const SimObject&) = delete;
+  SimObject& operator=(const SimObject&) = delete;
+
+  DECLARE_CONOBJECT(SimObject);
+  static void initPersistFields();
+
+  // ---- virtual operations
+  virtual bool isMethod(const char* methodName);
+  virtual void dumpClassHierarchy();
+  virtual bool processArguments(S32 argc, const char** argv);
+  virtual bool onAdd();
+  virtual void onRemove();
+  virtual void onGroupAdd() {}
+  virtual void onGroupRemove() {}
+  virtual void onStaticModified(const char* /*slotName*/, const char* /*newValue*/ = nullptr) {}
+  virtual void inspectPreApply() {}
+  virtual void inspectPostApply() {}
+  virtual void onDeleteNotify(SimObject* /*object*/) {}
+  virtual SimObject* findObject(const char* /*path*/) { return nullptr; }
+  virtual void buildFilterList();
+  virtual void copyTo(SimObject* object);
+  virtual bool handlesConsoleMethod(const char* /*methodName*/, const char** /*routing*/) { return false; }
+
+  // ---- registry (the ids and names are kept by the simulation)
+  bool registerObject();
+  bool registerObjectWithId(U32 id);
+  bool registerObjectNamed(const char* name);
+  bool registerObjectNamedWithId(const char* name, U32 id);
+  void unregisterObject();
+  void deleteObject();
+  void setId(SimObjectId id);
+  void assignName(const char* name);
+
+  SimObjectId getId() const { return mId; }
+  const char* getIdString() const;
+  StringTableEntry getName() const { return mObjectName; }
+  SimGroup* getGroup() const { return mGroup; }
+  U32 getFlags() const { return mFlags; }
+  bool isProperlyAdded() const { return (mFlags & Added) != 0; }
+  bool isDeleted() const { return (mFlags & Deleted) != 0; }
+  bool isRemoved() const { return (mFlags & (Deleted | Removed)) != 0; }
+  bool isSelected() const { return (mFlags & Selected) != 0; }
+  bool isExpanded() const { return (mFlags & Expanded) != 0; }
+  void setSelected(bool on) { setFlag(Selected, on); }
+  void setExpanded(bool on) { setFlag(Expanded, on); }
+  void setModStaticFields(bool on) { setFlag(ModStaticFields, on); }
+  void setModDynamicFields(bool on) { setFlag(ModDynamicFields, on); }
+  U32 getType() const { return mTypeMask; }
+  void setType(U32 bits) { mTypeMask = bits; }
+
+  // ---- namespaces
+  Namespace* getNamespace() const { return mNameSpace; }
+  void linkNamespaces();
+  void unlinkNamespaces();
+  StringTableEntry getClassNamespace() const { return mClassName; }
+  StringTableEntry getSuperClassNamespace() const { return mSuperClassName; }
+  void setClassNamespace(const char* name);
+  void setSuperClassNamespace(const char* name);
+  StringTableEntry getInternalName() const { return mInternalName; }
+  void setInternalName(const char* name);
+  const char* completeMethodName(const char* prevText, S32 baseLen, bool forward);
+
+  // ---- fields
+  const char* getDataField(StringTableEntry slotName, const char* array);
+  void setDataField(StringTableEntry slotName, const char* array, const char* value);
+  S32 staticFieldType(StringTableEntry slotName) const;
+  SimFieldDictionary* getFieldDictionary() const { return mFieldDictionary; }
+  void assignFieldsFrom(SimObject* source);
+  void assignDynamicFieldsFrom(SimObject* source);
+  bool getCanSaveDynamicFields() const { return mCanSaveFieldDictionary; }
+  void setCanSaveDynamicFields(bool on) { mCanSaveFieldDictionary = on; }
+  Vector<StringTableEntry>& getFieldFilter() { return mFieldFilter; }
+  void addFieldFilter(const char* fieldName);
+  void removeFieldFilter(const char* fieldName);
+
+  bool isLocked();
+  bool isHidden();
+  void setLocked(bool on);
+  void setHidden(bool on);
+
+  S32 getPlatformTarget() const { return mPlatformTarget; }
+  void setPlatformTarget(S32 target) { mPlatformTarget = target; }
+  const char* getFullPlatformTarget() const;
+  static S32 platformTargetFromName(const char* name);
+  static const char* platformTargetName(S32 target);
+
+  // ---- ownership
+  bool isChildOfGroup(SimGroup* group) const;
+  bool joinSet(const char* set);
+  bool leaveSet(const char* set);
+
+  // ---- delete notification
+  void deleteNotify(SimObject* other);
+  void clearNotify(SimObject* other);
+  void registerReference(SimObject** ptr);
+  void unregisterReference(SimObject** ptr);
+  void withdrawNotifications();
+  void runDeleteNotifications();
+  Notify* takeNotify(void* ptr, S32 type);
+
+  // Lists the fields and methods on the console.
+  void dump();
+
+ protected:
+  StringTableEntry mObjectName = nullptr;
+  SimObject* nextNameObject;      // link in the owning group's name dictionary
+  SimObject* nextManagerNameObject;  // link in the global name dictionary
+  SimObject* nextIdObject = nullptr;
+  SimGroup* mGroup = nullptr;
+  U32 mFlags = ModStaticFields | ModDynamicFields;
+  Notify* mNotifyList = nullptr;
+  Vector<StringTableEntry> mFieldFilter;
+  SimObjectId mId = 0;
+  Namespace* mNameSpace = nullptr;
+  U32 mTypeMask = 0;
+  S32 mPlatformTarget = UNIVERSAL;
+  SimFieldDictionary* mFieldDictionary = nullptr;
+  bool mCanSaveFieldDictionary = true;
+  StringTableEntry mInternalName = nullptr;
+  StringTableEntry mClassName = nullptr;
+  StringTableEntry mSuperClassName = nullptr;
+  U8 mNSLinkMask;
+
+  // Nesting of registration and unregistration in progress: deleting the
+  // object from inside its own onAdd or onRemove is refused.
+  U32 mBusy = 0;
+
+  void setFlag(U32 bit, bool on) { mFlags = on ? (mFlags | bit) : (mFlags & ~bit); }
+  void addNotify(Notify* n);
+  void removeNotify(void* ptr, S32 type);
+
+  // Steps of unregistering shared by registerObject's undo path.
+  void detachFromSim();
+
+  friend class SimGroup;
+  friend class SimSet;
+  friend class SimNameDictionary;
+  friend class SimIdDictionary;
+  friend struct SimObjectAccess;
+
+ private:
+  static bool setParentGroup(ConsoleObject* obj, const char* data);
+  static bool setClassField(ConsoleObject* obj, const char* data);
+  static bool setSuperClassField(ConsoleObject* obj, const char* data);
+  static bool setPlatformTargetField(ConsoleObject* obj, const char* data);
+};
+
+// A pointer that becomes null when its object goes away.
+template <class T>
+class SimObjectPtr {
+ public:
+  SimObjectPtr() = default;
+  SimObjectPtr(T* obj) { set(obj); }  // NOLINT: converts like a pointer
+  SimObjectPtr(const SimObjectPtr& other) { set(other.mObj); }
+  ~SimObjectPtr() { release(); }
+  SimObjectPtr& operator=(const SimObjectPtr& other) {
+    if (this != &other) reset(other.mObj);
+    return *this;
+  }
+  SimObjectPtr& operator=(T* obj) {
+    reset(obj);
+    return *this;
+  }
+  T* operator->() const { return getObject(); }
+  T& operator*() const { return *getObject(); }
+  operator T*() const { return getObject(); }  // NOLINT
+  T* getObject() const { return static_cast<T*>(mObj); }
+  bool isNull() const { return mObj == nullptr; }
+
+ private:
+  void reset(T* obj) {
+    if (obj == getObject()) return;
+    release();
+    set(obj);
+  }
+  void set(T* obj) {
+    mObj = obj;
+    if (mObj) mObj->registerReference(&mObj);
+  }
+  void release() {
+    if (mObj) mObj->unregisterReference(&mObj);
+    mObj = nullptr;
+  }
+  SimObject* mObj = nullptr;
+};

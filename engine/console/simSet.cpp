@@ -1,0 +1,347 @@
+#include "console/simSet.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "console/console.h"
+#include "console/simManager.h"
+#include "core/stringTable.h"
+#include "platform/threads/mutex.h"
+
+IMPLEMENT_CONOBJECT(SimSet);
+IMPLEMENT_CONOBJECT(SimGroup);
+
+namespace {
+bool byId(SimObject* a, SimObject* b) { return a->getId() < b->getId(); }
+
+// The first path component, interned only when such a name exists.
+StringTableEntry firstComponent(const char* path, const char*& rest) {
+  const char* slash = strchr(path, '/');
+  rest = slash ? slash + 1 : nullptr;
+  return StringTable->lookupn(path, slash ? S32(slash - path) : S32(strlen(path)));
+}
+// Paths walk nested sets one component per call; sets may list each other,
+// so a long enough path could nest without end.
+constexpr U32 kMaxPathDepth = 1024;
+thread_local U32 gPathDepth = 0;
+
+struct PathDepth {
+  PathDepth() { ++gPathDepth; }
+  ~PathDepth() { --gPathDepth; }
+  bool tooDeep() const {
+    if (gPathDepth <= kMaxPathDepth) return false;
+    if (gPathDepth == kMaxPathDepth + 1) Con::errorf("SimSet::findObject - path deeper than %u names.", kMaxPathDepth);
+    return true;
+  }
+};
+}  // namespace
+
+//-----------------------------------------------------------------------------
+// SimSet
+
+SimSet::SimSet(U8 linkMask) : SimObject(linkMask), mMutex(new Mutex) {}
+
+SimSet::~SimSet() { delete mMutex; }
+
+void SimSet::sortById() { std::stable_sort(objectList.begin(), objectList.end(), byId); }
+
+void SimSet::onRemove() {
+  {
+    std::lock_guard<Mutex> guard(*mMutex);
+    sortById();
+    for (U32 i = objectList.size(); i-- > 0;) clearNotify(objectList[i]);
+  }
+  Parent::onRemove();
+}
+
+void SimSet::onDeleteNotify(SimObject* object) {
+  removeObject(object);
+  Parent::onDeleteNotify(object);
+}
+
+void SimSet::addObject(SimObject* obj) {
+  if (!obj) return;
+  if (obj == this) {
+    Con::errorf("SimSet::addObject - (%d) can't add self!", S32(getId()));
+    return;
+  }
+  if (!objectList.contains(obj)) objectList.push_back(obj);
+  deleteNotify(obj);
+}
+
+void SimSet::removeObject(SimObject* obj) {
+  S32 i = objectList.find_next(obj);
+  if (i < 0) return;
+  objectList.erase(U32(i));
+  clearNotify(obj);
+}
+
+void SimSet::pushObject(SimObject* obj) {
+  if (!obj) return;
+  if (obj == this) {
+    Con::errorf("SimSet::pushObject - (%d) can't add self!", S32(getId()));
+    return;
+  }
+  S32 i = objectList.find_next(obj);
+  if (i >= 0) objectList.erase(U32(i));
+  objectList.push_back(obj);
+  deleteNotify(obj);
+}
+
+void SimSet::pushObjectToFront(SimObject* obj) {
+  if (!obj || obj == this || objectList.contains(obj)) return;
+  objectList.push_front(obj);
+  deleteNotify(obj);
+}
+
+void SimSet::popObject() {
+  std::lock_guard<Mutex> guard(*mMutex);
+  if (objectList.empty()) return;
+  SimObject* obj = objectList.last();
+  S32 i = objectList.find_next(obj);
+  objectList.erase(U32(i));
+  clearNotify(obj);
+}
+
+void SimSet::clear() {
+  // Each removal may run callbacks; the loop stops when the list is empty,
+  // whatever they did to it.
+  while (!objectList.empty()) removeObject(objectList.last());
+}
+
+bool SimSet::reOrder(SimObject* obj, SimObject* target) {
+  std::lock_guard<Mutex> guard(*mMutex);
+  S32 at = objectList.find_next(obj);
+  if (at < 0) return false;
+  if (target == obj) return true;
+  if (!target) {
+    if (U32(at) + 1 != objectList.size()) {
+      objectList.erase(U32(at));
+      objectList.push_back(obj);
+    }
+    return true;
+  }
+  if (!objectList.contains(target)) return false;
+  objectList.erase(U32(at));
+  objectList.insert(U32(objectList.find_next(target)), obj);
+  return true;
+}
+
+SimObject* SimSet::findObject(const char* path) {
+  PathDepth depth;
+  if (!path || depth.tooDeep()) return nullptr;
+  const char* rest;
+  StringTableEntry name = firstComponent(path, rest);
+  if (!name) return nullptr;
+  for (SimObject* obj : objectList) {
+    if (obj->getName() == name) return rest ? obj->findObject(rest) : obj;
+  }
+  return nullptr;
+}
+
+SimObject* SimSet::findObjectByInternalName(StringTableEntry name, bool searchChildren) {
+  // Sets may nest each other; a visited list keeps a loop from recursing for ever.
+  Vector<SimSet*> visited;
+  auto search = [&](auto& self, SimSet* set) -> SimObject* {
+    if (visited.contains(set)) return nullptr;
+    visited.push_back(set);
+    for (SimObject* obj : set->objectList) {
+      if (obj->getInternalName() == name) return obj;
+      if (searchChildren)
+        if (SimSet* child = dynamic_cast<SimSet*>(obj))
+          if (SimObject* found = self(self, child)) return found;
+    }
+    return nullptr;
+  };
+  return search(search, this);
+}
+
+//-----------------------------------------------------------------------------
+// SimGroup
+
+SimGroup::SimGroup(U8 linkMask) : SimSet(linkMask), nameDictionary(SimNameDictionary::Group) {}
+
+SimGroup::~SimGroup() {
+  for (SimObject* obj : objectList) nameDictionary.remove(obj);
+  sortById();
+  // Members were unregistered by onRemove; a member that some callback
+  // already deleted has left the list.
+  while (!objectList.empty()) {
+    SimObject* obj = objectList.last();
+    objectList.pop_back();
+    obj->mGroup = nullptr;
+    // A group destroyed without deleteObject still takes its members out
+    // of the registry before freeing them.
+    if (obj->isProperlyAdded()) obj->unregisterObject();
+    delete obj;
+  }
+}
+
+void SimGroup::onRemove() {
+  sortById();
+  ObjectList snapshot = objectList;
+  for (U32 i = snapshot.size(); i-- > 0;) {
+    SimObject* obj = snapshot[i];
+    // A member's onRemove may delete or move other members.
+    if (!objectList.contains(obj) || obj->mGroup != this) continue;
+    obj->onGroupRemove();
+    obj->mGroup = nullptr;
+    obj->unregisterObject();
+    // Something during unregistering may have given it another owner.
+    if (obj->mGroup == nullptr && objectList.contains(obj)) obj->mGroup = this;
+  }
+  SimObject::onRemove();
+}
+
+void SimGroup::addObject(SimObject* obj) {
+  if (!obj) return;
+  if (obj == this) {
+    Con::errorf("SimGroup::addObject - (%d) can't add self!", S32(getId()));
+    return;
+  }
+  if (obj->mGroup == this) return;
+  // A group placed inside its own member would own itself.
+  if (SimGroup* asGroup = dynamic_cast<SimGroup*>(obj); asGroup && isChildOfGroup(asGroup)) {
+    Con::errorf("SimGroup::addObject - (%d) can't add its own ancestor (%d)!", S32(getId()), S32(obj->getId()));
+    return;
+  }
+  if (obj->mGroup) obj->mGroup->removeObject(obj);
+  obj->mGroup = this;
+  nameDictionary.insert(obj);
+  objectList.push_back(obj);
+  obj->onGroupAdd();
+}
+
+void SimGroup::removeObject(SimObject* obj) {
+  if (!obj || obj->mGroup != this) return;
+  obj->onGroupRemove();
+  nameDictionary.remove(obj);
+  S32 i = objectList.find_next(obj);
+  if (i >= 0) objectList.erase(U32(i));
+  obj->mGroup = nullptr;
+}
+
+SimObject* SimGroup::findObject(const char* path) {
+  PathDepth depth;
+  if (!path || depth.tooDeep()) return nullptr;
+  const char* rest;
+  StringTableEntry name = firstComponent(path, rest);
+  if (!name) return nullptr;
+  SimObject* obj = nameDictionary.find(name);
+  if (!obj) return nullptr;
+  return rest ? obj->findObject(rest) : obj;
+}
+
+//-----------------------------------------------------------------------------
+// Iterators
+
+SimSetIterator::SimSetIterator(SimSet* set) {
+  if (set && set->size()) stack.push_back({set, 0});
+}
+
+SimGroupOnlyIterator::SimGroupOnlyIterator(SimSet* set) {
+  mGroupsOnly = true;
+  if (set && set->size()) stack.push_back({set, 0});
+}
+
+bool SimSetIterator::descends(SimObject* obj) const {
+  return mGroupsOnly ? dynamic_cast<SimGroup*>(obj) != nullptr : dynamic_cast<SimSet*>(obj) != nullptr;
+}
+
+SimObject* SimSetIterator::operator*() const {
+  if (stack.empty()) return nullptr;
+  const Entry& top = stack.last();
+  return top.pos < top.set->size() ? top.set->at(top.pos) : nullptr;
+}
+
+SimObject* SimSetIterator::operator++() {
+  SimObject* cur = **this;
+  if (!cur) {
+    stack.clear();
+    return nullptr;
+  }
+  if (descends(cur) && static_cast<SimSet*>(cur)->size() && stack.size() < 4096) {
+    stack.push_back({static_cast<SimSet*>(cur), 0});
+    return **this;
+  }
+  ++stack.last().pos;
+  while (!stack.empty() && stack.last().pos >= stack.last().set->size()) {
+    stack.pop_back();
+    if (!stack.empty()) ++stack.last().pos;
+  }
+  return **this;
+}
+
+//-----------------------------------------------------------------------------
+// Script methods
+
+ConsoleMethod(SimSet, listObjects, void, 0, 0, "() Prints the members, one per line.") {
+  object->forEach([](SimObject* obj) {
+    const char* marker = dynamic_cast<SimSet*>(obj) ? "(g)" : "";
+    if (obj->getName())
+      Con::printf("   %d,\"%s\": %s %s", S32(obj->getId()), obj->getName(), obj->getClassName(), marker);
+    else
+      Con::printf("   %d: %s %s", S32(obj->getId()), obj->getClassName(), marker);
+  });
+}
+
+ConsoleMethod(SimSet, add, void, 1, ConsoleAnyArgs, "(obj1, ..., objN) Adds the objects to the set.") {
+  for (S32 i = 2; i < argc; ++i) {
+    if (SimObject* obj = Sim::findObject(argv[i])) object->addObject(obj);
+    else Con::printf("Set::add: Object \"%s\" doesn't exist", argv[i]);
+  }
+}
+
+ConsoleMethod(SimSet, remove, void, 1, ConsoleAnyArgs, "(obj1, ..., objN) Removes the objects from the set.") {
+  for (S32 i = 2; i < argc; ++i) {
+    SimObject* obj = Sim::findObject(argv[i]);
+    if (obj && object->isMember(obj)) object->removeObject(obj);
+    else Con::printf("Set::remove: Object \"%s\" does not exist in set", argv[i]);
+  }
+}
+
+ConsoleMethod(SimSet, clear, void, 0, 0, "() Removes every member.") { object->clear(); }
+
+ConsoleMethod(SimSet, getCount, S32, 0, 0, "() The number of members.") { return S32(object->size()); }
+
+ConsoleMethod(SimSet, getObject, S32, 1, 1, "(index) The id of the member at the index.") {
+  S32 index = atoi(argv[2]);
+  if (index < 0 || U32(index) >= object->size()) {
+    Con::printf("Set::getObject index out of range.");
+    return -1;
+  }
+  return S32(object->at(U32(index))->getId());
+}
+
+ConsoleMethod(SimSet, isMember, bool, 1, 1, "(object) Whether the object is in the set.") {
+  SimObject* obj = Sim::findObject(argv[2]);
+  if (!obj) {
+    Con::printf("SimSet::isMember: %s is not an object.", argv[2]);
+    return false;
+  }
+  return object->isMember(obj);
+}
+
+ConsoleMethod(SimSet, reorderChild, void, 2, 2, "(object, target) Moves object just before target.") {
+  SimObject* obj = Sim::findObject(argv[2]);
+  SimObject* target = Sim::findObject(argv[3]);
+  if (obj && target) object->reOrder(obj, target);
+}
+
+ConsoleMethod(SimSet, bringToFront, void, 1, 1, "(object) Moves the member to the front.") {
+  SimObject* obj = Sim::findObject(argv[2]);
+  if (obj && object->isMember(obj)) object->reOrder(obj, object->first());
+}
+
+ConsoleMethod(SimSet, pushToBack, void, 1, 1, "(object) Moves the member to the back.") {
+  if (SimObject* obj = Sim::findObject(argv[2])) object->reOrder(obj, nullptr);
+}
+
+ConsoleMethod(SimSet, findObjectByInternalName, S32, 1, 2,
+              "(name, [searchChildren]) The id of the member with that internal name, 0 when none.") {
+  bool searchChildren = argc > 3 && consoleTextToBool(argv[3]);
+  SimObject* obj = object->findObjectByInternalName(StringTable->insert(argv[2]), searchChildren);
+  return obj ? S32(obj->getId()) : 0;
+}

@@ -1,0 +1,133 @@
+#pragma once
+// Sets (ordered lists that do not own their members) and groups (sets that
+// own and name their members), with depth-first iterators.
+#include "console/simObject.h"
+#include "core/tVector.h"
+
+class Mutex;
+
+// Names of objects, several per name allowed. Chained through one of two
+// links in the object, so an object can be in the global dictionary and its
+// group's at once.
+class SimNameDictionary {
+ public:
+  enum Kind { Global, Group };
+  explicit SimNameDictionary(Kind kind);
+  ~SimNameDictionary();
+  SimNameDictionary(const SimNameDictionary&) = delete;
+  SimNameDictionary& operator=(const SimNameDictionary&) = delete;
+
+  void insert(SimObject* obj);
+  void remove(SimObject* obj);
+  SimObject* find(StringTableEntry name);
+  S32 getBucketCount() const { return mHashTableSize; }
+  S32 getEntryCount() const { return mHashEntryCount; }
+
+ private:
+  SimObject*& link(SimObject* obj) const;
+  void grow();
+  Kind mKind;
+  SimObject** mHashTable = nullptr;
+  S32 mHashTableSize = 0;
+  S32 mHashEntryCount = 0;
+  Mutex* mMutex;
+};
+
+class SimSet : public SimObject {
+  typedef SimObject Parent;
+
+ public:
+  typedef Vector<SimObject*> ObjectList;
+  typedef SimObject** iterator;
+
+  explicit SimSet(U8 linkMask = 0);
+  ~SimSet() override;
+  DECLARE_CONOBJECT(SimSet);
+
+  void onRemove() override;
+  void onDeleteNotify(SimObject* object) override;
+  SimObject* findObject(const char* path) override;
+
+  virtual bool reOrder(SimObject* obj, SimObject* target = nullptr);
+  virtual void addObject(SimObject* obj);
+  virtual void removeObject(SimObject* obj);
+  virtual void pushObject(SimObject* obj);
+  virtual void popObject();
+  // Puts the object first unless it is already a member.
+  void pushObjectToFront(SimObject* obj);
+
+  void clear();
+  SimObject* findObjectByInternalName(StringTableEntry name, bool searchChildren = false);
+  bool isMember(SimObject* obj) const { return objectList.contains(obj); }
+
+  U32 size() const { return objectList.size(); }
+  bool empty() const { return objectList.empty(); }
+  SimObject* at(U32 i) const { return objectList[i]; }
+  SimObject* operator[](U32 i) const { return objectList[i]; }
+  SimObject* first() const { return objectList.empty() ? nullptr : objectList[0]; }
+  SimObject* last() const { return objectList.empty() ? nullptr : objectList[objectList.size() - 1]; }
+  iterator begin() { return objectList.begin(); }
+  iterator end() { return objectList.end(); }
+
+  Mutex* mutex() const { return mMutex; }
+
+  // Calls fn on every member in list order. Members that leave the set
+  // during the walk are skipped; members added wait for the next walk.
+  template <typename Fn>
+  void forEach(Fn fn) {
+    ObjectList snapshot = objectList;
+    for (SimObject* obj : snapshot)
+      if (objectList.contains(obj)) fn(obj);
+  }
+
+ protected:
+  ObjectList objectList;
+  Mutex* mMutex;
+  void sortById();
+};
+
+class SimGroup : public SimSet {
+  typedef SimSet Parent;
+
+ public:
+  explicit SimGroup(U8 linkMask = 0);
+  ~SimGroup() override;
+  DECLARE_CONOBJECT(SimGroup);
+
+  bool processArguments(S32, const char**) override { return true; }
+  void onRemove() override;
+  SimObject* findObject(const char* path) override;
+  void addObject(SimObject* obj) override;
+  void removeObject(SimObject* obj) override;
+
+  SimNameDictionary& names() { return nameDictionary; }
+
+ private:
+  SimNameDictionary nameDictionary;
+  friend class SimObject;
+};
+
+// Depth-first pre-order walk through a set and every set nested in it.
+class SimSetIterator {
+ public:
+  explicit SimSetIterator(SimSet* set);
+  SimObject* operator*() const;
+  SimObject* operator++();
+  explicit operator bool() const { return **this != nullptr; }
+
+ protected:
+  struct Entry {
+    SimSet* set;
+    U32 pos;
+  };
+  Vector<Entry> stack;
+  bool mGroupsOnly = false;
+  SimSetIterator() = default;
+  bool descends(SimObject* obj) const;
+};
+
+// The same walk descending only into groups.
+class SimGroupOnlyIterator : public SimSetIterator {
+ public:
+  explicit SimGroupOnlyIterator(SimSet* set);
+};
