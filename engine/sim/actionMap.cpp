@@ -137,7 +137,7 @@ bool isMoveCode(U32 code) {
 void formatValue(char* buf, U32 size, F32 value) { snprintf(buf, size, "%g", double(value)); }
 
 // A method of the object when it has one, else a global function.
-void callFunction(SimObject* object, StringTableEntry function, F32 value) {
+void callFunction(SimObject* object, const char* function, F32 value) {
   char arg[64];
   formatValue(arg, sizeof arg, value);
   if (object)
@@ -179,7 +179,7 @@ struct BreakEntry {
   U32 deviceInst = 0;
   U32 objInst = 0;
   SimObjectId objectId = 0;
-  StringTableEntry function = nullptr;
+  std::string function;
   std::string breakConsoleCommand;
   bool hasBreakCommand = false;
   U32 flags = 0;
@@ -209,7 +209,7 @@ void enterBreakEvent(const InputEvent& event, const ActionMap::Node& node) {
     entry->objInst = event.objInst;
   }
   entry->objectId = node.objectId;
-  entry->function = node.function;
+  entry->function = node.function ? node.function : "";
   entry->hasBreakCommand = (node.flags & ActionMap::BindCmd) != 0;
   entry->breakConsoleCommand = node.breakConsoleCommand;
   entry->flags = node.flags;
@@ -238,9 +238,10 @@ bool ActionMap::getDeviceTypeAndInstance(const char* name, U32& deviceType, U32&
   for (const DeviceName& d : kDeviceNames) {
     size_t len = strlen(d.prefix);
     if (strncasecmp(name, d.prefix, len) != 0) continue;
-    S32 inst = atoi(name + len);
+    // Out-of-range numbers saturate rather than wrap.
+    long long inst = strtoll(name + len, nullptr, 10);
     deviceType = d.type;
-    deviceInst = inst < 0 ? 0 : U32(inst);
+    deviceInst = inst < 0 ? 0 : (inst > 0x7fffffffLL ? 0x7fffffffu : U32(inst));
     return true;
   }
   return false;
@@ -773,13 +774,12 @@ bool ActionMap::checkBreakTable(const InputEvent& event) {
     BreakEntry entry = e;
     table.erase(table.begin() + std::ptrdiff_t(i));
     F32 value = applyMakeRules(event.fValue, entry.flags, entry.deadZoneBegin, entry.deadZoneEnd, entry.scaleFactor);
-    if (!entry.function) {
-      if (entry.hasBreakCommand && !entry.breakConsoleCommand.empty())
-        Con::evaluate(entry.breakConsoleCommand.c_str());
-    } else if (*entry.function) {
+    if (entry.hasBreakCommand) {
+      if (!entry.breakConsoleCommand.empty()) Con::evaluate(entry.breakConsoleCommand.c_str());
+    } else if (!entry.function.empty()) {
       bool gone = false;
       SimObject* obj = bindingObject(entry.objectId, gone);
-      if (!gone) callFunction(obj, entry.function, value);
+      if (!gone) callFunction(obj, entry.function.c_str(), value);
     }
     return true;
   }

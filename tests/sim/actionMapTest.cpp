@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "console/consoleInternal.h"
 #include "console/simTestUtil.h"
 #include "console/simManager.h"
 #include "console/simSet.h"
@@ -209,6 +210,7 @@ TEST_F(ActionMapTest, DeviceNames) {
       {"mouse1", true, 1, 1},        {"joystick2", true, 3, 2},     {"joystick-3", true, 3, 0},
       {"accelerometer", true, 5, 0}, {"gyroscope", true, 6, 0},     {"touchdevice", true, 4, 0},
       {"wheel", false, 0, 0},        {"", false, 0, 0},             {"keyb", false, 0, 0},
+      {"joystick99999999999", true, 3, 0x7fffffff},
   };
   for (const Case& c : cases) {
     U32 type = 0, inst = 0;
@@ -231,6 +233,26 @@ TEST_F(ActionMapTest, DeviceNames) {
 
 // ---------------------------------------------------------------------------
 // Binding and queries (through the script methods)
+
+TEST_F(ActionMapTest, ScriptMethodsTakeTheirArgumentCounts) {
+  struct Row {
+    const char* fn;
+    S32 minArgs, maxArgs;  // as scripts count them
+  };
+  const Row rows[] = {
+      {"bind", 3, 8},       {"bindObj", 4, 9},   {"bindCmd", 4, 4},    {"unbind", 2, 2},
+      {"unbindObj", 3, 3},  {"save", 0, 2},      {"push", 0, 0},       {"pop", 0, 0},
+      {"getBinding", 1, 1}, {"getCommand", 2, 2}, {"isInverted", 2, 2}, {"getScale", 2, 2},
+      {"getDeadZone", 2, 2},
+  };
+  Namespace* ns = Namespace::find(StringTable->insert("ActionMap"));
+  for (const Row& r : rows) {
+    Namespace::Entry* e = ns->lookup(StringTable->insert(r.fn));
+    ASSERT_NE(e, nullptr) << r.fn;
+    EXPECT_EQ(e->mMinArgs, r.minArgs + 2) << r.fn;
+    EXPECT_EQ(e->mMaxArgs, r.maxArgs + 2) << r.fn;
+  }
+}
 
 TEST_F(ActionMapTest, BindErrorsLeaveTheMapUnchanged) {
   ActionMap* map = newMap("Errs");
