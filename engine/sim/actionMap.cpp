@@ -677,12 +677,12 @@ void ActionMap::dumpActionMap(const char* fileName, bool append) const {
     return;
   }
   char path[1024];
-  if (!ConsoleHooks::expandScriptPath(path, sizeof path, fileName)) snprintf(path, sizeof path, "%s", fileName);
-
   FileStream stream;
   File::AccessMode mode = append ? File::WriteAppend : File::Write;
-  bool open = (ResourceManager && strchr(path, '/')) ? ResourceManager->openFileForWrite(stream, path, mode)
-                                                     : stream.open(path, mode);
+  // A path the expansion refuses is not written at all.
+  bool open = ConsoleHooks::expandScriptPath(path, sizeof path, fileName) &&
+              ((ResourceManager && strchr(path, '/')) ? ResourceManager->openFileForWrite(stream, path, mode)
+                                                      : stream.open(path, mode));
   if (!open) {
     Con::errorf("Unable to open file '%s' for writing.", fileName);
     return;

@@ -599,10 +599,12 @@ TEST_F(ActionMapSaveTest, PrintsBindingLinesWithoutAFile) {
 
 TEST_F(ActionMapSaveTest, UnwritableFileIsReported) {
   corvex::test::writeFile(dir + "/plain", "x");
-  std::string path = dir + "/plain/binds.cs";
-  capture.clear();
-  call(map, "save", path.c_str());
-  EXPECT_EQ(capture.lines(), Lines{"2 Unable to open file '" + path + "' for writing."});
+  const std::string paths[] = {dir + "/plain/binds.cs", dir + "/" + std::string(2000, 'n') + ".cs"};
+  for (const std::string& path : paths) {
+    capture.clear();
+    call(map, "save", path.c_str());
+    EXPECT_EQ(capture.lines(), Lines{"2 Unable to open file '" + path + "' for writing."});
+  }
   EXPECT_EQ(corvex::test::readFile(dir + "/plain"), "x");
 }
 
