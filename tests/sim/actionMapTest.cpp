@@ -582,6 +582,23 @@ TEST_F(ActionMapSaveTest, WritesTheInputMapFile) {
   EXPECT_EQ(corvex::test::readFile(path), expected + body);
 }
 
+// Executing the saved file builds the same map, which saves the same bytes.
+TEST_F(ActionMapSaveTest, SavedFileRecreatesTheMap) {
+  if (!mSavedEvaluate) GTEST_SKIP() << "no script evaluator in this build";
+  Con::hooks().evaluate = mSavedEvaluate;
+  std::string path = dir + "/binds.cs";
+  call(map, "save", path.c_str());
+  map = nullptr;  // the script deletes it
+  std::string text = corvex::test::readFile(path);
+  Con::evaluate(text.c_str(), false, path.c_str());
+  ActionMap* again = dynamic_cast<ActionMap*>(Sim::findObject("TestMap"));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(Sim::getActionMapGroup()->size(), 1u);
+  std::string second = dir + "/again.cs";
+  call(again, "save", second.c_str());
+  EXPECT_EQ(corvex::test::readFile(second), fixture());
+}
+
 TEST_F(ActionMapSaveTest, PrintsBindingLinesWithoutAFile) {
   capture.clear();
   call(map, "save");
