@@ -620,7 +620,9 @@ TEST_F(ActionMapSaveTest, UnwritableFileIsReported) {
   for (const std::string& path : paths) {
     capture.clear();
     call(map, "save", path.c_str());
-    EXPECT_EQ(capture.lines(), Lines{"2 Unable to open file '" + path + "' for writing."});
+    // Path expansion may add its own line about an over-long name first.
+    ASSERT_FALSE(capture.lines().empty());
+    EXPECT_EQ(capture.lines().back(), "2 Unable to open file '" + path + "' for writing.");
   }
   EXPECT_EQ(corvex::test::readFile(dir + "/plain"), "x");
 }
