@@ -28,6 +28,7 @@ CodeBlock* gAllBlocks = nullptr;
 class VectorStream : public Stream {
  public:
   std::vector<U8> data;
+  VectorStream() { setStatus(Ok); }
   bool hasCapability(Capability) const override { return false; }
   U32 getPosition() const override { return U32(data.size()); }
   bool setPosition(U32) override { return false; }

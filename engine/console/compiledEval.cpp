@@ -321,6 +321,21 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
   U32 curFloatsCount;
   bool popFrame = false;
 
+  // Locals created since this block last ran start over empty, before the
+  // arguments are bound. A recursive call has a fresh frame of its own:
+  // resetting then would wipe its caller's locals instead.
+  auto resetCreatedLocals = [&]() {
+    if (createdVariables.empty() || setFrame >= 2) return;
+    StringTableEntry key = fnName ? fnName : StringTable->insert("");
+    for (Dictionary::Entry* e : createdVariables) {
+      if (e->name && e->name[0] == '%' && e->creatingFunction == key && e->owner->scopeNamespace == thisNamespace) {
+        e->setStringValue("");
+        e->creatingFunction = nullptr;
+      }
+    }
+    createdVariables.clear();
+  };
+
   if (argv) {
     fnName = identAt(code, ip);
     U32 fnArgc = U32(code[ip + 8]);
@@ -330,6 +345,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
     U32 depthBefore = gEvalState.stack.size();
     gEvalState.pushFrame(fnName, thisNamespace, setFrame);
     popFrame = gEvalState.stack.size() > depthBefore;
+    resetCreatedLocals();
     for (U32 i = 0; i < fnArgc; i++) {
       StringTableEntry var = identAt(code, ip + 9 + i * 2);
       if (!var || !var[0]) continue;
@@ -359,23 +375,10 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
     } else if (!gEvalState.stack.empty() && !fnName) {
       fnName = gEvalState.currentFrame()->scopeName;
     }
+    resetCreatedLocals();
   }
   (void)curStringsSize;
   (void)curFloatsCount;
-
-  // Locals created since this block last ran start over empty. A recursive
-  // call has a fresh frame of its own: resetting here would wipe its
-  // caller's locals instead.
-  if (!createdVariables.empty() && setFrame < 2) {
-    for (Dictionary::Entry* e : createdVariables) {
-      if (e->name && e->name[0] == '%' && e->creatingFunction == (fnName ? fnName : StringTable->insert("")) &&
-          e->owner->scopeNamespace == thisNamespace) {
-        e->setStringValue("");
-        e->creatingFunction = nullptr;
-      }
-    }
-    createdVariables.clear();
-  }
 
   CodeBlock* saveCodeBlock = getCurrentBlock();
   setCurrentBlock(this);

@@ -158,8 +158,8 @@ TEST(EvalFunctions, UndefinedFunctionWarnsWithFileAndLine) {
   ConsoleCapture cap;
   EXPECT_EQ(eval("return evalNoSuchFunction(1);"), "");
   EXPECT_TRUE(anyLineContains(cap, "<input> (1): Unable to find function evalNoSuchFunction")) << cap.lines()[0];
-  EXPECT_EQ(eval("return EvalNoNs::bar();"), "");
-  EXPECT_TRUE(anyLineContains(cap, "Unable to find function EvalNoNs::bar"));
+  EXPECT_EQ(eval("return EvalNoNs::evalNoNsFn();"), "");
+  EXPECT_TRUE(anyLineContains(cap, "Unable to find function EvalNoNs::evalNoNsFn"));
 }
 
 TEST(EvalFunctions, NamespacesParentAndPackages) {
