@@ -268,3 +268,14 @@ TEST(EvalRun, DeepExpressionsAndHugeStrings) {
 }
 
 }  // namespace
+
+namespace {
+TEST(EvalRun, ObjectSyntaxWithoutObjectsIsHarmless) {
+  ConsoleCapture cap;
+  // Names that match no object: neutral results and messages, no crash.
+  EXPECT_EQ(eval("return EvalNobody.field;"), "");
+  EXPECT_EQ(eval("EvalNobody.field = 3; return EvalNobody.field;"), "");
+  EXPECT_EQ(eval("return EvalNobody->child;"), "0");
+  EXPECT_EQ(eval("return EvalNobody.method();"), "");
+}
+}  // namespace
