@@ -98,6 +98,7 @@ inline F64 textToF64(const char* s) {
 
 StringTableEntry internedXYZ[3];
 StringTableEntry gGlobalVarScope = nullptr;
+StringTableEntry gEmptyName = nullptr;
 
 void initNames() {
   if (internedXYZ[0]) return;
@@ -105,6 +106,7 @@ void initNames() {
   internedXYZ[1] = StringTable->insert("y");
   internedXYZ[2] = StringTable->insert("z");
   gGlobalVarScope = StringTable->insert("GlobalVar");
+  gEmptyName = StringTable->insert("");
 }
 
 bool warnUndefined() {
@@ -207,7 +209,7 @@ struct RunState {
   void recordCreated() {
     Dictionary::Entry* e = curVar;
     if (!e || e->creatingFunction || e->owner->isOwner) return;
-    e->creatingFunction = fnName ? fnName : StringTable->insert("");
+    e->creatingFunction = fnName ? fnName : gEmptyName;
     block->createdVariables.push_back(e);
   }
 
@@ -314,7 +316,8 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
   const U32 entryFLT = gFLT, entryUINT = gUINT;
   const U32 entryFrames = STR.frameCount(), entryStarts = STR.startDepth(), entryStart = STR.mStart;
 
-  StringTableEntry fnName = functionName ? StringTable->insert(functionName) : nullptr;
+  // A call takes its name from the code; top-level code interns the given one.
+  StringTableEntry fnName = !argv && functionName ? StringTable->insert(functionName) : nullptr;
   const char* curStrings;
   U32 curStringsSize;
   F64* curFloats;
@@ -326,7 +329,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
   // resetting then would wipe its caller's locals instead.
   auto resetCreatedLocals = [&]() {
     if (createdVariables.empty() || setFrame >= 2) return;
-    StringTableEntry key = fnName ? fnName : StringTable->insert("");
+    StringTableEntry key = fnName ? fnName : gEmptyName;
     for (Dictionary::Entry* e : createdVariables) {
       if (e->name && e->name[0] == '%' && e->creatingFunction == key && e->owner->scopeNamespace == thisNamespace) {
         e->setStringValue("");
@@ -377,8 +380,6 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
     }
     resetCreatedLocals();
   }
-  (void)curStringsSize;
-  (void)curFloatsCount;
 
   CodeBlock* saveCodeBlock = getCurrentBlock();
   setCurrentBlock(this);
