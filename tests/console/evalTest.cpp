@@ -10,6 +10,7 @@
 #include "console/dictionary.h"
 #include "console/stringStack.h"
 #include "consoleTestUtil.h"
+#include "sim/netStringTable.h"
 
 using corvex::test::ConsoleCapture;
 
@@ -277,5 +278,21 @@ TEST(EvalRun, ObjectSyntaxWithoutObjectsIsHarmless) {
   EXPECT_EQ(eval("EvalNobody.field = 3; return EvalNobody.field;"), "");
   EXPECT_EQ(eval("return EvalNobody->child;"), "0");
   EXPECT_EQ(eval("return EvalNobody.method();"), "");
+}
+}  // namespace
+
+namespace {
+TEST(EvalRun, TaggedStringsRegisterOnceAndRewriteTheirInstruction) {
+  ConsoleCapture cap;
+  bool made = !gNetStringTable;
+  if (made) NetStringTable::create();
+  eval("function evalTagged() { return 'evalTagText'; }");
+  std::string first = eval("return evalTagged();");
+  ASSERT_GE(first.size(), 2u);
+  EXPECT_EQ(first[0], '\x01');
+  U32 id = U32(atoi(first.c_str() + 1));
+  EXPECT_STREQ(gNetStringTable->lookupString(id), "evalTagText");
+  EXPECT_EQ(eval("return evalTagged();"), first);
+  if (made) NetStringTable::destroy();
 }
 }  // namespace
