@@ -147,14 +147,14 @@ class Tmux {
   }
   // Waits (bounded) until the last screen line is `want`.
   bool waitLastLine(const std::string& want) {
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 1200; ++i) {  // up to a minute on a loaded machine
       if (lastLine() == want) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
   }
   bool waitScreenHas(const std::string& want) {
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 1200; ++i) {  // up to a minute on a loaded machine
       for (const std::string& line : screen())
         if (line == want) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));

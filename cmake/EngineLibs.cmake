@@ -1,0 +1,3 @@
+# Libraries the engine links besides the ones CMakeLists.txt names.
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+list(APPEND ENGINE_LIBS PkgConfig::SDL2)
