@@ -223,6 +223,7 @@ TEST(DsoFormat, BadOperandsAreRefused) {
       {"parameter count past the end", {OP_DeclareFunction, 0, 0, 0, 0, 0, 0, 0, 0, 200, ret}, false},
       {"breakpoint in a file", {OP_Breakpoint, ret}, false},
       {"no final return", {OP_LoadImmediateInt, 1, OP_IntToNone}, false},
+      {"last word a Return number inside an operand", {OP_LoadImmediateInt, OP_Return}, false},
   };
   for (const auto& c : cases) {
     cap.clear();
