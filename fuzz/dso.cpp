@@ -12,9 +12,12 @@ FUZZ_TARGET(dso) {
   static bool ready = [] {
     if (!StringTable) _StringTable::create();
     Con::init();
+    // Every input prints; keeping all lines would slow each run down.
+    Con::setBoolVariable("$Con::logBufferEnabled", false);
     return true;
   }();
   (void)ready;
+  Con::clearLog();
   if (size < 4) return 0;
   U32 version = U32(data[0]) | U32(data[1]) << 8 | U32(data[2]) << 16 | U32(data[3]) << 24;
   if (version != CodeBlock::Version) return 0;
@@ -31,13 +34,24 @@ FUZZ_TARGET(dso) {
   block->setAllBreaks();
   block->clearAllBreaks();
 
-  // Only forward jumps: the run ends. Calls off: nothing outside is touched.
+  // Only forward targets: the run ends. Calls off: nothing outside is touched.
   bool forwardOnly = true;
-  for (U32 ip = 0; ip < block->codeSize; ip++) {
-    U64 w = block->code[ip];
-    if (w >= Compiler::OP_JumpIfFloatFalse && w <= Compiler::OP_Jump && ip + 1 < block->codeSize &&
-        block->code[ip + 1] <= ip)
-      forwardOnly = false;
+  for (U32 ip = 0; ip < block->codeSize && forwardOnly;) {
+    U64 op = block->code[ip];
+    U32 at = ip + 1;
+    if (op < Compiler::OP_Invalid) {
+      for (const char* p = Compiler::gOpcodeInfo[op].operands; *p; ++p) {
+        if (*p == 'N') {
+          at += 2;
+        } else if (*p == 'P') {
+          at += 1 + 2 * U32(block->code[at]);
+        } else {
+          if (*p == 'T' && block->code[at] <= ip) forwardOnly = false;
+          at++;
+        }
+      }
+    }
+    ip = at;
   }
   if (forwardOnly) {
     block->incRefCount();

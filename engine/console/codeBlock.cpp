@@ -392,7 +392,10 @@ bool CodeBlock::validate(std::vector<U8>* identStart) {
     opStart[ip] = 1;
     lastOp = ip;
     U64 op = code[ip++];
-    if (op >= OP_Invalid) continue;  // runs as Return
+    // Words of 82 or more run as Return; a breakpoint saves only the low
+    // byte of an instruction, so larger values would come back changed.
+    if (op > 0xFF) return false;
+    if (op >= OP_Invalid) continue;
     if (op == OP_Breakpoint) return false;
     bool ok = true;
     const char* ops = gOpcodeInfo[op].operands;
