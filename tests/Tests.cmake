@@ -20,11 +20,18 @@ if(XVFB)
   set_tests_properties(GLContext.UnderXvfb PROPERTIES LABELS gl TIMEOUT 120 ENVIRONMENT "CORVEX_REQUIRE_DISPLAY=1;ASAN_OPTIONS=detect_leaks=0")
 endif()
 
-# The OpenGL display device and the main window under their own Xvfb server.
+# The OpenGL display device and the main window: each case on its own Xvfb
+# server, since a full-screen change can leave the server's mode behind.
 if(XVFB)
-  add_test(NAME DisplayX11.UnderXvfb
-           COMMAND ${WITH_XVFB} -s "-screen 0 1024x768x24" $<TARGET_FILE:corvex_tests> --gtest_filter=DisplayX11.*)
-  set_tests_properties(DisplayX11.UnderXvfb PROPERTIES LABELS gl TIMEOUT 180 ENVIRONMENT "CORVEX_REQUIRE_DISPLAY=1;ASAN_OPTIONS=detect_leaks=0")
+  file(STRINGS ${CMAKE_SOURCE_DIR}/tests/platformLinux/displayX11Test.cpp DISPLAY_CASES
+       REGEX "^TEST_F\\(DisplayX11, [A-Za-z0-9_]+\\)")
+  foreach(line ${DISPLAY_CASES})
+    string(REGEX REPLACE "^TEST_F\\(DisplayX11, ([A-Za-z0-9_]+)\\).*" "\\1" case "${line}")
+    add_test(NAME DisplayX11.UnderXvfb.${case}
+             COMMAND ${WITH_XVFB} -s "-screen 0 1024x768x24" $<TARGET_FILE:corvex_tests> --gtest_filter=DisplayX11.${case})
+    set_tests_properties(DisplayX11.UnderXvfb.${case} PROPERTIES LABELS gl TIMEOUT 180
+                         ENVIRONMENT "CORVEX_REQUIRE_DISPLAY=1;ASAN_OPTIONS=detect_leaks=0")
+  endforeach()
 endif()
 
 # Script tests: skidlark runs each tests/scripts/*.cs with no window and its
