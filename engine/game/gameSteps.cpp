@@ -10,6 +10,7 @@
 #include "console/simManager.h"
 #include "console/simSet.h"
 #include "core/frameAllocator.h"
+#include "platform/platformCPU.h"
 #include "core/iTickable.h"
 #include "core/resManager.h"
 #include "core/stringTable.h"
@@ -72,6 +73,10 @@ bool initGlobalActionMap() {
     }
   }
   active->pushObjectToFront(map);
+  return true;
+}
+bool initProcessor() {
+  Processor::init();
   return true;
 }
 bool initNetStringTable() {
@@ -165,7 +170,7 @@ Step<GameSteps::InitFn> gInitSteps[] = {
     {"netStringTable", initNetStringTable, initNetStringTable},
     {"telnetConsole", initNothing, initNothing},
     {"telnetDebugger", initNothing, initNothing},
-    {"processor", initNothing, initNothing},
+    {"processor", initProcessor, initProcessor},
     {"math", initNothing, initNothing},
     {"platform", initPlatform, initPlatform},
 };

@@ -1,6 +1,7 @@
 // The event pump and the platform's per-pass processing: SDL window, key and
 // mouse events become the engine's platform events.
 #include "platformLinux/linuxEvents.h"
+#include "platform/platformVideo.h"
 
 #include <chrono>
 #include <cmath>
@@ -166,6 +167,8 @@ bool platformInit() {
 }
 
 void platformShutdown() {
+  // Give the desktop its mode and gamma back before the window goes.
+  Video::destroy();
   Platform::setMouseLock(false);
   Input::destroy();
   LinuxWindow::shutdownVideo();
