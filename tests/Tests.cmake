@@ -16,3 +16,26 @@ if(XVFB_RUN)
            COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" $<TARGET_FILE:corvex_tests> --gtest_filter=GLContext.*)
   set_tests_properties(GLContext.UnderXvfb PROPERTIES LABELS gl TIMEOUT 120 ENVIRONMENT "CORVEX_REQUIRE_DISPLAY=1")
 endif()
+
+# The OpenGL display device and the main window under their own Xvfb server.
+if(XVFB_RUN)
+  add_test(NAME DisplayX11.UnderXvfb
+           COMMAND ${XVFB_RUN} -a -s "-screen 0 1024x768x24" $<TARGET_FILE:corvex_tests> --gtest_filter=DisplayX11.*)
+  set_tests_properties(DisplayX11.UnderXvfb PROPERTIES LABELS gl TIMEOUT 180 ENVIRONMENT "CORVEX_REQUIRE_DISPLAY=1")
+endif()
+
+# Script tests: skidlark runs each tests/scripts/*.cs with no window and its
+# console transcript is compared with the .out beside it.
+find_package(Python3 COMPONENTS Interpreter)
+file(GLOB SCRIPT_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/scripts/*.cs)
+if(Python3_Interpreter_FOUND)
+  foreach(script ${SCRIPT_TESTS})
+    get_filename_component(sname ${script} NAME_WE)
+    add_test(NAME Script.${sname}
+      COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/scripts/run-script-test
+              $<TARGET_FILE:skidlark> ${script})
+    set_tests_properties(Script.${sname} PROPERTIES LABELS none TIMEOUT 120)
+  endforeach()
+elseif(SCRIPT_TESTS)
+  message(WARNING "Script tests need python3")
+endif()

@@ -301,7 +301,9 @@ const char* Dictionary::getVariable(StringTableEntry name, bool* found) {
 
 void Dictionary::addVariable(const char* name, S32 type, void* dataPtr) {
   if (!name) return;
-  std::string full = name[0] == '$' ? std::string(name) : "$" + std::string(name);
+  std::string full;
+  if (name[0] != '$') full.push_back('$');
+  full += name;
   StringTableEntry interned = StringTable->insert(full.c_str());
   Entry* e = add(interned, nullptr, true);
   e->type = type;

@@ -10,6 +10,7 @@
 
 #include "core/stringTable.h"
 #include "platform/platform.h"
+#include "platformLinux/linuxEvents.h"
 
 namespace {
 
@@ -41,7 +42,8 @@ class SystemClock final : public Platform::ClockSource {
     return true;
   }
   U32 getTickCount() override { return U32((monotonicNs() - gProcessStartNs) / 1000000); }
-  void waitForInput(U32 ms) override { sleepMs(ms); }
+  // Input (window events, or a wake from another thread) ends it early.
+  void waitForInput(U32 ms) override { LinuxEvents::waitForInput(ms); }
   S64 getWallClockSeconds() override { return S64(time(nullptr)); }
 };
 

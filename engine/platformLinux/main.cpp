@@ -3,6 +3,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -20,18 +21,16 @@ void installQuitSignals() {
   memset(&sa, 0, sizeof sa);
   sa.sa_handler = onQuitSignal;
   sigemptyset(&sa.sa_mask);
-  // No SA_RESTART: the pacing wait ends at once and the loop quits.
+  // The pacing wait is bounded by the frame interval, so the next pass quits.
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
 }
 
-// Element 0 is the executable's full path.
+// Element 0 is the executable's full path, links resolved.
 std::string executablePath(const char* fallback) {
   char buf[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return fallback ? fallback : "";
-  buf[n] = 0;
-  return buf;
+  if (realpath("/proc/self/exe", buf)) return buf;
+  return fallback ? fallback : "";
 }
 
 }  // namespace

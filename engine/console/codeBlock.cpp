@@ -1,0 +1,640 @@
+// Code blocks: making one (compile to a file, read a file, compile text to
+// run at once), the compiled file format, the block list, lines and
+// breakpoints.
+#include "console/codeBlock.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "console/ast.h"
+#include "console/scan.h"
+#include "console/console.h"
+#include "console/consoleObject.h"
+#include "core/fileStream.h"
+#include "core/stream.h"
+#include "core/stringTable.h"
+#include "platform/platformAssert.h"
+#include "platform/platformFile.h"
+
+using Compiler::CodeWord;
+
+namespace {
+CodeBlock* gCodeBlockList = nullptr;
+CodeBlock* gCurrentCodeBlock = nullptr;
+CodeBlock* gAllBlocks = nullptr;
+
+// Collects written bytes in memory, so that a failed compile leaves no file.
+class VectorStream : public Stream {
+ public:
+  std::vector<U8> data;
+  bool hasCapability(Capability) const override { return false; }
+  U32 getPosition() const override { return U32(data.size()); }
+  bool setPosition(U32) override { return false; }
+  U32 getStreamSize() override { return U32(data.size()); }
+
+ protected:
+  bool _read(U32, void*) override { return false; }
+  bool _write(U32 numBytes, const void* buffer) override {
+    const U8* p = static_cast<const U8*>(buffer);
+    data.insert(data.end(), p, p + numBytes);
+    return true;
+  }
+};
+
+ConsoleParser* parserFor(const char* fileName) {
+  ConsoleParser* parser = ConsoleParser::getParserForFile(fileName);
+  if (!parser) {
+    CSRegisterParser();
+    parser = ConsoleParser::getParserForFile(fileName);
+  }
+  if (!parser) {
+    char msg[1024];
+    snprintf(msg, sizeof msg, "CodeBlock::compile - no parser available for '%s'!", fileName ? fileName : "");
+    AssertFatal(false, msg);
+  }
+  return parser;
+}
+
+bool writeCodeWord(Stream& st, CodeWord w) {
+  U32 v = U32(w);
+  if (v < 0xFF) return st.write(U8(v));
+  return st.write(U8(0xFF)) && st.write(v);
+}
+
+// Every operand letter's size in words, from the instruction table.
+U32 operandWords(const char* ops, const CodeWord* code, U32 ip, U32 codeSize, bool& ok) {
+  U32 words = 0;
+  for (const char* p = ops; *p; ++p) {
+    switch (*p) {
+      case 'N': words += 2; break;
+      case 'P': {
+        U32 at = ip + words;
+        if (at >= codeSize) {
+          ok = false;
+          return words;
+        }
+        U64 n = code[at];
+        if (n > codeSize) {
+          ok = false;
+          return words;
+        }
+        words += 1 + 2 * U32(n);
+        break;
+      }
+      default: words += 1; break;
+    }
+  }
+  return words;
+}
+}  // namespace
+
+CodeBlock::CodeBlock() {
+  mRoot = StringTable->insert("");
+  allNext = gAllBlocks;
+  if (gAllBlocks) gAllBlocks->allPrev = this;
+  gAllBlocks = this;
+}
+
+CodeBlock::~CodeBlock() {
+  if (allPrev)
+    allPrev->allNext = allNext;
+  else
+    gAllBlocks = allNext;
+  if (allNext) allNext->allPrev = allPrev;
+  if (name) removeFromCodeList();
+  if (gCurrentCodeBlock == this) gCurrentCodeBlock = nullptr;
+  freeGlobalTables();
+  delete[] functionStrings;
+  delete[] functionFloats;
+  delete[] code;
+  delete[] lineBreakPairs;
+  delete[] breakList;
+}
+
+void CodeBlock::freeGlobalTables() {
+  delete[] globalStrings;
+  delete[] globalFloats;
+  globalStrings = nullptr;
+  globalFloats = nullptr;
+  globalStringsSize = 0;
+  globalFloatsCount = 0;
+}
+
+CodeBlock* CodeBlock::find(StringTableEntry fileName) {
+  for (CodeBlock* walk = gCodeBlockList; walk; walk = walk->nextFile)
+    if (walk->name == fileName) return walk;
+  return nullptr;
+}
+
+CodeBlock* CodeBlock::getCodeBlockList() { return gCodeBlockList; }
+CodeBlock* CodeBlock::getCurrentBlock() { return gCurrentCodeBlock; }
+void CodeBlock::setCurrentBlock(CodeBlock* cb) { gCurrentCodeBlock = cb; }
+StringTableEntry CodeBlock::getCurrentCodeBlockName() { return gCurrentCodeBlock ? gCurrentCodeBlock->name : nullptr; }
+StringTableEntry CodeBlock::getCurrentCodeBlockFullPath() {
+  return gCurrentCodeBlock ? gCurrentCodeBlock->fullPath : nullptr;
+}
+StringTableEntry CodeBlock::getCurrentCodeBlockModName() {
+  return gCurrentCodeBlock ? gCurrentCodeBlock->modPath : nullptr;
+}
+
+void CodeBlock::addToCodeList() {
+  // A newer block of the same name replaces the listed one, which lives on
+  // for the functions that still use it.
+  for (CodeBlock** walk = &gCodeBlockList; *walk;) {
+    if (*walk != this && (*walk)->name == name) {
+      CodeBlock* old = *walk;
+      *walk = old->nextFile;
+      old->nextFile = nullptr;
+      continue;
+    }
+    if (*walk == this) {
+      *walk = nextFile;
+      continue;
+    }
+    walk = &(*walk)->nextFile;
+  }
+  nextFile = gCodeBlockList;
+  gCodeBlockList = this;
+}
+
+void CodeBlock::removeFromCodeList() {
+  for (CodeBlock** walk = &gCodeBlockList; *walk; walk = &(*walk)->nextFile) {
+    if (*walk == this) {
+      *walk = nextFile;
+      break;
+    }
+  }
+  nextFile = nullptr;
+  clearAllBreaks();
+}
+
+void CodeBlock::decRefCount() {
+  if (refCount) refCount--;
+  if (!refCount) delete this;
+}
+
+void CodeBlock::setNames(StringTableEntry fileName, bool fromFile) {
+  name = fileName;
+  fullPath = nullptr;
+  modPath = nullptr;
+  if (!fileName) return;
+  if (!Platform::isFullPath(fileName)) {
+    char buf[1024];
+    Platform::makeFullPath(fileName, buf, sizeof buf);
+    fullPath = StringTable->insert(buf);
+  } else {
+    fullPath = fileName;
+  }
+  const char* base = nullptr;
+  const char* mainDir = Platform::getMainDirectory();
+  const char* cwd = Platform::getCurrentDirectory();
+  size_t mainLen = mainDir ? strlen(mainDir) : 0;
+  size_t cwdLen = cwd ? strlen(cwd) : 0;
+  if (mainLen && strncasecmp(fullPath, mainDir, mainLen) == 0 && fullPath[mainLen] == '/')
+    base = fullPath + mainLen + 1;
+  else if (cwdLen && strncasecmp(fullPath, cwd, cwdLen) == 0 && fullPath[cwdLen] == '/')
+    base = fullPath + cwdLen + 1;
+  if (base) name = StringTable->insert(base);
+  modPath = Con::getModNameFromPath(fileName);
+  if (fromFile) {
+    const char* slash = strchr(name, '/');
+    if (slash) {
+      size_t n = size_t(slash - name);
+      if (n > 511) n = 511;
+      mRoot = StringTable->insertn(name, S32(n));
+    }
+  }
+  addToCodeList();
+}
+
+// ---------------------------------------------------------------------------
+// Compiled files
+
+bool CodeBlock::compileToFile(const char* dsoPath, const char* scriptName, const char* script) {
+  VectorStream out;
+  out.write(U32(Version));
+  CodeBlock* block = new CodeBlock;
+  bool ok = block->compile(out, scriptName, script);
+  delete block;
+  if (!ok) {
+    // No stub: a half-written file would shadow the source next time.
+    Platform::deleteFile(dsoPath);
+    return false;
+  }
+  Platform::createPath(dsoPath);
+  FileStream file;
+  if (!file.open(dsoPath, File::Write)) return false;
+  bool written = file.write(U32(out.data.size()), out.data.data());
+  file.close();
+  if (!written) Platform::deleteFile(dsoPath);
+  return written;
+}
+
+bool CodeBlock::compile(Stream& st, const char* fileName, const char* script) {
+  CSClearErrorFlag();
+  consoleAllocReset();
+  gStatementList = nullptr;
+  name = fileName ? StringTable->insert(fileName) : nullptr;
+
+  ConsoleParser* parser = parserFor(fileName);
+  if (!parser) return false;
+  parser->setScanBuffer(script ? script : "", fileName);
+  parser->restart();
+  parser->parse();
+  if (CSGetErrorFlag()) {
+    consoleAllocReset();
+    return false;
+  }
+
+  Compiler::CompiledScript out;
+  bool ok = Compiler::compileStatements(gStatementList, out, true);
+  if (!ok && out.code.empty()) {
+    consoleAllocReset();
+    return false;
+  }
+  if (out.compiledSize != out.precompiledSize)
+    Con::errorf(
+        "CodeBlock::compile - precompile size mismatch, a precompile/compile function pair is probably mismatched.");
+
+  st.write(U32(out.globalStrings.size()));
+  st.write(U32(out.globalStrings.size()), out.globalStrings.data());
+  st.write(U32(out.functionStrings.size()));
+  st.write(U32(out.functionStrings.size()), out.functionStrings.data());
+  st.write(U32(out.globalFloats.size()));
+  for (F64 f : out.globalFloats) st.write(f);
+  st.write(U32(out.functionFloats.size()));
+  for (F64 f : out.functionFloats) st.write(f);
+
+  st.write(U32(out.code.size()));
+  st.write(U32(out.breakPairCount));
+  for (CodeWord w : out.code) writeCodeWord(st, w);
+  for (U32 w : out.lineBreakPairs) st.write(w);
+
+  st.write(U32(out.identPatches.size()));
+  for (const auto& ident : out.identPatches) {
+    st.write(ident.offset);
+    st.write(U32(ident.positions.size()));
+    for (U32 pos : ident.positions) st.write(pos);
+  }
+  consoleAllocReset();
+  return ok && st.getStatus() == Stream::Ok;
+}
+
+namespace {
+// Reads a counted block without trusting the count beyond the stream size.
+bool readCount(Stream& st, U32& count, U32 elementSize) {
+  if (!st.read(&count)) return false;
+  U32 left = st.getStreamSize() > st.getPosition() ? st.getStreamSize() - st.getPosition() : 0;
+  return U64(count) * elementSize <= left;
+}
+}  // namespace
+
+bool CodeBlock::read(StringTableEntry fileName, Stream& st) {
+  auto fail = [&](const char* what) {
+    Con::errorf("CodeBlock::read - %s is damaged (%s); not loaded.", fileName ? fileName : "compiled script", what);
+    if (name) removeFromCodeList();
+    name = nullptr;
+    return false;
+  };
+
+  U32 size = 0;
+  if (!readCount(st, size, 1)) return fail("top-level strings");
+  if (size) {
+    globalStrings = new char[size];
+    if (!st.read(size, globalStrings)) return fail("top-level strings");
+  }
+  globalStringsSize = size;
+  if (!readCount(st, size, 1)) return fail("function strings");
+  if (size) {
+    functionStrings = new char[size];
+    if (!st.read(size, functionStrings)) return fail("function strings");
+  }
+  functionStringsSize = size;
+  if (!readCount(st, size, 8)) return fail("top-level floats");
+  if (size) {
+    globalFloats = new F64[size];
+    for (U32 i = 0; i < size; i++)
+      if (!st.read(&globalFloats[i])) return fail("top-level floats");
+  }
+  globalFloatsCount = size;
+  if (!readCount(st, size, 8)) return fail("function floats");
+  if (size) {
+    functionFloats = new F64[size];
+    for (U32 i = 0; i < size; i++)
+      if (!st.read(&functionFloats[i])) return fail("function floats");
+  }
+  functionFloatsCount = size;
+
+  U32 pairCount = 0;
+  if (!readCount(st, size, 1) || !size) return fail("code size");
+  if (!readCount(st, pairCount, 8)) return fail("line pairs");
+  codeSize = size;
+  code = new CodeWord[codeSize];
+  for (U32 i = 0; i < codeSize; i++) {
+    U8 b = 0;
+    if (!st.read(&b)) return fail("code");
+    if (b == 0xFF) {
+      U32 v = 0;
+      if (!st.read(&v)) return fail("code");
+      code[i] = v;
+    } else {
+      code[i] = b;
+    }
+  }
+  lineBreakPairCount = pairCount;
+  if (pairCount) {
+    lineBreakPairs = new U32[size_t(pairCount) * 2];
+    for (U32 i = 0; i < pairCount * 2; i++)
+      if (!st.read(&lineBreakPairs[i])) return fail("line pairs");
+  }
+
+  // Identifier operands must be empty in the file; the patches fill them.
+  std::vector<U8> identStart(codeSize, 0);
+  if (!validate(&identStart)) return fail("code");
+
+  U32 identCount = 0;
+  if (!readCount(st, identCount, 8)) return fail("identifiers");
+  StringTableEntry empty = StringTable->insert("");
+  for (U32 i = 0; i < identCount; i++) {
+    U32 offset = 0, count = 0;
+    if (!st.read(&offset) || !readCount(st, count, 4)) return fail("identifiers");
+    StringTableEntry ident = empty;
+    if (offset < globalStringsSize) ident = StringTable->insert(globalStrings + offset);
+    for (U32 j = 0; j < count; j++) {
+      U32 ip = 0;
+      if (!st.read(&ip)) return fail("identifiers");
+      if (ip >= codeSize || !identStart[ip]) return fail("identifier position");
+      code[ip] = CodeWord(reinterpret_cast<uintptr_t>(ident));
+    }
+  }
+
+  setNames(fileName, true);
+  if (lineBreakPairCount) calcBreakList();
+  return true;
+}
+
+// Walks the code once, instruction by instruction, and checks that every
+// operand stays inside the block: targets, string offsets, float indexes,
+// parameter lists. Identifier words must be 0 (filled by patches later).
+bool CodeBlock::validate(std::vector<U8>* identStart) {
+  using namespace Compiler;
+  if (globalStringsSize && globalStrings[globalStringsSize - 1] != 0) return false;
+  if (functionStringsSize && functionStrings[functionStringsSize - 1] != 0) return false;
+
+  std::vector<U8> opStart(codeSize + 1, 0);
+  std::vector<std::pair<U32, U32>> targets;  // (position of operand, target)
+  U32 functionEnd = 0;                        // inside a function body below this
+  U32 ip = 0;
+  while (ip < codeSize) {
+    opStart[ip] = 1;
+    U64 op = code[ip++];
+    if (op >= OP_Invalid) continue;  // runs as Return
+    if (op == OP_Breakpoint) return false;
+    bool ok = true;
+    const char* ops = gOpcodeInfo[op].operands;
+    U32 words = operandWords(ops, code, ip, codeSize, ok);
+    if (!ok || U64(ip) + words > codeSize) return false;
+    bool inFunction = ip < functionEnd;
+    U32 at = ip;
+    for (const char* p = ops; *p; ++p) {
+      U64 v = code[at];
+      switch (*p) {
+        case 'N':
+          if (code[at] != 0 || code[at + 1] != 0) return false;
+          if (identStart) (*identStart)[at] = 1;
+          at += 2;
+          continue;
+        case 'P': {
+          U32 n = U32(v);
+          at++;
+          for (U32 i = 0; i < n; i++, at += 2) {
+            if (code[at] != 0 || code[at + 1] != 0) return false;
+            if (identStart) (*identStart)[at] = 1;
+          }
+          continue;
+        }
+        case 'T':
+          if (v > codeSize) return false;
+          targets.emplace_back(at, U32(v));
+          break;
+        case 'S':
+          if (v >= (inFunction ? functionStringsSize : globalStringsSize)) return false;
+          break;
+        case 'F':
+          if (v >= (inFunction ? functionFloatsCount : globalFloatsCount)) return false;
+          break;
+        case 'U':
+          if (v > 0xFFFFFFFFull) return false;
+          break;
+        case 'K':
+          if (v > 2) return false;
+          break;
+        default:
+          break;
+      }
+      at++;
+    }
+    if (op == OP_DeclareFunction && code[ip + 6]) {
+      U32 end = U32(code[ip + 7]);
+      if (end <= ip) return false;
+      functionEnd = end;
+    }
+    ip += words;
+  }
+  for (auto& [pos, target] : targets)
+    if (target >= codeSize || !opStart[target]) return false;
+  if (code[codeSize - 1] != OP_Return) return false;
+  for (U32 i = 0; i < lineBreakPairCount; i++)
+    if (lineBreakPairs[i * 2 + 1] >= codeSize || !opStart[lineBreakPairs[i * 2 + 1]]) return false;
+  return true;
+}
+
+const char* CodeBlock::compileExec(StringTableEntry fileName, const char* string, bool noCalls, S32 setFrame) {
+  consoleAllocReset();
+  setNames(fileName, false);
+  gStatementList = nullptr;
+  CSClearErrorFlag();
+  ConsoleParser* parser = parserFor(fileName);
+  if (!parser) {
+    delete this;
+    return "";
+  }
+  parser->setScanBuffer(string ? string : "", fileName);
+  parser->restart();
+  parser->parse();
+
+  if (!gStatementList) {
+    Con::errorf("Con::Evaluate(%s) failed", string ? string : "");
+    consoleAllocReset();
+    delete this;
+    return "";
+  }
+
+  Compiler::CompiledScript out;
+  bool ok = Compiler::compileStatements(gStatementList, out, false);
+  consoleAllocReset();
+  if (!ok) {
+    // Too deep or the passes disagree: code that may be incomplete is never
+    // run.
+    if (out.compiledSize != out.precompiledSize) Con::warnf("precompile size mismatch");
+    delete this;
+    return "";
+  }
+  adopt(out);
+  if (lineBreakPairCount && fileName) calcBreakList();
+  return exec(0, fileName, nullptr, 0, nullptr, noCalls, nullptr, setFrame);
+}
+
+void CodeBlock::adopt(Compiler::CompiledScript& out) {
+  globalStringsSize = U32(out.globalStrings.size());
+  if (globalStringsSize) {
+    globalStrings = new char[globalStringsSize];
+    memcpy(globalStrings, out.globalStrings.data(), globalStringsSize);
+  }
+  functionStringsSize = U32(out.functionStrings.size());
+  if (functionStringsSize) {
+    functionStrings = new char[functionStringsSize];
+    memcpy(functionStrings, out.functionStrings.data(), functionStringsSize);
+  }
+  globalFloatsCount = U32(out.globalFloats.size());
+  if (globalFloatsCount) {
+    globalFloats = new F64[globalFloatsCount];
+    memcpy(globalFloats, out.globalFloats.data(), globalFloatsCount * sizeof(F64));
+  }
+  functionFloatsCount = U32(out.functionFloats.size());
+  if (functionFloatsCount) {
+    functionFloats = new F64[functionFloatsCount];
+    memcpy(functionFloats, out.functionFloats.data(), functionFloatsCount * sizeof(F64));
+  }
+  codeSize = U32(out.code.size());
+  code = new CodeWord[codeSize];
+  memcpy(code, out.code.data(), codeSize * sizeof(CodeWord));
+  lineBreakPairCount = out.breakPairCount;
+  if (lineBreakPairCount) {
+    lineBreakPairs = new U32[size_t(lineBreakPairCount) * 2];
+    memcpy(lineBreakPairs, out.lineBreakPairs.data(), size_t(lineBreakPairCount) * 2 * sizeof(U32));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Lines and breakpoints
+
+void CodeBlock::calcBreakList() {
+  std::vector<S32> list;
+  S32 line = -1;
+  S32 seqCount = 0;
+  for (U32 i = 0; i < lineBreakPairCount; i++) {
+    S32 lineNumber = S32(lineBreakPairs[i * 2]);
+    if (lineNumber == line + 1) {
+      seqCount++;
+    } else {
+      if (seqCount) list.push_back(seqCount);
+      list.push_back(lineNumber - (line < 0 ? 0 : line) - 1);
+      seqCount = 1;
+    }
+    line = lineNumber;
+  }
+  if (seqCount) list.push_back(seqCount);
+  delete[] breakList;
+  breakListSize = U32(list.size());
+  breakList = new S32[breakListSize ? breakListSize : 1];
+  if (breakListSize) memcpy(breakList, list.data(), breakListSize * sizeof(S32));
+
+  for (U32 i = 0; i < lineBreakPairCount; i++) {
+    U32* p = lineBreakPairs + i * 2;
+    U32 op = p[1] < codeSize ? U32(code[p[1]]) & 0xFF : Compiler::OP_Invalid;
+    p[0] = (p[0] << 8) | op;
+  }
+  breakListComputed = true;
+}
+
+void CodeBlock::findBreakLine(U32 ip, U32& line, U32& instruction) {
+  U32 min = 0;
+  U32 max = lineBreakPairCount;
+  // Positions after the last pair belong to the last statement.
+  if (!max || ip < lineBreakPairs[1] || ip >= codeSize) {
+    line = 0;
+    instruction = Compiler::OP_Invalid;
+    return;
+  }
+  // Last pair whose position is not after ip.
+  while (max - min > 1) {
+    U32 mid = (min + max) / 2;
+    if (lineBreakPairs[mid * 2 + 1] <= ip)
+      min = mid;
+    else
+      max = mid;
+  }
+  U32 word = lineBreakPairs[min * 2];
+  if (breakListComputed) {
+    line = word >> 8;
+    instruction = word & 0xFF;
+  } else {
+    line = word;
+    instruction = lineBreakPairs[min * 2 + 1] < codeSize ? U32(code[lineBreakPairs[min * 2 + 1]])
+                                                          : U32(Compiler::OP_Invalid);
+  }
+}
+
+const char* CodeBlock::getFileLine(U32 ip) {
+  static char nameBuffer[256];
+  U32 line, inst;
+  findBreakLine(ip, line, inst);
+  snprintf(nameBuffer, sizeof nameBuffer, "%s (%d)", name ? name : "<input>", S32(line));
+  return nameBuffer;
+}
+
+void CodeBlock::getFunctionArgs(char buffer[1024], U32 offset) {
+  buffer[0] = 0;
+  if (U64(offset) + 9 > codeSize) return;
+  U32 fnArgc = U32(code[offset + 8]);
+  size_t len = 0;
+  for (U32 i = 0; i < fnArgc && U64(offset) + 9 + 2 * i < codeSize; i++) {
+    StringTableEntry var = reinterpret_cast<StringTableEntry>(uintptr_t(code[offset + 9 + 2 * i]));
+    const char* shown = var && var[0] ? var + 1 : "JUNK";
+    int n = snprintf(buffer + len, 1024 - len, "%svar %s", i ? ", " : "", shown);
+    if (n < 0 || size_t(n) >= 1024 - len) break;
+    len += size_t(n);
+  }
+}
+
+bool CodeBlock::setBreakpoint(U32 lineNumber) {
+  if (!breakListComputed) return false;
+  for (U32 i = 0; i < lineBreakPairCount; i++) {
+    if ((lineBreakPairs[i * 2] >> 8) == lineNumber) {
+      code[lineBreakPairs[i * 2 + 1]] = Compiler::OP_Breakpoint;
+      return true;
+    }
+  }
+  return false;
+}
+
+void CodeBlock::clearBreakpoint(U32 lineNumber) {
+  if (!breakListComputed) return;
+  for (U32 i = 0; i < lineBreakPairCount; i++) {
+    if ((lineBreakPairs[i * 2] >> 8) == lineNumber) {
+      code[lineBreakPairs[i * 2 + 1]] = lineBreakPairs[i * 2] & 0xFF;
+      return;
+    }
+  }
+}
+
+void CodeBlock::setAllBreaks() {
+  if (!breakListComputed) return;
+  for (U32 i = 0; i < lineBreakPairCount; i++) code[lineBreakPairs[i * 2 + 1]] = Compiler::OP_Breakpoint;
+}
+
+void CodeBlock::clearAllBreaks() {
+  if (!breakListComputed) return;
+  for (U32 i = 0; i < lineBreakPairCount; i++) code[lineBreakPairs[i * 2 + 1]] = lineBreakPairs[i * 2] & 0xFF;
+}
+
+U32 CodeBlock::findFirstBreakLine(U32 lineNumber) {
+  if (!breakListComputed) return 0;
+  for (U32 i = 0; i < lineBreakPairCount; i++) {
+    U32 line = lineBreakPairs[i * 2] >> 8;
+    if (line >= lineNumber) return line;
+  }
+  return 0;
+}

@@ -1,0 +1,111 @@
+#pragma once
+// One compiled script: code words, string and float tables, line
+// information; listed by file name so that functions defined in it and the
+// debugger can find it.
+#include <vector>
+
+#include "console/compiler.h"
+#include "console/dictionary.h"
+#include "core/tVector.h"
+#include "platform/types.h"
+
+class Stream;
+class Namespace;
+
+class CodeBlock {
+ public:
+  enum {
+    Version = 43,
+    // Nested runs allowed before a call is refused: well below what the
+    // native stack holds, even in instrumented builds.
+    MaxCallDepth = 900,
+  };
+
+  typedef Compiler::CodeWord CodeWord;
+
+  StringTableEntry name = nullptr;
+  StringTableEntry fullPath = nullptr;
+  StringTableEntry modPath = nullptr;
+
+  char* globalStrings = nullptr;
+  char* functionStrings = nullptr;
+  U32 globalStringsSize = 0;
+  U32 functionStringsSize = 0;
+  F64* globalFloats = nullptr;
+  F64* functionFloats = nullptr;
+  U32 globalFloatsCount = 0;
+  U32 functionFloatsCount = 0;
+
+  U32 codeSize = 0;
+  CodeWord* code = nullptr;
+  U32 refCount = 0;
+  U32 lineBreakPairCount = 0;
+  U32* lineBreakPairs = nullptr;  // line word, code position; per statement
+  U32 breakListSize = 0;
+  S32* breakList = nullptr;
+  CodeBlock* nextFile = nullptr;
+  StringTableEntry mRoot = nullptr;
+  bool breakListComputed = false;
+  // Every live block, listed or not (the namespaces' entries hold the only
+  // other references).
+  CodeBlock* allPrev = nullptr;
+  CodeBlock* allNext = nullptr;
+  // Variables created by this block's code since its previous run began
+  // (removed entries stay alive in their dictionary, so these never dangle).
+  Vector<Dictionary::Entry*> createdVariables;
+
+  CodeBlock();
+  ~CodeBlock();
+  CodeBlock(const CodeBlock&) = delete;
+  CodeBlock& operator=(const CodeBlock&) = delete;
+
+  static CodeBlock* find(StringTableEntry name);
+  static CodeBlock* getCodeBlockList();
+  static CodeBlock* getCurrentBlock();
+  static void setCurrentBlock(CodeBlock* cb);
+  static StringTableEntry getCurrentCodeBlockName();
+  static StringTableEntry getCurrentCodeBlockFullPath();
+  static StringTableEntry getCurrentCodeBlockModName();
+
+  void addToCodeList();
+  void removeFromCodeList();
+  void incRefCount() { refCount++; }
+  void decRefCount();
+
+  // Writes the version word and the compiled script; false when the file
+  // cannot be written or the script does not compile (nothing is left on
+  // disk then).
+  static bool compileToFile(const char* dsoPath, const char* scriptName, const char* script);
+  bool compile(Stream& st, const char* fileName, const char* script);
+  // Reads a compiled script positioned after the version word. The data is
+  // checked before anything runs; false (with a console error) when it is
+  // damaged, and the block is left unlisted.
+  bool read(StringTableEntry fileName, Stream& st);
+  const char* compileExec(StringTableEntry fileName, const char* script, bool noCalls, S32 setFrame = -1);
+  const char* exec(U32 offset, const char* fnName, Namespace* ns, U32 argc, const char** argv, bool noCalls,
+                   StringTableEntry packageName, S32 setFrame = -1);
+
+  void findBreakLine(U32 ip, U32& line, U32& instruction);
+  const char* getFileLine(U32 ip);
+  void getFunctionArgs(char buffer[1024], U32 offset);
+
+  bool setBreakpoint(U32 line);
+  void clearBreakpoint(U32 line);
+  void setAllBreaks();
+  void clearAllBreaks();
+  U32 findFirstBreakLine(U32 lineNumber);
+  void calcBreakList();
+
+  // Frees the top-level tables once the top-level code has run.
+  void freeGlobalTables();
+
+ private:
+  void setNames(StringTableEntry fileName, bool fromFile);
+  bool validate(std::vector<U8>* identStart);
+  void adopt(Compiler::CompiledScript& script);
+};
+
+namespace Con {
+// Nested script runs right now (calls from script and from engine code).
+U32 getExecDepth();
+}  // namespace Con

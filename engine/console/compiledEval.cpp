@@ -1,0 +1,1342 @@
+// The byte-code evaluator: runs a code block from a position, with the
+// float and integer stacks, the string stack, variables, fields, calls and
+// object creation.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "console/codeBlock.h"
+#include "console/console.h"
+#include "console/consoleInternal.h"
+#include "console/dictionary.h"
+#include "console/stringStack.h"
+#include "core/frameAllocator.h"
+#include "core/stringTable.h"
+#include "sim/netStringTable.h"
+
+#if __has_include("console/simBase.h")
+#define CORVEX_EVAL_SIM 1
+#include "console/simBase.h"
+#else
+#define CORVEX_EVAL_SIM 0
+#endif
+
+using namespace Compiler;
+
+#define EVAL_UNLIKELY(x) __builtin_expect(!!(x), 0)
+
+namespace {
+
+// Value stacks shared by nested runs. Entry 0 is never used: a push
+// increments the index and writes there.
+constexpr U32 kValueStackSize = 4096;
+F64 gFloatStack[kValueStackSize];
+S64 gIntStack[kValueStackSize];
+U32 gFLT = 0;
+U32 gUINT = 0;
+
+U32 gExecDepth = 0;
+// Set when a run hits a limit (call depth, a value stack): every run on the
+// native stack stops until the outermost one has returned.
+bool gAbort = false;
+
+inline StringTableEntry identAt(const CodeWord* code, U32 ip) {
+  return reinterpret_cast<StringTableEntry>(uintptr_t(code[ip]));
+}
+
+// Float to integer without undefined behaviour: NaN gives 0, values out of
+// range saturate.
+inline S64 floatToS64(F64 v) {
+  if (EVAL_UNLIKELY(!(v == v))) return 0;
+  if (EVAL_UNLIKELY(v >= 9223372036854775807.0)) return INT64_MAX;
+  if (EVAL_UNLIKELY(v <= -9223372036854775808.0)) return INT64_MIN;
+  return S64(v);
+}
+
+// Text to a 32-bit integer (its low 32 bits when out of range); widened
+// without the sign.
+inline U32 textToU32(const char* s) {
+  // Common case: a short decimal number.
+  const char* p = s;
+  bool neg = false;
+  if (*p == '-') {
+    neg = true;
+    ++p;
+  }
+  U32 v = 0;
+  int digits = 0;
+  while (*p >= '0' && *p <= '9' && digits < 9) {
+    v = v * 10 + U32(*p - '0');
+    ++p;
+    ++digits;
+  }
+  if (digits && (*p < '0' || *p > '9')) return neg ? U32(0) - v : v;
+  long long full = strtoll(s, nullptr, 10);
+  return U32(static_cast<unsigned long long>(full));
+}
+
+inline F64 textToF64(const char* s) {
+  // Short integers are common and strtod is slow.
+  const char* p = s;
+  bool neg = false;
+  if (*p == '-') {
+    neg = true;
+    ++p;
+  }
+  U32 v = 0;
+  int digits = 0;
+  while (*p >= '0' && *p <= '9' && digits < 9) {
+    v = v * 10 + U32(*p - '0');
+    ++p;
+    ++digits;
+  }
+  if (digits && *p == 0) return neg ? -F64(v) : F64(v);
+  return strtod(s, nullptr);
+}
+
+StringTableEntry internedXYZ[3];
+StringTableEntry gGlobalVarScope = nullptr;
+
+void initNames() {
+  if (internedXYZ[0]) return;
+  internedXYZ[0] = StringTable->insert("x");
+  internedXYZ[1] = StringTable->insert("y");
+  internedXYZ[2] = StringTable->insert("z");
+  gGlobalVarScope = StringTable->insert("GlobalVar");
+}
+
+bool warnUndefined() {
+  static StringTableEntry name = StringTable->insert("$Con::warnUndefinedVariables");
+  Dictionary::Entry* e = gEvalState.globalVars.lookupDirect(name, nullptr);
+  return e && e->getIntValue() != 0;
+}
+
+// Index-th blank-separated word of src into dst (empty when missing).
+void getComponent(const char* src, U32 index, char* dst, U32 dstSize) {
+  const char* p = src;
+  for (U32 i = 0; i < index && *p; ++i) {
+    while (*p && *p != ' ') ++p;
+    if (*p == ' ') ++p;
+    else return (void)(dst[0] = 0);
+  }
+  U32 n = 0;
+  while (p[n] && p[n] != ' ' && n + 1 < dstSize) {
+    dst[n] = p[n];
+    ++n;
+  }
+  dst[n] = 0;
+}
+
+// src with its index-th word replaced by value (blank words added when src
+// has fewer); the empty text when the result would not fit.
+void setComponent(const char* src, U32 index, const char* value, char* dst, U32 dstSize) {
+  size_t srcLen = strlen(src), valLen = strlen(value);
+  if (srcLen + valLen + 3 > dstSize) {
+    dst[0] = 0;
+    return;
+  }
+  const char* p = src;
+  U32 out = 0;
+  U32 word = 0;
+  // Copy the words before index.
+  while (word < index) {
+    while (*p && *p != ' ') dst[out++] = *p++;
+    if (out + 1 >= dstSize) {
+      dst[0] = 0;
+      return;
+    }
+    dst[out++] = ' ';
+    if (*p == ' ') ++p;
+    ++word;
+  }
+  for (size_t i = 0; i < valLen && out + 1 < dstSize; ++i) dst[out++] = value[i];
+  while (*p && *p != ' ') ++p;  // skip the replaced word
+  while (*p && out + 1 < dstSize) dst[out++] = *p++;
+  if (out >= dstSize) out = dstSize - 1;
+  dst[out] = 0;
+}
+
+char gComponentBuffer[1024];
+
+}  // namespace
+
+namespace Con {
+U32 getExecDepth() { return gExecDepth; }
+}  // namespace Con
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+struct RunState {
+  CodeBlock* block;
+  StringTableEntry fnName;
+  Namespace* ns;
+  S32 setFrame;
+  Dictionary::Entry*& curVar = gEvalState.currentVariable;
+
+  // Selects a variable for reading: cached, looked up, or created.
+  void selectVar(CodeWord* code, U32 ip, bool create) {
+    StringTableEntry name = identAt(code, ip);
+    if (setFrame >= 2) {
+      selectCreate(name);
+    } else {
+      auto* cached = reinterpret_cast<Dictionary::Entry*>(uintptr_t(code[ip + 1]));
+      if (cached && cached->owner->scopeNamespace == ns) {
+        curVar = cached;
+      } else {
+        Dictionary::Entry* e = lookup(name);
+        if (!e) {
+          if (warnUndefined())
+            Con::warnfTyped(ConsoleLogEntry::Script, "Variable referenced before assignment: %s", name ? name : "");
+          selectCreate(name);
+        } else if (e->owner->scopeNamespace != ns && name[0] != '$') {
+          selectCreate(name);
+        } else {
+          curVar = e;
+        }
+        // Entries of a recursive call's own frame die with it: never cache.
+        if (curVar && !curVar->owner->isOwner) code[ip + 1] = CodeWord(reinterpret_cast<uintptr_t>(curVar));
+      }
+    }
+    if (create) recordCreated();
+  }
+
+  void recordCreated() {
+    Dictionary::Entry* e = curVar;
+    if (!e || e->creatingFunction || e->owner->isOwner) return;
+    e->creatingFunction = fnName ? fnName : StringTable->insert("");
+    block->createdVariables.push_back(e);
+  }
+
+  Dictionary::Entry* lookup(StringTableEntry name) {
+    if (!name) return nullptr;
+    if (name[0] == '$') return gEvalState.globalVars.lookup(name, gGlobalVarScope);
+    Dictionary* frame = gEvalState.currentFrame();
+    return frame ? frame->lookup(name, fnName) : nullptr;
+  }
+
+  void selectCreate(StringTableEntry name) {
+    if (!name || !name[0]) {
+      Con::warnf("ExprEvalState::setCurVarNameCreate() -- creating a variable with no name");
+      if (!name) name = StringTable->insert("");
+    }
+    if (name[0] == '$') {
+      curVar = gEvalState.globalVars.add(name, nullptr);
+      return;
+    }
+    Dictionary* frame = gEvalState.currentFrame();
+    if (!frame) {
+      curVar = nullptr;
+      Con::warnfTyped(ConsoleLogEntry::Script, "Accessing local variable in global scope... failed: %s", name);
+      return;
+    }
+    curVar = frame->add(name, fnName);
+  }
+
+  void selectArray(bool create) {
+    StringTableEntry name = StringTable->insert(STR.getStringValue());
+    if (create) {
+      selectCreate(name);
+      recordCreated();
+      return;
+    }
+    Dictionary::Entry* e = lookup(name);
+    if (!e) {
+      if (warnUndefined())
+        Con::warnfTyped(ConsoleLogEntry::Script, "Variable referenced before assignment: %s", name);
+      selectCreate(name);
+    } else {
+      curVar = e;
+    }
+  }
+};
+
+void traceCall(bool entering, StringTableEntry package, Namespace* ns, StringTableEntry fnName, U32 argc,
+               const char** argv, const char* result) {
+  char buf[1024];
+  size_t len = 0;
+  auto add = [&](const char* text) {
+    if (len >= sizeof buf - 1) return;
+    int n = snprintf(buf + len, sizeof buf - len, "%s", text);
+    if (n > 0) len = len + size_t(n) >= sizeof buf ? sizeof buf - 1 : len + size_t(n);
+  };
+  add(entering ? "Entering " : "Leaving ");
+  if (package) {
+    add("[");
+    add(package);
+    add("]");
+  }
+  if (ns && ns->mName) {
+    add(ns->mName);
+    add("::");
+  }
+  add(fnName ? fnName : "");
+  add("(");
+  if (entering) {
+    for (U32 i = 0; i < argc; i++) {
+      if (i) add(", ");
+      add(argv[i + 1]);
+    }
+    add(")");
+  } else {
+    add(") - return ");
+    add(result);
+  }
+  Con::printf("%s", buf);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNamespace, U32 argc, const char** argv,
+                            bool noCalls, StringTableEntry packageName, S32 setFrame) {
+  if (EVAL_UNLIKELY(gExecDepth >= MaxCallDepth)) {
+    if (!gAbort)
+      Con::errorf("%s: script calls nest deeper than %d; the run is abandoned.",
+                  functionName ? functionName : "<input>", S32(MaxCallDepth));
+    gAbort = true;
+    return "";
+  }
+  if (EVAL_UNLIKELY(gAbort)) return "";
+  initNames();
+
+  if (!thisNamespace && !gEvalState.stack.empty()) thisNamespace = gEvalState.currentFrame()->scopeNamespace;
+
+  incRefCount();
+  STR.clearFunctionOffset();
+  ++gExecDepth;
+
+  // Where the stacks stood: a run that stops early puts them back.
+  const U32 entryFLT = gFLT, entryUINT = gUINT;
+  const U32 entryFrames = STR.frameCount(), entryStarts = STR.startDepth(), entryStart = STR.mStart;
+
+  StringTableEntry fnName = functionName ? StringTable->insert(functionName) : nullptr;
+  const char* curStrings;
+  U32 curStringsSize;
+  F64* curFloats;
+  U32 curFloatsCount;
+  bool popFrame = false;
+
+  if (argv) {
+    fnName = identAt(code, ip);
+    U32 fnArgc = U32(code[ip + 8]);
+    U32 wantArgc = argc ? argc - 1 : 0;
+    if (wantArgc > fnArgc) wantArgc = fnArgc;
+    if (gEvalState.traceOn) traceCall(true, packageName, thisNamespace, fnName, wantArgc, argv, nullptr);
+    U32 depthBefore = gEvalState.stack.size();
+    gEvalState.pushFrame(fnName, thisNamespace, setFrame);
+    popFrame = gEvalState.stack.size() > depthBefore;
+    for (U32 i = 0; i < fnArgc; i++) {
+      StringTableEntry var = identAt(code, ip + 9 + i * 2);
+      if (!var || !var[0]) continue;
+      Dictionary::Entry* e;
+      if (var[0] == '$')
+        e = gEvalState.globalVars.add(var, nullptr);
+      else if (popFrame)
+        e = gEvalState.currentFrame()->add(var, fnName);
+      else
+        continue;
+      e->setStringValue(i < wantArgc ? argv[i + 1] : "");
+    }
+    ip = ip + fnArgc * 2 + 9;
+    curStrings = functionStrings;
+    curStringsSize = functionStringsSize;
+    curFloats = functionFloats;
+    curFloatsCount = functionFloatsCount;
+  } else {
+    curStrings = globalStrings;
+    curStringsSize = globalStringsSize;
+    curFloats = globalFloats;
+    curFloatsCount = globalFloatsCount;
+    if (setFrame < 0) {
+      U32 depthBefore = gEvalState.stack.size();
+      gEvalState.pushFrame(nullptr, nullptr, setFrame);
+      popFrame = gEvalState.stack.size() > depthBefore;
+    } else if (!gEvalState.stack.empty() && !fnName) {
+      fnName = gEvalState.currentFrame()->scopeName;
+    }
+  }
+  (void)curStringsSize;
+  (void)curFloatsCount;
+
+  // Locals created since this block last ran start over empty. A recursive
+  // call has a fresh frame of its own: resetting here would wipe its
+  // caller's locals instead.
+  if (!createdVariables.empty() && setFrame < 2) {
+    for (Dictionary::Entry* e : createdVariables) {
+      if (e->name && e->name[0] == '%' && e->creatingFunction == (fnName ? fnName : StringTable->insert("")) &&
+          e->owner->scopeNamespace == thisNamespace) {
+        e->setStringValue("");
+        e->creatingFunction = nullptr;
+      }
+    }
+    createdVariables.clear();
+  }
+
+  CodeBlock* saveCodeBlock = getCurrentBlock();
+  setCurrentBlock(this);
+  if (name) {
+    Con::gCurrentFile = name;
+    Con::gCurrentRoot = mRoot;
+  }
+  const U32 frameWaterMark = FrameAllocator::getWaterMark();
+
+  RunState rs{this, fnName, thisNamespace, setFrame};
+  Dictionary::Entry*& curVar = gEvalState.currentVariable;
+
+#if CORVEX_EVAL_SIM
+  SimObject* curObject = nullptr;
+  SimObject* saveObject = nullptr;
+  SimObject* objectCreated = nullptr;
+  U32 failJumpSaved = 0;
+#endif
+  StringTableEntry curField = nullptr;
+  StringTableEntry prevField = nullptr;
+  char curFieldArray[256];
+  char prevFieldArray[256];
+  curFieldArray[0] = 0;
+  prevFieldArray[0] = 0;
+  const char* curFNDocBlock = nullptr;
+  const char* curNSDocBlock = nullptr;
+  (void)prevField;
+  char nsDocBlockClass[128];
+  nsDocBlockClass[0] = 0;
+
+  U32& _FLT = gFLT;
+  U32& _UINT = gUINT;
+  const char* retValue = "";
+  U32 opIp = ip;
+  U32 instruction = 0;
+
+#define NEED_F(n) \
+  if (EVAL_UNLIKELY(_FLT < (n))) goto stackFault
+#define NEED_I(n) \
+  if (EVAL_UNLIKELY(_UINT < (n))) goto stackFault
+#define ROOM_F() \
+  if (EVAL_UNLIKELY(_FLT + 1 >= kValueStackSize)) goto stackFault
+#define ROOM_I() \
+  if (EVAL_UNLIKELY(_UINT + 1 >= kValueStackSize)) goto stackFault
+#define PUSH_F(v)                \
+  do {                           \
+    ROOM_F();                    \
+    gFloatStack[++_FLT] = (v);   \
+  } while (0)
+#define PUSH_I(v)                \
+  do {                           \
+    ROOM_I();                    \
+    gIntStack[++_UINT] = (v);    \
+  } while (0)
+
+  for (;;) {
+    if (EVAL_UNLIKELY(gAbort)) goto abortRun;
+    opIp = ip;
+    instruction = code[ip] < U64(OP_Invalid) ? U32(code[ip]) : U32(OP_Invalid);
+    ip++;
+  breakContinue:
+    switch (Opcode(instruction)) {
+      case OP_DeclareFunction: {
+        U32 start = ip;
+        StringTableEntry fn = identAt(code, ip);
+        StringTableEntry fnNamespace = identAt(code, ip + 2);
+        StringTableEntry fnPackage = identAt(code, ip + 4);
+        bool hasBody = code[ip + 6] != 0;
+        U32 end = U32(code[ip + 7]);
+        if (!noCalls) {
+          Namespace::unlinkPackages();
+          Namespace* target = fnNamespace ? Namespace::find(fnNamespace, fnPackage)
+                                          : (fnPackage ? Namespace::find(nullptr, fnPackage) : Namespace::global());
+          if (target) {
+            target->addFunction(fn, this, hasBody ? start : 0, curFNDocBlock);
+            if (curNSDocBlock && fnNamespace && fnNamespace == StringTable->insert(nsDocBlockClass)) {
+              target->setUsage(strdup(curNSDocBlock));
+              target->mCleanUpUsage = true;
+              curNSDocBlock = nullptr;
+            }
+          }
+          Namespace::relinkPackages();
+          curFNDocBlock = nullptr;
+        }
+        ip = end;
+        break;
+      }
+
+      case OP_CreateObject:
+#if CORVEX_EVAL_SIM
+      {
+        StringTableEntry parentName = identAt(code, ip);
+        bool isDataBlock = code[ip + 2] != 0;
+        bool isInternal = code[ip + 3] != 0;
+        bool isMessage = code[ip + 4] != 0;
+        U32 failJump = U32(code[ip + 5]);
+        failJumpSaved = failJump;
+        if (noCalls) {
+          STR.popFrame();
+          ip = failJump;
+          break;
+        }
+        U32 callArgc;
+        const char** callArgv;
+        STR.getArgcArgv(nullptr, &callArgc, &callArgv, false);
+        // Copies: the texts sit in the frame, which we pop now.
+        char className[256], objName[256];
+        snprintf(className, sizeof className, "%s", callArgc > 1 ? callArgv[1] : "");
+        snprintf(objName, sizeof objName, "%s", callArgc > 2 ? callArgv[2] : "");
+        objectCreated = nullptr;
+
+        if (!strcmp(objName, "iPadSet") && Con::getIntVariable("$pref::iOS::DeviceType") != 1 &&
+            !Con::getBoolVariable("$LevelEditorActive")) {
+          Con::printf("Found the iPadSet");
+          STR.popFrame();
+          ip = failJump;
+          break;
+        }
+        if (!strcmp(objName, "iPhoneSet") && Con::getIntVariable("$pref::iOS::DeviceType") != 0 &&
+            Con::getIntVariable("$pref::iOS::DeviceType") != 2 && !Con::getBoolVariable("$LevelEditorActive")) {
+          Con::printf("Found the iPhoneSet");
+          STR.popFrame();
+          ip = failJump;
+          break;
+        }
+        if (isMessage) {
+          Con::errorf("%s: newmsg is not available; %s not created.", getFileLine(opIp), className);
+          STR.popFrame();
+          ip = failJump;
+          break;
+        }
+
+        if (isDataBlock && objName[0]) {
+          SimObject* existing = Sim::getDataBlockGroup() ? Sim::getDataBlockGroup()->names().find(StringTable->insert(objName)) : nullptr;
+          if (existing) {
+            if (strcasecmp(existing->getClassName(), className)) {
+              Con::errorf("Cannot re-declare data block %s with a different class.", objName);
+              STR.popFrame();
+              ip = failJump;
+              break;
+            }
+            objectCreated = existing;
+            STR.popFrame();
+            ip += 6;
+            break;
+          }
+        }
+
+        ConsoleObject* object = ConsoleObject::create(className);
+        if (!object) {
+          Con::errorf("%s: Unable to instantiate non-conobject class %s.", getFileLine(opIp), className);
+          STR.popFrame();
+          ip = failJump;
+          break;
+        }
+        if (isDataBlock) {
+          auto* db = dynamic_cast<SimDataBlock*>(object);
+          if (!db) {
+            Con::errorf("%s: Unable to instantiate non-datablock class %s.", getFileLine(opIp), className);
+            delete object;
+            STR.popFrame();
+            ip = failJump;
+            break;
+          }
+          if (db->getId() < Sim::DataBlockObjectIdFirst || db->getId() > Sim::DataBlockObjectIdLast)
+            db->takeDataBlockId();
+        }
+        auto* created = dynamic_cast<SimObject*>(object);
+        if (!created) {
+          Con::errorf("%s: Unable to instantiate non-SimObject class %s.", getFileLine(opIp), className);
+          delete object;
+          STR.popFrame();
+          ip = failJump;
+          break;
+        }
+        objectCreated = created;
+        if (parentName && parentName[0]) {
+          SimObject* parent = Sim::findObject(parentName);
+          if (parent)
+            created->assignFieldsFrom(parent);
+          else
+            Con::errorf("%s: Unable to find parent object %s for %s.", getFileLine(opIp), parentName, className);
+        }
+        if (objName[0]) {
+          if (isInternal)
+            created->setInternalName(objName);
+          else
+            created->assignName(objName);
+        }
+        // Constructor arguments: copied, the frame goes away first.
+        U32 extra = callArgc > 3 ? callArgc - 3 : 0;
+        const char* ctorArgv[StringStack::MaxArgs + 1];
+        for (U32 i = 0; i < extra; i++) ctorArgv[i] = callArgv[i + 3];
+        bool ok = created->processArguments(S32(extra), ctorArgv);
+        STR.popFrame();
+        if (!ok) {
+          delete created;
+          objectCreated = nullptr;
+          ip = failJump;
+          break;
+        }
+        if (!dynamic_cast<SimDataBlock*>(created)) {
+          created->setModStaticFields(true);
+          created->setModDynamicFields(true);
+        }
+        ip += 6;
+        break;
+      }
+#else
+        STR.popFrame();
+        Con::errorf("%s: objects are not available.", getFileLine(opIp));
+        ip = U32(code[ip + 5]);
+        break;
+#endif
+
+      case OP_AddObject: {
+        bool placeAtRoot = code[ip++] != 0;
+#if CORVEX_EVAL_SIM
+        if (!objectCreated) break;
+        if (!objectCreated->isProperlyAdded()) {
+          if (!objectCreated->registerObject()) {
+            Con::warnf("%s: Register object failed for object %s of class %s.", getFileLine(opIp),
+                       objectCreated->getName() ? objectCreated->getName() : "", objectCreated->getClassName());
+            delete objectCreated;
+            objectCreated = nullptr;
+            // Skip to the end of this declaration.
+            ip = failJumpSaved;
+            break;
+          }
+        }
+        if (auto* db = dynamic_cast<SimDataBlock*>(objectCreated)) {
+          char errorBuffer[256];
+          errorBuffer[0] = 0;
+          if (!db->preload(true, errorBuffer)) {
+            Con::errorf("%s: preload failed for %s: %s.", getFileLine(opIp),
+                        db->getName() ? db->getName() : "", errorBuffer);
+            db->deleteObject();
+            objectCreated = nullptr;
+            ip = failJumpSaved;
+            break;
+          }
+        }
+        NEED_I(1);
+        U32 groupAddId = U32(gIntStack[_UINT]);
+        if (placeAtRoot) {
+          if (!objectCreated->getGroup()) {
+            SimGroup* grp = nullptr;
+            const char* instantGroup = Con::getVariable("$instantGroup");
+            if (instantGroup && instantGroup[0]) grp = dynamic_cast<SimGroup*>(Sim::findObject(instantGroup));
+            if (!grp) grp = Sim::getRootGroup();
+            if (grp) grp->addObject(objectCreated);
+          }
+        } else {
+          SimObject* parent = Sim::findObject(groupAddId);
+          if (auto* grp = dynamic_cast<SimGroup*>(parent)) {
+            grp->addObject(objectCreated);
+          } else {
+            if (Sim::getRootGroup()) Sim::getRootGroup()->addObject(objectCreated);
+            if (auto* set = dynamic_cast<SimSet*>(parent)) set->addObject(objectCreated);
+          }
+        }
+        if (placeAtRoot)
+          gIntStack[_UINT] = objectCreated->getId();
+        else
+          PUSH_I(objectCreated->getId());
+#else
+        (void)placeAtRoot;
+#endif
+        break;
+      }
+
+      case OP_EndObject: {
+        bool keepId = code[ip++] != 0;
+        if (!keepId) {
+          NEED_I(1);
+          _UINT--;
+        }
+        break;
+      }
+
+      case OP_JumpIfFloatFalse:
+        NEED_F(1);
+        if (gFloatStack[_FLT--] != 0)
+          ip++;
+        else
+          ip = U32(code[ip]);
+        break;
+      case OP_JumpIfFalse:
+        NEED_I(1);
+        if (gIntStack[_UINT--] != 0)
+          ip++;
+        else
+          ip = U32(code[ip]);
+        break;
+      case OP_JumpIfFloatTrue:
+        NEED_F(1);
+        if (gFloatStack[_FLT--] != 0)
+          ip = U32(code[ip]);
+        else
+          ip++;
+        break;
+      case OP_JumpIfTrue:
+        NEED_I(1);
+        if (gIntStack[_UINT--] != 0)
+          ip = U32(code[ip]);
+        else
+          ip++;
+        break;
+      case OP_JumpIfFalseKeep:
+        NEED_I(1);
+        if (gIntStack[_UINT] != 0) {
+          _UINT--;
+          ip++;
+        } else {
+          ip = U32(code[ip]);
+        }
+        break;
+      case OP_JumpIfTrueKeep:
+        NEED_I(1);
+        if (gIntStack[_UINT] != 0) {
+          ip = U32(code[ip]);
+        } else {
+          _UINT--;
+          ip++;
+        }
+        break;
+      case OP_Jump:
+        ip = U32(code[ip]);
+        break;
+
+      case OP_Return:
+      case OP_Invalid:
+        retValue = STR.getStringValue();
+        goto execFinished;
+
+#define FLOAT_COMPARE(opName, expr)      \
+  case opName: {                         \
+    NEED_F(2);                           \
+    F64 a = gFloatStack[_FLT];           \
+    F64 b = gFloatStack[_FLT - 1];       \
+    _FLT -= 2;                           \
+    PUSH_I((expr) ? 1 : 0);              \
+    break;                               \
+  }
+        FLOAT_COMPARE(OP_CompareEqual, a == b)
+        FLOAT_COMPARE(OP_CompareGreater, a > b)
+        FLOAT_COMPARE(OP_CompareGreaterEqual, a >= b)
+        FLOAT_COMPARE(OP_CompareLess, a < b)
+        FLOAT_COMPARE(OP_CompareLessEqual, a <= b)
+        FLOAT_COMPARE(OP_CompareNotEqual, a != b)
+#undef FLOAT_COMPARE
+
+#define INT_BINARY(opName, expr)         \
+  case opName: {                         \
+    NEED_I(2);                           \
+    S64 a = gIntStack[_UINT];            \
+    S64 b = gIntStack[_UINT - 1];        \
+    gIntStack[--_UINT] = (expr);         \
+    break;                               \
+  }
+        INT_BINARY(OP_BitXor, a ^ b)
+        INT_BINARY(OP_BitAnd, a & b)
+        INT_BINARY(OP_BitOr, a | b)
+        INT_BINARY(OP_Modulo, (b == 0 || (b == -1)) ? 0 : a % b)
+        INT_BINARY(OP_ShiftLeft, (b & 0xFF) >= 64 ? 0 : S64(U64(a) << (b & 0xFF)))
+        INT_BINARY(OP_ShiftRight, (b & 0xFF) >= 64 ? (a < 0 ? -1 : 0) : a >> (b & 0xFF))
+        INT_BINARY(OP_LogicalAnd, (a && b) ? 1 : 0)
+        INT_BINARY(OP_LogicalOr, (a || b) ? 1 : 0)
+#undef INT_BINARY
+
+      case OP_Not:
+        NEED_I(1);
+        gIntStack[_UINT] = !gIntStack[_UINT];
+        break;
+      case OP_NotFloat: {
+        NEED_F(1);
+        F64 v = gFloatStack[_FLT--];
+        PUSH_I(v == 0 ? 1 : 0);
+        break;
+      }
+      case OP_Complement:
+        NEED_I(1);
+        gIntStack[_UINT] = ~gIntStack[_UINT];
+        break;
+
+#define FLOAT_BINARY(opName, expr)       \
+  case opName: {                         \
+    NEED_F(2);                           \
+    F64 a = gFloatStack[_FLT];           \
+    F64 b = gFloatStack[_FLT - 1];       \
+    gFloatStack[--_FLT] = (expr);        \
+    break;                               \
+  }
+        FLOAT_BINARY(OP_Add, a + b)
+        FLOAT_BINARY(OP_Subtract, a - b)
+        FLOAT_BINARY(OP_Multiply, a * b)
+        FLOAT_BINARY(OP_Divide, a / b)
+#undef FLOAT_BINARY
+
+      case OP_Negate:
+        NEED_F(1);
+        gFloatStack[_FLT] = -gFloatStack[_FLT];
+        break;
+
+      case OP_SelectVariable:
+      case OP_SelectVariableCreate:
+#if CORVEX_EVAL_SIM
+        curObject = nullptr;
+        saveObject = nullptr;
+#endif
+        prevField = nullptr;
+        curFNDocBlock = curNSDocBlock = nullptr;
+        rs.selectVar(code, ip, instruction == OP_SelectVariableCreate);
+        ip += 2;
+        break;
+
+      case OP_SelectArrayVariable:
+      case OP_SelectArrayVariableCreate:
+#if CORVEX_EVAL_SIM
+        curObject = nullptr;
+        saveObject = nullptr;
+#endif
+        prevField = nullptr;
+        curFNDocBlock = curNSDocBlock = nullptr;
+        rs.selectArray(instruction == OP_SelectArrayVariableCreate);
+        break;
+
+      case OP_LoadVariableInt:
+        PUSH_I(curVar ? S64(curVar->getIntValue()) : 0);
+        break;
+      case OP_LoadVariableFloat:
+        PUSH_F(curVar ? F64(curVar->getFloatValue()) : 0.0);
+        break;
+      case OP_LoadVariableString:
+        STR.setStringValue(curVar ? curVar->getStringValue() : "");
+        break;
+
+      case OP_SaveVariableInt:
+        NEED_I(1);
+        if (curVar) curVar->setIntValue(S32(U32(U64(gIntStack[_UINT]))));
+        break;
+      case OP_SaveVariableFloat: {
+        NEED_F(1);
+        F64 v = gFloatStack[_FLT];
+        // Out-of-range values become infinities, as the conversion would.
+        F32 f = std::isfinite(v) && std::fabs(v) > 3.4028234663852886e38 ? (v > 0 ? HUGE_VALF : -HUGE_VALF) : F32(v);
+        if (curVar) curVar->setFloatValue(f);
+        break;
+      }
+      case OP_SaveVariableString:
+        if (curVar) curVar->setStringValue(STR.getStringValue());
+        break;
+
+      case OP_SelectObject:
+#if CORVEX_EVAL_SIM
+      {
+        saveObject = curObject;
+        const char* text = STR.getStringValue();
+        curObject = strchr(text, ' ') ? nullptr : Sim::findObject(text);
+      }
+#endif
+        break;
+
+      case OP_SelectNewObject:
+#if CORVEX_EVAL_SIM
+        curObject = objectCreated;
+#endif
+        break;
+
+      case OP_SelectInternalObject: {
+        bool recurse = code[ip++] != 0;
+        U32 result = 0;
+#if CORVEX_EVAL_SIM
+        if (curObject) {
+          if (auto* grp = dynamic_cast<SimGroup*>(curObject)) {
+            SimObject* child = grp->findObjectByInternalName(StringTable->insert(STR.getStringValue()), recurse);
+            result = child ? child->getId() : 0;
+          } else {
+            Con::errorfTyped(ConsoleLogEntry::Script, "%s: Attempt to use -> on non-group %s of class %s.",
+                             getFileLine(opIp), curObject->getName() ? curObject->getName() : "",
+                             curObject->getClassName());
+          }
+        }
+#else
+        (void)recurse;
+#endif
+        PUSH_I(result);
+        break;
+      }
+
+      case OP_SelectField:
+        prevField = curField;
+        memcpy(prevFieldArray, curFieldArray, sizeof prevFieldArray);
+        curField = identAt(code, ip);
+        curFieldArray[0] = 0;
+        ip += 2;
+        break;
+
+      case OP_SelectFieldArray:
+        snprintf(curFieldArray, sizeof curFieldArray, "%s", STR.getStringValue());
+        break;
+
+      case OP_LoadFieldInt:
+      case OP_LoadFieldFloat:
+      case OP_LoadFieldString: {
+        const char* value;
+        bool component = true;
+#if CORVEX_EVAL_SIM
+        if (curObject) {
+          value = curObject->getDataField(curField, curFieldArray);
+          component = false;
+        } else
+#endif
+        {
+          // A component of a text: %pos.x, %obj.position.y.
+          const char* src = nullptr;
+#if CORVEX_EVAL_SIM
+          if (saveObject && prevField) src = saveObject->getDataField(prevField, prevFieldArray);
+#endif
+          if (!src) src = STR.getStringValue();
+          S32 index = curField == internedXYZ[0] ? 0 : curField == internedXYZ[1] ? 1 : curField == internedXYZ[2] ? 2 : -1;
+          if (index < 0)
+            gComponentBuffer[0] = 0;
+          else
+            getComponent(src, U32(index), gComponentBuffer, sizeof gComponentBuffer);
+          value = gComponentBuffer;
+        }
+        if (!value) value = "";
+        if (instruction == OP_LoadFieldInt) {
+          U32 v = textToU32(value);
+          PUSH_I(component ? S64(S32(v)) : S64(v));
+        } else if (instruction == OP_LoadFieldFloat) {
+          PUSH_F(textToF64(value));
+        } else {
+          STR.setStringValue(value);
+        }
+        break;
+      }
+
+      case OP_SaveFieldInt:
+      case OP_SaveFieldFloat:
+      case OP_SaveFieldString: {
+        if (instruction == OP_SaveFieldInt) {
+          NEED_I(1);
+          STR.setIntValue(S32(U32(U64(gIntStack[_UINT]))));
+        } else if (instruction == OP_SaveFieldFloat) {
+          NEED_F(1);
+          STR.setFloatValue(gFloatStack[_FLT]);
+        }
+#if CORVEX_EVAL_SIM
+        if (curObject) {
+          curObject->setDataField(curField, curFieldArray, STR.getStringValue());
+          break;
+        }
+#endif
+        S32 index = curField == internedXYZ[0] ? 0 : curField == internedXYZ[1] ? 1 : curField == internedXYZ[2] ? 2 : -1;
+        if (index < 0) break;
+        char result[1024];
+        const char* src = nullptr;
+#if CORVEX_EVAL_SIM
+        if (saveObject && prevField) src = saveObject->getDataField(prevField, prevFieldArray);
+#endif
+        bool toObject = src != nullptr;
+        if (!src) src = curVar ? curVar->getStringValue() : "";
+        setComponent(src, U32(index), STR.getStringValue(), result, sizeof result);
+#if CORVEX_EVAL_SIM
+        if (toObject) {
+          saveObject->setDataField(prevField, prevFieldArray, result);
+          saveObject = nullptr;
+        } else
+#endif
+        {
+          (void)toObject;
+          if (curVar) curVar->setStringValue(result);
+        }
+        break;
+      }
+
+      case OP_StringToInt:
+        PUSH_I(S64(textToU32(STR.getStringValue())));
+        break;
+      case OP_StringToFloat:
+        PUSH_F(textToF64(STR.getStringValue()));
+        break;
+      case OP_StringToNone:
+        break;
+
+      case OP_FloatToInt: {
+        NEED_F(1);
+        F64 v = gFloatStack[_FLT--];
+        PUSH_I(floatToS64(v));
+        break;
+      }
+      case OP_FloatToString:
+        NEED_F(1);
+        STR.setFloatValue(gFloatStack[_FLT--]);
+        break;
+      case OP_FloatToNone:
+        NEED_F(1);
+        _FLT--;
+        break;
+
+      case OP_IntToFloat: {
+        NEED_I(1);
+        S64 v = gIntStack[_UINT--];
+        PUSH_F(F64(v));
+        break;
+      }
+      case OP_IntToString:
+        NEED_I(1);
+        STR.setIntValue(S32(U32(U64(gIntStack[_UINT--]))));
+        break;
+      case OP_IntToNone:
+        NEED_I(1);
+        _UINT--;
+        break;
+
+      case OP_LoadImmediateInt:
+        PUSH_I(S64(U32(code[ip])));
+        ip++;
+        break;
+      case OP_LoadImmediateFloat: {
+        U32 index = U32(code[ip++]);
+        PUSH_F(index < curFloatsCount ? curFloats[index] : 0.0);
+        break;
+      }
+      case OP_TagToString: {
+        U32 offset = U32(code[ip]);
+        if (offset < curStringsSize) {
+          char* text = const_cast<char*>(curStrings) + offset;
+          if (text[0] != 1) {
+            // Room: the text and the zero padding after it, inside the table.
+            U32 room = U32(strlen(text)) + 1;
+            while (offset + room < curStringsSize && text[room] == 0) room++;
+            U32 id = gNetStringTable ? gNetStringTable->addString(text) : 0;
+            char tagged[16];
+            int n = snprintf(tagged, sizeof tagged, "%c%d", 1, S32(id % 1000000));
+            if (n > 0 && U32(n) + 1 <= room) memcpy(text, tagged, size_t(n) + 1);
+          }
+        }
+        code[opIp] = OP_LoadImmediateString;
+      }
+        [[fallthrough]];
+      case OP_LoadImmediateString: {
+        U32 offset = U32(code[ip++]);
+        STR.setStringValue(offset < curStringsSize ? curStrings + offset : "");
+        break;
+      }
+      case OP_DocBlockString: {
+        U32 offset = U32(code[ip++]);
+        const char* text = offset < curStringsSize ? curStrings + offset : "";
+        const char* classTag = strstr(text, "@class");
+        if (!classTag) classTag = strstr(text, "\\class");
+        if (!classTag) {
+          curFNDocBlock = text;
+        } else {
+          const char* p = classTag + 7;
+          if (p > text + strlen(text)) p = text + strlen(text);
+          U32 n = 0;
+          while (*p && *p != ' ' && *p != '\n' && n < 127) nsDocBlockClass[n++] = *p++;
+          nsDocBlockClass[n] = 0;
+          curNSDocBlock = *p ? p + 1 : p;
+        }
+        break;
+      }
+      case OP_LoadImmediateIdent: {
+        StringTableEntry ident = identAt(code, ip);
+        STR.setStringValue(ident ? ident : "");
+        ip += 2;
+        break;
+      }
+
+      case OP_CallFunctionResolve: {
+        StringTableEntry fnToCall = identAt(code, ip);
+        StringTableEntry fnNamespace = identAt(code, ip + 2);
+        Namespace* target = fnNamespace ? Namespace::find(fnNamespace) : Namespace::global();
+        Namespace::Entry* entry = target ? target->lookup(fnToCall) : nullptr;
+        if (!entry) {
+          Con::warnf("%s: Unable to find function %s%s%s", getFileLine(opIp), fnNamespace ? fnNamespace : "",
+                     fnNamespace ? "::" : "", fnToCall ? fnToCall : "");
+          STR.popFrame();
+          STR.setStringValue("");
+          ip += 5;
+          break;
+        }
+        code[ip + 3] = CodeWord(reinterpret_cast<uintptr_t>(entry));
+        code[opIp] = OP_CallFunction;
+      }
+        [[fallthrough]];
+      case OP_CallFunction: {
+        StringTableEntry fnToCall = identAt(code, ip);
+        U32 callType = U32(code[ip + 4]);
+        ip += 5;
+        if (!gEvalState.stack.empty()) {
+          gEvalState.currentFrame()->code = this;
+          gEvalState.currentFrame()->ip = opIp;
+        }
+        U32 callArgc;
+        const char** callArgv;
+        STR.getArgcArgv(fnToCall, &callArgc, &callArgv, false);
+
+        Namespace::Entry* entry = nullptr;
+        SimObject* saveThis = gEvalState.thisObject;
+        bool routedAway = false;
+#if CORVEX_EVAL_SIM
+        SimObject* target = nullptr;
+#endif
+        if (callType == 0) {
+          entry = reinterpret_cast<Namespace::Entry*>(uintptr_t(code[opIp + 4]));
+        } else if (callType == 1) {
+#if CORVEX_EVAL_SIM
+          target = callArgc > 1 ? Sim::findObject(callArgv[1]) : nullptr;
+          gEvalState.thisObject = target;
+          if (!target) {
+            Con::warnf("%s: Unable to find object: '%s' attempting to call function '%s'", getFileLine(opIp),
+                       callArgc > 1 ? callArgv[1] : "", fnToCall ? fnToCall : "");
+            STR.popFrame();
+            STR.setStringValue("");
+            gEvalState.thisObject = saveThis;
+            break;
+          }
+          const char* routing = nullptr;
+          if (target->handlesConsoleMethod(fnToCall, &routing) && routing &&
+              strtol(routing, nullptr, 10) == -2) {
+            Con::errorf("%s: component method routing is not available; %s not forwarded.", getFileLine(opIp),
+                        fnToCall ? fnToCall : "");
+            routedAway = true;
+          }
+          entry = target->getNamespace() ? target->getNamespace()->lookup(fnToCall) : nullptr;
+#else
+          gEvalState.thisObject = nullptr;
+#endif
+        } else {
+          entry = thisNamespace && thisNamespace->mParent ? thisNamespace->mParent->lookup(fnToCall) : nullptr;
+        }
+
+        if (!entry || noCalls) {
+          if (!entry && !noCalls && !routedAway) {
+            Con::warnf("%s: Unknown command %s.", getFileLine(opIp), fnToCall ? fnToCall : "");
+#if CORVEX_EVAL_SIM
+            if (callType == 1 && target) {
+              std::string chain;
+              for (Namespace* walk = target->getNamespace(); walk; walk = walk->mParent) {
+                if (!chain.empty()) chain += " -> ";
+                chain += walk->mName ? walk->mName : "";
+              }
+              Con::warnf("  Object %s(%d) %s", target->getName() ? target->getName() : "", S32(target->getId()),
+                         chain.c_str());
+            }
+#endif
+          }
+          STR.popFrame();
+          STR.setStringValue("");
+          gEvalState.thisObject = saveThis;
+          break;
+        }
+
+        if (entry->mType == Namespace::Entry::ScriptFunctionType) {
+          const char* ret = "";
+          if (entry->mCode) {
+            gEvalState.callStack.push_back(entry);
+            entry->mCallDepth++;
+            ret = entry->mCode->exec(entry->mFunctionOffset, fnToCall, entry->mNamespace, callArgc, callArgv, false,
+                                     entry->mPackage, entry->mCallDepth);
+            entry->mCallDepth--;
+            if (!gEvalState.callStack.empty()) gEvalState.callStack.pop_back();
+          }
+          STR.popFrame();
+          STR.setStringValue(ret);
+        } else if (entry->mToolOnly) {
+          Con::errorfTyped(ConsoleLogEntry::Script,
+                           "%s: %s::%s - attempting to call tools only function from outside of tools.",
+                           getFileLine(opIp), entry->mNamespace && entry->mNamespace->mName ? entry->mNamespace->mName : "",
+                           fnToCall);
+          STR.popFrame();
+          STR.setStringValue("");
+        } else if ((entry->mMinArgs && S32(callArgc) < entry->mMinArgs) ||
+                   (entry->mMaxArgs && S32(callArgc) > entry->mMaxArgs)) {
+          const char* nsName = entry->mNamespace && entry->mNamespace->mName ? entry->mNamespace->mName : "";
+          Con::warnfTyped(ConsoleLogEntry::Script, "%s: %s::%s - wrong number of arguments.", getFileLine(opIp),
+                          nsName, fnToCall);
+          Con::warnfTyped(ConsoleLogEntry::Script, "%s: usage: %s", getFileLine(opIp),
+                          entry->mUsage ? entry->mUsage : "");
+          STR.popFrame();
+          STR.setStringValue("");
+        } else {
+          U32 next = ip < codeSize ? U32(code[ip]) : U32(OP_Invalid);
+          SimObject* thisObj = gEvalState.thisObject;
+          switch (entry->mType) {
+            case Namespace::Entry::StringCallbackType: {
+              const char* ret = entry->cb.mStringCallbackFunc(thisObj, S32(callArgc), callArgv);
+              STR.popFrame();
+              if (ret && ret == STR.getStringValue())
+                STR.mLen = U32(strlen(ret));
+              else
+                STR.setStringValue(ret);
+              break;
+            }
+            case Namespace::Entry::IntCallbackType:
+            case Namespace::Entry::BoolCallbackType: {
+              bool isBool = entry->mType == Namespace::Entry::BoolCallbackType;
+              S64 result = isBool ? S64(entry->cb.mBoolCallbackFunc(thisObj, S32(callArgc), callArgv) ? 1 : 0)
+                                  : S64(entry->cb.mIntCallbackFunc(thisObj, S32(callArgc), callArgv));
+              STR.popFrame();
+              if (next == OP_StringToInt) {
+                ip++;
+                PUSH_I(result);
+              } else if (next == OP_StringToFloat) {
+                ip++;
+                PUSH_F(F64(result));
+              } else if (next == OP_StringToNone) {
+                ip++;
+              } else {
+                STR.setIntValue(S32(result));
+              }
+              break;
+            }
+            case Namespace::Entry::FloatCallbackType: {
+              F64 result = entry->cb.mFloatCallbackFunc(thisObj, S32(callArgc), callArgv);
+              STR.popFrame();
+              if (next == OP_StringToInt) {
+                ip++;
+                PUSH_I(floatToS64(result));
+              } else if (next == OP_StringToFloat) {
+                ip++;
+                PUSH_F(result);
+              } else if (next == OP_StringToNone) {
+                ip++;
+              } else {
+                STR.setFloatValue(result);
+              }
+              break;
+            }
+            case Namespace::Entry::VoidCallbackType:
+              entry->cb.mVoidCallbackFunc(thisObj, S32(callArgc), callArgv);
+              if (next != OP_StringToNone)
+                Con::warnf("%s: Call to %s in %s uses result of void function call.", getFileLine(opIp), fnToCall,
+                           fnName ? fnName : "");
+              STR.popFrame();
+              STR.setStringValue("");
+              break;
+            default:
+              STR.popFrame();
+              STR.setStringValue("");
+              break;
+          }
+        }
+        if (callType == 1) gEvalState.thisObject = saveThis;
+        break;
+      }
+
+      case OP_AdvanceString:
+        STR.advance();
+        break;
+      case OP_AdvanceStringAppendChar:
+        STR.advanceChar(char(code[ip++]));
+        break;
+      case OP_AdvanceStringComma:
+        STR.advanceChar('_');
+        break;
+      case OP_AdvanceStringNul:
+        STR.advanceChar(0);
+        break;
+      case OP_RewindString:
+        STR.rewind();
+        break;
+      case OP_TerminateRewindString:
+        STR.rewindTerminate();
+        break;
+      case OP_CompareStrings:
+        PUSH_I(STR.compare());
+        break;
+      case OP_PushArgument:
+        STR.push();
+        break;
+      case OP_PushFrame:
+        STR.pushFrame();
+        break;
+
+      case OP_Breakpoint: {
+        if (!gEvalState.stack.empty()) {
+          gEvalState.currentFrame()->code = this;
+          gEvalState.currentFrame()->ip = opIp;
+        }
+        U32 breakLine, inst;
+        findBreakLine(opIp, breakLine, inst);
+        if (inst == OP_Breakpoint || inst >= OP_Invalid) {
+          // No saved instruction for this position: end the run.
+          retValue = STR.getStringValue();
+          goto execFinished;
+        }
+        instruction = inst;
+        goto breakContinue;
+      }
+    }
+  }
+
+stackFault:
+  if (!gAbort)
+    Con::errorf("%s: value stack overflow; the run is abandoned.", getFileLine(opIp));
+  gAbort = true;
+abortRun:
+  gFLT = entryFLT;
+  gUINT = entryUINT;
+  STR.restoreDepth(entryFrames, entryStarts, entryStart);
+  STR.setStringValue("");
+#if CORVEX_EVAL_SIM
+  if (objectCreated && !objectCreated->isProperlyAdded()) delete objectCreated;
+#endif
+  retValue = STR.getStringValue();
+
+execFinished:
+  if (popFrame) gEvalState.popFrame();
+  if (argv) {
+    if (gEvalState.traceOn) traceCall(false, packageName, thisNamespace, fnName, 0, nullptr, retValue);
+  } else {
+    freeGlobalTables();
+  }
+  setCurrentBlock(saveCodeBlock);
+  if (saveCodeBlock && saveCodeBlock->name) {
+    Con::gCurrentFile = saveCodeBlock->name;
+    Con::gCurrentRoot = saveCodeBlock->mRoot;
+  }
+  --gExecDepth;
+  if (!gExecDepth) gAbort = false;
+  decRefCount();
+  FrameAllocator::setWaterMark(frameWaterMark);
+  return retValue;
+}
+
+// ---------------------------------------------------------------------------
+// The console core and the namespaces reach the evaluator through hooks.
+
+namespace {
+const char* evaluateText(const char* text, StringTableEntry fileName, S32 frameSetting) {
+  CodeBlock* block = new CodeBlock;
+  return block->compileExec(fileName, text, false, frameSetting);
+}
+
+struct EvalHooksInstaller {
+  EvalHooksInstaller() {
+    Con::Hooks& h = Con::hooks();
+    h.evaluate = &evaluateText;
+    h.traceDepth = []() -> S32 { return gEvalState.traceOn ? S32(gEvalState.stack.size()) : 0; };
+    h.getThisObject = []() { return gEvalState.thisObject; };
+    h.setThisObject = [](SimObject* obj) { gEvalState.thisObject = obj; };
+    // Arguments built with getArgBuffer are dropped with the offset.
+    h.discardArgFrame = []() { STR.clearFunctionOffset(); };
+#if CORVEX_EVAL_SIM
+    h.objectNamespace = [](SimObject* obj) { return obj ? obj->getNamespace() : nullptr; };
+    h.objectId = [](SimObject* obj) { return obj ? S32(obj->getId()) : 0; };
+    h.findObject = [](const char* name) { return Sim::findObject(name); };
+#endif
+    Namespace::CodeHooks& c = Namespace::codeHooks();
+    c.incRef = [](CodeBlock* cb) { cb->incRefCount(); };
+    c.decRef = [](CodeBlock* cb) { cb->decRefCount(); };
+    c.exec = [](CodeBlock* cb, U32 offset, StringTableEntry fnName, Namespace* ns, S32 argc, const char** argv,
+                bool noCalls, StringTableEntry packageName, S32 setFrame) {
+      return cb->exec(offset, fnName, ns, U32(argc), argv, noCalls, packageName, setFrame);
+    };
+  }
+};
+EvalHooksInstaller gEvalHooksInstaller;
+}  // namespace

@@ -1,0 +1,269 @@
+// Global script functions: console output, evaluation, running and compiling
+// script files, calling functions by name, and quitting.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "console/codeBlock.h"
+#include "console/console.h"
+#include "console/consoleTypes.h"
+#include "core/fileStream.h"
+#include "core/stringTable.h"
+#include "platform/platform.h"
+#include "platform/platformAssert.h"
+#include "platform/platformFile.h"
+
+namespace {
+
+constexpr U32 kDsoVersion = CodeBlock::Version;
+
+// Joins argv[1..] without separator into one bounded line.
+std::string joinArgs(S32 argc, const char** argv) {
+  std::string out;
+  for (S32 i = 1; i < argc; ++i) out += argv[i] ? argv[i] : "";
+  return out;
+}
+
+// The path expanded and made full against the current folder; empty when it
+// does not fit.
+std::string fullScriptPath(const char* path) {
+  char expanded[1024], buf[1024];
+  if (!path || !*path) return std::string();
+  if (!ConsoleHooks::expandScriptPath(expanded, sizeof expanded, path) || !expanded[0]) return std::string();
+  if (!Platform::makeFullPath(expanded, buf, sizeof buf)) return std::string();
+  return buf;
+}
+
+bool endsWithNoCase(const std::string& s, const char* tail) {
+  size_t n = strlen(tail);
+  return s.size() >= n && strcasecmp(s.c_str() + s.size() - n, tail) == 0;
+}
+
+bool isEditorScript(const std::string& path) {
+  return endsWithNoCase(path, ".ed.cs") || endsWithNoCase(path, ".ed.gui");
+}
+
+// Compiled files sit beside their script: main.cs -> main.cs.dso, editor
+// scripts get ".edso".
+std::string compiledFileName(const std::string& scriptPath) {
+  return scriptPath + (isEditorScript(scriptPath) ? ".edso" : ".dso");
+}
+
+// Reads a whole file; null when it cannot be opened. size receives its length.
+std::unique_ptr<char[]> readWholeFile(const std::string& path, U32& size) {
+  size = 0;
+  if (!Platform::isFile(path.c_str())) return nullptr;
+  FileStream in;
+  if (!in.open(path.c_str(), File::Read)) return nullptr;
+  U32 n = in.getStreamSize();
+  std::unique_ptr<char[]> text(new char[size_t(n) + 1]);
+  if (n && !in.read(n, text.get())) return nullptr;
+  text[n] = 0;
+  size = n;
+  return text;
+}
+
+// True when the compiled file should be used instead of compiling: it exists
+// and the script is missing or not newer.
+bool compiledIsCurrent(const std::string& script, const std::string& compiled) {
+  FileTime compiledTime = 0, scriptTime = 0;
+  if (!Platform::getFileTimes(compiled.c_str(), nullptr, &compiledTime)) return false;
+  if (!Platform::isFile(script.c_str())) return true;
+  if (!Platform::getFileTimes(script.c_str(), nullptr, &scriptTime)) return true;
+  return compiledTime >= scriptTime;
+}
+
+// Script names are relative to the main (else current) folder.
+StringTableEntry scriptName(const std::string& fullPath) {
+  const char* dirs[] = {Platform::getMainDirectory(), Platform::getCurrentDirectory()};
+  for (const char* dir : dirs) {
+    if (!dir || !*dir) continue;
+    size_t n = strlen(dir);
+    if (fullPath.size() > n && strncasecmp(fullPath.c_str(), dir, n) == 0 && fullPath[n] == '/')
+      return StringTable->insert(fullPath.c_str() + n + 1);
+  }
+  return StringTable->insert(fullPath.c_str());
+}
+
+// Compiles text into a compiled file; false on a syntax error or when the
+// file cannot be written (the compiler reports its own errors). A failed
+// compile leaves no file behind, so a stale one never shadows the script.
+bool compileToFile(const std::string& compiled, StringTableEntry name, const char* text) {
+  FileStream out;
+  if (!out.open(compiled.c_str(), File::Write)) {
+    Con::errorf("compile: cannot write %s.", compiled.c_str());
+    return false;
+  }
+  out.write(kDsoVersion);
+  CodeBlock block;
+  bool ok = block.compile(out, name, text) && out.getStatus() == Stream::Ok;
+  out.close();
+  if (!ok) Platform::deleteFile(compiled.c_str());
+  return ok;
+}
+
+// Loads a compiled file positioned after its version word and runs it.
+bool runCompiled(Stream& in, StringTableEntry name, bool noCalls) {
+  CodeBlock* block = new CodeBlock;
+  if (!block->read(name, in)) {
+    delete block;
+    return false;
+  }
+  // The run holds the block; it is freed with its last reference.
+  block->exec(0, nullptr, nullptr, 0, nullptr, noCalls, nullptr, -1);
+  return true;
+}
+
+void runText(StringTableEntry name, const char* text, bool noCalls) {
+  CodeBlock* block = new CodeBlock;
+  block->compileExec(name, text, noCalls, -1);
+}
+
+double msSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+bool execScript(const char* file, bool noCalls) {
+  std::string path = fullScriptPath(file);
+  const char* base = strrchr(path.c_str(), '/');
+  if (path.empty() || !strchr(base ? base : path.c_str(), '.')) {
+    Con::errorf("exec: invalid script file name %s.", file);
+    return false;
+  }
+
+  std::string compiled = compiledFileName(path);
+  bool scriptExists = Platform::isFile(path.c_str());
+  // Neither here: the same file may live in the per-user preferences folder.
+  if (!scriptExists && !Platform::isFile(compiled.c_str())) {
+    StringTableEntry rel = Platform::stripBasePath(path.c_str());
+    StringTableEntry prefsFile = rel && !Platform::isFullPath(rel) ? ::getPrefsPath(rel) : nullptr;
+    if (prefsFile) {
+      path = prefsFile;
+      compiled = compiledFileName(path);
+      scriptExists = Platform::isFile(path.c_str());
+    }
+  }
+
+  bool useCompiled = !endsWithNoCase(path, ".mis") && !Con::getBoolVariable("$Scripts::ignoreDSOs", false);
+  // Scripts outside the game's folders, and preferences, always run from source.
+  StringTableEntry rel = Platform::stripBasePath(path.c_str());
+  if (!rel || Platform::isFullPath(rel)) useCompiled = false;
+  if (StringTableEntry prefs = ::getPrefsPath()) {
+    size_t n = strlen(prefs);
+    if (n && path.compare(0, n, prefs) == 0 && (path.size() == n || path[n] == '/')) useCompiled = false;
+  }
+
+  StringTableEntry name = scriptName(path);
+  FileStream compiledIn;
+  bool haveCompiled = false;
+  if (useCompiled && compiledIsCurrent(path, compiled) && compiledIn.open(compiled.c_str(), File::Read)) {
+    U32 version = 0;
+    if (compiledIn.read(&version) && version == kDsoVersion) {
+      haveCompiled = true;
+    } else {
+      Con::warnf("exec: Found an old DSO (%s, ver %u < %u), ignoring.", compiled.c_str(), version, kDsoVersion);
+      compiledIn.close();
+    }
+  }
+
+  std::unique_ptr<char[]> text;
+  if (!haveCompiled && scriptExists) {
+    U32 size = 0;
+    text = readWholeFile(path, size);
+    if (!text || size == 0) {
+      Con::errorf("exec: invalid script file %s.", path.c_str());
+      return false;
+    }
+    if (useCompiled) {
+      Con::printf("Compiling %s...", name);
+      // The compiler has reported the errors; half a compiled file is not run.
+      if (!compileToFile(compiled, name, text.get())) return false;
+      if (!compiledIn.open(compiled.c_str(), File::Read)) return false;
+      U32 version = 0;
+      if (!compiledIn.read(&version) || version != kDsoVersion) return false;
+      haveCompiled = true;
+    }
+  }
+
+  auto start = std::chrono::steady_clock::now();
+  if (haveCompiled) {
+    bool ok = runCompiled(compiledIn, name, noCalls);
+    compiledIn.close();
+    if (!ok) {
+      Con::errorf("exec: cannot load %s.", compiled.c_str());
+      return false;
+    }
+    Con::printf("Loaded compiled script %s. Took %.0f ms", name, msSince(start));
+    return true;
+  }
+  if (text) {
+    runText(name, text.get(), noCalls);
+    Con::printf("Executed %s. Took %.0f ms", name, msSince(start));
+    return true;
+  }
+  Con::warnfTyped(ConsoleLogEntry::Script, "Missing file: %s!", path.c_str());
+  return false;
+}
+
+// Nested exec calls (a script that execs itself ends here, not in a crash).
+constexpr S32 kMaxExecDepth = 64;
+S32 gExecDepth = 0;
+
+}  // namespace
+
+ConsoleFunction(echo, void, 1, ConsoleAnyArgs, "(text, ...) Prints the texts joined together.") {
+  Con::printf("%s", joinArgs(argc, argv).c_str());
+}
+
+ConsoleFunction(warn, void, 1, ConsoleAnyArgs, "(text, ...) Prints the texts joined together as a warning.") {
+  Con::warnf("%s", joinArgs(argc, argv).c_str());
+}
+
+ConsoleFunction(error, void, 1, ConsoleAnyArgs, "(text, ...) Prints the texts joined together as an error.") {
+  Con::errorf("%s", joinArgs(argc, argv).c_str());
+}
+
+ConsoleFunction(eval, const char*, 1, 1, "(script) Runs the text as script and returns its result.") {
+  return Con::evaluate(argv[1], false, nullptr);
+}
+
+ConsoleFunction(call, const char*, 1, ConsoleAnyArgs, "(functionName, args...) Calls a global function by name.") {
+  return Con::executeGlobal(argc - 1, argv + 1);
+}
+
+ConsoleFunction(exec, bool, 1, 3, "(fileName, noCalls = false, journal = false) Compiles and runs a script file.") {
+  if (gExecDepth >= kMaxExecDepth) {
+    Con::errorf("exec: %s nests too deep (%d files).", argv[1], kMaxExecDepth);
+    return false;
+  }
+  bool noCalls = argc > 2 && atoi(argv[2]) != 0;
+  ++gExecDepth;
+  bool ok = execScript(argv[1], noCalls);
+  --gExecDepth;
+  return ok;
+}
+
+ConsoleFunction(compile, bool, 1, 1, "(fileName) Compiles a script file into its compiled file.") {
+  std::string path = fullScriptPath(argv[1]);
+  U32 size = 0;
+  std::unique_ptr<char[]> text = path.empty() ? nullptr : readWholeFile(path, size);
+  if (!text || size == 0) {
+    Con::errorf("compile: invalid script file %s.", argv[1]);
+    return false;
+  }
+  StringTableEntry name = scriptName(path);
+  Con::printf("Compiling %s...", name);
+  return compileToFile(compiledFileName(path), name, text.get());
+}
+
+ConsoleFunction(quit, void, 0, 0, "() Ends the program after this frame.") {
+  Platform::postQuitMessage(0);
+}
+
+ConsoleFunction(quitWithErrorMessage, void, 1, 1, "(message) Reports the message and ends the program with exit code 1.") {
+  if (PlatformAssert::processAssert(PlatformAssert::Fatal_ISV, "console/consoleFunctions.cpp", 796, argv[1]))
+    PlatformAssert::debugBreak();
+}

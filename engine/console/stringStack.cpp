@@ -1,0 +1,243 @@
+#include "console/stringStack.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include <sys/mman.h>
+
+#include "console/console.h"
+
+
+StringStack STR;
+
+namespace {
+void* growArray(void* ptr, U32 bytes) {
+  void* p = realloc(ptr, bytes);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+}  // namespace
+
+StringStack::StringStack() {
+  // The text area is reserved once and committed by the kernel as it is
+  // touched, so it never moves: argument pointers handed to engine code stay
+  // valid whatever a nested evaluation does.
+  void* area = mmap(nullptr, ReservedSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (area == MAP_FAILED) throw std::bad_alloc();
+  mBuffer = static_cast<char*>(area);
+  mBufferSize = InitialSize;
+  mBuffer[0] = 0;
+  mArgBufferSize = InitialReturnSize;
+  mArgBuffer = static_cast<char*>(growArray(nullptr, mArgBufferSize));
+  mFrameCapacity = mStartCapacity = 1024;
+  mFrameOffsets = static_cast<U32*>(growArray(nullptr, mFrameCapacity * sizeof(U32)));
+  mStartOffsets = static_cast<U32*>(growArray(nullptr, mStartCapacity * sizeof(U32)));
+  for (auto& a : mArgV) a = "";
+}
+
+StringStack::~StringStack() {
+  munmap(mBuffer, ReservedSize);
+  free(mArgBuffer);
+  free(mFrameOffsets);
+  free(mStartOffsets);
+}
+
+void StringStack::grow(U32 size) {
+  U64 want = U64(size) + GrowSlack;
+  mBufferSize = want > ReservedSize ? U32(ReservedSize) : U32(want);
+}
+
+U32 StringStack::clampLength(U32 len) {
+  U64 limit = ReservedSize - MaxTopMargin;
+  if (U64(mStart) + len <= limit) return len;
+  Con::errorf("String stack: a %u-byte text does not fit; it is cut short.", len);
+  return mStart >= limit ? 0 : U32(limit - mStart);
+}
+
+void StringStack::validateArgBufferSize(U32 size) {
+  if (size <= mArgBufferSize) return;
+  mArgBufferSize = size + GrowSlack;
+  mArgBuffer = static_cast<char*>(growArray(mArgBuffer, mArgBufferSize));
+}
+
+void StringStack::setIntValue(S32 i) {
+  validateBufferSize(mStart + 32);
+  mLen = U32(snprintf(mBuffer + mStart, 32, "%d", i));
+}
+
+void StringStack::setFloatValue(F64 v) {
+  validateBufferSize(mStart + 32);
+  mLen = U32(snprintf(mBuffer + mStart, 32, "%g", v));
+}
+
+void StringStack::setStringValue(const char* s) {
+  if (!s) {
+    mLen = 0;
+    mBuffer[mStart] = 0;
+    return;
+  }
+  setStringValue(s, U32(strlen(s)));
+}
+
+void StringStack::setStringValue(const char* s, U32 len) {
+  len = clampLength(len);
+  // The text may already lie in the buffer (a result built at the top):
+  // keep an offset across a possible growth.
+  if (s >= mBuffer && s < mBuffer + mBufferSize) {
+    size_t off = size_t(s - mBuffer);
+    validateBufferSize(mStart + len + 2);
+    memmove(mBuffer + mStart, mBuffer + off, len);
+  } else {
+    validateBufferSize(mStart + len + 2);
+    memcpy(mBuffer + mStart, s, len);
+  }
+  mLen = len;
+  mBuffer[mStart + len] = 0;
+}
+
+char* StringStack::getReturnBuffer(U32 size) {
+  if (size > ArgFrameGap || U64(mStart) + size + MaxTopMargin > ReservedSize) {
+    validateArgBufferSize(size);
+    return mArgBuffer;
+  }
+  validateBufferSize(mStart + size);
+  return mBuffer + mStart;
+}
+
+char* StringStack::getArgBuffer(U32 size) {
+  if (U64(mStart) + mFunctionOffset + size + MaxTopMargin > ReservedSize) {
+    // Out of room at the top: hand out the separate buffer instead.
+    validateArgBufferSize(size);
+    return mArgBuffer;
+  }
+  validateBufferSize(mStart + mFunctionOffset + size);
+  char* ret = mBuffer + mStart + mFunctionOffset;
+  mFunctionOffset += size;
+  return ret;
+}
+
+void StringStack::pushStart(U32 start) {
+  if (mStartStackSize == mStartCapacity) {
+    mStartCapacity *= 2;
+    mStartOffsets = static_cast<U32*>(growArray(mStartOffsets, mStartCapacity * sizeof(U32)));
+  }
+  mStartOffsets[mStartStackSize++] = start;
+}
+
+void StringStack::advance() {
+  pushStart(mStart);
+  if (U64(mStart) + mLen + MaxTopMargin > ReservedSize) mLen = 0;
+  mStart += mLen;
+  mLen = 0;
+}
+
+void StringStack::advanceChar(char c) {
+  pushStart(mStart);
+  if (U64(mStart) + mLen + MaxTopMargin > ReservedSize) mLen = 0;
+  mStart += mLen;
+  validateBufferSize(mStart + 2);
+  mBuffer[mStart] = c;
+  mBuffer[mStart + 1] = 0;
+  mStart += 1;
+  mLen = 0;
+}
+
+void StringStack::rewind() {
+  if (!mStartStackSize) return;  // unbalanced code: stay put
+  mStart = mStartOffsets[--mStartStackSize];
+  mLen = U32(strlen(mBuffer + mStart));
+}
+
+void StringStack::rewindTerminate() {
+  mBuffer[mStart] = 0;
+  rewind();
+}
+
+U32 StringStack::compare() {
+  if (!mStartStackSize) return 0;
+  U32 oldStart = mStart;
+  mStart = mStartOffsets[--mStartStackSize];
+  U32 ret = strcasecmp(mBuffer + mStart, mBuffer + oldStart) == 0;
+  mLen = 0;
+  mBuffer[mStart] = 0;
+  return ret;
+}
+
+void StringStack::pushFrame() {
+  if (mNumFrames == mFrameCapacity) {
+    mFrameCapacity *= 2;
+    mFrameOffsets = static_cast<U32*>(growArray(mFrameOffsets, mFrameCapacity * sizeof(U32)));
+  }
+  mFrameOffsets[mNumFrames++] = mStartStackSize;
+  pushStart(mStart);
+  if (U64(mStart) + ArgFrameGap + MaxTopMargin <= ReservedSize) mStart += ArgFrameGap;
+  validateBufferSize(mStart + 1);
+  mBuffer[mStart] = 0;
+  mLen = 0;
+}
+
+void StringStack::popFrame() {
+  if (!mNumFrames) return;
+  mStartStackSize = mFrameOffsets[--mNumFrames];
+  mStart = mStartOffsets[mStartStackSize];
+  mLen = 0;
+}
+
+void StringStack::getArgcArgv(StringTableEntry name, U32* argc, const char*** in_argv, bool popStackFrame) {
+  U32 argCount = 0;
+  mArgV[0] = name ? name : "";
+  if (mNumFrames) {
+    U32 startStack = mFrameOffsets[mNumFrames - 1] + 1;
+    argCount = mStartStackSize > startStack ? mStartStackSize - startStack : 0;
+    if (argCount > MaxArgs) argCount = MaxArgs;
+    for (U32 i = 0; i < argCount; i++) mArgV[i + 1] = mBuffer + mStartOffsets[startStack + i];
+  }
+  *argc = argCount + 1;
+  *in_argv = mArgV;
+  if (popStackFrame) popFrame();
+}
+
+void StringStack::restoreDepth(U32 frames, U32 starts, U32 start) {
+  if (frames < mNumFrames) mNumFrames = frames;
+  if (starts < mStartStackSize) mStartStackSize = starts;
+  mStart = start;
+  mLen = U32(strlen(mBuffer + mStart));
+}
+
+namespace Con {
+
+char* getReturnBuffer(U32 bufferSize) { return STR.getReturnBuffer(bufferSize); }
+
+char* getReturnBuffer(const char* stringToCopy) {
+  if (!stringToCopy) stringToCopy = "";
+  U32 len = U32(strlen(stringToCopy));
+  // The text may live in the string stack itself.
+  if (stringToCopy >= STR.mBuffer && stringToCopy < STR.mBuffer + STR.mBufferSize) {
+    size_t off = size_t(stringToCopy - STR.mBuffer);
+    char* ret = STR.getReturnBuffer(len + 1);
+    memmove(ret, STR.mBuffer + off, len);
+    ret[len] = 0;
+    return ret;
+  }
+  char* ret = STR.getReturnBuffer(len + 1);
+  memcpy(ret, stringToCopy, len + 1);
+  return ret;
+}
+
+char* getArgBuffer(U32 bufferSize) { return STR.getArgBuffer(bufferSize); }
+
+char* getIntArg(S32 arg) {
+  char* ret = STR.getArgBuffer(32);
+  snprintf(ret, 32, "%d", arg);
+  return ret;
+}
+
+char* getFloatArg(F64 arg) {
+  char* ret = STR.getArgBuffer(32);
+  snprintf(ret, 32, "%g", arg);
+  return ret;
+}
+
+}  // namespace Con

@@ -1,0 +1,101 @@
+#pragma once
+// The string stack: one growable byte buffer holding every text value the
+// evaluator works on, the argument frames of calls, and the buffers engine
+// functions return their results in.
+#include "platform/types.h"
+
+class StringStack {
+ public:
+  enum {
+    MaxArgs = 20,            // arguments passed to a call beyond the name
+    ArgFrameGap = 512,       // a frame's arguments start this far above its saved start
+    InitialSize = 10240,
+    InitialReturnSize = 4096,
+    GrowSlack = 2048,
+  };
+  // Address space set aside for the text area, and the room always kept
+  // free above the top text for number texts and frame gaps.
+  static constexpr U64 ReservedSize = 1ull << 30;
+  static constexpr U32 MaxTopMargin = 4096;
+
+  char* mBuffer = nullptr;
+  U32 mBufferSize = 0;
+  const char* mArgV[MaxArgs + 1];
+  // Frame offsets and saved starts grow on demand; the call-depth limit of
+  // the evaluator keeps them bounded.
+  U32* mFrameOffsets = nullptr;
+  U32 mFrameCapacity = 0;
+  U32* mStartOffsets = nullptr;
+  U32 mStartCapacity = 0;
+  U32 mNumFrames = 0;
+  U32 mStart = 0;
+  U32 mLen = 0;
+  U32 mStartStackSize = 0;
+  U32 mFunctionOffset = 0;
+  U32 mArgBufferSize = 0;
+  char* mArgBuffer = nullptr;  // the separate buffer for large results
+
+  StringStack();
+  ~StringStack();
+  StringStack(const StringStack&) = delete;
+  StringStack& operator=(const StringStack&) = delete;
+
+  // Makes sure the buffer holds at least size bytes.
+  void validateBufferSize(U32 size) {
+    if (size > mBufferSize) grow(size);
+  }
+  void validateArgBufferSize(U32 size);
+
+  void setIntValue(S32 i);
+  void setFloatValue(F64 v);
+  // Null sets the empty text.
+  void setStringValue(const char* s);
+  void setStringValue(const char* s, U32 len);
+  const char* getStringValue() { return mBuffer + mStart; }
+  U32 getLength() const { return mLen; }
+
+  // Returns a size-byte area at the top position (or the separate buffer
+  // when size is above the argument frame gap).
+  char* getReturnBuffer(U32 size);
+  char* getArgBuffer(U32 size);
+  void clearFunctionOffset() { mFunctionOffset = 0; }
+
+  void advance();
+  void advanceChar(char c);
+  void push() { advanceChar(0); }
+  void rewind();
+  void rewindTerminate();
+  // Compares the two top texts without case; leaves the older position with
+  // the empty text. 1 when equal.
+  U32 compare();
+
+  void pushFrame();
+  void popFrame();
+  // argv[0] is name, then the texts pushed since the innermost frame began
+  // (at most MaxArgs). With pop the frame is popped afterwards.
+  void getArgcArgv(StringTableEntry name, U32* argc, const char*** in_argv, bool popStackFrame = false);
+
+  U32 frameCount() const { return mNumFrames; }
+  U32 startDepth() const { return mStartStackSize; }
+  // Back to a depth recorded earlier (a run that stops early).
+  void restoreDepth(U32 frames, U32 starts, U32 start);
+
+ private:
+  void grow(U32 size);
+  // The part of a len-byte text that fits at the top.
+  U32 clampLength(U32 len);
+  void pushStart(U32 start);
+};
+
+extern StringStack STR;
+
+namespace Con {
+// Space for a text result: up to 512 bytes at the top of the string stack,
+// larger sizes in a separate buffer. The evaluator copies either into place.
+char* getReturnBuffer(U32 bufferSize);
+char* getReturnBuffer(const char* stringToCopy);
+// Space for argument texts of a call made from engine code.
+char* getArgBuffer(U32 bufferSize);
+char* getIntArg(S32 arg);
+char* getFloatArg(F64 arg);
+}  // namespace Con
