@@ -129,6 +129,17 @@ ConsoleMethod(FileObject, peekLine, const char*, 0, 0, "() The next line, withou
   return line;
 }
 ConsoleMethod(FileObject, writeLine, void, 1, 1, "(text) Writes the text and a line end.") { object->writeLine(argv[2]); }
+ConsoleMethod(FileObject, writeObject, void, 1, 2, "(object, [prefix]) Writes the object as script text.") {
+  SimObject* obj = Sim::findObject(argv[2]);
+  if (!obj) {
+    Con::printf("FileObject::writeObject - Invalid Object!");
+    return;
+  }
+  Stream& stream = object->getWriteStream();
+  const char* prefix = argc > 3 ? argv[3] : "\r\n";
+  stream.write(U32(strlen(prefix)), prefix);
+  obj->write(stream, 0);
+}
 ConsoleMethod(FileObject, close, void, 0, 0, "() Closes the file.") { object->close(); }
 
 //-----------------------------------------------------------------------------
