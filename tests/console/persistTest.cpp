@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "console/consoleTypes.h"
+#include "console/scriptObject.h"
 #include "console/simPersist.h"
 #include "console/simSet.h"
 #include "core/fileStream.h"
@@ -170,6 +171,32 @@ TEST_F(PersistTest, FileObjectWritesObjectsAsScriptText) {
             "   PlatformTarget = \"UNIVERSAL\";\r\n"
             "      deep = \"1\";\r\n"
             "};\r\n");
+}
+
+TEST_F(PersistTest, AwkwardNamesAndLongValues) {
+  // A name no identifier can spell is written quoted; a field name the
+  // reader cannot take is left out, so the file still runs.
+  ScriptObject* obj = make<ScriptObject>("odd \"name\"");
+  obj->setDataField(StringTable->insert("bad name"), nullptr, "x");
+  obj->setDataField(StringTable->insert("long"), nullptr, std::string(300, 'L').c_str());
+  std::string file = path("odd.cs");
+  ASSERT_TRUE(obj->save(file.c_str()));
+  obj->deleteObject();
+  eval(readFile(file));
+  SimObject* back = Sim::findObject("odd \"name\"");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(std::string(back->getDataField(StringTable->insert("long"), nullptr)), std::string(300, 'L'));
+
+  // Object streams cut texts to 255 bytes.
+  std::string obj2 = path("odd.obj");
+  ASSERT_EQ(callGlobal("saveObject", back->getIdString(), obj2.c_str()), "1");
+  back->deleteObject();
+  ResourceManager->addPath(mDir.c_str());
+  S32 id = atoi(callGlobal("loadObject", obj2.c_str()).c_str());
+  SimObject* again = Sim::findObject(id);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(std::string(again->getDataField(StringTable->insert("long"), nullptr)), std::string(255, 'L'));
+  Sim::getRootGroup()->addObject(again);
 }
 
 TEST_F(PersistTest, FiltersComeOnlyFromBuildFilterList) {
