@@ -139,6 +139,18 @@ bool readLines(const char* path, std::vector<std::string>& lines) {
   }
   return true;
 }
+
+// Lines of a file the resource manager knows (for a name mapped into the
+// per-user folder, the shipped original). A missing file has none.
+void readShippedLines(const char* name, std::vector<std::string>& lines) {
+  if (!ResourceManager || !*name) return;
+  std::string rel = name;
+  while (rel.size() > 1 && rel[0] == '/' && rel[1] == '/') rel.erase(0, 1);
+  ResourceObject* obj = ResourceManager->find(rel.c_str());
+  if (!obj) return;
+  std::string full = obj->getFullPath();
+  readLines(full.c_str(), lines);
+}
 }  // namespace
 
 //-----------------------------------------------------------------------------
@@ -224,7 +236,12 @@ void SimObject::write(Stream& stream, U32 tabStop, U32 flags) {
 bool SimObject::save(const char* path, bool selectedOnly) {
   if (!path || !*path) return false;
   std::vector<std::string> old;
-  readLines(path, old);  // a missing file has no lines
+  // A per-user copy that does not exist yet starts from the shipped file.
+  if (!readLines(path, old)) {
+    const char* prefs = getPrefsPath();
+    size_t n = prefs ? strlen(prefs) : 0;
+    if (n && !strncmp(path, prefs, n) && path[n] == '/') readShippedLines(path + n + 1, old);
+  }
   size_t begin = old.size(), end = old.size();
   for (size_t i = 0; i < old.size(); i++)
     if (old[i] == Sim::ObjectWriteBegin) {

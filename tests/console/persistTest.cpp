@@ -94,6 +94,16 @@ TEST_F(PersistTest, TextFormMatchesGoldenAndRunsBack) {
   EXPECT_EQ(readFile(file), fixture("level.cs"));
 }
 
+TEST_F(PersistTest, ScriptSaveWritesAPerUserCopyOfTheShippedFile) {
+  makeTree();
+  std::string file = path("level.cs");
+  writeFile(file, "// before\r\n//--- OBJECT WRITE BEGIN ---\nold block\n//--- OBJECT WRITE END ---\n// after\n");
+  ResourceManager->addPath(mDir.c_str());
+  ASSERT_EQ(call(Sim::findObject("PTree"), "save", file.c_str()), "1");
+  EXPECT_EQ(readFile(getPrefsPath(file.c_str())), fixture("level.cs"));
+  EXPECT_EQ(readFile(file).substr(0, 10), "// before\r");  // the shipped file is untouched
+}
+
 TEST_F(PersistTest, SelectedOnlyWritesSelectedObjectsAtTheirSetsLevel) {
   SimObject* tree = makeTree();
   std::string file = path("sel.cs");
