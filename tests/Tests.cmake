@@ -10,18 +10,21 @@ target_compile_definitions(corvex_tests PRIVATE
   CORVEX_FAKEGL="$<TARGET_FILE:fakegl>" CORVEX_FAKEGL_D3D="$<TARGET_FILE:fake_d3d_gl>")
 
 # Tests that need an X display run once more under their own Xvfb server.
-find_program(XVFB_RUN xvfb-run)
-if(XVFB_RUN)
+# Mesa's driver is unloaded before the leak check runs, so its own leaks
+# cannot be traced to a module or suppressed: leak checking is off for these.
+find_program(XVFB Xvfb)
+set(WITH_XVFB ${CMAKE_SOURCE_DIR}/tools/with-xvfb)
+if(XVFB)
   add_test(NAME GLContext.UnderXvfb
-           COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" $<TARGET_FILE:corvex_tests> --gtest_filter=GLContext.*)
-  set_tests_properties(GLContext.UnderXvfb PROPERTIES LABELS gl TIMEOUT 120 ENVIRONMENT "CORVEX_REQUIRE_DISPLAY=1")
+           COMMAND ${WITH_XVFB} -s "-screen 0 640x480x24" $<TARGET_FILE:corvex_tests> --gtest_filter=GLContext.*)
+  set_tests_properties(GLContext.UnderXvfb PROPERTIES LABELS gl TIMEOUT 120 ENVIRONMENT "CORVEX_REQUIRE_DISPLAY=1;ASAN_OPTIONS=detect_leaks=0")
 endif()
 
 # The OpenGL display device and the main window under their own Xvfb server.
-if(XVFB_RUN)
+if(XVFB)
   add_test(NAME DisplayX11.UnderXvfb
-           COMMAND ${XVFB_RUN} -a -s "-screen 0 1024x768x24" $<TARGET_FILE:corvex_tests> --gtest_filter=DisplayX11.*)
-  set_tests_properties(DisplayX11.UnderXvfb PROPERTIES LABELS gl TIMEOUT 180 ENVIRONMENT "CORVEX_REQUIRE_DISPLAY=1")
+           COMMAND ${WITH_XVFB} -s "-screen 0 1024x768x24" $<TARGET_FILE:corvex_tests> --gtest_filter=DisplayX11.*)
+  set_tests_properties(DisplayX11.UnderXvfb PROPERTIES LABELS gl TIMEOUT 180 ENVIRONMENT "CORVEX_REQUIRE_DISPLAY=1;ASAN_OPTIONS=detect_leaks=0")
 endif()
 
 # Script tests: skidlark runs each tests/scripts/*.cs with no window and its

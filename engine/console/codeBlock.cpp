@@ -28,6 +28,7 @@ CodeBlock* gAllBlocks = nullptr;
 class VectorStream : public Stream {
  public:
   std::vector<U8> data;
+  VectorStream() { setStatus(Ok); }
   bool hasCapability(Capability) const override { return false; }
   U32 getPosition() const override { return U32(data.size()); }
   bool setPosition(U32) override { return false; }
@@ -386,10 +387,15 @@ bool CodeBlock::validate(std::vector<U8>* identStart) {
   std::vector<std::pair<U32, U32>> targets;  // (position of operand, target)
   U32 functionEnd = 0;                        // inside a function body below this
   U32 ip = 0;
+  U32 lastOp = 0;
   while (ip < codeSize) {
     opStart[ip] = 1;
+    lastOp = ip;
     U64 op = code[ip++];
-    if (op >= OP_Invalid) continue;  // runs as Return
+    // Words of 82 or more run as Return; a breakpoint saves only the low
+    // byte of an instruction, so larger values would come back changed.
+    if (op > 0xFF) return false;
+    if (op >= OP_Invalid) continue;
     if (op == OP_Breakpoint) return false;
     bool ok = true;
     const char* ops = gOpcodeInfo[op].operands;
@@ -444,7 +450,9 @@ bool CodeBlock::validate(std::vector<U8>* identStart) {
   }
   for (auto& [pos, target] : targets)
     if (target >= codeSize || !opStart[target]) return false;
-  if (code[codeSize - 1] != OP_Return) return false;
+  // Running straight on must end at a Return, not at an operand that
+  // happens to hold its number.
+  if (lastOp != codeSize - 1 || (code[lastOp] != OP_Return && code[lastOp] < OP_Invalid)) return false;
   for (U32 i = 0; i < lineBreakPairCount; i++)
     if (lineBreakPairs[i * 2 + 1] >= codeSize || !opStart[lineBreakPairs[i * 2 + 1]]) return false;
   return true;

@@ -98,6 +98,7 @@ inline F64 textToF64(const char* s) {
 
 StringTableEntry internedXYZ[3];
 StringTableEntry gGlobalVarScope = nullptr;
+StringTableEntry gEmptyName = nullptr;
 
 void initNames() {
   if (internedXYZ[0]) return;
@@ -105,6 +106,7 @@ void initNames() {
   internedXYZ[1] = StringTable->insert("y");
   internedXYZ[2] = StringTable->insert("z");
   gGlobalVarScope = StringTable->insert("GlobalVar");
+  gEmptyName = StringTable->insert("");
 }
 
 bool warnUndefined() {
@@ -207,7 +209,7 @@ struct RunState {
   void recordCreated() {
     Dictionary::Entry* e = curVar;
     if (!e || e->creatingFunction || e->owner->isOwner) return;
-    e->creatingFunction = fnName ? fnName : StringTable->insert("");
+    e->creatingFunction = fnName ? fnName : gEmptyName;
     block->createdVariables.push_back(e);
   }
 
@@ -314,12 +316,28 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
   const U32 entryFLT = gFLT, entryUINT = gUINT;
   const U32 entryFrames = STR.frameCount(), entryStarts = STR.startDepth(), entryStart = STR.mStart;
 
-  StringTableEntry fnName = functionName ? StringTable->insert(functionName) : nullptr;
+  // A call takes its name from the code; top-level code interns the given one.
+  StringTableEntry fnName = !argv && functionName ? StringTable->insert(functionName) : nullptr;
   const char* curStrings;
   U32 curStringsSize;
   F64* curFloats;
   U32 curFloatsCount;
   bool popFrame = false;
+
+  // Locals created since this block last ran start over empty, before the
+  // arguments are bound. A recursive call has a fresh frame of its own:
+  // resetting then would wipe its caller's locals instead.
+  auto resetCreatedLocals = [&]() {
+    if (createdVariables.empty() || setFrame >= 2) return;
+    StringTableEntry key = fnName ? fnName : gEmptyName;
+    for (Dictionary::Entry* e : createdVariables) {
+      if (e->name && e->name[0] == '%' && e->creatingFunction == key && e->owner->scopeNamespace == thisNamespace) {
+        e->setStringValue("");
+        e->creatingFunction = nullptr;
+      }
+    }
+    createdVariables.clear();
+  };
 
   if (argv) {
     fnName = identAt(code, ip);
@@ -330,6 +348,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
     U32 depthBefore = gEvalState.stack.size();
     gEvalState.pushFrame(fnName, thisNamespace, setFrame);
     popFrame = gEvalState.stack.size() > depthBefore;
+    resetCreatedLocals();
     for (U32 i = 0; i < fnArgc; i++) {
       StringTableEntry var = identAt(code, ip + 9 + i * 2);
       if (!var || !var[0]) continue;
@@ -359,22 +378,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
     } else if (!gEvalState.stack.empty() && !fnName) {
       fnName = gEvalState.currentFrame()->scopeName;
     }
-  }
-  (void)curStringsSize;
-  (void)curFloatsCount;
-
-  // Locals created since this block last ran start over empty. A recursive
-  // call has a fresh frame of its own: resetting here would wipe its
-  // caller's locals instead.
-  if (!createdVariables.empty() && setFrame < 2) {
-    for (Dictionary::Entry* e : createdVariables) {
-      if (e->name && e->name[0] == '%' && e->creatingFunction == (fnName ? fnName : StringTable->insert("")) &&
-          e->owner->scopeNamespace == thisNamespace) {
-        e->setStringValue("");
-        e->creatingFunction = nullptr;
-      }
-    }
-    createdVariables.clear();
+    resetCreatedLocals();
   }
 
   CodeBlock* saveCodeBlock = getCurrentBlock();

@@ -24,7 +24,12 @@ StringStack::StringStack() {
   // The text area is reserved once and committed by the kernel as it is
   // touched, so it never moves: argument pointers handed to engine code stay
   // valid whatever a nested evaluation does.
-  void* area = mmap(nullptr, ReservedSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  // Systems that refuse a large reservation get a smaller one.
+  void* area = MAP_FAILED;
+  for (U64 size = MaxReservedSize; area == MAP_FAILED && size >= (1u << 20); size /= 4) {
+    area = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (area != MAP_FAILED) ReservedSize = size;
+  }
   if (area == MAP_FAILED) throw std::bad_alloc();
   mBuffer = static_cast<char*>(area);
   mBufferSize = InitialSize;

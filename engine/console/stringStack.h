@@ -15,7 +15,8 @@ class StringStack {
   };
   // Address space set aside for the text area, and the room always kept
   // free above the top text for number texts and frame gaps.
-  static constexpr U64 ReservedSize = 1ull << 30;
+  static constexpr U64 MaxReservedSize = 1ull << 30;
+  U64 ReservedSize = 0;
   static constexpr U32 MaxTopMargin = 4096;
 
   char* mBuffer = nullptr;

@@ -8,6 +8,7 @@
 #include "console/consoleTypes.h"
 #include "console/simEvents.h"
 #include "console/simManager.h"
+#include "console/simSet.h"
 #include "core/frameAllocator.h"
 #include "core/iTickable.h"
 #include "core/resManager.h"
@@ -19,6 +20,7 @@
 #include "platform/platformConsole.h"
 #include "platform/platformFile.h"
 #include "qgl/textureManager.h"
+#include "sim/actionMap.h"
 #include "sim/netStringTable.h"
 
 
@@ -55,6 +57,21 @@ bool initResourcePaths() {
 bool initSim() {
   if (!Con::isActive()) Con::init();
   Sim::init();
+  return true;
+}
+// The map that sees input first: created once, first in the active set.
+bool initGlobalActionMap() {
+  SimSet* active = Sim::getActiveActionMapSet();
+  if (!active) return false;
+  ActionMap* map = dynamic_cast<ActionMap*>(Sim::findObject("GlobalActionMap"));
+  if (!map) {
+    map = new ActionMap;
+    if (!map->registerObjectNamed("GlobalActionMap")) {
+      delete map;
+      return false;
+    }
+  }
+  active->pushObjectToFront(map);
   return true;
 }
 bool initNetStringTable() {
@@ -156,7 +173,7 @@ constexpr U32 kLibraryInitCount = dArrayCount(gInitSteps);
 
 Step<GameSteps::InitFn> gGameSteps[] = {
     {"variables", initGameVariables, initGameVariables},
-    {"globalActionMap", initNothing, initNothing},
+    {"globalActionMap", initGlobalActionMap, initGlobalActionMap},
     {"resourcePaths", initResourcePaths, initResourcePaths},
 };
 
@@ -276,7 +293,7 @@ void hookEvaluate(const char* text, const char* fileName) { Con::evaluate(text, 
 // Until the simulation's event queue exists the line runs at once; it is on
 // the main thread either way.
 void hookPostConsoleCommand(const char* text) { Con::evaluate(text, false, nullptr); }
-bool hookProcessActionMaps(const InputEvent&) { return false; }
+bool hookProcessActionMaps(const InputEvent& event) { return ActionMap::dispatchEvent(event); }
 void hookAdvanceSim(U32 ms) { Sim::advanceTime(ms); }
 bool hookAdvanceTicks(U32 ms) { return ITickable::advanceTime(ms); }
 void hookUpdateAudio(U32 ms) { alxUpdate(ms); }

@@ -61,6 +61,10 @@ TEST_F(EvalObjects, MethodsThisParentAndMissingObjects) {
   eval("function EvalClassA::describe(%this, %x) { return \"A\" @ %this.getName() @ %x; }");
   eval("new ScriptObject(EvalObj) { class = EvalClassA; };");
   EXPECT_EQ(eval("return EvalObj.describe(1);"), "AEvalObj1");
+  // The same method from engine code.
+  EXPECT_EQ(call(named("EvalObj"), "describe", "7"), "AEvalObj7");
+  eval("function evalGlobalFn(%a, %b) { return %a * %b; }");
+  EXPECT_EQ(callGlobal("evalGlobalFn", "6", "7"), "42");
 
   eval("function EvalClassB::describe(%this, %x) { return \"B\" @ Parent::describe(%this, %x); }");
   eval("new ScriptObject(EvalObj2) { class = EvalClassB; superClass = EvalClassA; };");

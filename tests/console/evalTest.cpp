@@ -10,6 +10,7 @@
 #include "console/dictionary.h"
 #include "console/stringStack.h"
 #include "consoleTestUtil.h"
+#include "sim/netStringTable.h"
 
 using corvex::test::ConsoleCapture;
 
@@ -158,8 +159,8 @@ TEST(EvalFunctions, UndefinedFunctionWarnsWithFileAndLine) {
   ConsoleCapture cap;
   EXPECT_EQ(eval("return evalNoSuchFunction(1);"), "");
   EXPECT_TRUE(anyLineContains(cap, "<input> (1): Unable to find function evalNoSuchFunction")) << cap.lines()[0];
-  EXPECT_EQ(eval("return EvalNoNs::bar();"), "");
-  EXPECT_TRUE(anyLineContains(cap, "Unable to find function EvalNoNs::bar"));
+  EXPECT_EQ(eval("return EvalNoNs::evalNoNsFn();"), "");
+  EXPECT_TRUE(anyLineContains(cap, "Unable to find function EvalNoNs::evalNoNsFn"));
 }
 
 TEST(EvalFunctions, NamespacesParentAndPackages) {
@@ -267,4 +268,31 @@ TEST(EvalRun, DeepExpressionsAndHugeStrings) {
   EXPECT_EQ(eval("return evalGrow();").size(), 2621440u);
 }
 
+}  // namespace
+
+namespace {
+TEST(EvalRun, ObjectSyntaxWithoutObjectsIsHarmless) {
+  ConsoleCapture cap;
+  // Names that match no object: neutral results and messages, no crash.
+  EXPECT_EQ(eval("return EvalNobody.field;"), "");
+  EXPECT_EQ(eval("EvalNobody.field = 3; return EvalNobody.field;"), "");
+  EXPECT_EQ(eval("return EvalNobody->child;"), "0");
+  EXPECT_EQ(eval("return EvalNobody.method();"), "");
+}
+}  // namespace
+
+namespace {
+TEST(EvalRun, TaggedStringsRegisterOnceAndRewriteTheirInstruction) {
+  ConsoleCapture cap;
+  bool made = !gNetStringTable;
+  if (made) NetStringTable::create();
+  eval("function evalTagged() { return 'evalTagText'; }");
+  std::string first = eval("return evalTagged();");
+  ASSERT_GE(first.size(), 2u);
+  EXPECT_EQ(first[0], '\x01');
+  U32 id = U32(atoi(first.c_str() + 1));
+  EXPECT_STREQ(gNetStringTable->lookupString(id), "evalTagText");
+  EXPECT_EQ(eval("return evalTagged();"), first);
+  if (made) NetStringTable::destroy();
+}
 }  // namespace

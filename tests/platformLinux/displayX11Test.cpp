@@ -1,5 +1,5 @@
 // The OpenGL display device on a real X server with Mesa. These run in their
-// own xvfb-run child (tests/Tests.cmake); without a display they skip.
+// own Xvfb child (tests/Tests.cmake); without a display they skip.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 

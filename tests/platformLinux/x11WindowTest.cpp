@@ -1,5 +1,5 @@
 // The real window under X: each test runs itself again in a child process
-// with its own server (xvfb-run -a), drives it with xdotool and xclip, and
+// with its own server (tools/with-xvfb), drives it with xdotool and xclip, and
 // pumps events the way the main loop does.
 #include <gtest/gtest.h>
 
@@ -48,11 +48,10 @@ std::string selfPath() {
 // Runs the current test alone in a child under a fresh X server. 0 when it
 // passed; -1 when the X tools are missing.
 int runCurrentTestUnderXvfb(std::string& output) {
-  if (runCommand("command -v xvfb-run && command -v xdotool && command -v xclip && command -v xauth") != 0)
-    return -1;
+  if (runCommand("command -v Xvfb && command -v xdotool && command -v xclip") != 0) return -1;
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string filter = std::string(info->test_suite_name()) + "." + info->name();
-  std::string cmd = "CORVEX_X11_CHILD=1 SDL_VIDEODRIVER=x11 timeout -k 5 90 xvfb-run -a -s '-screen 0 1024x768x24' '" +
+  std::string cmd = "CORVEX_X11_CHILD=1 SDL_VIDEODRIVER=x11 timeout -k 5 90 '" CORVEX_SOURCE_DIR "/tools/with-xvfb' -s '-screen 0 1024x768x24' '" +
                     selfPath() + "' --gtest_filter='" + filter + "' 2>&1";
   return runCommand(cmd, &output);
 }
@@ -62,7 +61,7 @@ int runCurrentTestUnderXvfb(std::string& output) {
     if (!inXChild()) {                                                  \
       std::string childOutput;                                          \
       int rc = runCurrentTestUnderXvfb(childOutput);                    \
-      if (rc == -1) GTEST_SKIP() << "xvfb-run, xdotool or xclip missing"; \
+      if (rc == -1) GTEST_SKIP() << "Xvfb, xdotool or xclip missing"; \
       EXPECT_EQ(rc, 0) << childOutput;                                  \
       return;                                                           \
     }                                                                   \
@@ -215,7 +214,14 @@ TEST(X11Clipboard, RoundTripsWithXclip) {
   EXPECT_EQ(corvex::test::readFile(dir + "/out"), text);
 
   ASSERT_EQ(runCommand("printf 'from xclip \\303\\274' | xclip -selection clipboard -i >/dev/null 2>&1"), 0);
-  EXPECT_STREQ(Platform::getClipboard(), "from xclip \xC3\xBC");
+  // xclip takes the selection from a child it forks: wait (bounded) until it owns it.
+  std::string got;
+  for (int i = 0; i < 200 && got != "from xclip \xC3\xBC"; ++i) {
+    const char* now = Platform::getClipboard();
+    got = now ? now : "";
+    if (got != "from xclip \xC3\xBC") std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(got, "from xclip \xC3\xBC");
   corvex::test::removeTree(dir);
 }
 
