@@ -6,6 +6,7 @@
 #include "platform/types.h"
 
 class Namespace;
+class Stream;
 class SimGroup;
 class SimSet;
 
@@ -91,6 +92,19 @@ class SimObject : public ConsoleObject {
   virtual void copyTo(SimObject* object);
   virtual bool handlesConsoleMethod(const char* /*methodName*/, const char** /*routing*/) { return false; }
 
+  // ---- persistence (simPersist.cpp). The base versions also handle sets.
+  enum WriteFlags { SelectedOnly = 1u << 0 };
+  // Replaces the marked region of the file with this object's script text.
+  virtual bool save(const char* path, bool selectedOnly = false);
+  // One "new" block as script text.
+  virtual void write(Stream& stream, U32 tabStop, U32 flags = 0);
+  virtual void writeFields(Stream& stream, U32 tabStop);
+  // Whether a field line is written (not for empty values or parentGroup).
+  virtual bool writeField(StringTableEntry fieldName, const char* value);
+  // Name and field records (and a set's members) for object streams.
+  virtual bool writeObject(Stream* stream);
+  virtual bool readObject(Stream* stream);
+
   // ---- registry (the ids and names are kept by the simulation)
   bool registerObject();
   bool registerObjectWithId(U32 id);
@@ -142,6 +156,8 @@ class SimObject : public ConsoleObject {
   Vector<StringTableEntry>& getFieldFilter() { return mFieldFilter; }
   void addFieldFilter(const char* fieldName);
   void removeFieldFilter(const char* fieldName);
+  void clearFieldFilters() { mFieldFilter.clear(); }
+  bool isFieldFiltered(StringTableEntry fieldName) const { return mFieldFilter.contains(fieldName); }
 
   bool isLocked();
   bool isHidden();

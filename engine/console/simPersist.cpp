@@ -1,0 +1,454 @@
+#include "console/simPersist.h"
+
+#include <fcntl.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/consoleTypes.h"
+#include "console/scriptPath.h"
+#include "console/simManager.h"
+#include "console/simSet.h"
+#include "core/fileStream.h"
+#include "core/resManager.h"
+#include "core/stringTable.h"
+#include "platform/platformFile.h"
+#include "platform/platformString.h"
+#include "platform/threads/mutex.h"
+
+namespace Sim {
+const char* const ObjectWriteBegin = "//--- OBJECT WRITE BEGIN ---";
+const char* const ObjectWriteEnd = "//--- OBJECT WRITE END ---";
+}  // namespace Sim
+
+namespace {
+// Nesting of sets in one write or read; deeper trees are refused.
+constexpr U32 MaxDepth = 256;
+thread_local U32 gWriteDepth = 0;
+thread_local U32 gReadDepth = 0;
+
+struct DepthGuard {
+  U32& depth;
+  explicit DepthGuard(U32& d) : depth(d) { ++depth; }
+  ~DepthGuard() { --depth; }
+};
+
+void writeText(Stream& stream, const std::string& text) { stream.write(U32(text.size()), text.data()); }
+void writeTabs(Stream& stream, U32 tabStop) {
+  for (U32 i = 0; i < tabStop; i++) stream.write(3, "   ");
+}
+
+bool isIdentifier(const char* s) {
+  if (!s || !(isalpha(U8(*s)) || *s == '_')) return false;
+  for (; *s; s++)
+    if (!(isalnum(U8(*s)) || *s == '_' || *s == ':')) return false;
+  return true;
+}
+
+std::string escaped(const char* value) {
+  std::string out(strlen(value) * 4 + 1, '\0');  // at most four characters per byte
+  expandEscape(out.data(), value);
+  out.resize(strlen(out.c_str()));
+  return out;
+}
+
+bool isMarker(const AbstractClassRep::Field& f) {
+  return f.type == AbstractClassRep::StartGroupFieldType || f.type == AbstractClassRep::EndGroupFieldType ||
+         f.type == AbstractClassRep::DepricatedFieldType;
+}
+
+// Reads one length-prefixed string, refusing one longer than the bytes left.
+bool readStreamString(Stream* stream, char buf[256]) {
+  U8 len = 0;
+  buf[0] = 0;
+  if (!stream->read(&len)) return false;
+  U32 pos = stream->getPosition(), size = stream->getStreamSize();
+  if (pos > size || size - pos < len) return false;
+  if (!stream->read(len, buf)) return false;
+  buf[len] = 0;
+  return stream->getPosition() == pos + len;
+}
+
+bool bytesLeft(Stream* stream, U64 needed) {
+  U32 pos = stream->getPosition(), size = stream->getStreamSize();
+  return pos <= size && U64(size - pos) >= needed;
+}
+
+// Writes a whole file through a temporary file (created exclusively) that
+// is renamed into place, so a failed write leaves the old file as it was.
+bool writeFileSafely(const char* path, const std::function<bool(Stream&)>& body) {
+  if (!path || !*path) return false;
+  if (ResourceManager && !ResourceManager->isValidWriteFileName(path)) {
+    Con::errorf("Cannot write to %s: writing there is not allowed.", path);
+    return false;
+  }
+  Platform::createPath(path);
+  std::string tmp;
+  for (int attempt = 0; attempt < 100 && tmp.empty(); attempt++) {
+    std::string candidate = std::string(path) + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(attempt);
+    int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd >= 0) {
+      close(fd);
+      tmp = candidate;
+    } else if (errno != EEXIST) {
+      break;
+    }
+  }
+  if (tmp.empty()) return false;
+  FileStream stream;
+  bool ok = stream.open(tmp.c_str(), File::Write) && body(stream);
+  ok = ok && stream.flush() && (stream.getStatus() == Stream::Ok || stream.getStatus() == Stream::EOS);
+  stream.close();
+  if (!ok || rename(tmp.c_str(), path) != 0) {
+    unlink(tmp.c_str());
+    return false;
+  }
+  // Let the resource manager know the file (it may be new).
+  if (ResourceManager) {
+    FileStream reg;
+    if (ResourceManager->openFileForWrite(reg, path, File::ReadWrite)) reg.close();
+  }
+  return true;
+}
+
+// The file's lines (CR, LF or CR LF end one); false when it cannot be read.
+bool readLines(const char* path, std::vector<std::string>& lines) {
+  FileStream stream;
+  if (!stream.open(path, File::Read)) return false;
+  U32 size = stream.getStreamSize();
+  std::string text(size, '\0');
+  if (size && !stream.read(size, text.data())) return false;
+  text.resize(std::min<U32>(size, stream.getPosition()));
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t end = text.find_first_of("\r\n", i);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(i));
+      break;
+    }
+    lines.push_back(text.substr(i, end - i));
+    i = end + 1;
+    if (text[end] == '\r' && i < text.size() && text[i] == '\n') i++;
+  }
+  return true;
+}
+
+// Lines of a file the resource manager knows (for a name mapped into the
+// per-user folder, the shipped original). A missing file has none.
+void readShippedLines(const char* name, std::vector<std::string>& lines) {
+  if (!ResourceManager || !*name) return;
+  std::string rel = name;
+  while (rel.size() > 1 && rel[0] == '/' && rel[1] == '/') rel.erase(0, 1);
+  ResourceObject* obj = ResourceManager->find(rel.c_str());
+  if (!obj) return;
+  std::string full = obj->getFullPath();
+  readLines(full.c_str(), lines);
+}
+}  // namespace
+
+//-----------------------------------------------------------------------------
+// Script text
+
+bool SimObject::writeField(StringTableEntry fieldName, const char* value) {
+  if (!value || !*value) return false;
+  return fieldName != StringTable->insert("parentGroup");
+}
+
+void SimObject::writeFields(Stream& stream, U32 tabStop) {
+  AbstractClassRep* rep = getClassRep();
+  if (rep) {
+    for (const AbstractClassRep::Field& f : rep->getFieldList()) {
+      if (isMarker(f)) continue;
+      for (S32 j = 0; j < f.elementCount; j++) {
+        std::string index = std::to_string(j);
+        const char* got = getDataField(f.pFieldname, f.elementCount > 1 ? index.c_str() : nullptr);
+        if (!got) continue;
+        std::string value = got;
+        if (!writeField(f.pFieldname, value.c_str())) continue;
+        if (f.type == TypeFilename) {
+          char collapsed[1024];
+          Con::collapseScriptFilename(collapsed, sizeof(collapsed), value.c_str());
+          value = collapsed;
+        }
+        writeTabs(stream, tabStop);
+        std::string line = f.pFieldname;
+        if (f.elementCount > 1) line += "[" + index + "]";
+        writeText(stream, line + " = \"" + escaped(value.c_str()) + "\";\r\n");
+      }
+    }
+  }
+  if (!mFieldDictionary || !mCanSaveFieldDictionary) return;
+  std::vector<SimFieldDictionary::Entry*> entries;
+  for (U32 b = 0; b < SimFieldDictionary::HashTableSize; b++)
+    for (SimFieldDictionary::Entry* e = mFieldDictionary->bucket(b); e; e = e->next) {
+      if (rep && rep->findField(e->slotName)) continue;
+      if (!writeField(e->slotName, e->value)) continue;
+      // A name the script reader cannot take would stop the file from loading.
+      if (!isIdentifier(e->slotName)) continue;
+      entries.push_back(e);
+    }
+  std::sort(entries.begin(), entries.end(), [](auto* a, auto* b) { return strcasecmp(a->slotName, b->slotName) < 0; });
+  for (SimFieldDictionary::Entry* e : entries) {
+    writeTabs(stream, tabStop + 1);
+    writeText(stream, std::string(e->slotName) + " = \"" + escaped(e->value) + "\";\r\n");
+  }
+}
+
+void SimObject::write(Stream& stream, U32 tabStop, U32 flags) {
+  DepthGuard guard(gWriteDepth);
+  if (gWriteDepth > MaxDepth) {
+    Con::errorf("SimObject::write - objects nested deeper than %u; the rest is left out.", MaxDepth);
+    return;
+  }
+  SimSet* set = dynamic_cast<SimSet*>(this);
+  bool selectedOnly = (flags & SelectedOnly) != 0;
+  if (selectedOnly && !isSelected()) {
+    // Selected members of an unselected set still appear, at its level.
+    if (set) {
+      set->mutex()->lock();
+      for (U32 i = 0; i < set->size(); i++) (*set)[i]->write(stream, tabStop, flags);
+      set->mutex()->unlock();
+    }
+    return;
+  }
+  writeTabs(stream, tabStop);
+  const char* name = getName() ? getName() : "";
+  std::string nameText = !*name || isIdentifier(name) ? name : "\"" + escaped(name) + "\"";
+  writeText(stream, std::string("new ") + getClassName() + "(" + nameText + ") {\r\n");
+  writeFields(stream, tabStop + 1);
+  if (set) {
+    set->mutex()->lock();
+    if (set->size()) stream.write(2, "\r\n");
+    for (U32 i = 0; i < set->size(); i++) (*set)[i]->write(stream, tabStop + 1, flags);
+    set->mutex()->unlock();
+  }
+  writeTabs(stream, tabStop);
+  stream.write(4, "};\r\n");
+}
+
+bool SimObject::save(const char* path, bool selectedOnly) {
+  if (!path || !*path) return false;
+  std::vector<std::string> old;
+  // A per-user copy that does not exist yet starts from the shipped file.
+  if (!readLines(path, old)) {
+    const char* prefs = getPrefsPath();
+    size_t n = prefs ? strlen(prefs) : 0;
+    if (n && !strncmp(path, prefs, n) && path[n] == '/') readShippedLines(path + n + 1, old);
+  }
+  size_t begin = old.size(), end = old.size();
+  for (size_t i = 0; i < old.size(); i++)
+    if (old[i] == Sim::ObjectWriteBegin) {
+      begin = i;
+      break;
+    }
+  if (begin < old.size()) {
+    for (size_t i = begin + 1; i < old.size(); i++)
+      if (old[i] == Sim::ObjectWriteEnd) {
+        end = i;
+        break;
+      }
+    // Without an END marker the rest of the file would be lost.
+    if (end == old.size()) {
+      Con::errorf("SimObject::save - %s has \"%s\" without \"%s\"; the file is left unchanged.", path,
+                  Sim::ObjectWriteBegin, Sim::ObjectWriteEnd);
+      return false;
+    }
+  }
+  std::string p = path;
+  size_t lastSlash = p.rfind('/'), firstSlash = p.find('/');
+  Con::setVariable("$DocRoot", lastSlash == std::string::npos ? "" : p.substr(0, lastSlash + 1).c_str());
+  Con::setVariable("$ModRoot", firstSlash == std::string::npos ? "" : p.substr(0, firstSlash + 1).c_str());
+  bool ok = writeFileSafely(path, [&](Stream& s) {
+    for (size_t i = 0; i < begin; i++) writeText(s, old[i] + "\r\n");
+    writeText(s, std::string(Sim::ObjectWriteBegin) + "\r\n");
+    write(s, 0, selectedOnly ? SelectedOnly : 0);
+    writeText(s, std::string(Sim::ObjectWriteEnd) + "\r\n");
+    for (size_t i = end + 1; i < old.size(); i++) writeText(s, old[i] + "\r\n");
+    return true;
+  });
+  Con::setVariable("$DocRoot", "");
+  Con::setVariable("$ModRoot", "");
+  return ok;
+}
+
+//-----------------------------------------------------------------------------
+// Object streams
+
+bool SimObject::writeObject(Stream* stream) {
+  DepthGuard guard(gWriteDepth);
+  if (gWriteDepth > MaxDepth) {
+    Con::errorf("SimObject::writeObject - objects nested deeper than %u.", MaxDepth);
+    return false;
+  }
+  // Only the filters the object's buildFilterList adds now count.
+  clearFieldFilters();
+  buildFilterList();
+  stream->writeString(getName() ? getName() : "");
+  U32 countPos = stream->getPosition();
+  U32 count = 0;
+  stream->write(count);
+  if (AbstractClassRep* rep = getClassRep())
+    for (const AbstractClassRep::Field& f : rep->getFieldList()) {
+      if (isMarker(f) || isFieldFiltered(f.pFieldname)) continue;
+      const char* value = f.elementCount > 1 ? "" : getDataField(f.pFieldname, nullptr);
+      stream->writeString(f.pFieldname);
+      stream->writeString(value ? value : "");
+      count++;
+    }
+  if (mFieldDictionary && mCanSaveFieldDictionary)
+    for (U32 b = 0; b < SimFieldDictionary::HashTableSize; b++)
+      for (SimFieldDictionary::Entry* e = mFieldDictionary->bucket(b); e; e = e->next) {
+        if (isFieldFiltered(e->slotName)) continue;
+        stream->writeString(e->slotName);
+        stream->writeString(e->value);
+        count++;
+      }
+  U32 endPos = stream->getPosition();
+  stream->setPosition(countPos);
+  stream->write(count);
+  stream->setPosition(endPos);
+
+  bool ok = true;
+  if (SimSet* set = dynamic_cast<SimSet*>(this)) {
+    set->mutex()->lock();
+    stream->write(U32(set->size()));
+    for (U32 i = 0; i < set->size() && ok; i++) {
+      SimObject* member = (*set)[i];
+      stream->writeString(member->getClassName());
+      ok = member->writeObject(stream);
+    }
+    set->mutex()->unlock();
+  }
+  return ok;
+}
+
+bool SimObject::readObject(Stream* stream) {
+  char buf[256];
+  if (!readStreamString(stream, buf)) return false;
+  StringTableEntry name = StringTable->insert(buf, true);
+  U32 count = 0;
+  if (!stream->read(&count)) return false;
+  // Every pair takes at least two bytes.
+  if (!bytesLeft(stream, U64(count) * 2)) {
+    Con::errorf("SimObject::readObject - field count %u is more than the stream holds.", count);
+    return false;
+  }
+  if (*name) assignName(name);
+  for (U32 i = 0; i < count; i++) {
+    char field[256], value[256];
+    if (!readStreamString(stream, field) || !readStreamString(stream, value)) return false;
+    setDataField(StringTable->insert(field), nullptr, StringTable->insert(value));
+  }
+
+  SimSet* set = dynamic_cast<SimSet*>(this);
+  if (!set) return true;
+  U32 members = 0;
+  if (!stream->read(&members)) return false;
+  // A member takes at least a class name byte, a name byte and a count.
+  if (!bytesLeft(stream, U64(members) * 6)) {
+    Con::errorf("SimObject::readObject - member count %u is more than the stream holds.", members);
+    return false;
+  }
+  for (U32 i = 0; i < members; i++) {
+    SimObject* member = Sim::restoreObjectStream(stream);
+    if (!member) return false;
+    set->addObject(member);
+  }
+  return true;
+}
+
+namespace Sim {
+SimObject* restoreObjectStream(Stream* stream) {
+  if (!stream) return nullptr;
+  DepthGuard guard(gReadDepth);
+  if (gReadDepth > MaxDepth) {
+    Con::errorf("Sim::restoreObjectStream - objects nested deeper than %u.", MaxDepth);
+    return nullptr;
+  }
+  char buf[256];
+  if (!readStreamString(stream, buf)) {
+    Con::errorf("Sim::restoreObjectStream - the stream ends before a class name.");
+    return nullptr;
+  }
+  StringTableEntry className = StringTable->insert(buf, true);
+  ConsoleObject* created = *className ? ConsoleObject::create(className) : nullptr;
+  if (!created) {
+    Con::errorf("Sim::restoreObjectStream - Could not create object of class \"%s\"", className);
+    return nullptr;
+  }
+  SimObject* object = dynamic_cast<SimObject*>(created);
+  if (!object) {
+    Con::errorf("Sim::restoreObjectStream - Object of class \"%s\" is not a SimObject", className);
+    delete created;
+    return nullptr;
+  }
+  if (!object->readObject(stream)) {
+    // Members restored so far are registered: remove them with the object.
+    if (SimSet* set = dynamic_cast<SimSet*>(object))
+      while (set->size()) {
+        SimObject* member = (*set)[set->size() - 1];
+        set->removeObject(member);
+        member->deleteObject();
+      }
+    delete object;
+    return nullptr;
+  }
+  object->registerObject();
+  return object;
+}
+
+bool saveObjectStream(SimObject* object, Stream* stream) {
+  if (!object || !stream) return false;
+  stream->writeString(object->getClassName());
+  return object->writeObject(stream);
+}
+}  // namespace Sim
+
+//-----------------------------------------------------------------------------
+// Script functions
+
+ConsoleMethod(SimObject, save, bool, 1, 2, "(fileName, [selectedOnly]) Writes the object as script text into the file.") {
+  char expanded[1024];
+  if (!Con::expandScriptPath(expanded, sizeof(expanded), argv[2]) || !expanded[0]) return false;
+  const char* path = getPrefsPath(expanded);
+  if (!path || !*path) return false;
+  return object->save(path, argc > 3 && Platform::atob(argv[3]));
+}
+
+ConsoleMethod(SimObject, addFieldFilter, void, 1, 1, "(fieldName) Leaves the field out of object streams.") {
+  object->addFieldFilter(argv[2]);
+}
+
+ConsoleMethod(SimObject, removeFieldFilter, void, 1, 1, "(fieldName) Writes the field to object streams again.") {
+  object->removeFieldFilter(argv[2]);
+}
+
+ConsoleFunction(saveObject, bool, 2, 2, "(object, fileName) Writes the object to a file as an object stream.") {
+  SimObject* object = Sim::findObject(argv[1]);
+  if (!object) return false;
+  char expanded[1024];
+  if (!Con::expandScriptPath(expanded, sizeof(expanded), argv[2]) || !expanded[0]) return false;
+  bool result = false;
+  bool written = writeFileSafely(expanded, [&](Stream& s) {
+    result = Sim::saveObjectStream(object, &s);
+    return true;
+  });
+  return written && result;
+}
+
+ConsoleFunction(loadObject, S32, 1, 1, "(fileName) Creates an object from an object stream file; its id, or 0.") {
+  char expanded[1024];
+  if (!ResourceManager || !Con::expandScriptPath(expanded, sizeof(expanded), argv[1]) || !expanded[0]) return 0;
+  Stream* stream = ResourceManager->openStream(expanded);
+  if (!stream) return 0;
+  SimObject* object = Sim::restoreObjectStream(stream);
+  ResourceManager->closeStream(stream);
+  return object ? S32(object->getId()) : 0;
+}
