@@ -234,8 +234,9 @@ bool SimObject::processArguments(S32 argc, const char**) { return argc == 0; }
 
 bool SimObject::onAdd() {
   mFlags |= Added;
-  AbstractClassRep* rep = getClassRep();
-  mNameSpace = rep ? rep->getNameSpace() : nullptr;
+  // Nothing is linked yet: linking must not first undo links that other
+  // objects of the same class made.
+  mNameSpace = nullptr;
   linkNamespaces();
   return true;
 }
