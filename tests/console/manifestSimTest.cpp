@@ -5,26 +5,18 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/manifest.h"
 #include "console/consoleInternal.h"
 #include "core/stringTable.h"
 
 namespace {
 
-constexpr S32 Any = ConsoleAnyArgs;
-
-struct Row {
-  const char* ns;  // null for global functions
-  const char* fn;
-  S32 minArgs;
-  S32 maxArgs;  // Any for no limit
-};
-
-const Row kManifest[] = {
+const corvex::test::ManifestRow kManifest[] = {
     // registry
     {nullptr, "nameToID", 1, 1},
     {nullptr, "isObject", 1, 1},
     // events and schedules
-    {nullptr, "schedule", 3, Any},
+    {nullptr, "schedule", 3, corvex::test::AnyArgs},
     {nullptr, "cancel", 1, 1},
     {nullptr, "isEventPending", 1, 1},
     {nullptr, "getEventTimeLeft", 1, 1},
@@ -35,7 +27,7 @@ const Row kManifest[] = {
     // data blocks
     {nullptr, "deleteDataBlocks", 0, 0},
     // SimObject
-    {"SimObject", "call", 0, Any},
+    {"SimObject", "call", 0, corvex::test::AnyArgs},
     {"SimObject", "delete", 0, 0},
     {"SimObject", "dump", 0, 0},
     {"SimObject", "dumpClassHierarchy", 0, 0},
@@ -63,10 +55,10 @@ const Row kManifest[] = {
     {"SimObject", "isChildOfGroup", 1, 1},
     {"SimObject", "isMemberOfClass", 1, 1},
     {"SimObject", "isMethod", 1, 1},
-    {"SimObject", "schedule", 2, Any},
+    {"SimObject", "schedule", 2, corvex::test::AnyArgs},
     // SimSet
-    {"SimSet", "add", 1, Any},
-    {"SimSet", "remove", 1, Any},
+    {"SimSet", "add", 1, corvex::test::AnyArgs},
+    {"SimSet", "remove", 1, corvex::test::AnyArgs},
     {"SimSet", "clear", 0, 0},
     {"SimSet", "getCount", 0, 0},
     {"SimSet", "getObject", 1, 1},
@@ -79,19 +71,7 @@ const Row kManifest[] = {
 };
 
 TEST(ManifestSim, RegistrationsAreFoundWithTheirArgumentCounts) {
-  Con::init();
-  for (const Row& row : kManifest) {
-    SCOPED_TRACE(std::string(row.ns ? row.ns : "") + "::" + row.fn);
-    Namespace* ns = row.ns ? Namespace::find(StringTable->insert(row.ns)) : Namespace::global();
-    Namespace::Entry* e = ns->lookup(StringTable->insert(row.fn));
-    ASSERT_NE(e, nullptr);
-    EXPECT_GT(e->mType, Namespace::Entry::ScriptFunctionType);
-    // The registry counts the name, and for methods the object too.
-    S32 extra = row.ns ? 2 : 1;
-    EXPECT_EQ(e->mMinArgs, row.minArgs + extra);
-    EXPECT_EQ(e->mMaxArgs, row.maxArgs == Any ? 0 : row.maxArgs + extra);
-    EXPECT_FALSE(e->mToolOnly);
-  }
+  corvex::test::checkManifest(kManifest);
 }
 
 }  // namespace

@@ -4,21 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
+#include "console/manifest.h"
 #include "console/consoleInternal.h"
 #include "core/stringTable.h"
 
 namespace {
 
-constexpr S32 Any = ConsoleAnyArgs;
-
-struct Row {
-  const char* ns;  // null for global functions
-  const char* fn;
-  S32 minArgs;
-  S32 maxArgs;  // Any for no limit
-};
-
-const Row kManifest[] = {
+const corvex::test::ManifestRow kManifest[] = {
     // console core
     {nullptr, "cls", 0, 0},
     {nullptr, "getClipboard", 0, 0},
@@ -31,22 +23,19 @@ const Row kManifest[] = {
     // assertions and the console window
     {nullptr, "Assert", 2, 2},
     {nullptr, "enableWinConsole", 1, 1},
+    // the application object
+    {nullptr, "getLocalTime", 0, 0},
+    {nullptr, "getRealTime", 0, 0},
+    {nullptr, "setMouseLock", 1, 1},
+    {nullptr, "getVersionNumber", 0, 0},
+    {nullptr, "getVersionString", 0, 0},
+    {nullptr, "getCompileTimeString", 0, 0},
+    {nullptr, "getBuildString", 0, 0},
+    {nullptr, "isDebugBuild", 0, 0},
 };
 
 TEST(Manifest, RegistrationsAreFoundWithTheirArgumentCounts) {
-  Con::init();
-  for (const Row& row : kManifest) {
-    SCOPED_TRACE(std::string(row.ns ? row.ns : "") + "::" + row.fn);
-    Namespace* ns = row.ns ? Namespace::find(StringTable->insert(row.ns)) : Namespace::global();
-    Namespace::Entry* e = ns->lookup(StringTable->insert(row.fn));
-    ASSERT_NE(e, nullptr);
-    EXPECT_GT(e->mType, Namespace::Entry::ScriptFunctionType);
-    // The registry counts the name, and for methods the object too.
-    S32 extra = row.ns ? 2 : 1;
-    EXPECT_EQ(e->mMinArgs, row.minArgs + extra);
-    EXPECT_EQ(e->mMaxArgs, row.maxArgs == Any ? 0 : row.maxArgs + extra);
-    EXPECT_FALSE(e->mToolOnly);
-  }
+  corvex::test::checkManifest(kManifest);
 }
 
 }  // namespace
