@@ -161,6 +161,8 @@ bool platformInit() {
   Con::setVariable("$platform", "linux");
   LinuxWindow::initVideo();
   Platform::installAssertBoxes();
+  // Off until a script turns it on; its consumer must be in place by then.
+  ConsoleWindow::create();
   Input::init();
   LinuxInput::resetKeyboardState();
   return true;
@@ -173,6 +175,7 @@ void platformShutdown() {
   Input::destroy();
   LinuxWindow::shutdownVideo();
   Platform::setWindowCreated(false);
+  ConsoleWindow::destroy();
 }
 
 void platformProcess() {
