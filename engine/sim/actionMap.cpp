@@ -814,12 +814,12 @@ bool ActionMap::dispatchEvent(const InputEvent& event) { return handleEventGloba
 // Script methods
 
 ConsoleMethod(ActionMap, bind, bool, 3, 8,
-              "(device, action, [modifier spec, mod...], command) Binds an action to a function.") {
+              "(device, action, [modifier list, mod...], command) Binds an action to a function.") {
   return object->processBind(argc - 2, argv + 2, nullptr);
 }
 
 ConsoleMethod(ActionMap, bindObj, bool, 4, 9,
-              "(device, action, [modifier spec, mod...], command, object) Binds an action to a method of an "
+              "(device, action, [modifier list, mod...], command, object) Binds an action to a method of an "
               "object.") {
   SimObject* target = Sim::findObject(argv[argc - 1]);
   return object->processBind(argc - 3, argv + 2, target);

@@ -6,6 +6,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "nullGame.h"
 #include "platform/gameInterface.h"
 #include "platform/platform.h"
 #include "platform/testClock.h"
@@ -17,29 +18,13 @@ using corvex::test::TestClock;
 namespace {
 
 // Collects the records posted by the platform layer without handling them.
-class PostedEvents : public GameInterface {
+class PostedEvents : public corvex::test::NullGame {
  public:
   std::vector<U32> timeEvents;
   int quits = 0;
 
-  bool mainInitialize(S32, const char**) override { return true; }
-  void mainLoop() override {}
-  void mainShutdown() override {}
-  void gameDeactivate(bool) override {}
-  void gameReactivate() override {}
-  void textureKill() override {}
-  void textureResurrect() override {}
-  void refreshWindow() override {}
   void processQuitEvent() override { ++quits; }
   void processTimeEvent(const TimeEvent& e) override { timeEvents.push_back(e.elapsedTime); }
-  void processInputEvent(const InputEvent&) override {}
-  void processMouseMoveEvent(const MouseMoveEvent&) override {}
-  void processScreenTouchEvent(const ScreenTouchEvent&) override {}
-  void processConsoleEvent(const ConsoleEvent&) override {}
-  void processPacketReceiveEvent(const PacketReceiveEvent&) override {}
-  void processConnectedAcceptEvent(const ConnectedAcceptEvent&) override {}
-  void processConnectedReceiveEvent(const ConnectedReceiveEvent&) override {}
-  void processConnectedNotifyEvent(const ConnectedNotifyEvent&) override {}
 };
 
 struct PrefGuard {

@@ -3,11 +3,12 @@
 // handlers can be checked without running the main loop.
 #include <vector>
 
+#include "nullGame.h"
 #include "platform/gameInterface.h"
 
 namespace corvex::test {
 
-struct RecordingGame : GameInterface {
+struct RecordingGame : NullGame {
   std::vector<InputEvent> inputs;
   std::vector<MouseMoveEvent> moves;
   int quits = 0;
@@ -24,24 +25,7 @@ struct RecordingGame : GameInterface {
     quits = 0;
   }
 
-  bool mainInitialize(S32, const char**) override { return true; }
-  void mainLoop() override {}
-  void mainShutdown() override {}
-  void gameDeactivate(bool) override {}
   void gameReactivate() override { ++reactivations; }
-  void textureKill() override {}
-  void textureResurrect() override {}
-  void refreshWindow() override {}
-  void processQuitEvent() override {}
-  void processTimeEvent(const TimeEvent&) override {}
-  void processInputEvent(const InputEvent&) override {}
-  void processMouseMoveEvent(const MouseMoveEvent&) override {}
-  void processScreenTouchEvent(const ScreenTouchEvent&) override {}
-  void processConsoleEvent(const ConsoleEvent&) override {}
-  void processPacketReceiveEvent(const PacketReceiveEvent&) override {}
-  void processConnectedAcceptEvent(const ConnectedAcceptEvent&) override {}
-  void processConnectedReceiveEvent(const ConnectedReceiveEvent&) override {}
-  void processConnectedNotifyEvent(const ConnectedNotifyEvent&) override {}
 };
 
 }  // namespace corvex::test
