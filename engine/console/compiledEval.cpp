@@ -55,43 +55,39 @@ inline S64 floatToS64(F64 v) {
   return S64(v);
 }
 
-// Text to a 32-bit integer (its low 32 bits when out of range); widened
-// without the sign.
-inline U32 textToU32(const char* s) {
-  // Common case: a short decimal number.
-  const char* p = s;
-  bool neg = false;
-  if (*p == '-') {
-    neg = true;
-    ++p;
-  }
-  U32 v = 0;
-  int digits = 0;
+// Reads an optional '-' and up to 9 decimal digits (the common short
+// numbers) without the C library; returns where it stopped.
+inline const char* scanShortDecimal(const char* p, U32& value, bool& negative, int& digits) {
+  negative = *p == '-';
+  if (negative) ++p;
+  value = 0;
+  digits = 0;
   while (*p >= '0' && *p <= '9' && digits < 9) {
-    v = v * 10 + U32(*p - '0');
+    value = value * 10 + U32(*p - '0');
     ++p;
     ++digits;
   }
+  return p;
+}
+
+// Text to a 32-bit integer (its low 32 bits when out of range); widened
+// without the sign.
+inline U32 textToU32(const char* s) {
+  U32 v;
+  bool neg;
+  int digits;
+  const char* p = scanShortDecimal(s, v, neg, digits);
   if (digits && (*p < '0' || *p > '9')) return neg ? U32(0) - v : v;
   long long full = strtoll(s, nullptr, 10);
   return U32(static_cast<unsigned long long>(full));
 }
 
+// Short integers are common and strtod is slow.
 inline F64 textToF64(const char* s) {
-  // Short integers are common and strtod is slow.
-  const char* p = s;
-  bool neg = false;
-  if (*p == '-') {
-    neg = true;
-    ++p;
-  }
-  U32 v = 0;
-  int digits = 0;
-  while (*p >= '0' && *p <= '9' && digits < 9) {
-    v = v * 10 + U32(*p - '0');
-    ++p;
-    ++digits;
-  }
+  U32 v;
+  bool neg;
+  int digits;
+  const char* p = scanShortDecimal(s, v, neg, digits);
   if (digits && *p == 0) return neg ? -F64(v) : F64(v);
   return strtod(s, nullptr);
 }

@@ -399,6 +399,18 @@ const ActionMap::Node* ActionMap::findNode(U32 deviceType, U32 deviceInst, U32 m
   return nullptr;
 }
 
+// The binding for this key and modifier set (and object, when objectId is
+// not 0), added when the map has none yet.
+static ActionMap::Node* findOrAddNode(ActionMap::DeviceMap& map, U32 modifiers, U32 action, SimObjectId objectId) {
+  for (ActionMap::Node& n : map.nodeMap)
+    if (n.modifiers == modifiers && n.action == action && (!objectId || n.objectId == objectId)) return &n;
+  map.nodeMap.emplace_back();
+  ActionMap::Node* node = &map.nodeMap.back();
+  node->modifiers = modifiers;
+  node->action = action;
+  return node;
+}
+
 bool ActionMap::processBind(S32 argc, const char** argv, SimObject* object) {
   if (argc < 3) return false;
   U32 deviceType = 0, deviceInst = 0;
@@ -445,18 +457,7 @@ bool ActionMap::processBind(S32 argc, const char** argv, SimObject* object) {
   DeviceMap* map = getOrCreateDeviceMap(deviceType, deviceInst);
   U32 modifiers = fillModifiers(desc.modifiers);
   SimObjectId objectId = object ? object->getId() : 0;
-  Node* node = nullptr;
-  for (Node& n : map->nodeMap)
-    if (n.modifiers == modifiers && n.action == desc.eventCode && (!object || n.objectId == objectId)) {
-      node = &n;
-      break;
-    }
-  if (!node) {
-    map->nodeMap.emplace_back();
-    node = &map->nodeMap.back();
-    node->modifiers = modifiers;
-    node->action = desc.eventCode;
-  }
+  Node* node = findOrAddNode(*map, modifiers, desc.eventCode, objectId);
   node->flags = flags;
   node->deadZoneBegin = dzBegin;
   node->deadZoneEnd = dzEnd;
@@ -485,18 +486,7 @@ bool ActionMap::processBindCmd(const char* device, const char* action, const cha
   }
   DeviceMap* map = getOrCreateDeviceMap(deviceType, deviceInst);
   U32 modifiers = fillModifiers(desc.modifiers);
-  Node* node = nullptr;
-  for (Node& n : map->nodeMap)
-    if (n.modifiers == modifiers && n.action == desc.eventCode) {
-      node = &n;
-      break;
-    }
-  if (!node) {
-    map->nodeMap.emplace_back();
-    node = &map->nodeMap.back();
-    node->modifiers = modifiers;
-    node->action = desc.eventCode;
-  }
+  Node* node = findOrAddNode(*map, modifiers, desc.eventCode, 0);
   node->flags = BindCmd;
   node->deadZoneBegin = node->deadZoneEnd = 0.0f;
   node->scaleFactor = 1.0f;
