@@ -1305,38 +1305,3 @@ execFinished:
   FrameAllocator::setWaterMark(frameWaterMark);
   return retValue;
 }
-
-// ---------------------------------------------------------------------------
-// The console core and the namespaces reach the evaluator through hooks.
-
-namespace {
-const char* evaluateText(const char* text, StringTableEntry fileName, S32 frameSetting) {
-  CodeBlock* block = new CodeBlock;
-  return block->compileExec(fileName, text, false, frameSetting);
-}
-
-struct EvalHooksInstaller {
-  EvalHooksInstaller() {
-    Con::Hooks& h = Con::hooks();
-    h.evaluate = &evaluateText;
-    h.traceDepth = []() -> S32 { return gEvalState.traceOn ? S32(gEvalState.stack.size()) : 0; };
-    h.getThisObject = []() { return gEvalState.thisObject; };
-    h.setThisObject = [](SimObject* obj) { gEvalState.thisObject = obj; };
-    // Arguments built with getArgBuffer are dropped with the offset.
-    h.discardArgFrame = []() { STR.clearFunctionOffset(); };
-#if CORVEX_EVAL_SIM
-    h.objectNamespace = [](SimObject* obj) { return obj ? obj->getNamespace() : nullptr; };
-    h.objectId = [](SimObject* obj) { return obj ? S32(obj->getId()) : 0; };
-    h.findObject = [](const char* name) { return Sim::findObject(name); };
-#endif
-    Namespace::CodeHooks& c = Namespace::codeHooks();
-    c.incRef = [](CodeBlock* cb) { cb->incRefCount(); };
-    c.decRef = [](CodeBlock* cb) { cb->decRefCount(); };
-    c.exec = [](CodeBlock* cb, U32 offset, StringTableEntry fnName, Namespace* ns, S32 argc, const char** argv,
-                bool noCalls, StringTableEntry packageName, S32 setFrame) {
-      return cb->exec(offset, fnName, ns, U32(argc), argv, noCalls, packageName, setFrame);
-    };
-  }
-};
-EvalHooksInstaller gEvalHooksInstaller;
-}  // namespace

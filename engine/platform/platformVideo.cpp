@@ -45,8 +45,7 @@ void printBanner(const char* title) {
 }
 
 const char* copyToReturnBuffer(const std::string& text) {
-  if (!ConsoleHooks::getReturnBuffer) return "";
-  char* buf = ConsoleHooks::getReturnBuffer(U32(text.size()) + 1);
+  char* buf = Con::getConversionBuffer(U32(text.size()) + 1);
   std::memcpy(buf, text.c_str(), text.size() + 1);
   return buf;
 }
