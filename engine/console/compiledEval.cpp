@@ -16,12 +16,7 @@
 #include "core/stringTable.h"
 #include "sim/netStringTable.h"
 
-#if __has_include("console/simBase.h")
-#define CORVEX_EVAL_SIM 1
 #include "console/simBase.h"
-#else
-#define CORVEX_EVAL_SIM 0
-#endif
 
 using namespace Compiler;
 
@@ -388,12 +383,10 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
   RunState rs{this, fnName, thisNamespace, setFrame};
   Dictionary::Entry*& curVar = gEvalState.currentVariable;
 
-#if CORVEX_EVAL_SIM
   SimObject* curObject = nullptr;
   SimObject* saveObject = nullptr;
   SimObject* objectCreated = nullptr;
   U32 failJumpSaved = 0;
-#endif
   StringTableEntry curField = nullptr;
   StringTableEntry prevField = nullptr;
   char curFieldArray[256];
@@ -406,29 +399,29 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
   char nsDocBlockClass[128];
   nsDocBlockClass[0] = 0;
 
-  U32& _FLT = gFLT;
-  U32& _UINT = gUINT;
+  U32& fltTop = gFLT;
+  U32& uintTop = gUINT;
   const char* retValue = "";
   U32 opIp = ip;
   U32 instruction = 0;
 
 #define NEED_F(n) \
-  if (EVAL_UNLIKELY(_FLT < (n))) goto stackFault
+  if (EVAL_UNLIKELY(fltTop < (n))) goto stackFault
 #define NEED_I(n) \
-  if (EVAL_UNLIKELY(_UINT < (n))) goto stackFault
+  if (EVAL_UNLIKELY(uintTop < (n))) goto stackFault
 #define ROOM_F() \
-  if (EVAL_UNLIKELY(_FLT + 1 >= kValueStackSize)) goto stackFault
+  if (EVAL_UNLIKELY(fltTop + 1 >= kValueStackSize)) goto stackFault
 #define ROOM_I() \
-  if (EVAL_UNLIKELY(_UINT + 1 >= kValueStackSize)) goto stackFault
+  if (EVAL_UNLIKELY(uintTop + 1 >= kValueStackSize)) goto stackFault
 #define PUSH_F(v)                \
   do {                           \
     ROOM_F();                    \
-    gFloatStack[++_FLT] = (v);   \
+    gFloatStack[++fltTop] = (v);   \
   } while (0)
 #define PUSH_I(v)                \
   do {                           \
     ROOM_I();                    \
-    gIntStack[++_UINT] = (v);    \
+    gIntStack[++uintTop] = (v);    \
   } while (0)
 
   for (;;) {
@@ -465,7 +458,6 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       }
 
       case OP_CreateObject:
-#if CORVEX_EVAL_SIM
       {
         StringTableEntry parentName = identAt(code, ip);
         bool isDataBlock = code[ip + 2] != 0;
@@ -584,16 +576,9 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
         ip += 6;
         break;
       }
-#else
-        STR.popFrame();
-        Con::errorf("%s: objects are not available.", getFileLine(opIp));
-        ip = U32(code[ip + 5]);
-        break;
-#endif
 
       case OP_AddObject: {
         bool placeAtRoot = code[ip++] != 0;
-#if CORVEX_EVAL_SIM
         if (!objectCreated) break;
         if (!objectCreated->isProperlyAdded()) {
           if (!objectCreated->registerObject()) {
@@ -619,7 +604,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
           }
         }
         NEED_I(1);
-        U32 groupAddId = U32(gIntStack[_UINT]);
+        U32 groupAddId = U32(gIntStack[uintTop]);
         if (placeAtRoot) {
           if (!objectCreated->getGroup()) {
             SimGroup* grp = nullptr;
@@ -638,12 +623,9 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
           }
         }
         if (placeAtRoot)
-          gIntStack[_UINT] = objectCreated->getId();
+          gIntStack[uintTop] = objectCreated->getId();
         else
           PUSH_I(objectCreated->getId());
-#else
-        (void)placeAtRoot;
-#endif
         break;
       }
 
@@ -651,43 +633,43 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
         bool keepId = code[ip++] != 0;
         if (!keepId) {
           NEED_I(1);
-          _UINT--;
+          uintTop--;
         }
         break;
       }
 
       case OP_JumpIfFloatFalse:
         NEED_F(1);
-        if (gFloatStack[_FLT--] != 0)
+        if (gFloatStack[fltTop--] != 0)
           ip++;
         else
           ip = U32(code[ip]);
         break;
       case OP_JumpIfFalse:
         NEED_I(1);
-        if (gIntStack[_UINT--] != 0)
+        if (gIntStack[uintTop--] != 0)
           ip++;
         else
           ip = U32(code[ip]);
         break;
       case OP_JumpIfFloatTrue:
         NEED_F(1);
-        if (gFloatStack[_FLT--] != 0)
+        if (gFloatStack[fltTop--] != 0)
           ip = U32(code[ip]);
         else
           ip++;
         break;
       case OP_JumpIfTrue:
         NEED_I(1);
-        if (gIntStack[_UINT--] != 0)
+        if (gIntStack[uintTop--] != 0)
           ip = U32(code[ip]);
         else
           ip++;
         break;
       case OP_JumpIfFalseKeep:
         NEED_I(1);
-        if (gIntStack[_UINT] != 0) {
-          _UINT--;
+        if (gIntStack[uintTop] != 0) {
+          uintTop--;
           ip++;
         } else {
           ip = U32(code[ip]);
@@ -695,10 +677,10 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
         break;
       case OP_JumpIfTrueKeep:
         NEED_I(1);
-        if (gIntStack[_UINT] != 0) {
+        if (gIntStack[uintTop] != 0) {
           ip = U32(code[ip]);
         } else {
-          _UINT--;
+          uintTop--;
           ip++;
         }
         break;
@@ -714,9 +696,9 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 #define FLOAT_COMPARE(opName, expr)      \
   case opName: {                         \
     NEED_F(2);                           \
-    F64 a = gFloatStack[_FLT];           \
-    F64 b = gFloatStack[_FLT - 1];       \
-    _FLT -= 2;                           \
+    F64 a = gFloatStack[fltTop];           \
+    F64 b = gFloatStack[fltTop - 1];       \
+    fltTop -= 2;                           \
     PUSH_I((expr) ? 1 : 0);              \
     break;                               \
   }
@@ -731,9 +713,9 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 #define INT_BINARY(opName, expr)         \
   case opName: {                         \
     NEED_I(2);                           \
-    S64 a = gIntStack[_UINT];            \
-    S64 b = gIntStack[_UINT - 1];        \
-    gIntStack[--_UINT] = (expr);         \
+    S64 a = gIntStack[uintTop];            \
+    S64 b = gIntStack[uintTop - 1];        \
+    gIntStack[--uintTop] = (expr);         \
     break;                               \
   }
         INT_BINARY(OP_BitXor, a ^ b)
@@ -748,25 +730,25 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 
       case OP_Not:
         NEED_I(1);
-        gIntStack[_UINT] = !gIntStack[_UINT];
+        gIntStack[uintTop] = !gIntStack[uintTop];
         break;
       case OP_NotFloat: {
         NEED_F(1);
-        F64 v = gFloatStack[_FLT--];
+        F64 v = gFloatStack[fltTop--];
         PUSH_I(v == 0 ? 1 : 0);
         break;
       }
       case OP_Complement:
         NEED_I(1);
-        gIntStack[_UINT] = ~gIntStack[_UINT];
+        gIntStack[uintTop] = ~gIntStack[uintTop];
         break;
 
 #define FLOAT_BINARY(opName, expr)       \
   case opName: {                         \
     NEED_F(2);                           \
-    F64 a = gFloatStack[_FLT];           \
-    F64 b = gFloatStack[_FLT - 1];       \
-    gFloatStack[--_FLT] = (expr);        \
+    F64 a = gFloatStack[fltTop];           \
+    F64 b = gFloatStack[fltTop - 1];       \
+    gFloatStack[--fltTop] = (expr);        \
     break;                               \
   }
         FLOAT_BINARY(OP_Add, a + b)
@@ -777,15 +759,13 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 
       case OP_Negate:
         NEED_F(1);
-        gFloatStack[_FLT] = -gFloatStack[_FLT];
+        gFloatStack[fltTop] = -gFloatStack[fltTop];
         break;
 
       case OP_SelectVariable:
       case OP_SelectVariableCreate:
-#if CORVEX_EVAL_SIM
         curObject = nullptr;
         saveObject = nullptr;
-#endif
         prevField = nullptr;
         curFNDocBlock = curNSDocBlock = nullptr;
         rs.selectVar(code, ip, instruction == OP_SelectVariableCreate);
@@ -794,10 +774,8 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 
       case OP_SelectArrayVariable:
       case OP_SelectArrayVariableCreate:
-#if CORVEX_EVAL_SIM
         curObject = nullptr;
         saveObject = nullptr;
-#endif
         prevField = nullptr;
         curFNDocBlock = curNSDocBlock = nullptr;
         rs.selectArray(instruction == OP_SelectArrayVariableCreate);
@@ -815,11 +793,11 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 
       case OP_SaveVariableInt:
         NEED_I(1);
-        if (curVar) curVar->setIntValue(S32(U32(U64(gIntStack[_UINT]))));
+        if (curVar) curVar->setIntValue(S32(U32(U64(gIntStack[uintTop]))));
         break;
       case OP_SaveVariableFloat: {
         NEED_F(1);
-        F64 v = gFloatStack[_FLT];
+        F64 v = gFloatStack[fltTop];
         // Out-of-range values become infinities, as the conversion would.
         F32 f = std::isfinite(v) && std::fabs(v) > 3.4028234663852886e38 ? (v > 0 ? HUGE_VALF : -HUGE_VALF) : F32(v);
         if (curVar) curVar->setFloatValue(f);
@@ -830,25 +808,20 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
         break;
 
       case OP_SelectObject:
-#if CORVEX_EVAL_SIM
       {
         saveObject = curObject;
         const char* text = STR.getStringValue();
         curObject = strchr(text, ' ') ? nullptr : Sim::findObject(text);
       }
-#endif
         break;
 
       case OP_SelectNewObject:
-#if CORVEX_EVAL_SIM
         curObject = objectCreated;
-#endif
         break;
 
       case OP_SelectInternalObject: {
         bool recurse = code[ip++] != 0;
         U32 result = 0;
-#if CORVEX_EVAL_SIM
         if (curObject) {
           if (auto* grp = dynamic_cast<SimGroup*>(curObject)) {
             SimObject* child = grp->findObjectByInternalName(StringTable->insert(STR.getStringValue()), recurse);
@@ -859,9 +832,6 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
                              curObject->getClassName());
           }
         }
-#else
-        (void)recurse;
-#endif
         PUSH_I(result);
         break;
       }
@@ -883,18 +853,14 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       case OP_LoadFieldString: {
         const char* value;
         bool component = true;
-#if CORVEX_EVAL_SIM
         if (curObject) {
           value = curObject->getDataField(curField, curFieldArray);
           component = false;
         } else
-#endif
         {
           // A component of a text: %pos.x, %obj.position.y.
           const char* src = nullptr;
-#if CORVEX_EVAL_SIM
           if (saveObject && prevField) src = saveObject->getDataField(prevField, prevFieldArray);
-#endif
           if (!src) src = STR.getStringValue();
           S32 index = curField == internedXYZ[0] ? 0 : curField == internedXYZ[1] ? 1 : curField == internedXYZ[2] ? 2 : -1;
           if (index < 0)
@@ -920,33 +886,27 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       case OP_SaveFieldString: {
         if (instruction == OP_SaveFieldInt) {
           NEED_I(1);
-          STR.setIntValue(S32(U32(U64(gIntStack[_UINT]))));
+          STR.setIntValue(S32(U32(U64(gIntStack[uintTop]))));
         } else if (instruction == OP_SaveFieldFloat) {
           NEED_F(1);
-          STR.setFloatValue(gFloatStack[_FLT]);
+          STR.setFloatValue(gFloatStack[fltTop]);
         }
-#if CORVEX_EVAL_SIM
         if (curObject) {
           curObject->setDataField(curField, curFieldArray, STR.getStringValue());
           break;
         }
-#endif
         S32 index = curField == internedXYZ[0] ? 0 : curField == internedXYZ[1] ? 1 : curField == internedXYZ[2] ? 2 : -1;
         if (index < 0) break;
         char result[1024];
         const char* src = nullptr;
-#if CORVEX_EVAL_SIM
         if (saveObject && prevField) src = saveObject->getDataField(prevField, prevFieldArray);
-#endif
         bool toObject = src != nullptr;
         if (!src) src = curVar ? curVar->getStringValue() : "";
         setComponent(src, U32(index), STR.getStringValue(), result, sizeof result);
-#if CORVEX_EVAL_SIM
         if (toObject) {
           saveObject->setDataField(prevField, prevFieldArray, result);
           saveObject = nullptr;
         } else
-#endif
         {
           (void)toObject;
           if (curVar) curVar->setStringValue(result);
@@ -965,32 +925,32 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 
       case OP_FloatToInt: {
         NEED_F(1);
-        F64 v = gFloatStack[_FLT--];
+        F64 v = gFloatStack[fltTop--];
         PUSH_I(floatToS64(v));
         break;
       }
       case OP_FloatToString:
         NEED_F(1);
-        STR.setFloatValue(gFloatStack[_FLT--]);
+        STR.setFloatValue(gFloatStack[fltTop--]);
         break;
       case OP_FloatToNone:
         NEED_F(1);
-        _FLT--;
+        fltTop--;
         break;
 
       case OP_IntToFloat: {
         NEED_I(1);
-        S64 v = gIntStack[_UINT--];
+        S64 v = gIntStack[uintTop--];
         PUSH_F(F64(v));
         break;
       }
       case OP_IntToString:
         NEED_I(1);
-        STR.setIntValue(S32(U32(U64(gIntStack[_UINT--]))));
+        STR.setIntValue(S32(U32(U64(gIntStack[uintTop--]))));
         break;
       case OP_IntToNone:
         NEED_I(1);
-        _UINT--;
+        uintTop--;
         break;
 
       case OP_LoadImmediateInt:
@@ -1080,13 +1040,10 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
         Namespace::Entry* entry = nullptr;
         SimObject* saveThis = gEvalState.thisObject;
         bool routedAway = false;
-#if CORVEX_EVAL_SIM
         SimObject* target = nullptr;
-#endif
         if (callType == 0) {
           entry = reinterpret_cast<Namespace::Entry*>(uintptr_t(code[opIp + 4]));
         } else if (callType == 1) {
-#if CORVEX_EVAL_SIM
           target = callArgc > 1 ? Sim::findObject(callArgv[1]) : nullptr;
           gEvalState.thisObject = target;
           if (!target) {
@@ -1105,9 +1062,6 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
             routedAway = true;
           }
           entry = target->getNamespace() ? target->getNamespace()->lookup(fnToCall) : nullptr;
-#else
-          gEvalState.thisObject = nullptr;
-#endif
         } else {
           entry = thisNamespace && thisNamespace->mParent ? thisNamespace->mParent->lookup(fnToCall) : nullptr;
         }
@@ -1115,7 +1069,6 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
         if (!entry || noCalls) {
           if (!entry && !noCalls && !routedAway) {
             Con::warnf("%s: Unknown command %s.", getFileLine(opIp), fnToCall ? fnToCall : "");
-#if CORVEX_EVAL_SIM
             if (callType == 1 && target) {
               std::string chain;
               for (Namespace* walk = target->getNamespace(); walk; walk = walk->mParent) {
@@ -1125,7 +1078,6 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
               Con::warnf("  Object %s(%d) %s", target->getName() ? target->getName() : "", S32(target->getId()),
                          chain.c_str());
             }
-#endif
           }
           STR.popFrame();
           STR.setStringValue("");
@@ -1282,9 +1234,7 @@ abortRun:
   gUINT = entryUINT;
   STR.restoreDepth(entryFrames, entryStarts, entryStart);
   STR.setStringValue("");
-#if CORVEX_EVAL_SIM
   if (objectCreated && !objectCreated->isProperlyAdded()) delete objectCreated;
-#endif
   retValue = STR.getStringValue();
 
 execFinished:
@@ -1305,38 +1255,3 @@ execFinished:
   FrameAllocator::setWaterMark(frameWaterMark);
   return retValue;
 }
-
-// ---------------------------------------------------------------------------
-// The console core and the namespaces reach the evaluator through hooks.
-
-namespace {
-const char* evaluateText(const char* text, StringTableEntry fileName, S32 frameSetting) {
-  CodeBlock* block = new CodeBlock;
-  return block->compileExec(fileName, text, false, frameSetting);
-}
-
-struct EvalHooksInstaller {
-  EvalHooksInstaller() {
-    Con::Hooks& h = Con::hooks();
-    h.evaluate = &evaluateText;
-    h.traceDepth = []() -> S32 { return gEvalState.traceOn ? S32(gEvalState.stack.size()) : 0; };
-    h.getThisObject = []() { return gEvalState.thisObject; };
-    h.setThisObject = [](SimObject* obj) { gEvalState.thisObject = obj; };
-    // Arguments built with getArgBuffer are dropped with the offset.
-    h.discardArgFrame = []() { STR.clearFunctionOffset(); };
-#if CORVEX_EVAL_SIM
-    h.objectNamespace = [](SimObject* obj) { return obj ? obj->getNamespace() : nullptr; };
-    h.objectId = [](SimObject* obj) { return obj ? S32(obj->getId()) : 0; };
-    h.findObject = [](const char* name) { return Sim::findObject(name); };
-#endif
-    Namespace::CodeHooks& c = Namespace::codeHooks();
-    c.incRef = [](CodeBlock* cb) { cb->incRefCount(); };
-    c.decRef = [](CodeBlock* cb) { cb->decRefCount(); };
-    c.exec = [](CodeBlock* cb, U32 offset, StringTableEntry fnName, Namespace* ns, S32 argc, const char** argv,
-                bool noCalls, StringTableEntry packageName, S32 setFrame) {
-      return cb->exec(offset, fnName, ns, U32(argc), argv, noCalls, packageName, setFrame);
-    };
-  }
-};
-EvalHooksInstaller gEvalHooksInstaller;
-}  // namespace

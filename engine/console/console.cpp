@@ -11,15 +11,20 @@
 #include <strings.h>
 #include <vector>
 
+#include "console/codeBlock.h"
 #include "console/consoleInternal.h"
 #include "console/consoleObject.h"
 #include "console/consoleTypes.h"
 #include "console/dynamicTypes.h"
 #include "console/scan.h"
+#include "console/simManager.h"
+#include "console/simObject.h"
+#include "console/stringStack.h"
 #include "core/stringTable.h"
 #include "core/tVector.h"
 #include "platform/platformConsole.h"
 #include "platform/platformFile.h"
+#include "platform/platformInput.h"
 
 namespace {
 
@@ -100,11 +105,6 @@ void writeRaw(const char* text) {
 }  // namespace
 
 namespace Con {
-
-Hooks& hooks() {
-  static Hooks h;
-  return h;
-}
 
 // ---------------------------------------------------------------------------
 // Start-up
@@ -279,7 +279,7 @@ void printfv(ConsoleLogEntry::Level level, ConsoleLogEntry::Type type, const cha
 
   char buffer[PrintBufferSize];
   U32 offset = 0;
-  S32 depth = hooks().traceDepth ? hooks().traceDepth() : 0;
+  S32 depth = gEvalState.traceOn ? S32(gEvalState.stack.size()) : 0;
   for (S32 i = 0; i < depth && offset + 3 < PrintBufferSize - 1; ++i, offset += 3) memcpy(buffer + offset, "   ", 3);
   buffer[offset] = 0;
   vsnprintf(buffer + offset, PrintBufferSize - offset, fmt, ap);
@@ -341,8 +341,8 @@ const char* evaluate(const char* string, bool echo, const char* fileName) {
   if (!string) return "";
   if (echo) Con::printf("%s%s", Con::getPrompt(), string);
   StringTableEntry file = fileName ? StringTable->insert(fileName) : nullptr;
-  if (!hooks().evaluate) return "";
-  const char* ret = hooks().evaluate(string, file, file ? -1 : 0);
+  CodeBlock* block = new CodeBlock;
+  const char* ret = block->compileExec(file, string, false, file ? -1 : 0);
   return ret ? ret : "";
 }
 
@@ -355,9 +355,8 @@ const char* evaluatef(const char* fmt, ...) {
   return evaluate(buffer, false, nullptr);
 }
 
-static void discardArgFrame() {
-  if (hooks().discardArgFrame) hooks().discardArgFrame();
-}
+// Arguments built with getArgBuffer are dropped with the offset.
+static void discardArgFrame() { STR.clearFunctionOffset(); }
 
 const char* executeGlobal(S32 argc, const char** argv) {
   if (argc < 1 || !argv || !argv[0]) return "";
@@ -384,10 +383,9 @@ const char* executefGlobal(S32 argc, ...) {
 
 const char* execute(SimObject* object, S32 argc, const char** argv, bool thisCallOnly) {
   if (argc < 2 || !object) return "";
-  if (!thisCallOnly && hooks().forwardToComponents) hooks().forwardToComponents(object, argc, argv);
-
-  Namespace* ns = hooks().objectNamespace ? hooks().objectNamespace(object) : nullptr;
-  S32 id = hooks().objectId ? hooks().objectId(object) : 0;
+  (void)thisCallOnly;  // no object kind forwards calls to components
+  Namespace* ns = object->getNamespace();
+  S32 id = S32(object->getId());
   if (!ns) {
     warnfTyped(ConsoleLogEntry::Script, "Con::execute - %d has no namespace: %s", id, argv[0]);
     return "";
@@ -402,10 +400,10 @@ const char* execute(SimObject* object, S32 argc, const char** argv, bool thisCal
   snprintf(idBuffer, sizeof idBuffer, "%d", id);
   const char* oldArg1 = argv[1];
   argv[1] = idBuffer;
-  SimObject* oldThis = hooks().getThisObject ? hooks().getThisObject() : nullptr;
-  if (hooks().setThisObject) hooks().setThisObject(object);
+  SimObject* oldThis = gEvalState.thisObject;
+  gEvalState.thisObject = object;
   const char* ret = ent->execute(argc, argv, nullptr);
-  if (hooks().setThisObject) hooks().setThisObject(oldThis);
+  gEvalState.thisObject = oldThis;
   argv[1] = oldArg1;
   // The result may live in a shared buffer; callers copy what they keep.
   return ret ? ret : "";
@@ -486,7 +484,7 @@ U32 tabComplete(char* inputBuffer, U32 cursorPos, U32 maxResultLength, bool forw
   if (noCompletion) return cursorPos;
   SimObject* tabObject = nullptr;
   if (tabObjectName[0]) {
-    tabObject = hooks().findObject ? hooks().findObject(tabObjectName) : nullptr;
+    tabObject = Sim::findObject(tabObjectName);
     if (!tabObject) return cursorPos;
   }
 
@@ -494,11 +492,9 @@ U32 tabComplete(char* inputBuffer, U32 cursorPos, U32 maxResultLength, bool forw
   const char* current = inputBuffer + baseStart;
   const char* completion = nullptr;
   if (tabObject) {
-    completion = hooks().objectTabComplete ? hooks().objectTabComplete(tabObject, current, baseLen, forwardTab)
-                                           : nullptr;
+    completion = tabObject->completeMethodName(current, baseLen, forwardTab);
   } else if (current[0] == '$') {
-    completion = hooks().globalVariableTabComplete ? hooks().globalVariableTabComplete(current, baseLen, forwardTab)
-                                                   : nullptr;
+    completion = gEvalState.globalVars.tabComplete(current, baseLen, forwardTab);
   } else if (Namespace::global()) {
     completion = Namespace::global()->tabComplete(current, baseLen, forwardTab);
   }
@@ -670,12 +666,12 @@ void ConsoleReg::wrongObjectClass(const char* className, const char* method) {
 ConsoleFunction(cls, void, 0, 0, "()") { Con::clearLog(); }
 
 ConsoleFunction(getClipboard, const char*, 0, 0, "()") {
-  const char* text = Con::hooks().getClipboard ? Con::hooks().getClipboard() : nullptr;
+  const char* text = Platform::getClipboard();
   return text ? text : "";
 }
 
 ConsoleFunction(setClipboard, bool, 1, 1, "(text)") {
-  return Con::hooks().setClipboard ? Con::hooks().setClipboard(argv[1]) : false;
+  return Platform::setClipboard(argv[1]);
 }
 
 ConsoleFunction(isCurrentScriptToolScript, bool, 0, 0, "()") { return Con::isCurrentScriptToolScript(); }

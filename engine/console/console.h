@@ -114,33 +114,6 @@ class TabCompletionPicker {
   const char* mBest = nullptr;
 };
 
-// Where the evaluator and the object model plug in. Until they do, evaluate
-// returns "" and object calls find no method.
-struct Hooks {
-  // Compiles and runs text as a new code block.
-  const char* (*evaluate)(const char* text, StringTableEntry fileName, S32 frameSetting) = nullptr;
-  // Object model.
-  Namespace* (*objectNamespace)(SimObject* obj) = nullptr;
-  S32 (*objectId)(SimObject* obj) = nullptr;
-  // Offers a method call to the child components of a component container
-  // (not to the container itself) before the object's own method runs.
-  void (*forwardToComponents)(SimObject* obj, S32 argc, const char** argv) = nullptr;
-  SimObject* (*findObject)(const char* name) = nullptr;
-  const char* (*objectTabComplete)(SimObject* obj, const char* prevText, S32 baseLen, bool forward) = nullptr;
-  const char* (*globalVariableTabComplete)(const char* prevText, S32 baseLen, bool forward) = nullptr;
-  // Indentation of printed lines: the number of call frames while tracing.
-  S32 (*traceDepth)() = nullptr;
-  // The evaluator's current object ("this" of engine methods).
-  SimObject* (*getThisObject)() = nullptr;
-  void (*setThisObject)(SimObject* obj) = nullptr;
-  // Throws away the pending argument frame of the string stack.
-  void (*discardArgFrame)() = nullptr;
-  // Clipboard.
-  const char* (*getClipboard)() = nullptr;
-  bool (*setClipboard)(const char* text) = nullptr;
-};
-Hooks& hooks();
-
 // Posts a typed console line as a console event; the application sets it.
 // Without one set, the console window posts to the application's queue.
 typedef void (*PostConsoleLineFn)(const char* line);
@@ -293,26 +266,28 @@ void wrongObjectClass(const char* className, const char* method);
 // Maximum argument count meaning "any number".
 constexpr S32 ConsoleAnyArgs = -1;
 
-// ConsoleFunction(name, returnType, minArgs, maxArgs, usage) { body }
-// Registers the global script function `name`. minArgs/maxArgs count the
-// script arguments only (echo("a", "b") has two); maxArgs ConsoleAnyArgs
-// means no limit. In the body, argc/argv are the full call: argv[0] is the
+// ConsoleFunction(name, returnType, minArgs, maxArgs, doc) { body }
+// Registers the global script function `name`. `doc` is a short note for the
+// reader of the code only: registration records carry no usage text, so the
+// "usage:" warning and the documentation dumps show none. minArgs/maxArgs
+// count the script arguments only (echo("a", "b") has two); maxArgs
+// ConsoleAnyArgs means no limit. In the body, argc/argv are the full call: argv[0] is the
 // function name and the first script argument is argv[1]. The result kind
 // follows returnType (const char*, S32, F32, void or bool).
-#define ConsoleFunction(name, returnType, minArgs, maxArgs, usage)                                                  \
+#define ConsoleFunction(name, returnType, minArgs, maxArgs, doc)                                                    \
   static returnType cfn_##name(SimObject*, S32 argc, const char** argv);                                            \
   static ConsoleConstructor gConsoleFnRecord_##name(nullptr, #name, ConsoleReg::callback<&cfn_##name, returnType>(), \
-                                                     usage, ConsoleReg::recordMin(minArgs, 1),                       \
+                                                     "", ConsoleReg::recordMin(minArgs, 1),                          \
                                                      ConsoleReg::recordMax(maxArgs, 1));                             \
   static returnType cfn_##name(SimObject*, [[maybe_unused]] S32 argc, [[maybe_unused]] const char** argv)
 
-// ConsoleMethod(className, name, returnType, minArgs, maxArgs, usage) { body }
-// Registers the script method className::name. minArgs/maxArgs count the
-// script arguments only (%obj.name("a") has one). In the body `object` is the
+// ConsoleMethod(className, name, returnType, minArgs, maxArgs, doc) { body }
+// Registers the script method className::name (`doc` as for ConsoleFunction).
+// minArgs/maxArgs count the script arguments only (%obj.name("a") has one). In the body `object` is the
 // className* the method runs on; argv[0] is the method name, argv[1] the
 // object's id and the first script argument is argv[2]. A call on an object
 // of another class prints an error and gives the neutral result.
-#define ConsoleMethod(className, name, returnType, minArgs, maxArgs, usage)                                           \
+#define ConsoleMethod(className, name, returnType, minArgs, maxArgs, doc)                                             \
   static returnType cm_##className##_##name(className* object, S32 argc, const char** argv);                          \
   static returnType cmThunk_##className##_##name(SimObject* obj, S32 argc, const char** argv) {                       \
     className* object = dynamic_cast<className*>(obj);                                                                \
@@ -323,7 +298,7 @@ constexpr S32 ConsoleAnyArgs = -1;
     return cm_##className##_##name(object, argc, argv);                                                               \
   }                                                                                                                   \
   static ConsoleConstructor gConsoleMethodRecord_##className##_##name(                                                \
-      #className, #name, ConsoleReg::callback<&cmThunk_##className##_##name, returnType>(), usage,                    \
+      #className, #name, ConsoleReg::callback<&cmThunk_##className##_##name, returnType>(), "",                       \
       ConsoleReg::recordMin(minArgs, 2), ConsoleReg::recordMax(maxArgs, 2));                                          \
   static returnType cm_##className##_##name([[maybe_unused]] className* object, [[maybe_unused]] S32 argc,            \
                                             [[maybe_unused]] const char** argv)

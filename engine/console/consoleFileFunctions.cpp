@@ -244,14 +244,14 @@ ConsoleFunction(filePath, const char*, 1, 1, "(string fileName) The folder part 
 }
 
 ConsoleFunction(expandFilename, const char*, 1, 1, "(string filename) The path expanded against the running script.") {
-  char* buf = ConsoleHooks::getReturnBuffer(1024);
+  char* buf = Con::getConversionBuffer(1024);
   Con::expandScriptPath(buf, 1024, argv[1]);
   return buf;
 }
 
 ConsoleFunction(expandOldFilename, const char*, 1, 1,
                 "(string filename) The path expanded against the running script.") {
-  char* buf = ConsoleHooks::getReturnBuffer(1024);
+  char* buf = Con::getConversionBuffer(1024);
   Con::expandScriptPath(buf, 1024, argv[1]);
   return buf;
 }

@@ -10,6 +10,7 @@
 #include "console/codeBlock.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
+#include "console/scriptPath.h"
 #include "core/fileStream.h"
 #include "core/stringTable.h"
 #include "platform/platform.h"
@@ -32,7 +33,7 @@ std::string joinArgs(S32 argc, const char** argv) {
 std::string fullScriptPath(const char* path) {
   char expanded[1024], buf[1024];
   if (!path || !*path) return std::string();
-  if (!ConsoleHooks::expandScriptPath(expanded, sizeof expanded, path) || !expanded[0]) return std::string();
+  if (!Con::expandScriptPath(expanded, sizeof expanded, path) || !expanded[0]) return std::string();
   if (!Platform::makeFullPath(expanded, buf, sizeof buf)) return std::string();
   return buf;
 }

@@ -10,6 +10,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "console/codeBlock.h"
+#include "console/dictionary.h"
 #include "core/stringTable.h"
 
 namespace {
@@ -52,11 +54,6 @@ char* copyText(const char* text) {
 
 }  // namespace
 
-Namespace::CodeHooks& Namespace::codeHooks() {
-  static CodeHooks hooks;
-  return hooks;
-}
-
 // ---------------------------------------------------------------------------
 // Process-wide
 
@@ -90,7 +87,7 @@ void Namespace::trashCache() {
 
 void Namespace::Entry::clear() {
   if (mCode) {
-    if (codeHooks().decRef) codeHooks().decRef(mCode);
+    mCode->decRefCount();
     mCode = nullptr;
   }
   if (mType == ScriptFunctionType && mUsage) {
@@ -127,7 +124,7 @@ void Namespace::addFunction(StringTableEntry name, CodeBlock* cb, U32 functionOf
   e->mFunctionOffset = functionOffset;
   e->mMinArgs = e->mMaxArgs = 0;
   e->mToolOnly = false;
-  if (cb && codeHooks().incRef) codeHooks().incRef(cb);
+  if (cb) cb->incRefCount();
   e->mType = Entry::ScriptFunctionType;
 }
 
@@ -321,10 +318,9 @@ void Namespace::swapContentsWith(Namespace* other) {
   for (Entry* e = mEntryList; e; e = e->mNext) e->mNamespace = this;
   for (Entry* e = other->mEntryList; e; e = e->mNext) e->mNamespace = other;
   std::swap(mFrameDictionary, other->mFrameDictionary);
-  if (codeHooks().setDictionaryScope) {
-    if (mFrameDictionary) codeHooks().setDictionaryScope(mFrameDictionary, this);
-    if (other->mFrameDictionary) codeHooks().setDictionaryScope(other->mFrameDictionary, other);
-  }
+  // A frame dictionary that changed owner learns its new scope.
+  if (mFrameDictionary) mFrameDictionary->scopeNamespace = this;
+  if (other->mFrameDictionary) other->mFrameDictionary->scopeNamespace = other;
 }
 
 bool Namespace::isActivePackage(StringTableEntry name) {
@@ -400,11 +396,11 @@ const char* Namespace::Entry::execute(S32 argc, const char** argv, ExprEvalState
   static char numberBuffer[32];
 
   if (mType == ScriptFunctionType) {
-    if (!mFunctionOffset || !mCode || !codeHooks().exec) return "";
+    if (!mFunctionOffset || !mCode) return "";
     static char resultBuffer[4096];
     ++mCallDepth;
-    const char* ret = codeHooks().exec(mCode, mFunctionOffset, argc > 0 ? argv[0] : mFunctionName, mNamespace,
-                                       argc, argv, false, mPackage, mCallDepth);
+    const char* ret = mCode->exec(mFunctionOffset, argc > 0 ? argv[0] : mFunctionName, mNamespace, U32(argc), argv,
+                                  false, mPackage, mCallDepth);
     --mCallDepth;
     // The result may already live in this buffer (a nested call's).
     if (!ret) ret = "";
@@ -425,7 +421,7 @@ const char* Namespace::Entry::execute(S32 argc, const char** argv, ExprEvalState
     return "";
   }
 
-  SimObject* thisObject = Con::hooks().getThisObject ? Con::hooks().getThisObject() : nullptr;
+  SimObject* thisObject = gEvalState.thisObject;
   switch (mType) {
     case StringCallbackType: {
       const char* ret = cb.mStringCallbackFunc(thisObject, argc, argv);

@@ -106,17 +106,6 @@ class Namespace {
   const char* getUsage() const { return mUsage; }
   void setUsage(const char* usage);
 
-  // Where compiled code plugs in: reference counts of code blocks and
-  // running a script function. Null until the evaluator sets them.
-  struct CodeHooks {
-    void (*incRef)(CodeBlock* cb) = nullptr;
-    void (*decRef)(CodeBlock* cb) = nullptr;
-    const char* (*exec)(CodeBlock* cb, U32 offset, StringTableEntry fnName, Namespace* ns, S32 argc,
-                        const char** argv, bool noCalls, StringTableEntry packageName, S32 setFrame) = nullptr;
-    // A frame dictionary that changed owner learns its new scope.
-    void (*setDictionaryScope)(Dictionary* dict, Namespace* ns) = nullptr;
-  };
-  static CodeHooks& codeHooks();
 
  private:
   Entry* createLocalEntry(StringTableEntry name);

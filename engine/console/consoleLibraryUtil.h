@@ -12,7 +12,7 @@ namespace ConsoleLib {
 
 // A console return buffer holding a copy of the text (any length).
 inline const char* returnText(std::string_view text) {
-  char* buf = ConsoleHooks::getReturnBuffer(U32(text.size()) + 1);
+  char* buf = Con::getConversionBuffer(U32(text.size()) + 1);
   memcpy(buf, text.data(), text.size());
   buf[text.size()] = 0;
   return buf;

@@ -296,7 +296,7 @@ void ConsoleParser::freeParserList() {
 
 ConsoleFunction(enumerateConsoleClasses, const char*, 0, 1, "([baseClass]) Tab-separated names of the classes derived from baseClass (all without one).") {
   std::string names = AbstractClassRep::enumerateClasses(argc > 1 ? argv[1] : nullptr);
-  char* buf = ConsoleHooks::getReturnBuffer(U32(names.size()) + 1);
+  char* buf = Con::getConversionBuffer(U32(names.size()) + 1);
   memcpy(buf, names.c_str(), names.size() + 1);
   return buf;
 }

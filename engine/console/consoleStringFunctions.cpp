@@ -150,7 +150,7 @@ ConsoleFunction(getSubStr, const char*, 3, 3,
 ConsoleFunction(expandEscape, const char*, 1, 1, "(string text) The text with escape sequences written out.") {
   // An escaped byte takes at most four characters ("\xhh").
   size_t len = strlen(argv[1]);
-  char* buf = ConsoleHooks::getReturnBuffer(U32(len * 4 + 1));
+  char* buf = Con::getConversionBuffer(U32(len * 4 + 1));
   expandEscape(buf, argv[1]);
   return buf;
 }

@@ -11,53 +11,27 @@
 #include <type_traits>
 
 #include "console/console.h"
+#include "console/scriptPath.h"
+#include "console/simManager.h"
+#include "console/simObject.h"
 #include "core/color.h"
 #include "core/stringTable.h"
 #include "core/tVector.h"
 
 //-----------------------------------------------------------------------------
-// Hooks and their stand-alone defaults
+// Result buffers
 
-namespace {
-SimObject* noObject(const char*) { return nullptr; }
-const char* noSimName(SimObject*) { return nullptr; }
-S32 noSimId(SimObject*) { return 0; }
-const char* noName(ConsoleObject*) { return nullptr; }
-S32 noId(ConsoleObject*) { return 0; }
-const char* noField(const char*, const char*) { return ""; }
-
-bool copyPath(char* out, U32 size, const char* path) {
-  if (!out || size == 0) return false;
-  size_t n = strlen(path);
-  if (n >= size) {
-    out[0] = 0;
-    return false;
-  }
-  memcpy(out, path, n + 1);
-  return true;
-}
-
+namespace Con {
 // A ring of result buffers: a text handed out stays valid for the next few
 // conversions, which is all a caller may rely on.
-char* ringBuffer(U32 size) {
+char* getConversionBuffer(U32 size) {
   static std::string ring[32];
   static U32 next = 0;
   std::string& s = ring[next++ % 32];
   s.assign(size_t(size) + 1, '\0');
   return s.data();
 }
-}  // namespace
-
-namespace ConsoleHooks {
-SimObject* (*findObject)(const char*) = noObject;
-const char* (*simObjectName)(SimObject*) = noSimName;
-S32 (*simObjectId)(SimObject*) = noSimId;
-const char* (*objectName)(ConsoleObject*) = noName;
-S32 (*objectId)(ConsoleObject*) = noId;
-const char* (*getObjectField)(const char*, const char*) = noField;
-bool (*expandScriptPath)(char*, U32, const char*) = copyPath;
-char* (*getReturnBuffer)(U32) = ringBuffer;
-}  // namespace ConsoleHooks
+}  // namespace Con
 
 //-----------------------------------------------------------------------------
 // Text to number, as the C library reads it but without overflow
@@ -102,7 +76,7 @@ F32 textToFloat(const char* text) {
 
 const char* formatResult(U32 size, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 const char* formatResult(U32 size, const char* fmt, ...) {
-  char* buf = ConsoleHooks::getReturnBuffer(size);
+  char* buf = Con::getConversionBuffer(size);
   va_list ap;
   va_start(ap, fmt);
   vsnprintf(buf, size, fmt, ap);
@@ -160,7 +134,7 @@ ConsoleSetType(TypeFilename) {
     return;
   }
   char buffer[1024];
-  if (!ConsoleHooks::expandScriptPath(buffer, sizeof(buffer), argv[0])) {
+  if (!Con::expandScriptPath(buffer, sizeof(buffer), argv[0])) {
     Con::warnf("(TypeFilename) illegal filename detected: %s", argv[0]);
     return;
   }
@@ -171,7 +145,7 @@ ConsoleGetType(TypeFilename) {
   return s ? s : "";
 }
 ConsolePrepType(TypeFilename) {
-  if (!ConsoleHooks::expandScriptPath(buffer, bufferLen, data)) {
+  if (!Con::expandScriptPath(buffer, bufferLen, data)) {
     Con::warnf("(TypeFilename) illegal filename detected: %s", data);
     return data;
   }
@@ -231,7 +205,7 @@ void readList(Vector<T>& vec, const char* text, Read read) {
 
 template <typename T>
 const char* writeList(const Vector<T>& vec, U32 size, const char* fmt) {
-  char* buf = ConsoleHooks::getReturnBuffer(size);
+  char* buf = Con::getConversionBuffer(size);
   U32 used = 0;
   buf[0] = 0;
   for (U32 i = 0; i < vec.size() && used < size; ++i) {
@@ -387,24 +361,24 @@ ConsoleGetType(TypeColorI) {
 
 ConsoleType(TypeSimObjectPtr, sizeof(SimObject*), "SimObjectPtr")
 ConsoleSetType(TypeSimObjectPtr) {
-  if (argc == 1) *static_cast<SimObject**>(dptr) = ConsoleHooks::findObject(argv[0]);
+  if (argc == 1) *static_cast<SimObject**>(dptr) = Sim::findObject(argv[0]);
   else Con::printf("(TypeSimObjectPtr) Cannot set multiple args to a single S32.");
 }
 ConsoleGetType(TypeSimObjectPtr) {
   SimObject* obj = *static_cast<SimObject**>(dptr);
   if (!obj) return "";
-  const char* name = ConsoleHooks::simObjectName(obj);
+  const char* name = obj->getName();
   if (name && *name) return formatResult(256, "%s", name);
-  return formatResult(256, "%d", ConsoleHooks::simObjectId(obj));
+  return formatResult(256, "%d", S32(obj->getId()));
 }
 
 ConsoleType(TypeSimObjectName, sizeof(SimObject*), "SimObjectPtr")
 ConsoleSetType(TypeSimObjectName) {
-  if (argc == 1) *static_cast<SimObject**>(dptr) = ConsoleHooks::findObject(argv[0]);
+  if (argc == 1) *static_cast<SimObject**>(dptr) = Sim::findObject(argv[0]);
   else Con::printf("(TypeSimObjectName) Cannot set multiple args to a single S32.");
 }
 ConsoleGetType(TypeSimObjectName) {
   SimObject* obj = *static_cast<SimObject**>(dptr);
-  const char* name = obj ? ConsoleHooks::simObjectName(obj) : nullptr;
+  const char* name = obj ? obj->getName() : nullptr;
   return name ? formatResult(128, "%s", name) : "";
 }

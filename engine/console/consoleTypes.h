@@ -48,26 +48,11 @@ DefineConsoleType(TypeColorI)
 DefineConsoleType(TypeSimObjectPtr)
 DefineConsoleType(TypeSimObjectName)
 
-// Services the console types and variables take from layers built on top of
-// them (simulation objects, script paths, the string stack). Those layers set
-// the pointers during static initialisation; the defaults keep the console
-// usable on its own: no objects are found and paths are taken as given.
-namespace ConsoleHooks {
-// Object by name or id text, or null.
-extern SimObject* (*findObject)(const char* text);
-// An object's name (null when unnamed) and id.
-extern const char* (*simObjectName)(SimObject* obj);
-extern S32 (*simObjectId)(SimObject* obj);
-// The same for an object known as a ConsoleObject (validators).
-extern const char* (*objectName)(ConsoleObject* obj);
-extern S32 (*objectId)(ConsoleObject* obj);
-// Field `field` of the object named `object` ("" when either is missing).
-extern const char* (*getObjectField)(const char* object, const char* field);
-// Script path expansion into out[size]; false when the path is illegal.
-extern bool (*expandScriptPath)(char* out, U32 size, const char* path);
-// Space for a text result of `size` bytes that stays valid for a while.
-extern char* (*getReturnBuffer)(U32 size);
-}  // namespace ConsoleHooks
+namespace Con {
+// Space for a text result of `size` bytes; it stays valid for the next few
+// conversions, which is all a caller may rely on.
+char* getConversionBuffer(U32 size);
+}  // namespace Con
 
 // "true" in any case, else a non-zero number.
 bool consoleTextToBool(const char* text);

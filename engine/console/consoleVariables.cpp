@@ -6,7 +6,10 @@
 
 #include "console/console.h"
 #include "console/consoleTypes.h"
+#include "console/scriptPath.h"
 #include "console/dictionary.h"
+#include "console/simManager.h"
+#include "console/simObject.h"
 #include "core/stringTable.h"
 
 namespace {
@@ -36,7 +39,9 @@ const char* readObjectField(const char* path) {
     const char* next = strchr(rest, '.');
     std::string field = next ? std::string(rest, size_t(next - rest)) : std::string(rest);
     if (object.empty() || field.empty()) return "";
-    value = ConsoleHooks::getObjectField(object.c_str(), field.c_str());
+    SimObject* obj = Sim::findObject(object.c_str());
+    if (!obj) return "";
+    value = obj->getDataField(StringTable->insert(field.c_str()), nullptr);
     if (!value) return "";
     if (!next) return value;
     object = value;
@@ -44,20 +49,6 @@ const char* readObjectField(const char* path) {
   }
 }
 
-struct InstallHooks {
-  InstallHooks() {
-    Con::Hooks& h = Con::hooks();
-    h.globalVariableTabComplete = [](const char* prevText, S32 baseLen, bool forward) {
-      return gEvalState.globalVars.tabComplete(prevText, baseLen, forward);
-    };
-    h.traceDepth = []() -> S32 { return gEvalState.traceOn ? S32(gEvalState.stack.size()) : 0; };
-    h.getThisObject = []() { return gEvalState.thisObject; };
-    h.setThisObject = [](SimObject* obj) { gEvalState.thisObject = obj; };
-    Namespace::codeHooks().setDictionaryScope = [](Dictionary* dict, Namespace* ns) {
-      if (dict) dict->scopeNamespace = ns;
-    };
-  }
-} gInstallHooks;
 }  // namespace
 
 namespace Con {
@@ -135,7 +126,7 @@ ConsoleFunction(export, void, 1, 3, "(pattern [, filename [, append]]) Write mat
   const char* fileName = nullptr;
   char path[1024];
   if (argc > 2) {
-    if (!ConsoleHooks::expandScriptPath(path, sizeof(path), argv[2]) || !path[0]) return;
+    if (!Con::expandScriptPath(path, sizeof(path), argv[2]) || !path[0]) return;
     fileName = path;
   }
   bool append = argc > 3 && consoleTextToBool(argv[3]);

@@ -124,7 +124,7 @@ ConsoleMethod(FileObject, readLine, const char*, 0, 0, "() The next line.") {
   return ConsoleLib::returnText(object->readLine());
 }
 ConsoleMethod(FileObject, peekLine, const char*, 0, 0, "() The next line, without moving on.") {
-  char* line = ConsoleHooks::getReturnBuffer(512);
+  char* line = Con::getConversionBuffer(512);
   object->peekLine(line, 512);
   return line;
 }
@@ -168,7 +168,7 @@ const char* StreamObject::getStatus() const {
 
 const char* StreamObject::readLine() {
   if (!mStream) return "";
-  char* buf = ConsoleHooks::getReturnBuffer(256);
+  char* buf = Con::getConversionBuffer(256);
   mStream->readLine(reinterpret_cast<U8*>(buf), 256);
   return buf;
 }
@@ -179,7 +179,7 @@ StringTableEntry StreamObject::readSTString(bool caseSensitive) {
 
 const char* StreamObject::readString() {
   if (!mStream) return "";
-  char* buf = ConsoleHooks::getReturnBuffer(256);
+  char* buf = Con::getConversionBuffer(256);
   mStream->readString(buf);
   return buf;
 }
@@ -188,7 +188,7 @@ const char* StreamObject::readLongString(U32 maxLength) {
   if (!mStream) return "";
   // Bounded: the length comes from a script.
   if (maxLength > 65536) maxLength = 65536;
-  char* buf = ConsoleHooks::getReturnBuffer(maxLength + 1);
+  char* buf = Con::getConversionBuffer(maxLength + 1);
   buf[0] = 0;
   if (!mStream->readLongString(maxLength, buf)) buf[0] = 0;
   return buf;

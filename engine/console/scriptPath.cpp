@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "console/codeBlock.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "core/stringTable.h"
@@ -13,17 +14,9 @@
 
 namespace Con {
 
-ScriptPathHooks& scriptPathHooks() {
-  static ScriptPathHooks h;
-  return h;
-}
-
 namespace {
 
-StringTableEntry currentBlockName() {
-  auto fn = scriptPathHooks().currentBlockName;
-  return fn ? fn() : nullptr;
-}
+StringTableEntry currentBlockName() { return CodeBlock::getCurrentCodeBlockName(); }
 
 bool copyBounded(char* out, U32 size, const char* text) {
   size_t len = strlen(text);
@@ -98,8 +91,7 @@ bool expandScriptFilename(char* out, U32 size, const char* path) {
   bool haveBase = false;
 
   if (path[0] == '.') {
-    auto fullFn = scriptPathHooks().currentBlockFullPath;
-    StringTableEntry full = fullFn ? fullFn() : nullptr;
+    StringTableEntry full = CodeBlock::getCurrentCodeBlockFullPath();
     if (currentBlockName() && full) {
       const char* slash = strrchr(full, '/');
       base.assign(full, slash ? size_t(slash - full) : 0);
@@ -127,10 +119,8 @@ bool expandScriptFilename(char* out, U32 size, const char* path) {
       }
     }
   } else if (path[0] == '~') {
-    auto modFn = scriptPathHooks().currentBlockModPath;
-    auto fullFn = scriptPathHooks().currentBlockFullPath;
-    StringTableEntry mod = modFn ? modFn() : nullptr;
-    StringTableEntry full = fullFn ? fullFn() : nullptr;
+    StringTableEntry mod = CodeBlock::getCurrentCodeBlockModName();
+    StringTableEntry full = CodeBlock::getCurrentCodeBlockFullPath();
     if (currentBlockName() && mod && full) {
       char buf[1024];
       Platform::makeFullPath(mod, buf, sizeof buf);
@@ -205,8 +195,3 @@ void backslashToSlash(char* path) {
 }
 
 }  // namespace Con
-
-namespace {
-// Every console type and file reader expands through the console's hook.
-[[maybe_unused]] const bool gHookSet = (ConsoleHooks::expandScriptPath = &Con::expandScriptPath, true);
-}  // namespace

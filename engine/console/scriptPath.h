@@ -5,17 +5,6 @@
 
 namespace Con {
 
-// What the expansions need to know about the running code block. The
-// evaluator sets these; with the defaults no code block is running.
-struct ScriptPathHooks {
-  // File name of the code block being executed or compiled (null when none).
-  StringTableEntry (*currentBlockName)() = nullptr;
-  // Its full path and mod path (null when unknown).
-  StringTableEntry (*currentBlockFullPath)() = nullptr;
-  StringTableEntry (*currentBlockModPath)() = nullptr;
-};
-ScriptPathHooks& scriptPathHooks();
-
 // The old-style expansion every file reader uses. False (out empty) when the
 // running block's name has no folder or the result does not fit.
 bool expandScriptPath(char* out, U32 size, const char* path);

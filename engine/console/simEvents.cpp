@@ -234,6 +234,13 @@ U32 getCurrentTime() {
 
 U32 getTargetTime() { return gTargetTime; }
 
+bool getTimeToNextEvent(U32& ms) {
+  std::lock_guard<Mutex> guard(queueMutex());
+  if (!gEventQueue) return false;
+  ms = gEventQueue->time > gCurrentTime ? gEventQueue->time - gCurrentTime : 0;
+  return true;
+}
+
 void runEventsUntil(U32 time) {
   std::lock_guard<Mutex> guard(queueMutex());
   if (gInPass) {

@@ -83,6 +83,9 @@ S32 cancelAllEvents();
 U32 getCurrentTime();
 inline U32 getSimTime() { return getCurrentTime(); }
 U32 getTargetTime();
+// Simulation ms until the earliest queued event is due (0 when overdue);
+// false when none is queued.
+bool getTimeToNextEvent(U32& ms);
 void runEventsUntil(U32 time);
 void advanceTime(U32 deltaMs);
 // Reads a script delay: a number of milliseconds truncated to a whole one.

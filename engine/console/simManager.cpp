@@ -400,38 +400,6 @@ void shutdown() {
 
 }  // namespace Sim
 
-//-----------------------------------------------------------------------------
-// Hooks into the console core: object look-up, names, ids and namespaces
-
-namespace {
-struct InstallSimHooks {
-  InstallSimHooks() {
-    ConsoleHooks::findObject = [](const char* text) { return Sim::findObject(text); };
-    ConsoleHooks::simObjectName = [](SimObject* obj) -> const char* { return obj ? obj->getName() : nullptr; };
-    ConsoleHooks::simObjectId = [](SimObject* obj) -> S32 { return obj ? S32(obj->getId()) : 0; };
-    ConsoleHooks::objectName = [](ConsoleObject* obj) -> const char* {
-      SimObject* so = dynamic_cast<SimObject*>(obj);
-      return so ? so->getName() : nullptr;
-    };
-    ConsoleHooks::objectId = [](ConsoleObject* obj) -> S32 {
-      SimObject* so = dynamic_cast<SimObject*>(obj);
-      return so ? S32(so->getId()) : 0;
-    };
-    ConsoleHooks::getObjectField = [](const char* object, const char* field) -> const char* {
-      SimObject* obj = Sim::findObject(object);
-      if (!obj || !field) return "";
-      return obj->getDataField(StringTable->insert(field), nullptr);
-    };
-    Con::Hooks& h = Con::hooks();
-    h.objectNamespace = [](SimObject* obj) { return obj ? obj->getNamespace() : nullptr; };
-    h.objectId = [](SimObject* obj) -> S32 { return obj ? S32(obj->getId()) : 0; };
-    h.findObject = [](const char* name) { return Sim::findObject(name); };
-    h.objectTabComplete = [](SimObject* obj, const char* prevText, S32 baseLen, bool forward) {
-      return obj ? obj->completeMethodName(prevText, baseLen, forward) : nullptr;
-    };
-  }
-} gInstallSimHooks;
-}  // namespace
 
 //-----------------------------------------------------------------------------
 // Script functions

@@ -449,7 +449,7 @@ void SimObject::setLocked(bool on) { setDataField(StringTable->insert("locked"),
 void SimObject::setHidden(bool on) { setDataField(StringTable->insert("hidden"), nullptr, on ? "true" : "false"); }
 
 const char* SimObject::getFullPlatformTarget() const {
-  char* buf = ConsoleHooks::getReturnBuffer(256);
+  char* buf = Con::getConversionBuffer(256);
   snprintf(buf, 256, "%s %d", platformTargetName(mPlatformTarget), mPlatformTarget);
   return buf;
 }

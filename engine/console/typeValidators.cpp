@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "console/consoleObject.h"
+#include "console/simObject.h"
 
 void TypeValidator::consoleError(ConsoleObject* object, const char* format, ...) {
   char message[1024];
@@ -19,9 +20,10 @@ void TypeValidator::consoleError(ConsoleObject* object, const char* format, ...)
     if (fieldIndex >= 0 && U32(fieldIndex) < fields.size() && fields[U32(fieldIndex)].pFieldname)
       fieldName = fields[U32(fieldIndex)].pFieldname;
   }
-  const char* name = object ? ConsoleHooks::objectName(object) : nullptr;
+  SimObject* simObject = dynamic_cast<SimObject*>(object);
+  const char* name = simObject ? simObject->getName() : nullptr;
   Con::warnf("%s - %s(%d) - invalid value for %s: %s", object ? object->getClassName() : "",
-             name && *name ? name : "unnamed", object ? ConsoleHooks::objectId(object) : 0,
+             name && *name ? name : "unnamed", simObject ? S32(simObject->getId()) : 0,
              fieldName, message);
 }
 

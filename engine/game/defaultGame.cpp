@@ -8,14 +8,19 @@
 #include <memory>
 #include <strings.h>
 
+#include "audio/audio.h"
 #include "console/console.h"
+#include "console/simEvents.h"
 #include "game/gameConnection.h"
 #include "game/gameSteps.h"
 #include "game/net/tcpObject.h"
 #include "game/processList.h"
 #include "gui/core/guiCanvas.h"
 #include "platform/platform.h"
+#include "platform/platformFile.h"
+#include "platform/platformWindow.h"
 #include "qgl/textureManager.h"
+#include "sim/actionMap.h"
 #include "sim/netInterface.h"
 
 F32 timeScale = 1.0f;
@@ -58,12 +63,6 @@ const TypeMask kTypeMasks[] = {
     {"$MRRetry", 3},
     {"$MRDontSave", 4},
 };
-
-void setIntVariable(const char* name, S32 value) {
-  char buf[16];
-  snprintf(buf, sizeof buf, "%d", value);
-  getGameHooks().setVariable(name, buf);
-}
 
 // Full form of `path` against the current folder, or "" when it does not fit
 // `size` bytes or cannot be formed.
@@ -112,15 +111,33 @@ bool isReadableFile(const char* path) {
   return true;
 }
 
-void runExitCallbacks() {
-  GameHooks& hooks = getGameHooks();
-  if (hooks.isFunction("onPreExit")) hooks.callFunction("onPreExit");
-  hooks.callFunction("onExit");
-}
-
 }  // namespace
 
 DefaultGame::DefaultGame() = default;
+
+void DefaultGame::setScriptVariable(const char* name, const char* value) { Con::setVariable(name, value); }
+const char* DefaultGame::getScriptVariable(const char* name) { return Con::getVariable(name); }
+bool DefaultGame::isScriptFunction(const char* name) { return Con::isFunction(name); }
+void DefaultGame::callScriptFunction(const char* name) { Con::executefGlobal(1, name); }
+void DefaultGame::evaluateRootScript(const char* text, const char* fileName) { Con::evaluate(text, false, fileName); }
+void DefaultGame::setMainDirectory(const char* path) { Platform::setMainDirectory(path); }
+// The line runs at once: console events are handled on the main thread.
+void DefaultGame::postConsoleCommand(const char* text) { Con::evaluate(text, false, nullptr); }
+bool DefaultGame::processActionMaps(const InputEvent& event) { return ActionMap::dispatchEvent(event); }
+void DefaultGame::advanceSimulation(U32 ms) { Sim::advanceTime(ms); }
+bool DefaultGame::advanceTickables(U32 ms) { return ITickable::advanceTime(ms); }
+void DefaultGame::updateAudio(U32 msSinceLast) { alxUpdate(msSinceLast); }
+
+void DefaultGame::setIntVariable(const char* name, S32 value) {
+  char buf[16];
+  snprintf(buf, sizeof buf, "%d", value);
+  setScriptVariable(name, buf);
+}
+
+void DefaultGame::runExitCallbacks() {
+  if (isScriptFunction("onPreExit")) callScriptFunction("onPreExit");
+  callScriptFunction("onExit");
+}
 
 bool DefaultGame::mainInitialize(S32 argc, const char** argv) {
   if (!GameSteps::initLibraries()) return false;
@@ -130,7 +147,7 @@ bool DefaultGame::mainInitialize(S32 argc, const char** argv) {
   for (S32 i = 0; i < argc; ++i) {
     char name[48];
     snprintf(name, sizeof name, "$GameProject::argv%d", i);
-    getGameHooks().setVariable(name, argv[i] ? argv[i] : "");
+    setScriptVariable(name, argv[i] ? argv[i] : "");
   }
 
   if (initGame(argc, argv)) {
@@ -191,15 +208,14 @@ bool DefaultGame::runRootScript(S32 argc, const char** argv) {
     if (slash == folder) slash[1] = 0;  // the root folder keeps its "/"
     else *slash = 0;
   }
-  GameHooks& hooks = getGameHooks();
-  hooks.setMainDirectory(folder);
+  setMainDirectory(folder);
   changeDirectory(folder);
 
   // A parse error shows only as a change of $ScriptErrorHash.
-  S32 hashBefore = atoi(hooks.getVariable("$ScriptErrorHash"));
-  hooks.evaluate(text.get(), script);
+  S32 hashBefore = atoi(getScriptVariable("$ScriptErrorHash"));
+  evaluateRootScript(text.get(), script);
   text.reset();
-  S32 hashAfter = atoi(hooks.getVariable("$ScriptErrorHash"));
+  S32 hashAfter = atoi(getScriptVariable("$ScriptErrorHash"));
   if (hashAfter != hashBefore) {
     printf("Quitting as an error occurred parsing the root script '%s'.\n", script);
     fflush(stdout);
@@ -208,9 +224,30 @@ bool DefaultGame::runRootScript(S32 argc, const char** argv) {
   return true;
 }
 
+// With a shown window the buffer swap paces the frame. Without one (a script
+// run, a dedicated server, a minimised window) nothing would, so the loop
+// sleeps until the next simulation event is due or, when anything ticks, the
+// next 16 ms tick, at most 16 ms at a time; input and typed console lines
+// wake it sooner.
+U32 DefaultGame::idleWaitMs() {
+  if (Platform::isWindowShown()) return 0;
+  U32 wait = Platform::IdleWaitMaxMs;
+  U32 untilEvent = 0;
+  if (Sim::getTimeToNextEvent(untilEvent) && untilEvent < wait) wait = untilEvent;
+  const ITickable::TickState& ticks = ITickable::getTickState();
+  bool anyTicking = false;
+  for (ITickable* t : ticks.list) anyTicking |= t->isProcessingTicks();
+  if (anyTicking) {
+    // Time past the last tick boundary starts the next tick.
+    U32 untilTick = ticks.lastTick - ticks.lastTime + 1;
+    if (untilTick < wait) wait = untilTick;
+  }
+  return wait;
+}
+
 void DefaultGame::mainLoop() {
   GameSteps::runLoopSteps();
-  Platform::processTimeManager();
+  Platform::processTimeManager(idleWaitMs());
   processEvents();
 }
 
@@ -252,21 +289,20 @@ U32 DefaultGame::computeElapsedTime(U32 eventMs) {
 }
 
 void DefaultGame::processTimeEvent(const TimeEvent& event) {
-  GameHooks& hooks = getGameHooks();
   U32 elapsed = computeElapsedTime(event.elapsedTime);
 
   Platform::advanceTime(elapsed);
 
   if (gServerProcessList->advanceServerTime(elapsed)) GNet->processServer();
 
-  hooks.advanceSim(elapsed);
-  hooks.advanceTicks(elapsed);
+  advanceSimulation(elapsed);
+  advanceTickables(elapsed);
 
   bool clientTicked = gClientProcessList->advanceClientTime(elapsed);
 
   U32 now = Platform::getRealMilliseconds();
   if (now - mLastAudioUpdate >= AudioUpdateMs) {
-    hooks.updateAudio(now - mLastAudioUpdate);
+    updateAudio(now - mLastAudioUpdate);
     mLastAudioUpdate = now;
   }
 
@@ -286,7 +322,7 @@ void DefaultGame::processTimeEvent(const TimeEvent& event) {
 
 void DefaultGame::processInputEvent(const InputEvent& event) {
   if (Canvas && Canvas->processInputEvent(event)) return;
-  getGameHooks().processActionMaps(event);
+  processActionMaps(event);
 }
 
 void DefaultGame::processMouseMoveEvent(const MouseMoveEvent& event) {
@@ -298,7 +334,7 @@ void DefaultGame::processScreenTouchEvent(const ScreenTouchEvent& event) {
 }
 
 void DefaultGame::processConsoleEvent(const ConsoleEvent& event) {
-  getGameHooks().postConsoleCommand(event.data);
+  postConsoleCommand(event.data);
 }
 
 void DefaultGame::processPacketReceiveEvent(const PacketReceiveEvent& event) {
@@ -325,19 +361,18 @@ void DefaultGame::advanceTime(F32 timeDelta) {
 }
 
 void DefaultGame::processTick() {
-  GameHooks& hooks = getGameHooks();
   char buf[64];
   snprintf(buf, sizeof buf, "%4.1f", F64(Platform::getVirtualMilliseconds()) / 1000.0);
-  hooks.setVariable("$Sim::Time", buf);
+  setScriptVariable("$Sim::Time", buf);
   if (!mPublishedOnce) {
     mLastPublishTime = mRealTime;
     mPublishedOnce = true;
   }
   if (mRealTime - mLastPublishTime > 0.25f) {
     snprintf(buf, sizeof buf, "%4.1f", mFramePeriod > 0 ? F64(1.0f / mFramePeriod) : 0.0);
-    hooks.setVariable("$fps::framePeriod", buf);
+    setScriptVariable("$fps::framePeriod", buf);
     snprintf(buf, sizeof buf, "%u", mFrameCount);
-    hooks.setVariable("$fps::frameCount", buf);
+    setScriptVariable("$fps::frameCount", buf);
     mLastPublishTime = mRealTime;
   }
 }

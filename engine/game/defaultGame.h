@@ -46,14 +46,43 @@ class DefaultGame : public GameInterface, public virtual ITickable {
   U32 getFrameCounter() const { return mFrameCounter; }
   // Path of the root script that start-up read (empty before).
   const char* getRootScriptPath() const { return mRootScript; }
+  // How long the main loop may wait for input before the next frame is
+  // needed when no shown window paces it (0 with one).
+  static U32 idleWaitMs();
 
  protected:
+  // What start-up, the frame and the event handlers ask of the rest of the
+  // engine. Each calls the console, the simulation, the tick list, the
+  // action maps or the audio layer directly; tests override them to see the
+  // order of the steps.
+  virtual void setScriptVariable(const char* name, const char* value);
+  virtual const char* getScriptVariable(const char* name);
+  virtual bool isScriptFunction(const char* name);
+  // Calls a script function with no arguments.
+  virtual void callScriptFunction(const char* name);
+  // Compiles and runs the root script's text.
+  virtual void evaluateRootScript(const char* text, const char* fileName);
+  // The folder of the root script becomes the main folder.
+  virtual void setMainDirectory(const char* path);
+  // Runs a typed console line as script.
+  virtual void postConsoleCommand(const char* text);
+  // Offers an input event to the action maps; true when one used it.
+  virtual bool processActionMaps(const InputEvent& event);
+  // Runs every simulation event due within the next ms.
+  virtual void advanceSimulation(U32 ms);
+  // Advances the 16 ms tick list; true when a tick ran.
+  virtual bool advanceTickables(U32 ms);
+  // Periodic audio update.
+  virtual void updateAudio(U32 msSinceLast);
+
   // Frame statistics: advanceTime accumulates them, processTick publishes.
   void interpolateTick(F32) override {}
   void processTick() override;
   void advanceTime(F32 timeDelta) override;
 
  private:
+  void setIntVariable(const char* name, S32 value);
+  void runExitCallbacks();
   bool initGame(S32 argc, const char** argv);
   bool runRootScript(S32 argc, const char** argv);
 

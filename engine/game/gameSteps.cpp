@@ -287,31 +287,3 @@ void runLoopSteps() {
 }
 
 }  // namespace GameSteps
-
-namespace {
-
-void hookSetVariable(const char* name, const char* value) { Con::setVariable(name, value); }
-const char* hookGetVariable(const char* name) { return Con::getVariable(name); }
-bool hookIsFunction(const char* name) { return Con::isFunction(name); }
-void hookCallFunction(const char* name) { Con::executefGlobal(1, name); }
-void hookEvaluate(const char* text, const char* fileName) { Con::evaluate(text, false, fileName); }
-// Until the simulation's event queue exists the line runs at once; it is on
-// the main thread either way.
-void hookPostConsoleCommand(const char* text) { Con::evaluate(text, false, nullptr); }
-bool hookProcessActionMaps(const InputEvent& event) { return ActionMap::dispatchEvent(event); }
-void hookAdvanceSim(U32 ms) { Sim::advanceTime(ms); }
-bool hookAdvanceTicks(U32 ms) { return ITickable::advanceTime(ms); }
-void hookUpdateAudio(U32 ms) { alxUpdate(ms); }
-void hookSetMainDirectory(const char* path) { Platform::setMainDirectory(path); }
-
-const GameHooks kDefaultHooks = {
-    hookSetVariable,     hookGetVariable,  hookIsFunction,    hookCallFunction,
-    hookEvaluate,        hookPostConsoleCommand, hookProcessActionMaps, hookAdvanceSim,
-    hookAdvanceTicks,    hookUpdateAudio,  hookSetMainDirectory,
-};
-GameHooks gHooks = kDefaultHooks;
-
-}  // namespace
-
-GameHooks& getGameHooks() { return gHooks; }
-void resetGameHooks() { gHooks = kDefaultHooks; }

@@ -85,9 +85,11 @@ void FrameTimer::advance() {
   mCarriedFraction = mPendingFraction;
 }
 
-void processTimeManager() {
+void processTimeManager(U32 idleWaitMs) {
   S32 interval = isInBackground() ? Pref::backgroundSleepTime : Pref::timeManagerProcessInterval;
   if (interval < 0) interval = 0;
+  if (idleWaitMs > IdleWaitMaxMs) idleWaitMs = IdleWaitMaxMs;
+  if (U32(interval) < idleWaitMs) interval = S32(idleWaitMs);
   FrameTimer& timer = getFrameTimer();
   U32 elapsed = timer.getElapsedMs();
   if (elapsed < U32(interval)) getClockSource().waitForInput(U32(interval) - elapsed);

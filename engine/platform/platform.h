@@ -77,7 +77,12 @@ FrameTimer& getFrameTimer();
 
 // One pacing step of the main loop: waits for the preference interval to pass
 // since the last time event, then posts a time event with the elapsed ms.
-void processTimeManager();
+// An interval of 0 never waits, as a shown window's buffer swap paces the
+// frame. With nothing to swap, the caller passes idleWaitMs, the time until
+// something needs the loop (at most IdleWaitMaxMs), and the step waits that
+// long since the last time event unless input or a wake ends it sooner.
+constexpr U32 IdleWaitMaxMs = 16;
+void processTimeManager(U32 idleWaitMs = 0);
 
 // Real milliseconds since process start.
 U32 getRealMilliseconds();

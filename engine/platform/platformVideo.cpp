@@ -11,7 +11,6 @@
 #include "console/consoleTypes.h"
 #include "platform/gameInterface.h"
 #include "platform/platformWindow.h"
-#include "platformLinux/linuxGL.h"
 
 namespace {
 
@@ -45,8 +44,7 @@ void printBanner(const char* title) {
 }
 
 const char* copyToReturnBuffer(const std::string& text) {
-  if (!ConsoleHooks::getReturnBuffer) return "";
-  char* buf = ConsoleHooks::getReturnBuffer(U32(text.size()) + 1);
+  char* buf = Con::getConversionBuffer(U32(text.size()) + 1);
   std::memcpy(buf, text.c_str(), text.size() + 1);
   return buf;
 }
@@ -102,12 +100,10 @@ bool setDevice(const char* name, U32 width, U32 height, U32 bpp, bool fullScreen
   VideoState& s = state();
   if (!name) name = "";
   S32 chosen = -1;
-  S32 d3d = -1;
   for (S32 i = 0; i < S32(s.devices.size()); ++i) {
     DisplayDevice* d = s.devices[i];
     const char* devName = d ? d->getDeviceName() : nullptr;
     if (devName && std::strcmp(devName, name) == 0) chosen = i;
-    if (devName && std::strcmp(devName, "D3D") == 0) d3d = i;
   }
   if (chosen < 0) {
     Con::warnf("\"%s\" display device not found!", name);
@@ -123,13 +119,7 @@ bool setDevice(const char* name, U32 width, U32 height, U32 bpp, bool fullScreen
     ModeChange guard;
     s.current->shutdown();
   }
-  if (d3d >= 0 && s.devices[d3d] != dev) {
-    if (s.current == s.devices[d3d]) s.current = nullptr;
-    delete s.devices[d3d];
-    s.devices.erase(U32(d3d));
-  } else {
-    Con::setVariable("$pref::Video::appliedPref", "1");
-  }
+  Con::setVariable("$pref::Video::appliedPref", "1");
 
   Con::printf("Activating the %s display device...", name);
   s.current = dev;
@@ -153,8 +143,7 @@ bool setDevice(const char* name, U32 width, U32 height, U32 bpp, bool fullScreen
     Con::evaluate("resetCanvas();");
   }
 
-  GLint maxTexture = 0;
-  if (isOpenGLLibraryLoaded()) glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+  S32 maxTexture = Platform::getMaxTextureSize();
   if (maxTexture > 0)
     Con::printf("Max Texture Size reported as: %d", maxTexture);
   else

@@ -114,4 +114,6 @@ Resolution getDesktopResolution();
 void getDesktopWorkArea(S32& width, S32& height);
 // Opens the window: video banner, display devices, mode from preferences.
 void initWindow(S32 width, S32 height, const char* title);
+// The largest texture side the current GL context takes; 0 without one.
+S32 getMaxTextureSize();
 }  // namespace Platform

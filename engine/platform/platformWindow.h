@@ -19,6 +19,9 @@ void disableKeyboardTranslation();
 // runs then.
 bool isWindowCreated();
 void setWindowCreated(bool created);
+// A created window that is neither minimised nor hidden: its buffer swaps
+// pace the main loop.
+bool isWindowShown();
 // Set while a menu or message box runs, and while the window lacks focus.
 bool isWindowInactive();
 void setWindowInactive(bool inactive);

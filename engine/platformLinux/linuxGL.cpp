@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "console/consoleTypes.h"
+#include "platform/platformVideo.h"
 #include "platformLinux/linuxLibrary.h"
 
 OpenGLCapabilities gGLState = {};
@@ -225,6 +226,12 @@ void resetWGLExtFunctions() {
 // ---- life cycle
 
 bool isOpenGLLibraryLoaded() { return gGLLibrary != nullptr; }
+
+S32 Platform::getMaxTextureSize() {
+  GLint size = 0;
+  if (isOpenGLLibraryLoaded()) glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+  return S32(size);
+}
 
 bool loadOpenGLLibrary(const char* glName, const char* gluName) {
   if (gGLLibrary && gGLULibrary) return true;

@@ -558,8 +558,6 @@ void init() {
   gInputActive = false;
   gInputEnabled = true;
   if (gCursorStack.empty()) gCursorStack.push_back(CursorArrow);
-  Con::hooks().getClipboard = Platform::getClipboard;
-  Con::hooks().setClipboard = Platform::setClipboard;
   LinuxInput::loadKeyboardLayout(nullptr);
   Con::printf("%s", "");
 }
@@ -664,6 +662,16 @@ ConsoleFunction(inputPushCursor, void, 1, 1, "(cursorName)") {
 ConsoleFunction(inputPopCursor, void, 0, 0, "()") { Platform::popCursor(); }
 
 ConsoleFunction(lockMouse, void, 1, 1, "(isLocked)") { Platform::setMouseLock(consoleTextToBool(argv[1])); }
+
+// Starts the input devices unless they are already running.
+ConsoleFunction(activateDirectInput, void, 0, 0, "()") {
+  if (!Input::isActive()) Input::activate();
+}
+
+// Stops them when they are running.
+ConsoleFunction(deactivateDirectInput, void, 0, 0, "()") {
+  if (Input::isActive()) Input::deactivate();
+}
 
 ConsoleFunction(activateKeyboard, bool, 0, 0, "()") { return false; }
 

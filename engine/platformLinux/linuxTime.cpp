@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "console/console.h"
 #include "core/stringTable.h"
 #include "platform/platform.h"
 #include "platformLinux/linuxEvents.h"
@@ -125,3 +126,7 @@ void outputDebugString(const char* text) {
 }
 
 }  // namespace Platform
+
+// The per-user data folder, created when missing; "" when there is none. An
+// argument is accepted and ignored.
+ConsoleFunction(getUserDataDirectory, const char*, 0, 1, "()") { return Platform::getUserDataDirectory(); }

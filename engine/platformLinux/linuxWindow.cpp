@@ -139,6 +139,11 @@ void disableKeyboardTranslation() {
 }
 
 bool isWindowCreated() { return gWin.created; }
+
+bool isWindowShown() {
+  if (!gWin.created || !gWin.window) return false;
+  return !(SDL_GetWindowFlags(gWin.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN));
+}
 void setWindowCreated(bool created) { gWin.created = created; }
 bool isWindowInactive() { return gWin.inactive; }
 void setWindowInactive(bool inactive) { gWin.inactive = inactive; }

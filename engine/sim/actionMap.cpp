@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "console/consoleTypes.h"
+#include "console/scriptPath.h"
 #include "console/simManager.h"
 #include "console/simSet.h"
 #include "core/fileStream.h"
@@ -670,7 +671,7 @@ void ActionMap::dumpActionMap(const char* fileName, bool append) const {
   FileStream stream;
   File::AccessMode mode = append ? File::WriteAppend : File::Write;
   // A path the expansion refuses is not written at all.
-  bool open = ConsoleHooks::expandScriptPath(path, sizeof path, fileName) &&
+  bool open = Con::expandScriptPath(path, sizeof path, fileName) &&
               ((ResourceManager && strchr(path, '/')) ? ResourceManager->openFileForWrite(stream, path, mode)
                                                       : stream.open(path, mode));
   if (!open) {
@@ -849,7 +850,7 @@ ConsoleMethod(ActionMap, pop, void, 0, 0, "() Deactivates the map.") {
 
 namespace {
 const char* toReturnBuffer(const std::string& s) {
-  char* buf = ConsoleHooks::getReturnBuffer(U32(s.size() + 1));
+  char* buf = Con::getConversionBuffer(U32(s.size() + 1));
   memcpy(buf, s.c_str(), s.size() + 1);
   return buf;
 }

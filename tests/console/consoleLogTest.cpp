@@ -216,24 +216,15 @@ TEST_F(ConsoleLog, LogBufferVariableControlsTheMemoryLog) {
   EXPECT_EQ(memoryLog(), std::vector<std::string>{"kept"});
 }
 
-TEST(ConsoleEvaluate, EchoUsesThePromptAndTheEvaluatorHook) {
+TEST(ConsoleEvaluate, EchoUsesThePromptAndRunsTheText) {
   ConsoleCapture capture;
-  Con::Hooks saved = Con::hooks();
-  static std::vector<std::string> seen;
-  seen.clear();
-  Con::hooks().evaluate = [](const char* text, StringTableEntry file, S32 setting) -> const char* {
-    seen.push_back(std::string(text) + "|" + (file ? file : "<none>") + "|" + std::to_string(setting));
-    return "42";
-  };
   EXPECT_EQ(Con::getVariable("$Con::prompt"), std::string("% "));
-  EXPECT_STREQ(Con::evaluate("a();", true), "42");
+  EXPECT_STREQ(Con::evaluate("return 40 + 2;", true), "42");
   Con::setVariable("$Con::Prompt", "kart> ");
-  EXPECT_STREQ(Con::evaluate("b();", true, "scripts/x.cs"), "42");
-  EXPECT_STREQ(Con::evaluatef("c(%d);", 3), "42");
+  EXPECT_STREQ(Con::evaluate("return \"b\";", true, "scripts/x.cs"), "b");
+  EXPECT_STREQ(Con::evaluatef("return %d + 1;", 3), "4");
   Con::setVariable("$Con::Prompt", "% ");
-  Con::hooks() = saved;
-  EXPECT_EQ(capture.lines(), (std::vector<std::string>{"0 % a();", "0 kart> b();"}));
-  EXPECT_EQ(seen, (std::vector<std::string>{"a();|<none>|0", "b();|scripts/x.cs|-1", "c(3);|<none>|0"}));
+  EXPECT_EQ(capture.lines(), (std::vector<std::string>{"0 % return 40 + 2;", "0 kart> return \"b\";"}));
 }
 
 TEST(ConsoleModName, FirstFolderBelowTheMainFolder) {

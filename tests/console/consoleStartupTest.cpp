@@ -6,20 +6,18 @@
 
 namespace {
 
-TEST(ConsoleStartup, LibraryStepsBringUpTheConsoleAndItsHooks) {
+TEST(ConsoleStartup, LibraryStepsBringUpTheConsole) {
   ASSERT_TRUE(GameSteps::getInit("assert")());
   ASSERT_TRUE(GameSteps::getInit("console")());
   EXPECT_TRUE(Con::isActive());
   EXPECT_NE(PlatformAssert::get(), nullptr);
-  GameHooks& hooks = getGameHooks();
-  EXPECT_TRUE(hooks.isFunction("cls"));
-  hooks.setVariable("$startupProbe", "7");
-  EXPECT_STREQ(hooks.getVariable("$startupProbe"), "7");
+  EXPECT_TRUE(Con::isFunction("cls"));
+  Con::setVariable("$startupProbe", "7");
+  EXPECT_STREQ(Con::getVariable("$startupProbe"), "7");
   GameSteps::getShutdown("console")();
   EXPECT_FALSE(Con::isActive());
   GameSteps::getShutdown("assert")();
   EXPECT_EQ(PlatformAssert::get(), nullptr);
-  resetGameHooks();
 }
 
 }  // namespace

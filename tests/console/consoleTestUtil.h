@@ -1,13 +1,18 @@
 #pragma once
-// Collects console lines while alive; the console is initialised first.
+// Shared console test helpers: a console line capture and a stand-in for the
+// running script.
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "console/codeBlock.h"
 #include "console/console.h"
+#include "core/stringTable.h"
 
 namespace corvex::test {
 
+// Collects console lines while alive; the console is initialised first.
 class ConsoleCapture {
  public:
   ConsoleCapture() {
@@ -39,6 +44,30 @@ class ConsoleCapture {
     if (current()) current()->mLines.emplace_back(level, line);
   }
   std::vector<std::pair<S32, std::string>> mLines;
+};
+
+// An empty code block of this name (and full and mod path) is the running
+// script while alive, as when a script file executes.
+class RunningBlock {
+ public:
+  explicit RunningBlock(const char* name, const char* full = nullptr, const char* mod = nullptr)
+      : mSaved(CodeBlock::getCurrentBlock()), mBlock(std::make_unique<CodeBlock>()) {
+    mBlock->name = name ? StringTable->insert(name) : nullptr;
+    mBlock->fullPath = full ? StringTable->insert(full) : nullptr;
+    mBlock->modPath = mod ? StringTable->insert(mod) : nullptr;
+    CodeBlock::setCurrentBlock(mBlock.get());
+  }
+  ~RunningBlock() {
+    // Never listed: the destructor must not look for it in the code list.
+    mBlock->name = nullptr;
+    CodeBlock::setCurrentBlock(mSaved);
+  }
+  RunningBlock(const RunningBlock&) = delete;
+  RunningBlock& operator=(const RunningBlock&) = delete;
+
+ private:
+  CodeBlock* mSaved;
+  std::unique_ptr<CodeBlock> mBlock;
 };
 
 }  // namespace corvex::test

@@ -6,6 +6,9 @@
 
 #include "console/console.h"
 #include "console/consoleTypes.h"
+#include "console/consoleTestUtil.h"
+#include "console/simManager.h"
+#include "console/simObject.h"
 #include "core/color.h"
 #include "core/tVector.h"
 
@@ -216,66 +219,51 @@ TEST_F(ConsoleTypes, RegistryKnowsTypesByIdAndName) {
     EXPECT_EQ(ConsoleBaseType::getType(t->getTypeID()), t) << t->getTypeName();
 }
 
-// Filenames and object references go through services that later layers
-// provide; stand-ins show what the types do with their answers.
-struct FakeObject {
-  const char* name;
-  S32 id;
-};
-FakeObject gNamed{"Player", 2000};
-FakeObject gUnnamed{nullptr, 2001};
-
-TEST_F(ConsoleTypes, ObjectReferencesAndFilenamesUseTheirServices) {
-  auto savedFind = ConsoleHooks::findObject;
-  auto savedName = ConsoleHooks::simObjectName;
-  auto savedId = ConsoleHooks::simObjectId;
-  auto savedExpand = ConsoleHooks::expandScriptPath;
-  ConsoleHooks::findObject = [](const char* text) -> SimObject* {
-    if (std::string(text) == "Player") return reinterpret_cast<SimObject*>(&gNamed);
-    if (std::string(text) == "2001") return reinterpret_cast<SimObject*>(&gUnnamed);
-    return nullptr;
-  };
-  ConsoleHooks::simObjectName = [](SimObject* o) { return reinterpret_cast<FakeObject*>(o)->name; };
-  ConsoleHooks::simObjectId = [](SimObject* o) { return reinterpret_cast<FakeObject*>(o)->id; };
-  ConsoleHooks::expandScriptPath = [](char* out, U32 size, const char* path) {
-    if (path[0] == '~') return false;
-    snprintf(out, size, "game/%s", path);
-    return true;
-  };
+TEST_F(ConsoleTypes, ObjectReferencesAndFilenames) {
+  Sim::shutdown();
+  Sim::init();
+  SimObject* named = new SimObject;
+  ASSERT_TRUE(named->registerObjectNamed("Player"));
+  SimObject* unnamed = new SimObject;
+  ASSERT_TRUE(unnamed->registerObject());
+  std::string unnamedId = std::to_string(unnamed->getId());
 
   SimObject* ptr = nullptr;
   const char* player[1] = {"Player"};
-  const char* unnamed[1] = {"2001"};
+  const char* byId[1] = {unnamedId.c_str()};
   Con::setData(TypeSimObjectPtr, &ptr, 0, 1, player);
   EXPECT_STREQ(Con::getData(TypeSimObjectPtr, &ptr, 0), "Player");
-  Con::setData(TypeSimObjectPtr, &ptr, 0, 1, unnamed);
-  EXPECT_STREQ(Con::getData(TypeSimObjectPtr, &ptr, 0), "2001");
+  Con::setData(TypeSimObjectPtr, &ptr, 0, 1, byId);
+  EXPECT_EQ(Con::getData(TypeSimObjectPtr, &ptr, 0), unnamedId);
   EXPECT_STREQ(Con::getData(TypeSimObjectName, &ptr, 0), "");
   const char* missing[1] = {"Nobody"};
   Con::setData(TypeSimObjectName, &ptr, 0, 1, missing);
   EXPECT_EQ(ptr, nullptr);
+  named->deleteObject();
+  unnamed->deleteObject();
+  Sim::shutdown();
 
+  // File names expand against the running script; "~/" needs a mod folder.
   const char* file = nullptr;
-  const char* ok[1] = {"a.png"};
+  const char* ok[1] = {"./a.png"};
   const char* bad[1] = {"~/x"};
-  Con::setData(TypeFilename, &file, 0, 1, ok);
-  EXPECT_STREQ(file, "game/a.png");
+  {
+    corvex::test::RunningBlock block("game/main.cs");
+    Con::setData(TypeFilename, &file, 0, 1, ok);
+    EXPECT_STREQ(file, "game/a.png");
+  }
+  corvex::test::RunningBlock noMod("main.cs");
   gLines.clear();
   Con::setData(TypeFilename, &file, 0, 1, bad);
   EXPECT_STREQ(file, "game/a.png");
-  ASSERT_EQ(gLines.size(), 1u);
-  EXPECT_EQ(gLines[0].level, 1);
-  EXPECT_EQ(gLines[0].text, "(TypeFilename) illegal filename detected: ~/x");
+  ASSERT_EQ(gLines.size(), 2u);
+  EXPECT_EQ(gLines[1].level, 1);
+  EXPECT_EQ(gLines[1].text, "(TypeFilename) illegal filename detected: ~/x");
 
   char buffer[64];
   ConsoleBaseType* fn = ConsoleBaseType::getType(TypeFilename);
-  EXPECT_STREQ(fn->prepData("b.png", buffer, sizeof(buffer)), "game/b.png");
+  EXPECT_STREQ(fn->prepData("b.png", buffer, sizeof(buffer)), "b.png");
   EXPECT_STREQ(fn->prepData("~/y", buffer, sizeof(buffer)), "~/y");
   EXPECT_STREQ(ConsoleBaseType::getType(TypeString)->prepData("~/y", buffer, sizeof(buffer)), "~/y");
-
-  ConsoleHooks::findObject = savedFind;
-  ConsoleHooks::simObjectName = savedName;
-  ConsoleHooks::simObjectId = savedId;
-  ConsoleHooks::expandScriptPath = savedExpand;
 }
 }  // namespace

@@ -9,6 +9,8 @@
 #include "console/consoleInternal.h"
 #include "console/consoleTypes.h"
 #include "console/dictionary.h"
+#include "console/simManager.h"
+#include "console/simObject.h"
 #include "core/stringTable.h"
 
 namespace {
@@ -297,20 +299,23 @@ TEST_F(Variables, BacktraceListsFramesOutermostFirst) {
   EXPECT_EQ(Con::getCurrentScopeNamespaceName(), ste("DictionaryTestNs"));
 }
 
-TEST_F(Variables, ObjectFieldPathsGoThroughTheObjectService) {
-  auto saved = ConsoleHooks::getObjectField;
-  ConsoleHooks::getObjectField = [](const char* object, const char* field) -> const char* {
-    std::string key = std::string(object) + "." + field;
-    if (key == "MyObj.position") return "1 2";
-    if (key == "MyObj.target") return "Other";
-    if (key == "Other.name") return "the other";
-    return "";
-  };
+TEST_F(Variables, ObjectFieldPathsReadObjectFields) {
+  Sim::shutdown();
+  Sim::init();
+  SimObject* mine = new SimObject;
+  ASSERT_TRUE(mine->registerObjectNamed("MyObj"));
+  SimObject* other = new SimObject;
+  ASSERT_TRUE(other->registerObjectNamed("Other"));
+  mine->setDataField(ste("position"), nullptr, "1 2");
+  mine->setDataField(ste("target"), nullptr, "Other");
+  other->setDataField(ste("label"), nullptr, "the other");
   EXPECT_STREQ(Con::getVariable("MyObj.position"), "1 2");
-  EXPECT_STREQ(Con::getVariable("MyObj.target.name"), "the other");
+  EXPECT_STREQ(Con::getVariable("MyObj.target.label"), "the other");
   EXPECT_STREQ(Con::getVariable("MissingObj.x"), "");
   EXPECT_STREQ(Con::getVariable("MyObj."), "");
   EXPECT_STREQ(Con::getVariable(".position"), "");
-  ConsoleHooks::getObjectField = saved;
+  mine->deleteObject();
+  other->deleteObject();
+  Sim::shutdown();
 }
 }  // namespace

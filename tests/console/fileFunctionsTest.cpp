@@ -41,7 +41,6 @@ class FileFunctions : public testing::Test {
   void TearDown() override {
     ResManager::destroy();
     Platform::setCurrentDirectory(mOldCwd.c_str());
-    Con::scriptPathHooks() = Con::ScriptPathHooks();
     Platform::setMainDirectory(mOldMain.c_str());
     corvex::test::removeTree(mRoot);
   }
@@ -79,8 +78,7 @@ TEST_F(FileFunctions, SearchFindsEveryMatchOnce) {
   EXPECT_EQ(callGlobal({"getFileCountMultiExpr", "*.txt\t\tother/*"}), "2");
 
   // Relative to the running script; the count takes the pattern as given.
-  static StringTableEntry block = StringTable->insert("game/sub/main.cs");
-  Con::scriptPathHooks().currentBlockName = [] { return block; };
+  corvex::test::RunningBlock block("game/sub/main.cs");
   EXPECT_EQ(searchAll("findFirstFile", "findNextFile", "./*.cs"), (V{"game/sub/c.cs"}));
   EXPECT_EQ(searchAll("findFirstFile", "findNextFile", "~/*.txt"), (V{"game/x.txt"}));
   EXPECT_EQ(callGlobal({"getFileCount", "./*.cs"}), "0");

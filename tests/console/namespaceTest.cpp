@@ -6,11 +6,15 @@
 #include "console/console.h"
 #include "console/consoleInternal.h"
 #include "console/consoleTestUtil.h"
+#include "console/dictionary.h"
+#include "console/simObject.h"
+#include "console/simTestUtil.h"
 #include "core/stringTable.h"
 
 namespace {
 
 using corvex::test::ConsoleCapture;
+using NamespaceObjects = corvex::test::SimTest;
 
 StringTableEntry ste(const char* s) { return StringTable->insert(s); }
 
@@ -228,40 +232,37 @@ TEST(Namespace, GlobalCallsAndUnknownCommands) {
   EXPECT_FALSE(Con::isFunction("nsNeverInterned_x9q"));
 }
 
-// A stand-in object: the console never looks inside it, only through hooks.
-struct FakeObjects {
-  static inline int storage[2];
-  static SimObject* withNamespace() { return reinterpret_cast<SimObject*>(&storage[0]); }
-  static SimObject* without() { return reinterpret_cast<SimObject*>(&storage[1]); }
-  static inline SimObject* current = nullptr;
+// Records a method call with its object and arguments.
+struct PokeLog {
+  static inline SimObject* expected = nullptr;
   static inline std::vector<std::string> seen;
 };
 
 const char* methodRecorder(SimObject* obj, S32 argc, const char** argv) {
   std::string line = std::string(argv[0]) + " this=" + argv[1] + " argc=" + std::to_string(argc);
   for (S32 i = 2; i < argc; ++i) line += std::string(" ") + argv[i];
-  line += obj == FakeObjects::withNamespace() ? " obj ok" : " obj wrong";
-  FakeObjects::seen.push_back(line);
+  line += obj == PokeLog::expected ? " obj ok" : " obj wrong";
+  PokeLog::seen.push_back(line);
   return "done";
 }
 
-TEST(Namespace, ExecutefOnObjects) {
-  ConsoleCapture capture;
-  Con::Hooks saved = Con::hooks();
-  Namespace* ns = Namespace::find(ste("NsObjectClass"));
-  ns->addCommand(ste("onPoke"), methodRecorder, "", 2, 0);
-  Con::hooks().objectNamespace = [](SimObject* o) { return o == FakeObjects::withNamespace() ? Namespace::find(ste("NsObjectClass")) : nullptr; };
-  Con::hooks().objectId = [](SimObject* o) { return o == FakeObjects::withNamespace() ? 1234 : 99; };
-  Con::hooks().getThisObject = [] { return FakeObjects::current; };
-  Con::hooks().setThisObject = [](SimObject* o) { FakeObjects::current = o; };
+TEST_F(NamespaceObjects, ExecutefOnObjects) {
+  SimObject* target = make<SimObject>();
+  Namespace* ns = target->getNamespace();
+  ASSERT_NE(ns, nullptr);
+  ns->addCommand(ste("nsTestPoke"), methodRecorder, "", 2, 0);
+  PokeLog::expected = target;
+  SimObject loose;  // never registered: no namespace
+  capture.clear();
 
-  EXPECT_STREQ(Con::executef(FakeObjects::withNamespace(), 3, "onPoke", "x", "y"), "done");
-  EXPECT_STREQ(Con::executef(FakeObjects::withNamespace(), 1, "onUndefinedCallback"), "");
-  EXPECT_STREQ(Con::executef(FakeObjects::without(), 1, "onPoke"), "");
-  EXPECT_EQ(FakeObjects::current, nullptr);
-  EXPECT_EQ(FakeObjects::seen, std::vector<std::string>{"onPoke this=1234 argc=4 x y obj ok"});
-  EXPECT_EQ(capture.lines(), std::vector<std::string>{"1 Con::execute - 99 has no namespace: onPoke"});
-  Con::hooks() = saved;
+  EXPECT_STREQ(Con::executef(target, 3, "nsTestPoke", "x", "y"), "done");
+  EXPECT_STREQ(Con::executef(target, 1, "nsTestUndefinedCallback"), "");
+  EXPECT_STREQ(Con::executef(&loose, 1, "nsTestPoke"), "");
+  EXPECT_EQ(gEvalState.thisObject, nullptr);
+  EXPECT_EQ(PokeLog::seen, std::vector<std::string>{"nsTestPoke this=" + std::to_string(target->getId()) +
+                                                    " argc=4 x y obj ok"});
+  EXPECT_EQ(capture.lines(), std::vector<std::string>{"1 Con::execute - 0 has no namespace: nsTestPoke"});
+  target->deleteObject();
 }
 
 const char* nsTabA(SimObject*, S32, const char**) { return ""; }
@@ -296,27 +297,18 @@ TEST(Namespace, TabCompletionWalksCandidates) {
 
 namespace {
 
-TEST(ConsoleTabComplete, ObjectsAndVariables) {
-  Con::init();
-  Con::Hooks saved = Con::hooks();
-  static int fakeStorage;
-  Con::hooks().findObject = [](const char* name) {
-    return std::string(name) == "MyKart" ? reinterpret_cast<SimObject*>(&fakeStorage) : nullptr;
-  };
-  Con::hooks().objectTabComplete = [](SimObject*, const char* text, S32 baseLen, bool) -> const char* {
-    return std::string(text, size_t(baseLen)) == "getP" ? "getPosition" : nullptr;
-  };
-  Con::hooks().globalVariableTabComplete = [](const char*, S32, bool) -> const char* { return "$pref::Kart::speed"; };
-
+TEST_F(NamespaceObjects, TabCompletionOfObjectsAndVariables) {
+  SimObject* kart = make<SimObject>("MyKart");
+  Con::setVariable("$zqTabPref::Kart::speed", "1");
   struct Case {
     const char* input;
     const char* output;
   } cases[] = {
-      {"MyKart.getP", "MyKart.getPosition"},
-      {"echo(MyKart.getP", "echo(MyKart.getPosition"},
-      {"Missing.getP", "Missing.getP"},  // no such object: unchanged
-      {".getP", ".getP"},                // no object name: unchanged
-      {"echo($pref::K", "echo($pref::Kart::speed"},
+      {"MyKart.getClassN", "MyKart.getClassName"},
+      {"echo(MyKart.getClassN", "echo(MyKart.getClassName"},
+      {"Missing.getClassN", "Missing.getClassN"},  // no such object: unchanged
+      {".getClassN", ".getClassN"},                // no object name: unchanged
+      {"echo($zqTabPref::K", "echo($zqTabPref::Kart::speed"},
   };
   for (const Case& c : cases) {
     char buf[128];
@@ -330,7 +322,7 @@ TEST(ConsoleTabComplete, ObjectsAndVariables) {
       EXPECT_STREQ(buf, c.output) << c.input << " again";
     }
   }
-  Con::hooks() = saved;
+  kart->deleteObject();
 }
 
 }  // namespace
@@ -339,60 +331,44 @@ TEST(ConsoleTabComplete, ObjectsAndVariables) {
 
 namespace {
 
-// Script functions through fake code blocks: the console only counts their
-// references and hands them to the evaluator's hook.
-struct FakeCode {
-  static inline std::vector<std::string> log;
-  static inline int refs[3];
-  static CodeBlock* block(int i) { return reinterpret_cast<CodeBlock*>(&refs[i]); }
-  static int index(CodeBlock* cb) { return int(reinterpret_cast<int*>(cb) - refs); }
-};
-
-TEST(Namespace, ScriptFunctionsThroughTheEvaluatorHook) {
-  Con::init();
-  Namespace::CodeHooks saved = Namespace::codeHooks();
-  FakeCode::log.clear();
-  FakeCode::refs[0] = FakeCode::refs[1] = FakeCode::refs[2] = 0;
-  Namespace::codeHooks().incRef = [](CodeBlock* cb) { ++*reinterpret_cast<int*>(cb); };
-  Namespace::codeHooks().decRef = [](CodeBlock* cb) { --*reinterpret_cast<int*>(cb); };
-  static Namespace::Entry* recursing = nullptr;
-  Namespace::codeHooks().exec = [](CodeBlock* cb, U32 offset, StringTableEntry fn, Namespace* ns, S32 argc,
-                                   const char** argv, bool, StringTableEntry, S32 setFrame) -> const char* {
-    FakeCode::log.push_back(std::string(fn) + " block" + std::to_string(FakeCode::index(cb)) + " @" +
-                            std::to_string(offset) + " ns=" + ns->mName + " argc=" + std::to_string(argc) +
-                            " frame=" + std::to_string(setFrame));
-    if (setFrame == 1 && recursing) recursing->execute(argc, argv, nullptr);
-    static std::string big(5000, 'r');
-    return setFrame == 1 ? big.c_str() : "inner";
-  };
-
+// Script functions hold a reference to their code block; a recursive call
+// runs in a frame of its own; a long result is cut to the result buffer.
+TEST(Namespace, ScriptFunctionsRunTheirCode) {
+  ConsoleCapture capture;
+  Con::evaluate("function NsScript::walk(%n) { return \"old\"; }", false, "nsWalkOld.cs");
   Namespace* ns = Namespace::find(ste("NsScript"));
-  ns->addFunction(ste("walk"), FakeCode::block(0), 10, "walk usage");
   Namespace::Entry* entry = ns->lookup(ste("walk"));
-  EXPECT_EQ(FakeCode::refs[0], 1);
-  ns->addFunction(ste("walk"), FakeCode::block(1), 20);
-  EXPECT_EQ(ns->lookup(ste("walk")), entry);  // same entry, new code
-  EXPECT_EQ(FakeCode::refs[0], 0);
-  EXPECT_EQ(FakeCode::refs[1], 1);
+  ASSERT_NE(entry, nullptr);
+  CodeBlock* oldCode = entry->mCode;
+  ASSERT_NE(oldCode, nullptr);
+  oldCode->incRefCount();  // keeps it alive to watch its count
+  U32 oldRefs = oldCode->refCount;
 
-  recursing = entry;
-  const char* argv[] = {"walk", "a"};
-  std::string result = entry->execute(2, argv, nullptr);
-  recursing = nullptr;
-  EXPECT_EQ(result, std::string(4095, 'r'));
-  EXPECT_EQ(FakeCode::log, (std::vector<std::string>{"walk block1 @20 ns=NsScript argc=2 frame=1",
-                                                     "walk block1 @20 ns=NsScript argc=2 frame=2"}));
+  Con::evaluate(
+      "function NsScript::walk(%n) {"
+      "  %mine = \"level\" @ %n;"
+      "  if (%n > 0) %inner = NsScript::walk(%n - 1);"
+      "  if (%n == 9) { %s = \"\"; for (%i = 0; %i < 5000; %i++) %s = %s @ \"r\"; return %s; }"
+      "  return %mine;"
+      "}",
+      false, "nsWalkNew.cs");
+  EXPECT_EQ(ns->lookup(ste("walk")), entry);  // same entry, new code
+  EXPECT_NE(entry->mCode, oldCode);
+  EXPECT_EQ(oldCode->refCount, oldRefs - 1);
+  oldCode->decRefCount();
+
+  const char* argv[] = {"walk", "2"};
+  EXPECT_STREQ(entry->execute(2, argv, nullptr), "level2");
   EXPECT_EQ(entry->mCallDepth, 0);
+  const char* argvLong[] = {"walk", "9"};
+  EXPECT_EQ(std::string(entry->execute(2, argvLong, nullptr)), std::string(4095, 'r'));
 
   // A declaration without a body has no code to run.
-  ns->addFunction(ste("bodiless"), FakeCode::block(2), 0);
+  ns->addFunction(ste("bodiless"), nullptr, 0);
   const char* argv2[] = {"bodiless"};
   EXPECT_STREQ(ns->lookup(ste("bodiless"))->execute(1, argv2, nullptr), "");
-
   ns->clearEntries();
-  EXPECT_EQ(FakeCode::refs[1], 0);
-  EXPECT_EQ(FakeCode::refs[2], 0);
-  Namespace::codeHooks() = saved;
+  EXPECT_TRUE(capture.lines().empty());
 }
 
 TEST(Namespace, PackagesCarryTheirFrameDictionaries) {

@@ -15,24 +15,7 @@ namespace {
 
 using corvex::test::callGlobal;
 using corvex::test::ConsoleCapture;
-
-// Pretends a code block of this name (and full and mod path) is running.
-class RunningBlock {
- public:
-  RunningBlock(const char* name, const char* full = nullptr, const char* mod = nullptr) {
-    sName = name ? StringTable->insert(name) : nullptr;
-    sFull = full ? StringTable->insert(full) : nullptr;
-    sMod = mod ? StringTable->insert(mod) : nullptr;
-    auto& h = Con::scriptPathHooks();
-    h.currentBlockName = [] { return sName; };
-    h.currentBlockFullPath = [] { return sFull; };
-    h.currentBlockModPath = [] { return sMod; };
-  }
-  ~RunningBlock() { Con::scriptPathHooks() = Con::ScriptPathHooks(); }
-
- private:
-  static inline StringTableEntry sName, sFull, sMod;
-};
+using corvex::test::RunningBlock;
 
 std::string expand(const char* path, U32 size = 1024, bool* ok = nullptr) {
   std::vector<char> out(size + 1, 'X');

@@ -115,13 +115,12 @@ TEST(StdlibLibrary, DsoFolderFollowsTheScript) {
   std::string cwd = Platform::getCurrentDirectory();
   EXPECT_EQ(callGlobal({"getDSOPath", "game/scripts/a.cs"}), cwd + "/game/scripts");
   EXPECT_EQ(callGlobal({"getDSOPath", "/abs/a.cs"}), "/abs");
-  static StringTableEntry block = StringTable->insert("game/scripts/a.cs");
-  Con::scriptPathHooks().currentBlockName = [] { return block; };
-  EXPECT_EQ(callGlobal({"getDSOPath", "~/b.cs"}), cwd + "/game");
-  static StringTableEntry bad = StringTable->insert("nofolder.cs");
-  Con::scriptPathHooks().currentBlockName = [] { return bad; };
+  {
+    corvex::test::RunningBlock block("game/scripts/a.cs");
+    EXPECT_EQ(callGlobal({"getDSOPath", "~/b.cs"}), cwd + "/game");
+  }
+  corvex::test::RunningBlock bad("nofolder.cs");
   EXPECT_EQ(callGlobal({"getDSOPath", "~/b.cs"}), "");
-  Con::scriptPathHooks() = Con::ScriptPathHooks();
 }
 
 std::vector<std::string> gCompiled;
@@ -147,10 +146,10 @@ TEST(StdlibLibrary, CompilePathCountsFailures) {
   EXPECT_EQ(callGlobal({"compilePath", "game/*.cs"}), "1 2");
   EXPECT_EQ(gCompiled.size(), 2u);
   EXPECT_EQ(callGlobal({"compilePath", "nothing/*.cs"}), "0 0");
-  static StringTableEntry bad = StringTable->insert("nofolder.cs");
-  Con::scriptPathHooks().currentBlockName = [] { return bad; };
-  EXPECT_EQ(callGlobal({"compilePath", "~/*.cs"}), "-1 0");
-  Con::scriptPathHooks() = Con::ScriptPathHooks();
+  {
+    corvex::test::RunningBlock bad("nofolder.cs");
+    EXPECT_EQ(callGlobal({"compilePath", "~/*.cs"}), "-1 0");
+  }
 
   ResManager::destroy();
   Platform::setCurrentDirectory(oldCwd.c_str());

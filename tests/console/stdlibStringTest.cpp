@@ -133,7 +133,9 @@ TEST(StdlibStrings, WrongArgumentCountWarnsAndGivesNothing) {
   auto lines = capture.lines();
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0], "1 (null)::strreplace - wrong number of arguments.");
-  EXPECT_EQ(lines[1].rfind("1 usage: (string source, string from, string to)", 0), 0u);
+  // Engine functions register no usage text.
+  EXPECT_EQ(lines[1], "1 usage: ");
+  EXPECT_EQ(lines[3], "1 usage: ");
 }
 
 TEST(StdlibStrings, NextTokenSetsAGlobalOrALocal) {

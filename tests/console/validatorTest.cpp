@@ -6,6 +6,8 @@
 
 #include "console/console.h"
 #include "console/consoleObject.h"
+#include "console/simManager.h"
+#include "console/simObject.h"
 #include "console/typeValidators.h"
 #include "core/stringTable.h"
 
@@ -16,6 +18,7 @@ void capture(S32 level, const char* text) { gLines.emplace_back(level, text); }
 FRangeValidator gSpeedRange(0.f, 2.5f);
 IRangeValidator gLevelRange(1, 10);
 IRangeValidatorScaled gScaledRange(100, -5, 5);
+IRangeValidator gNamedLevelRange(1, 10);
 }  // namespace
 
 class ValidatorTestObject : public ConsoleObject {
@@ -35,6 +38,19 @@ class ValidatorTestObject : public ConsoleObject {
   DECLARE_CONOBJECT(ValidatorTestObject);
 };
 IMPLEMENT_CONOBJECT(ValidatorTestObject);
+
+class ValidatorTestSimObject : public SimObject {
+  typedef SimObject Parent;
+
+ public:
+  S32 mLevel = 0;
+  static void initPersistFields() {
+    Parent::initPersistFields();
+    addFieldV("level", TypeS32, Offset(mLevel, ValidatorTestSimObject), &gNamedLevelRange);
+  }
+  DECLARE_CONOBJECT(ValidatorTestSimObject);
+};
+IMPLEMENT_CONOBJECT(ValidatorTestSimObject);
 
 namespace {
 TEST(Validators, ReportAndClamp) {
@@ -84,18 +100,19 @@ TEST(Validators, ReportAndClamp) {
     }
   }
 
-  // A named object is reported by name and id.
-  auto savedName = ConsoleHooks::objectName;
-  auto savedId = ConsoleHooks::objectId;
-  ConsoleHooks::objectName = [](ConsoleObject*) -> const char* { return "Turbo"; };
-  ConsoleHooks::objectId = [](ConsoleObject*) -> S32 { return 1234; };
+  // A named simulation object is reported by name and id.
+  Sim::shutdown();
+  Sim::init();
+  ValidatorTestSimObject* named = new ValidatorTestSimObject;
+  ASSERT_TRUE(named->registerObjectNamed("Turbo"));
   gLines.clear();
-  obj.mLevel = 99;
-  gLevelRange.validateType(&obj, &obj.mLevel);
+  named->mLevel = 99;
+  gNamedLevelRange.validateType(named, &named->mLevel);
   ASSERT_EQ(gLines.size(), 1u);
-  EXPECT_EQ(gLines[0].second, "ValidatorTestObject - Turbo(1234) - invalid value for level: Must be between 1 and 10");
-  ConsoleHooks::objectName = savedName;
-  ConsoleHooks::objectId = savedId;
+  EXPECT_EQ(gLines[0].second, "ValidatorTestSimObject - Turbo(" + std::to_string(named->getId()) +
+                                  ") - invalid value for level: Must be between 1 and 10");
+  named->deleteObject();
+  Sim::shutdown();
   Con::removeConsumer(capture);
 }
 }  // namespace

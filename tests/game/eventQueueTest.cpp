@@ -215,12 +215,12 @@ TEST_F(GameFixture, DefaultHandlersReachTheirServices) {
   // Without a canvas, input goes to the action maps.
   static int actionMapCalls;
   actionMapCalls = 0;
-  getGameHooks().processActionMaps = [](const InputEvent&) {
+  game->actionMaps = [](const InputEvent&) {
     ++actionMapCalls;
     return true;
   };
   static std::string command;
-  getGameHooks().postConsoleCommand = [](const char* text) { command = text; };
+  game->postCommand = [](const char* text) { command = text; };
 
   game->postEvent(InputEvent());
   MouseMoveEvent move;

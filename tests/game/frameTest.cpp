@@ -119,9 +119,8 @@ TEST_F(GameFixture, TicksPublishSimTimeAndFrameRate) {
   ITickable::TickState fresh;
   ITickable::TickState* previous = ITickable::setTickState(&fresh);
   {
-    DefaultGame ticking;  // the only member of the fresh tick list
-    resetGameHooks();
-    getGameHooks().setVariable = [](const char* n, const char* v) { published[n].push_back(v); };
+    TestGame ticking;  // the only member of the fresh tick list
+    ticking.setVariable = [](const char* n, const char* v) { published[n].push_back(v); };
     auto frame = [&](U32 ms) {
       TimeEvent t;
       t.elapsedTime = ms;

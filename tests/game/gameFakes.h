@@ -3,6 +3,7 @@
 // fixture that installs them around a fresh DefaultGame.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,6 +75,43 @@ struct FakeGameConnection : GameConnection {
 // A connection to the server that is not a game connection.
 struct FakePlainConnection : NetConnection {};
 
+// The application object with each engine service replaceable: a set fake
+// runs instead of the real call.
+struct TestGame : DefaultGame {
+  std::function<void(const char*, const char*)> setVariable;
+  std::function<const char*(const char*)> getVariable;
+  std::function<bool(const char*)> isFunction;
+  std::function<void(const char*)> callFunction;
+  std::function<void(const char*, const char*)> evaluate;
+  std::function<void(const char*)> setMainDir;
+  std::function<void(const char*)> postCommand;
+  std::function<bool(const InputEvent&)> actionMaps;
+  std::function<void(U32)> advanceSim;
+  std::function<bool(U32)> advanceTicks;
+  std::function<void(U32)> audio;
+
+ protected:
+  void setScriptVariable(const char* n, const char* v) override {
+    setVariable ? setVariable(n, v) : DefaultGame::setScriptVariable(n, v);
+  }
+  const char* getScriptVariable(const char* n) override {
+    return getVariable ? getVariable(n) : DefaultGame::getScriptVariable(n);
+  }
+  bool isScriptFunction(const char* n) override { return isFunction ? isFunction(n) : DefaultGame::isScriptFunction(n); }
+  void callScriptFunction(const char* n) override { callFunction ? callFunction(n) : DefaultGame::callScriptFunction(n); }
+  void evaluateRootScript(const char* t, const char* f) override {
+    evaluate ? evaluate(t, f) : DefaultGame::evaluateRootScript(t, f);
+  }
+  void setMainDirectory(const char* p) override { setMainDir ? setMainDir(p) : DefaultGame::setMainDirectory(p); }
+  void postConsoleCommand(const char* t) override { postCommand ? postCommand(t) : DefaultGame::postConsoleCommand(t); }
+  bool processActionMaps(const InputEvent& e) override {
+    return actionMaps ? actionMaps(e) : DefaultGame::processActionMaps(e);
+  }
+  void advanceSimulation(U32 ms) override { advanceSim ? advanceSim(ms) : DefaultGame::advanceSimulation(ms); }
+  bool advanceTickables(U32 ms) override { return advanceTicks ? advanceTicks(ms) : DefaultGame::advanceTickables(ms); }
+  void updateAudio(U32 ms) override { audio ? audio(ms) : DefaultGame::updateAudio(ms); }
+};
+
 // Installs the fakes, a test clock and no-op library steps around a fresh
 // application object; everything is put back afterwards.
 class GameFixture : public ::testing::Test {
@@ -84,7 +122,7 @@ class GameFixture : public ::testing::Test {
   FakeNet net;
   FakeCanvas canvas;
   FakeGameConnection connection;
-  std::unique_ptr<DefaultGame> game;
+  std::unique_ptr<TestGame> game;
   std::string startDir;
 
   void SetUp() override {
@@ -92,7 +130,6 @@ class GameFixture : public ::testing::Test {
     startDir = getcwd(buf, sizeof buf) ? buf : "/";
     callLog().clear();
     GameSteps::resetDefaults();
-    resetGameHooks();
     // The test binary owns the string table.
     GameSteps::setInit("stringTable", [] { return true; });
     GameSteps::setShutdown("stringTable", [] {});
@@ -106,20 +143,18 @@ class GameFixture : public ::testing::Test {
     frameSkip = 0;
     Platform::resetVirtualMilliseconds();
 
-    GameHooks& h = getGameHooks();
-    h.advanceSim = [](U32 ms) { logCall("sim " + std::to_string(ms)); };
-    h.advanceTicks = [](U32 ms) {
+    game = std::make_unique<TestGame>();
+    game->advanceSim = [](U32 ms) { logCall("sim " + std::to_string(ms)); };
+    game->advanceTicks = [](U32 ms) {
       logCall("ticks " + std::to_string(ms));
       return true;
     };
-    h.updateAudio = [](U32 ms) { logCall("audio " + std::to_string(ms)); };
-    game = std::make_unique<DefaultGame>();
+    game->audio = [](U32 ms) { logCall("audio " + std::to_string(ms)); };
   }
 
   void TearDown() override {
     game.reset();
     GameSteps::resetDefaults();
-    resetGameHooks();
     gServerProcessList = savedServer;
     gClientProcessList = savedClient;
     GNet = savedNet;

@@ -70,7 +70,7 @@ class Startup : public GameFixture {
     installInit(std::make_integer_sequence<int, 19>());
     installShutdown(std::make_integer_sequence<int, 13>());
     installLoop(std::make_integer_sequence<int, 5>());
-    GameHooks& h = getGameHooks();
+    TestGame& h = *game;
     h.setVariable = [](const char* n, const char* v) { vars()[n] = v; };
     h.getVariable = [](const char* n) {
       auto it = vars().find(n);
@@ -81,7 +81,7 @@ class Startup : public GameFixture {
     h.evaluate = [](const char* text, const char* file) {
       logCall(std::string("evaluate ") + file + " [" + text + "]");
     };
-    h.setMainDirectory = [](const char* dir) { vars()["mainDirectory"] = dir; };
+    h.setMainDir = [](const char* dir) { vars()["mainDirectory"] = dir; };
     root = makeTempDir("startup");
     ASSERT_EQ(chdir(root.c_str()), 0);
   }
@@ -165,7 +165,7 @@ TEST_F(Startup, MissingRootScriptFailsAndShutsDown) {
 
 TEST_F(Startup, ParseErrorInTheRootScriptFails) {
   writeFile(root + "/main.cs", "}{");
-  getGameHooks().evaluate = [](const char*, const char*) { vars()["$ScriptErrorHash"] = "1234"; };
+  game->evaluate = [](const char*, const char*) { vars()["$ScriptErrorHash"] = "1234"; };
   testing::internal::CaptureStdout();
   EXPECT_FALSE(start({"skidlark"}));
   std::string out = testing::internal::GetCapturedStdout();
@@ -238,7 +238,7 @@ TEST_F(Startup, MainLoopRunsItsStepsUntilAQuitWithNoWindow) {
   writeFile(root + "/main.cs", "");
   ASSERT_TRUE(start({"exe"}));
   Pref::timeManagerProcessInterval = 16;
-  getGameHooks().advanceTicks = [](U32 ms) {
+  game->advanceTicks = [](U32 ms) {
     logCall("ticks " + std::to_string(ms));
     return true;
   };

@@ -58,11 +58,6 @@ namespace {
 
 using corvex::test::SimTest;
 
-const char* recordEvaluate(const char* text, StringTableEntry, S32) {
-  gCalls.push_back(std::string("eval ") + text);
-  return "";
-}
-
 class ActionMapTest : public SimTest {
  protected:
   void SetUp() override {
@@ -71,11 +66,8 @@ class ActionMapTest : public SimTest {
     gCalls.clear();
     gMapToDelete = nullptr;
     ActionMap::clearBreakTable();
-    mSavedEvaluate = Con::hooks().evaluate;
-    Con::hooks().evaluate = recordEvaluate;
   }
   void TearDown() override {
-    Con::hooks().evaluate = mSavedEvaluate;
     ActionMap::clearBreakTable();
     SimTest::TearDown();
   }
@@ -106,8 +98,6 @@ class ActionMapTest : public SimTest {
     out.swap(gCalls);
     return out;
   }
-
-  const char* (*mSavedEvaluate)(const char*, StringTableEntry, S32) = nullptr;
 };
 
 typedef std::vector<std::string> Lines;
@@ -450,13 +440,13 @@ TEST_F(ActionMapTest, ObjectBindingsCallMethodsWhileTheObjectLives) {
 
 TEST_F(ActionMapTest, CommandBindingsEvaluateMakeAndBreak) {
   ActionMap* map = newMap("C");
-  call(map, "bindCmd", "keyboard", "shift tab", "down();", "up();");
+  call(map, "bindCmd", "keyboard", "shift tab", "amTestCall(\"down\");", "amTestCall(\"up\");");
   call(map, "bindCmd", "keyboard", "tab", "", "");
   EXPECT_TRUE(map->processAction(key(KEY_TAB, true, SI_LSHIFT)));
   EXPECT_TRUE(map->processAction(key(KEY_TAB, false, SI_LSHIFT)));
   EXPECT_TRUE(map->processAction(key(KEY_TAB, true)));
   EXPECT_TRUE(map->processAction(key(KEY_TAB, false)));
-  EXPECT_EQ(takeCalls(), (Lines{"eval down();", "eval up();"}));
+  EXPECT_EQ(takeCalls(), (Lines{"amTestCall(down)", "amTestCall(up)"}));
 }
 
 TEST_F(ActionMapTest, BindingThatDeletesItsMapIsSafe) {
@@ -533,8 +523,8 @@ TEST_F(ActionMapTest, GameStepCreatesTheGlobalMapAndHookDispatches) {
   EXPECT_EQ(Sim::getActiveActionMapSet()->first(), global);
 
   call(global, "bind", "keyboard", "escape", "amTestCall");
-  EXPECT_TRUE(getGameHooks().processActionMaps(key(KEY_ESCAPE, true)));
-  EXPECT_FALSE(getGameHooks().processActionMaps(key(KEY_F3, true)));
+  EXPECT_TRUE(ActionMap::dispatchEvent(key(KEY_ESCAPE, true)));
+  EXPECT_FALSE(ActionMap::dispatchEvent(key(KEY_F3, true)));
   EXPECT_EQ(takeCalls(), Lines{"amTestCall(1)"});
 }
 
@@ -584,8 +574,6 @@ TEST_F(ActionMapSaveTest, WritesTheInputMapFile) {
 
 // Executing the saved file builds the same map, which saves the same bytes.
 TEST_F(ActionMapSaveTest, SavedFileRecreatesTheMap) {
-  if (!mSavedEvaluate) GTEST_SKIP() << "no script evaluator in this build";
-  Con::hooks().evaluate = mSavedEvaluate;
   std::string path = dir + "/binds.cs";
   call(map, "save", path.c_str());
   map = nullptr;  // the script deletes it

@@ -1,0 +1,7 @@
+# The real program with no window: CPU use of an idle run and the user data
+# folder.
+if(Python3_Interpreter_FOUND)
+  add_test(NAME Headless.IdleRunAndUserData
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/game/run-headless-test $<TARGET_FILE:skidlark>)
+  set_tests_properties(Headless.IdleRunAndUserData PROPERTIES LABELS none TIMEOUT 120)
+endif()

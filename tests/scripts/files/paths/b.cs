@@ -1,0 +1,2 @@
+// Run by files/paths/a.cs as "./b.cs".
+echo("b runs");
