@@ -142,6 +142,25 @@ TEST_F(MathTypes, MatrixFieldsTouchOnlyTheirPart) {
   EXPECT_NEAR(m.m[10], 1.0f, 1e-6);
 }
 
+// Not-a-number and infinite texts go in and come out as text; nothing traps.
+TEST_F(MathTypes, NonFiniteTexts) {
+  const S32* types[] = {&TypePoint2I, &TypePoint2F, &TypePoint3F, &TypePoint4F, &TypeRectI,
+                        &TypeRectF,   &TypeBox3F,   &TypeMatrixPosition, &TypeMatrixRotation};
+  for (const S32* type : types)
+    for (const char* text : {"nan nan nan nan nan nan", "inf -inf 1e999 -1e999 inf inf", "0 0 nan 90"}) {
+      Matrix4F m(true);
+      set(*type, &m, {text});
+      EXPECT_NE(Con::getData(*type, &m, 0), nullptr);
+      set(*type, &m, {"nan", "inf", "-inf", "nan"});
+      EXPECT_NE(Con::getData(*type, &m, 0), nullptr);
+    }
+  Point3F p;
+  set(TypePoint3F, &p, {"nan inf -1e999"});
+  EXPECT_TRUE(std::isnan(p.x));
+  EXPECT_EQ(p.y, HUGE_VALF);
+  EXPECT_EQ(p.z, -HUGE_VALF);
+}
+
 TEST_F(MathTypes, ClassNamesAndSizes) {
   const struct {
     const S32* type;
