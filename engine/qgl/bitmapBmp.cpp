@@ -28,6 +28,7 @@ bool skipBytes(Stream& stream, U32 count) {
 
 bool GBitmap::readBMP(Stream& stream) {
   deleteImage();
+  force16Bit = false;
   U16 type = 0, reserved1 = 0, reserved2 = 0, planes = 0, bitCount = 0;
   U32 fileSize = 0, pixelOffset = 0, headerSize = 0, compression = 0, imageSize = 0, xRes = 0, yRes = 0;
   U32 colorsUsed = 0, colorsImportant = 0;
@@ -55,7 +56,11 @@ bool GBitmap::readBMP(Stream& stream) {
     Con::errorf("GBitmap::readBMP - bad picture size %dx%d", w, h);
     return false;
   }
-  if ((bitCount != 8 && bitCount != 24) || compression != 0 || headerSize < kInfoHeaderSize) {
+  if (headerSize < kInfoHeaderSize) {
+    Con::errorf("GBitmap::readBMP - an information header of %u bytes (at least 40)", headerSize);
+    return false;
+  }
+  if ((bitCount != 8 && bitCount != 24) || compression != 0) {
     Con::errorf("GBitmap::readBMP - only uncompressed 8- and 24-bit files are read (%u bits, compression %u)",
                 bitCount, compression);
     return false;

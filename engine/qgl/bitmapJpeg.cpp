@@ -219,6 +219,7 @@ bool encodeJpeg(const GBitmap* bitmap, Stream* stream, int quality) {
 
 bool GBitmap::readJPEG(Stream& stream) {
   deleteImage();
+  force16Bit = false;
   if (decodeJpeg(this, &stream)) return true;
   deleteImage();
   return false;

@@ -39,7 +39,7 @@ void pngWarning(png_structp, png_const_charp) {}
 // The frame allocator; null when it is full, which libpng turns into an
 // error (and so a failed read) rather than running past the buffer.
 png_voidp pngMalloc(png_structp, png_alloc_size_t size) {
-  if (size > png_alloc_size_t(FrameAllocator::getSize())) return nullptr;
+  if (size > png_alloc_size_t(FrameAllocator::kFrameSize)) return nullptr;
   return FrameAllocator::alloc(U32(size));
 }
 
@@ -187,6 +187,7 @@ bool writePngCore(const GBitmap& bitmap, Stream& stream, S32 level, S32 strategy
 }  // namespace
 
 bool GBitmap::readPNG(Stream& stream) {
+  force16Bit = false;
   U8 signature[8];
   if (!stream.read(sizeof signature, signature) || png_sig_cmp(signature, 0, sizeof signature) != 0) {
     Con::errorf("GBitmap::readPNG - not a PNG file");

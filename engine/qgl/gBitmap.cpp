@@ -354,6 +354,7 @@ bool GBitmap::writeBitmap(Stream& stream) const {
 
 bool GBitmap::readBitmap(Stream& stream) {
   deleteImage();
+  force16Bit = false;
   U32 version = 0, f = 0, size = 0;
   stream.read(&version);  // not checked
   stream.read(&f);
