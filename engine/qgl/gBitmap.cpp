@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "core/bitUtil.h"
 #include "core/stream.h"
+#include "math/mRect.h"
 #include "qgl/gPalette.h"
 
 namespace {
@@ -312,6 +313,18 @@ GBitmap* GBitmap::createPow2Copy() const {
     for (U32 x = w; x < pw; ++x) memcpy(dst + size_t(x) * bpp, src + size_t(w - 1) * bpp, bpp);
   }
   return copy;
+}
+
+void GBitmap::copyRect(const GBitmap* source, const RectI& rect, const Point2I& dest) {
+  if (!source || !source->bits || !bits || source->format != format) return;
+  if (rect.extent.y <= 0 || rect.extent.x <= 0) return;
+  // Wide arithmetic: no sum of outside values may wrap.
+  const S64 x = rect.point.x, y = rect.point.y, w = rect.extent.x, h = rect.extent.y;
+  if (x < 0 || y < 0 || x + w > S64(source->getWidth()) || y + h > S64(source->getHeight())) return;
+  if (dest.x < 0 || dest.y < 0 || dest.x + w > S64(getWidth()) || dest.y + h > S64(getHeight())) return;
+  const size_t rowBytes = size_t(w) * bytesPerPixel;
+  for (S64 row = 0; row < h; ++row)
+    memcpy(getAddress(dest.x, S32(dest.y + row)), source->getAddress(S32(x), S32(y + row)), rowBytes);
 }
 
 bool GBitmap::setFormat(BitmapFormat f) {

@@ -9,6 +9,7 @@
 #include "console/consoleTestUtil.h"
 #include "core/memStream.h"
 #include "core/stringTable.h"
+#include "math/mRect.h"
 #include "platform/platform.h"
 #include "platform/platformCPU.h"
 #include "qgl/gPalette.h"
@@ -332,4 +333,27 @@ TEST(GPalette, RiffFilesRoundTripWithoutAlpha) {
   EXPECT_FALSE(q.readMSPalette(cutIn));
   EXPECT_FALSE(q.readMSPalette((dir + "/missing.pal").c_str()));
   corvex::test::removeTree(dir);
+}
+
+TEST(GBitmap, CopyRectCopiesOnlyWhatFitsBothBitmaps) {
+  GBitmap source(4, 3, false, GBitmap::Alpha);
+  for (U32 i = 0; i < 12; ++i) source.getWritableBits()[i] = U8(i);
+  auto copy = [&](const RectI& r, const Point2I& at, GBitmap::BitmapFormat format = GBitmap::Alpha) {
+    GBitmap dest(3, 3, false, format);
+    std::fill(dest.getWritableBits(), dest.getWritableBits() + dest.getByteSize(), U8(0xEE));
+    dest.copyRect(&source, r, at);
+    return levelBytes(dest, 0);
+  };
+  const std::vector<U8> untouched(9, 0xEE);
+  EXPECT_EQ(copy(RectI(1, 1, 2, 2), Point2I(1, 0)),
+            (std::vector<U8>{0xEE, 5, 6, 0xEE, 9, 10, 0xEE, 0xEE, 0xEE}));
+  EXPECT_EQ(copy(RectI(1, 1, 2, 0), Point2I(0, 0)), untouched);         // height 0
+  EXPECT_EQ(copy(RectI(3, 0, 2, 1), Point2I(0, 0)), untouched);         // past the source
+  EXPECT_EQ(copy(RectI(-1, 0, 2, 1), Point2I(0, 0)), untouched);        // before the source
+  EXPECT_EQ(copy(RectI(0, 0, 2, 2), Point2I(2, 0)), untouched);         // past the destination
+  EXPECT_EQ(copy(RectI(0, 0, 2, 2), Point2I(0x7FFFFFFF, 0)), untouched);  // no wrap
+  GBitmap rgb(3, 3, false, GBitmap::RGB);
+  const std::vector<U8> before = levelBytes(rgb, 0);
+  rgb.copyRect(&source, RectI(0, 0, 1, 1), Point2I(0, 0));  // formats differ
+  EXPECT_EQ(levelBytes(rgb, 0), before);
 }
