@@ -1,6 +1,7 @@
 // png2jpg in the real program: an RGBA PNG splits into a colour JPEG and a
 // greyscale ".alpha.jpg"; an RGB PNG gives only the colour file; bad files
 // give their error and the script goes on.
+function onExit() {}
 function report(%file) {
   echo(%file SPC "exists:" SPC isFile(%file));
 }
