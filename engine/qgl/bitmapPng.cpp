@@ -113,6 +113,8 @@ bool decodePng(PngContext* ctx) {
       break;
   }
   ctx->paletted = colorType == PNG_COLOR_TYPE_PALETTE;
+  // Interlaced files: the passes are combined into whole rows.
+  png_set_interlace_handling(png);
 
   png_read_update_info(png, info);
   const png_size_t rowBytes = png_get_rowbytes(png, info);

@@ -123,6 +123,7 @@ TEST(BitmapCodecs, FixturesLoadAsImageMagickReadsThem) {
       {"palette.png", Codec::Png, GBitmap::RGB, 7, 5, 0},
       {"paletteTrns.png", Codec::Png, GBitmap::RGBA, 7, 5, 0},
       {"rgb16.png", Codec::Png, GBitmap::RGB, 7, 5, 1},
+      {"interlaced.png", Codec::Png, GBitmap::RGBA, 7, 5, 0},
       {"onePixel.png", Codec::Png, GBitmap::RGB, 1, 1, 0},
       {"width3.png", Codec::Png, GBitmap::RGB, 3, 4, 0},
       {"tall2048.png", Codec::Png, GBitmap::Alpha, 2, 2048, 0},
