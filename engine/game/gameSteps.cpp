@@ -21,6 +21,7 @@
 #include "platform/platformAssert.h"
 #include "platform/platformConsole.h"
 #include "platform/platformFile.h"
+#include "qgl/gBitmap.h"
 #include "qgl/textureManager.h"
 #include "sim/actionMap.h"
 #include "sim/netStringTable.h"
@@ -44,6 +45,7 @@ void shutdownTextureManager() {
 }
 bool initResManager() {
   ResManager::create();
+  registerBitmapLoaders();
   return true;
 }
 void purgeResources() {

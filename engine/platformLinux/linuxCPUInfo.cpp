@@ -192,6 +192,8 @@ void init() {
   if (info.properties & CPU_PROP_3DNOW) Con::printf("   3DNow detected");
   if (info.properties & CPU_PROP_SSE) Con::printf("   SSE detected");
   Con::printf(" ");
+
+  installBitmapRoutines(info.properties);
 }
 
 }  // namespace Processor

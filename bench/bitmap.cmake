@@ -1,0 +1,3 @@
+# bench/run-bitmap-bench drives this: picture decode times beside ImageMagick.
+add_executable(bitmap_bench ${CMAKE_SOURCE_DIR}/bench/bitmapBench.cpp)
+target_link_libraries(bitmap_bench PRIVATE engine)
