@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/consoleObject.h"
+#include "math/mQuat.h"
 #include "platform/platformMemory.h"
 #include "platform/platformString.h"
 
@@ -279,6 +280,121 @@ S32 BitStream::readClassId(U32 classType, U32 classGroup) {
   S32 id = readInt(S32(AbstractClassRep::getClassBitSize(classGroup, classType)));
   if (mError || U32(id) >= AbstractClassRep::getClassCount(classGroup, classType)) return -1;
   return id;
+}
+
+// --- vectors and points ---------------------------------------------------------
+
+namespace {
+constexpr F64 kPi = 3.14159265358979323846;
+F64 maxOf(S32 bitCount) { return F64((U64(1) << std::clamp(bitCount, 0, 32)) - 1); }
+}  // namespace
+
+void BitStream::setCompressionPoint(const Point3F& p) {
+  mCompressRelative = true;
+  mCompressPoint = p;
+}
+
+bool BitStream::writeNormalVector(const Point3F& vec, S32 bitCount) {
+  F64 phi = std::atan2(F64(vec.x), F64(vec.y));
+  F64 theta = std::atan2(F64(vec.z), std::sqrt(F64(vec.x) * vec.x + F64(vec.y) * vec.y));
+  writeInt(S32(quantise((phi / kPi + 1.0) * 0.5 * maxOf(bitCount + 1), bitCount + 1)), bitCount + 1);
+  return writeInt(S32(quantise((theta / (kPi / 2.0) + 1.0) * 0.5 * maxOf(bitCount), bitCount)), bitCount);
+}
+
+void BitStream::readNormalVector(Point3F* vec, S32 bitCount) {
+  F64 p = F64(U32(readInt(bitCount + 1))), t = F64(U32(readInt(bitCount)));
+  F64 phi = (2.0 * p / maxOf(bitCount + 1) - 1.0) * kPi;
+  F64 theta = (2.0 * t / std::max(maxOf(bitCount), 1.0) - 1.0) * (kPi / 2.0);
+  vec->set(F32(std::sin(phi) * std::cos(theta)), F32(std::cos(phi) * std::cos(theta)), F32(std::sin(theta)));
+}
+
+Point3F BitStream::dumbDownNormal(const Point3F& vec, S32 bitCount) {
+  U8 buffer[128];
+  BitStream temp(buffer, sizeof(buffer));
+  temp.writeNormalVector(vec, bitCount);
+  temp.setPosition(0);
+  Point3F out;
+  temp.readNormalVector(&out, bitCount);
+  return out;
+}
+
+bool BitStream::writeNormalVector(const Point3F& vec, S32 angleBitCount, S32 zBitCount) {
+  writeInt(S32(quantise((F64(vec.z) + 1.0) * 0.5 * maxOf(zBitCount), zBitCount)), zBitCount);
+  F64 angle = std::fabs(vec.z) == 1.0f
+                  ? maxOf(angleBitCount) * 0.5
+                  : (std::atan2(F64(vec.x), F64(vec.y)) / (2.0 * kPi) + 1.0) * 0.5 * maxOf(angleBitCount);
+  return writeInt(S32(quantise(angle, angleBitCount)), angleBitCount);
+}
+
+void BitStream::readNormalVector(Point3F* vec, S32 angleBitCount, S32 zBitCount) {
+  F64 z = 2.0 * F64(U32(readInt(zBitCount))) / std::max(maxOf(zBitCount), 1.0) - 1.0;
+  F64 angle = (2.0 * F64(U32(readInt(angleBitCount))) / std::max(maxOf(angleBitCount), 1.0) - 1.0) * 2.0 * kPi;
+  F64 r = std::sqrt(std::max(0.0, 1.0 - z * z));
+  vec->set(F32(std::sin(angle) * r), F32(std::cos(angle) * r), F32(z));
+}
+
+namespace {
+constexpr S32 kPointBits[4] = {16, 18, 20, 32};
+}
+
+bool BitStream::writeCompressedPoint(const Point3F& p, F32 scale) {
+  F32 inv = 1.0f / scale;
+  U32 type = 3;
+  if (mCompressRelative) {
+    F32 d = (p - mCompressPoint).len() * inv;
+    type = d < 32768.0f ? 0 : d < 131072.0f ? 1 : d < 524288.0f ? 2 : 3;
+  }
+  writeInt(S32(type), 2);
+  if (type == 3) return write(p.x) && write(p.y) && write(p.z);
+  for (int i = 0; i < 3; ++i) {
+    S32 v = S32((p[i] - mCompressPoint[i]) * inv);
+    U32 magnitude = U32(v);
+    if (writeFlag(v < 0)) magnitude = 0u - magnitude;
+    writeValue(magnitude, kPointBits[type] - 1);
+  }
+  return !mError;
+}
+
+void BitStream::readCompressedPoint(Point3F* p, F32 scale) {
+  U32 type = U32(readInt(2)) & 3;
+  if (type == 3) {
+    F32 v[3] = {};
+    read(&v[0]);
+    read(&v[1]);
+    read(&v[2]);
+    p->set(v[0], v[1], v[2]);
+    return;
+  }
+  for (int i = 0; i < 3; ++i) (*p)[i] = F32(readSignedInt(kPointBits[type])) * scale + mCompressPoint[i];
+}
+
+bool BitStream::writeAffineTransform(const MatrixF& matrix) {
+  Point3F pos = matrix.getPosition();
+  write(pos.x);
+  write(pos.y);
+  write(pos.z);
+  QuaternionF q(matrix);
+  q.normalize();
+  write(q.x);
+  write(q.y);
+  write(q.z);
+  writeFlag(q.w < 0.0f);
+  return !mError;
+}
+
+void BitStream::readAffineTransform(MatrixF* matrix) {
+  Point3F pos;
+  QuaternionF q;
+  read(&pos.x);
+  read(&pos.y);
+  read(&pos.z);
+  read(&q.x);
+  read(&q.y);
+  read(&q.z);
+  q.w = std::sqrt(1.0f - std::min(1.0f, q.x * q.x + q.y * q.y + q.z * q.z));
+  if (readFlag()) q.w = -q.w;
+  q.setMatrix(matrix);
+  matrix->setPosition(pos);
 }
 
 // --- strings -------------------------------------------------------------------

@@ -11,6 +11,8 @@
 // reports false (a read yields zeros). The flag stays set until setBuffer;
 // readers of outside data check it.
 #include "core/stream.h"
+#include "math/mMatrix.h"
+#include "math/mPoint.h"
 
 class BitStream : public Stream {
  public:
@@ -40,6 +42,10 @@ class BitStream : public Stream {
   // null turns reuse off. Both ends must agree.
   void setStringBuffer(char buffer[256]) { mStringBuffer = buffer; }
 
+  // The reference point of compressed points written or read later.
+  void setCompressionPoint(const Point3F& p);
+  void clearCompressionPoint() { mCompressRelative = false; }
+
   // --- bit primitives --------------------------------------------------------
   bool writeBits(S32 bitCount, const void* bitPtr);
   // Fills (bitCount + 7) / 8 bytes of bitPtr; the bits of the last byte above
@@ -65,6 +71,23 @@ class BitStream : public Stream {
   // group and type. readClassId gives -1 for an id no class has.
   bool writeClassId(U32 classId, U32 classType, U32 classGroup);
   S32 readClassId(U32 classType, U32 classGroup);
+
+  // --- vectors and points ----------------------------------------------------
+  // A unit vector as two angles: n + 1 bits around z, n bits of elevation.
+  bool writeNormalVector(const Point3F& vec, S32 bitCount);
+  void readNormalVector(Point3F* vec, S32 bitCount);
+  // The vector a receiver sees after writeNormalVector(vec, bitCount).
+  static Point3F dumbDownNormal(const Point3F& vec, S32 bitCount);
+  // Second form: z first, then the angle around z.
+  bool writeNormalVector(const Point3F& vec, S32 angleBitCount, S32 zBitCount);
+  void readNormalVector(Point3F* vec, S32 angleBitCount, S32 zBitCount);
+  // Relative to the compression point in 16, 18 or 20 bits per component
+  // when it is set and near, else three floats.
+  bool writeCompressedPoint(const Point3F& p, F32 scale = 0.01f);
+  void readCompressedPoint(Point3F* p, F32 scale = 0.01f);
+  // Translation and rotation (as a unit quaternion) of an affine transform.
+  bool writeAffineTransform(const MatrixF& matrix);
+  void readAffineTransform(MatrixF* matrix);
 
   // --- strings -------------------------------------------------------------
   // At most min(maxLen, 255) characters; null is written as "".
@@ -103,6 +126,7 @@ class BitStream : public Stream {
   S32 mMaxWriteBitNum = 0;
   char* mStringBuffer = nullptr;
   bool mCompressRelative = false;
+  Point3F mCompressPoint;
 
   friend class HuffmanProcessor;
 };

@@ -310,3 +310,52 @@ TEST(PacketStream, LimitsFollowTheRequestedSize) {
   p->setPosition(10);
   EXPECT_FALSE(p->readFlag());  // reads stop at it
 }
+
+TEST(BitStream, PointsNormalsAndTransforms) {
+  U8 buf[256] = {};
+  BitStream w(buf, sizeof(buf));
+  // 40000 scaled units from the compression point: type 1, 18-bit components.
+  w.setCompressionPoint(Point3F(10, 20, 30));
+  S32 start = w.getBitPosition();
+  w.writeCompressedPoint(Point3F(10 + 400.0f, 20 - 1.5f, 30), 0.01f);
+  EXPECT_EQ(w.getBitPosition() - start, 2 + 3 * 18);
+  EXPECT_EQ(bitsOf(buf, U32(start), 2), "10");
+  w.clearCompressionPoint();
+  w.writeCompressedPoint(Point3F(1e6f, -2.5f, 7.0f));  // absolute: three floats
+
+  Point3F n(0.6f, 0.0f, 0.8f);
+  w.writeNormalVector(n, 8);
+  w.writeNormalVector(Point3F(0, 0, 1), 6, 10);
+  w.writeNormalVector(Point3F(-0.6f, 0.8f, 0.0f), 10, 6);
+
+  MatrixF m(Point3F(0.3f, -0.2f, 1.1f), Point3F(5, 6, 7));
+  w.writeAffineTransform(m);
+  ASSERT_FALSE(w.hasError());
+
+  BitStream r(buf, sizeof(buf));
+  r.setCompressionPoint(Point3F(10, 20, 30));
+  Point3F p;
+  r.readCompressedPoint(&p, 0.01f);
+  EXPECT_NEAR(p.x, 410.0f, 0.01f);
+  EXPECT_NEAR(p.y, 18.5f, 0.01f);
+  EXPECT_NEAR(p.z, 30.0f, 0.01f);
+  r.readCompressedPoint(&p);
+  EXPECT_EQ(p, Point3F(1e6f, -2.5f, 7.0f));
+
+  Point3F back;
+  r.readNormalVector(&back, 8);
+  EXPECT_NEAR(back.x, 0.6f, 0.02f);
+  EXPECT_NEAR(back.z, 0.8f, 0.02f);
+  Point3F dumb = BitStream::dumbDownNormal(n, 8);
+  EXPECT_EQ(dumb, back);
+  r.readNormalVector(&back, 6, 10);
+  EXPECT_NEAR(back.z, 1.0f, 1e-4f);
+  r.readNormalVector(&back, 10, 6);
+  EXPECT_NEAR(back.x, -0.6f, 0.05f);
+  EXPECT_NEAR(back.y, 0.8f, 0.05f);
+
+  MatrixF got;
+  r.readAffineTransform(&got);
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(got.m[i], m.m[i], 1e-4f) << i;
+  EXPECT_FALSE(r.hasError());
+}
