@@ -54,6 +54,7 @@ echo("count after: ", %z.getFileEntryCount(), " ", getField(%z.getFileEntry(0), 
 echo("-- no archive and hostile archives");
 echo("count: ", %z.getFileEntryCount(), " entry: [", %z.getFileEntry(0), "]");
 echo("extractFile: ", %z.extractFile("a.txt", "x.txt"));
+echo("write outside the game: ", %z.openArchive("/tmp/skidlark-zip-outside.zip", "write"));
 echo("hostile: ", %z.openArchive("files/hostile.bin"));
 echo("hostile count: ", %z.getFileEntryCount(), " ", getField(%z.getFileEntry(0), 0));
 %z.closeArchive();
