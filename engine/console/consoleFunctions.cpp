@@ -12,6 +12,7 @@
 #include "console/consoleTypes.h"
 #include "console/scriptPath.h"
 #include "core/fileStream.h"
+#include "core/resManager.h"
 #include "core/stringTable.h"
 #include "platform/platform.h"
 #include "platform/platformAssert.h"
@@ -62,6 +63,24 @@ std::unique_ptr<char[]> readWholeFile(const std::string& path, U32& size) {
   U32 n = in.getStreamSize();
   std::unique_ptr<char[]> text(new char[size_t(n) + 1]);
   if (n && !in.read(n, text.get())) return nullptr;
+  text[n] = 0;
+  size = n;
+  return text;
+}
+
+// The text of a script that lives inside a mounted archive; null when the
+// resource manager has no such entry or it cannot be read.
+std::unique_ptr<char[]> readArchivedScript(const std::string& path, U32& size) {
+  size = 0;
+  ResourceObject* obj = ResourceManager ? ResourceManager->find(path.c_str()) : nullptr;
+  if (!obj || !(obj->flags & ResourceObject::VolumeBlock)) return nullptr;
+  Stream* in = ResourceManager->openStream(obj);
+  if (!in) return nullptr;
+  U32 n = in->getStreamSize();
+  std::unique_ptr<char[]> text(new char[size_t(n) + 1]);
+  bool ok = n == 0 || in->read(n, text.get());
+  ResourceManager->closeStream(in);
+  if (!ok) return nullptr;
   text[n] = 0;
   size = n;
   return text;
@@ -137,6 +156,17 @@ bool execScript(const char* file, bool noCalls) {
 
   std::string compiled = compiledFileName(path);
   bool scriptExists = Platform::isFile(path.c_str());
+  // Inside a mounted archive: run from the text; no compiled file is written.
+  if (!scriptExists && !Platform::isFile(compiled.c_str())) {
+    U32 size = 0;
+    if (std::unique_ptr<char[]> archived = readArchivedScript(path, size); archived && size) {
+      StringTableEntry name = scriptName(path);
+      auto start = std::chrono::steady_clock::now();
+      runText(name, archived.get(), noCalls);
+      Con::printf("Executed %s. Took %.0f ms", name, msSince(start));
+      return true;
+    }
+  }
   // Neither here: the same file may live in the per-user preferences folder.
   if (!scriptExists && !Platform::isFile(compiled.c_str())) {
     StringTableEntry rel = Platform::stripBasePath(path.c_str());

@@ -15,6 +15,7 @@
 #include "core/filterStream.h"
 #include "core/findMatch.h"
 #include "core/stringTable.h"
+#include "core/zip/zipArchive.h"
 #include "platform/platform.h"
 #include "platform/platformString.h"
 
@@ -165,8 +166,8 @@ std::string ResourceObject::getFullPath() const {
 }
 
 void ResourceObject::destruct() {
-  // The archive a disk zip owns is released with the zip reader, once one is
-  // wired in.
+  // The archive a disk zip owns stays open: the objects of its entries read
+  // through it. It goes when the zip's own object is freed.
   delete mInstance;
   mInstance = nullptr;
 }
@@ -281,6 +282,7 @@ ResManager::~ResManager() {
     ResourceObject* next = o->nextResource;
     o->unlink();
     o->destruct();
+    if (o->ownsArchive()) delete o->mZipArchive;
     delete o;
     o = next;
   }
@@ -390,6 +392,17 @@ void ResManager::freeResource(ResourceObject* obj) {
   if (!obj) return;
   obj->unlink();
   obj->destruct();
+  if (obj->ownsArchive()) {
+    // The archive's entries can no longer be read.
+    for (ResourceObject* o = mResourceHead.nextResource; o; o = o->nextResource) {
+      if (o != obj && o->mZipArchive == obj->mZipArchive) {
+        o->mZipArchive = nullptr;
+        o->mCentralDir = nullptr;
+      }
+    }
+    delete obj->mZipArchive;
+    obj->mZipArchive = nullptr;
+  }
   mDictionary.remove(obj);
   obj->prevResource->nextResource = obj->nextResource;
   if (obj->nextResource) obj->nextResource->prevResource = obj->prevResource;
@@ -589,7 +602,8 @@ Stream* ResManager::openStream(ResourceObject* obj) {
     obj->fileSize = stream->getStreamSize();
     return stream;
   }
-  // Archive entries open through the zip reader once it is wired in.
+  if ((obj->flags & ResourceObject::VolumeBlock) && obj->mZipArchive && obj->mCentralDir)
+    return obj->mZipArchive->openFileForRead(obj->mCentralDir);
   return nullptr;
 }
 
@@ -641,11 +655,42 @@ void ResManager::addPath(const char* folder, bool skipKnown, bool ignoreZips) {
 }
 
 bool ResManager::scanZip(ResourceObject* zipObject) {
-  // Mount point for archives: each entry of <folder>/<name>.zip becomes an
-  // object under <folder>/<name>/ with flag VolumeBlock, pushed behind the
-  // disk objects of its key. Until the zip reader lands, nothing is mounted.
-  (void)zipObject;
-  return false;
+  if (!zipObject) return false;
+  std::string full = zipObject->getFullPath();
+  if (!zipObject->mZipArchive) {
+    std::string actual;
+    resolveCase(full, actual);
+    auto* archive = new Zip::ZipArchive;
+    if (!archive->openArchive(actual.c_str(), Zip::ZipArchive::Read)) {
+      delete archive;
+      return false;
+    }
+    zipObject->mZipArchive = archive;
+  }
+  // Entries of <folder>/<name>.zip live under <folder>/<name>/.
+  size_t dot = full.rfind('.');
+  std::string base = dot == std::string::npos || dot < full.rfind('/') ? full : full.substr(0, dot);
+  Zip::ZipArchive* archive = zipObject->mZipArchive;
+  for (U32 i = 0; i < archive->numEntries(); ++i) {
+    const Zip::CentralDir& cd = (*archive)[i];
+    std::string entry = cd.mFilename.substr(0, MaxPath);
+    for (char& c : entry)
+      if (c == '\\') c = '/';
+    std::string normal, folder, name;
+    if (!normalisePath((base + "/" + entry).c_str(), normal)) continue;
+    splitPath(normal.c_str(), folder, name);
+    StringTableEntry pathKey = internKey(folder), nameKey = internKey(name);
+    ResourceObject* obj = mDictionary.find(pathKey, nameKey, zipObject->zipPath, zipObject->zipName);
+    if (!obj) obj = createZipResource(pathKey, nameKey, zipObject->zipPath, zipObject->zipName);
+    obj->flags = ResourceObject::VolumeBlock;
+    obj->fileSize = cd.mUncompressedSize;
+    obj->compressedFileSize = cd.mCompressedSize;
+    obj->fileOffset = cd.mLocalHeadOffset;
+    obj->mZipArchive = archive;
+    obj->mCentralDir = &cd;
+    mDictionary.pushBehind(obj, ResourceObject::File);
+  }
+  return true;
 }
 
 bool ResManager::mountModZip(const char* name) {

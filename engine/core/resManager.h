@@ -61,8 +61,12 @@ class ResourceObject {
   ResourceInstance* mInstance = nullptr;
   S32 lockCount = 0;
   U32 crc = 0xFFFFFFFF;
+  // Entries: the archive that holds them. A disk zip: the archive opened on
+  // it, owned by this object.
   Zip::ZipArchive* mZipArchive = nullptr;
   const Zip::CentralDir* mCentralDir = nullptr;
+
+  bool ownsArchive() const { return (flags & File) && mZipArchive; }
 
   bool isInPurgeList() const { return prev != nullptr; }
   void unlink();
@@ -152,8 +156,9 @@ class ResManager {
   // Folders and archives.
   void addPath(const char* folder, bool skipKnown = false, bool ignoreZips = false);
   void removePath(const char* pattern);
-  // Mounts the archive a disk object stands for as a folder of its own name.
-  // No archive reader is wired in yet: false.
+  // Mounts the archive a disk object stands for as a folder of its own name:
+  // data/pack.zip holding img/a.png serves data/pack/img/a.png. False when
+  // the file is no readable archive.
   bool scanZip(ResourceObject* zipObject);
   bool mountModZip(const char* name);
   void setModPaths(U32 count, const char** folders);

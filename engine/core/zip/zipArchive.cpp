@@ -1,0 +1,767 @@
+#include "core/zip/zipArchive.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <ctime>
+
+#include "console/console.h"
+#include "core/fileStream.h"
+#include "core/filterStream.h"
+#include "core/resManager.h"
+#include "core/zip/zipStreams.h"
+#include "platform/platformFile.h"
+
+namespace Zip {
+
+namespace {
+
+constexpr U32 kMaxName = 1023;
+const char* const kVerboseVar = "$Pref::Zip::Verbose";
+
+// The built-in default of the archive password setting.
+std::string gPassword = "plovkirt";
+
+std::string toSlashes(const std::string& s) {
+  std::string out = s;
+  std::replace(out.begin(), out.end(), '\\', '/');
+  return out;
+}
+
+// Splits at '/', dropping empty and "." components.
+std::vector<std::string> components(const std::string& path) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    std::string part = path.substr(start, slash - start);
+    if (!part.empty() && part != ".") parts.push_back(part);
+    start = slash + 1;
+  }
+  return parts;
+}
+
+bool skipBytes(Stream* stream, U32 count) {
+  U8 scratch[256];
+  while (count) {
+    U32 n = std::min<U32>(count, sizeof(scratch));
+    if (!stream->read(n, scratch)) return false;
+    count -= n;
+  }
+  return true;
+}
+
+bool readText(Stream* stream, U32 length, std::string& out) {
+  out.assign(length, '\0');
+  return length == 0 || stream->read(length, out.data());
+}
+
+// Now, in MS-DOS form.
+void dosTimeNow(U16* time, U16* date) {
+  std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  *time = U16(t.tm_hour * 2048 + t.tm_min * 32 + t.tm_sec / 2);
+  *date = U16((std::max(t.tm_year + 1900, 1980) - 1980) * 512 + (t.tm_mon + 1) * 32 + t.tm_mday);
+}
+
+}  // namespace
+
+// --- records -----------------------------------------------------------------------
+
+bool FileHeader::readCommon(Stream* s, U16* nameLen, U16* extraLen) {
+  return s->read(&mExtractVer) && s->read(&mFlags) && s->read(&mCompressMethod) && s->read(&mModTime) &&
+         s->read(&mModDate) && s->read(&mCRC32) && s->read(&mCompressedSize) && s->read(&mUncompressedSize) &&
+         s->read(nameLen) && s->read(extraLen);
+}
+
+bool FileHeader::writeCommon(Stream* s, U16 nameLen) const {
+  return s->write(mExtractVer) && s->write(mFlags) && s->write(mCompressMethod) && s->write(mModTime) &&
+         s->write(mModDate) && s->write(mCRC32) && s->write(mCompressedSize) && s->write(mUncompressedSize) &&
+         s->write(nameLen) && s->write(U16(0));
+}
+
+bool FileHeader::read(Stream* s) {
+  U16 nameLen = 0, extraLen = 0;
+  if (!s->read(&mHeaderSig) || mHeaderSig != Signature) return false;
+  if (!readCommon(s, &nameLen, &extraLen)) return false;
+  if (!readText(s, nameLen, mFilename)) return false;
+  // No extra-field kind is understood: all are skipped.
+  return skipBytes(s, extraLen);
+}
+
+bool FileHeader::write(Stream* s) const {
+  if (mFilename.size() > 0xFFFF) return false;
+  return s->write(Signature) && writeCommon(s, U16(mFilename.size())) &&
+         s->write(U32(mFilename.size()), mFilename.data());
+}
+
+CentralDir::CentralDir(const FileHeader& fh) : FileHeader(fh) { mHeaderSig = Signature; }
+
+bool CentralDir::read(Stream* s) {
+  U16 nameLen = 0, extraLen = 0, commentLen = 0;
+  if (!s->read(&mHeaderSig) || mHeaderSig != Signature) return false;
+  if (!s->read(&mVersionMadeBy) || !readCommon(s, &nameLen, &extraLen)) return false;
+  if (!s->read(&commentLen) || !s->read(&mDiskNumStart) || !s->read(&mInternalFileAttr) ||
+      !s->read(&mExternalFileAttr) || !s->read(&mLocalHeadOffset))
+    return false;
+  if (!readText(s, nameLen, mFilename) || !skipBytes(s, extraLen) || !readText(s, commentLen, mFileComment))
+    return false;
+  // An empty entry is stored, whatever method it names.
+  if (mCompressMethod != 0 && mCompressedSize == 0 && mUncompressedSize == 0) mCompressMethod = 0;
+  return true;
+}
+
+bool CentralDir::write(Stream* s) const {
+  if (mFilename.size() > 0xFFFF || mFileComment.size() > 0xFFFF) return false;
+  return s->write(Signature) && s->write(mVersionMadeBy) && writeCommon(s, U16(mFilename.size())) &&
+         s->write(U16(mFileComment.size())) && s->write(mDiskNumStart) && s->write(mInternalFileAttr) &&
+         s->write(mExternalFileAttr) && s->write(mLocalHeadOffset) &&
+         s->write(U32(mFilename.size()), mFilename.data()) &&
+         s->write(U32(mFileComment.size()), mFileComment.data());
+}
+
+void EndOfCentralDir::setZipComment(U32 length, const U8* bytes) {
+  mZipComment.assign(reinterpret_cast<const char*>(bytes), bytes ? length : 0);
+}
+
+bool EndOfCentralDir::findInStream(Stream* s) {
+  U32 start = s->getPosition();
+  U32 size = s->getStreamSize();
+  if (size < 4) return false;
+  U32 sig = 0;
+  if (size >= BaseSize && s->setPosition(size - BaseSize) && s->read(&sig) && sig == Signature) {
+    return s->setPosition(size - BaseSize);
+  }
+  // A comment follows the record: scan the last 64 KiB for its signature.
+  U32 from = size > 65536 ? size - 65536 : 0;
+  std::vector<U8> tail(size - from);
+  if (s->setPosition(from) && s->read(U32(tail.size()), tail.data())) {
+    for (U32 i = 0; i + 4 <= tail.size(); ++i) {
+      U32 v = U32(tail[i]) | U32(tail[i + 1]) << 8 | U32(tail[i + 2]) << 16 | U32(tail[i + 3]) << 24;
+      if (v == Signature) return s->setPosition(from + i);
+    }
+  }
+  s->setPosition(start);
+  return false;
+}
+
+bool EndOfCentralDir::read(Stream* s) {
+  U16 commentLen = 0;
+  if (!s->read(&mHeaderSig) || mHeaderSig != Signature) return false;
+  if (!s->read(&mDiskNum) || !s->read(&mStartCDDiskNum) || !s->read(&mNumEntriesInThisCD) ||
+      !s->read(&mTotalEntriesInCD) || !s->read(&mCDSize) || !s->read(&mCDOffset) || !s->read(&commentLen))
+    return false;
+  // A comment cut short by the end of the file is kept as far as it goes.
+  U32 left = s->getStreamSize() - std::min(s->getStreamSize(), s->getPosition());
+  return readText(s, std::min<U32>(commentLen, left), mZipComment);
+}
+
+bool EndOfCentralDir::write(Stream* s) const {
+  if (mZipComment.size() > 0xFFFF) return false;
+  return s->write(Signature) && s->write(mDiskNum) && s->write(mStartCDDiskNum) && s->write(mNumEntriesInThisCD) &&
+         s->write(mTotalEntriesInCD) && s->write(mCDSize) && s->write(mCDOffset) &&
+         s->write(U16(mZipComment.size())) && s->write(U32(mZipComment.size()), mZipComment.data());
+}
+
+// --- compressors -------------------------------------------------------------------
+
+namespace {
+
+class CompressorStored : public Compressor {
+ public:
+  CompressorStored() : Compressor("Stored", 0) {}
+  Stream* createReadStream(const CentralDir* cdir, Stream* source) const override {
+    U32 length = cdir->mCompressedSize;
+    if (cdir->mFlags & FileHeader::Encrypted) length -= ZipCryptRStream::HeaderSize;
+    auto* window = new ResizeFilterStream;
+    window->attachStream(source);
+    // An empty window may stand anywhere; an empty source has only one place.
+    U32 start = length == 0 ? 0 : source->getPosition();
+    if (source->getStreamSize() > 0 && !window->setStreamOffset(start, length)) {
+      delete window;
+      return nullptr;
+    }
+    return window;
+  }
+  Stream* createWriteStream(const CentralDir*, Stream* dest) const override { return dest; }
+};
+
+class CompressorDeflate : public Compressor {
+ public:
+  CompressorDeflate() : Compressor("Deflate", 8) {}
+  Stream* createReadStream(const CentralDir* cdir, Stream* source) const override {
+    auto* in = new ZipSubRStream;
+    U32 length = cdir->mCompressedSize;
+    if (cdir->mFlags & FileHeader::Encrypted) length -= ZipCryptRStream::HeaderSize;
+    in->setUncompressedSize(cdir->mUncompressedSize);
+    in->setCompressedSize(length);
+    if (!in->attachStream(source)) {
+      delete in;
+      return nullptr;
+    }
+    return in;
+  }
+  Stream* createWriteStream(const CentralDir*, Stream* dest) const override {
+    auto* out = new ZipSubWStream;
+    if (!out->attachStream(dest)) {
+      delete out;
+      return nullptr;
+    }
+    return out;
+  }
+};
+
+const CompressorStored gStored;
+const CompressorDeflate gDeflate;
+const Compressor* const kCompressors[] = {&gDeflate, &gStored};
+
+}  // namespace
+
+const Compressor* Compressor::findCompressor(U16 method) {
+  for (const Compressor* c : kCompressors)
+    if (c->getMethod() == method) return c;
+  return nullptr;
+}
+
+const Compressor* Compressor::findCompressor(const char* name) {
+  for (const Compressor* c : kCompressors)
+    if (name && strcasecmp(c->getName(), name) == 0) return c;
+  return nullptr;
+}
+
+// --- ZipArchive ----------------------------------------------------------------------
+
+ZipArchive::ZipArchive() : mRoot(std::make_unique<FileNode>()) { mRoot->mIsDirectory = true; }
+
+ZipArchive::~ZipArchive() { closeArchive(); }
+
+bool ZipArchive::isVerbose() { return Con::getBoolVariable(kVerboseVar, false); }
+
+void ZipArchive::setVerbose(bool on) { Con::setBoolVariable(kVerboseVar, on); }
+
+void ZipArchive::setPassword(const char* password) { gPassword = password ? password : ""; }
+
+const char* ZipArchive::getPassword() { return gPassword.c_str(); }
+
+bool ZipArchive::isSafeEntryName(const char* name) {
+  if (!name || !*name || strlen(name) > kMaxName) return false;
+  std::string path = toSlashes(name);
+  if (path[0] == '/') return false;
+  if (path.size() >= 2 && isalpha(U8(path[0])) && path[1] == ':') return false;
+  for (char c : path)
+    if (U8(c) < 0x20 || c == 0x7F) return false;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    if (path.compare(start, slash - start, "..") == 0 && slash - start == 2) return false;
+    start = slash + 1;
+  }
+  return true;
+}
+
+bool ZipArchive::openArchive(const char* path, AccessMode mode) {
+  if (!path || mode < Read || mode > ReadWrite) return false;
+  closeArchive();
+  auto file = std::make_unique<FileStream>();
+  File::AccessMode fileMode = mode == Read ? File::Read : mode == Write ? File::Write : File::ReadWrite;
+  if (!file->open(path, fileMode)) return false;
+  mOwnedStream = std::move(file);
+  mFilename = path;
+  if (!openArchive(mOwnedStream.get(), mode)) {
+    closeArchive();
+    return false;
+  }
+  return true;
+}
+
+bool ZipArchive::openArchive(Stream* stream, AccessMode mode) {
+  if (!stream || mode < Read || mode > ReadWrite) return false;
+  mStream = stream;
+  mMode = mode;
+  if (mode == Write) {
+    clearDirectory();
+    mEOCD = EndOfCentralDir();
+    return true;
+  }
+  bool ok = readCentralDirectory();
+  return mode == Read ? ok : true;
+}
+
+void ZipArchive::clearDirectory() {
+  mEntries.clear();
+  mRoot = std::make_unique<FileNode>();
+  mRoot->mIsDirectory = true;
+}
+
+bool ZipArchive::readCentralDirectory() {
+  clearDirectory();
+  if (!mEOCD.findInStream(mStream) || !mEOCD.read(mStream)) return false;
+  if (mEOCD.mDiskNum != mEOCD.mStartCDDiskNum || mEOCD.mNumEntriesInThisCD != mEOCD.mTotalEntriesInCD) {
+    if (isVerbose())
+      Con::errorf("ZipArchive::readCentralDirectory - %s: Zips that span multiple disks are not supported.",
+                  nameForMessages());
+    return false;
+  }
+  if (!mStream->setPosition(mEOCD.mCDOffset)) return false;
+  for (U32 i = 0; i < mEOCD.mNumEntriesInThisCD; ++i) {
+    CentralDir cd;
+    if (!cd.read(mStream)) {
+      if (isVerbose()) Con::errorf("ZipArchive::readCentralDirectory - %s: Error reading central directory.", nameForMessages());
+      clearDirectory();
+      return false;
+    }
+    insertEntry(cd, true);
+  }
+  return true;
+}
+
+FileNode* ZipArchive::insertEntry(const CentralDir& cd, bool reportUnsafe) {
+  if (!isSafeEntryName(cd.mFilename.c_str())) {
+    if (reportUnsafe)
+      Con::errorf("ZipArchive - %s: refused the entry \"%.255s\": its name could reach outside the archive's folder",
+                  nameForMessages(), cd.mFilename.c_str());
+    return nullptr;
+  }
+  std::string path = toSlashes(cd.mFilename);
+  bool isFolder = path.back() == '/';
+  std::vector<std::string> parts = components(path);
+  if (parts.empty()) return nullptr;
+  size_t folders = isFolder ? parts.size() : parts.size() - 1;
+  FileNode* dir = mRoot.get();
+  for (size_t i = 0; i < folders; ++i) {
+    std::string key = parts[i] + "/";
+    auto it = dir->mChildren.find(key);
+    if (it != dir->mChildren.end()) {
+      dir = it->second;
+      continue;
+    }
+    auto sub = std::make_unique<FileNode>();
+    sub->mParent = dir;
+    sub->mName = parts[i];
+    sub->mIsDirectory = true;
+    FileNode* raw = sub.get();
+    dir->mChildren[key] = raw;
+    dir->mSubDirs.push_back(std::move(sub));
+    dir = raw;
+  }
+  if (isFolder) return nullptr;
+  auto node = std::make_unique<FileNode>();
+  node->mParent = dir;
+  node->mName = parts.back();
+  node->mCD = cd;
+  FileNode* raw = node.get();
+  // A second record of the same name stays in the list (and is written back)
+  // but the first one is what lookups find.
+  dir->mChildren.emplace(parts.back(), raw);
+  mEntries.push_back(std::move(node));
+  return raw;
+}
+
+void ZipArchive::removeEntry(FileNode* node) {
+  if (!node || node->mIsDirectory) return;
+  auto it = node->mParent->mChildren.find(node->mName);
+  if (it != node->mParent->mChildren.end() && it->second == node) node->mParent->mChildren.erase(it);
+  for (auto t = mTempFiles.begin(); t != mTempFiles.end();) {
+    if ((*t)->getCentralDir() == &node->mCD) {
+      delete *t;
+      t = mTempFiles.erase(t);
+    } else {
+      ++t;
+    }
+  }
+  // A record read twice under one name: the other one becomes visible.
+  for (auto& e : mEntries) {
+    if (e.get() != node && e->mParent == node->mParent && e->mName == node->mName &&
+        !node->mParent->mChildren.count(node->mName))
+      node->mParent->mChildren[node->mName] = e.get();
+  }
+  mEntries.erase(std::remove_if(mEntries.begin(), mEntries.end(), [&](const auto& e) { return e.get() == node; }),
+                 mEntries.end());
+}
+
+FileNode* ZipArchive::findFileInfo(const char* path) const {
+  if (!path || strlen(path) > kMaxName) return nullptr;
+  std::vector<std::string> parts = components(toSlashes(path));
+  if (parts.empty()) return nullptr;
+  FileNode* node = mRoot.get();
+  for (size_t i = 0; i < parts.size(); ++i) {
+    bool last = i + 1 == parts.size();
+    auto it = last ? node->mChildren.find(parts[i]) : node->mChildren.end();
+    if (it == node->mChildren.end()) it = node->mChildren.find(parts[i] + "/");
+    if (it == node->mChildren.end()) return nullptr;
+    node = it->second;
+  }
+  return node;
+}
+
+const CentralDir* ZipArchive::getFileEntry(const char* path) const {
+  FileNode* node = findFileInfo(path);
+  return node && !node->mIsDirectory ? &node->mCD : nullptr;
+}
+
+Stream* ZipArchive::openFile(const char* path, AccessMode mode) {
+  if (!mStream) return nullptr;
+  if (mode == Read) {
+    const CentralDir* cd = getFileEntry(path);
+    return cd ? openFileForRead(cd) : nullptr;
+  }
+  if (mode == Write) {
+    if (mMode == Read) {
+      Con::errorf("ZipArchive::openFile - %s: the archive is open for reading only; cannot write %.255s",
+                  nameForMessages(), path ? path : "");
+      return nullptr;
+    }
+    return openForWrite(path);
+  }
+  if (isVerbose())
+    Con::errorf("ZipArchive::openFile - Files within zips can only be opened as read or write, but not both at the same time.");
+  return nullptr;
+}
+
+Stream* ZipArchive::openFileForRead(const CentralDir* cd) {
+  if (!mStream || !cd || mMode == Write) return nullptr;
+  if (cd->mInternalFlags & (CentralDir::Deleted | CentralDir::OpenForWrite)) return nullptr;
+  const char* name = cd->mFilename.c_str();
+
+  Stream* source = nullptr;
+  if (cd->mInternalFlags & CentralDir::Dirty) {
+    ZipTempStream* temp = nullptr;
+    for (ZipTempStream* t : mTempFiles)
+      if (t->getCentralDir() == cd) temp = t;
+    if (!temp) {
+      if (isVerbose()) Con::errorf("ZipArchive::openFile - %s: %s is dirty, but no temporary file found?", nameForMessages(), name);
+      return nullptr;
+    }
+    if (!temp->seekTo(0)) {
+      if (isVerbose())
+        Con::errorf("ZipArchive::openFile - %s: %s is dirty, but could not rewind temporary file?", nameForMessages(), name);
+      return nullptr;
+    }
+    source = temp;
+  } else {
+    if (!mStream->setPosition(cd->mLocalHeadOffset)) {
+      if (isVerbose())
+        Con::errorf("ZipArchive::openFile - %s: Could not locate local header for file %s", nameForMessages(), name);
+      return nullptr;
+    }
+    FileHeader fh;
+    if (!fh.read(mStream)) {
+      if (isVerbose())
+        Con::errorf("ZipArchive::openFile - %s: Could not read local header for file %s", nameForMessages(), name);
+      return nullptr;
+    }
+    source = mStream;
+  }
+
+  U32 dataStart = source->getPosition();
+  if (U64(dataStart) + cd->mCompressedSize > source->getStreamSize()) {
+    Con::errorf("ZipArchive::openFile - %s: the data of %.255s runs past the end of the archive", nameForMessages(),
+                name);
+    return nullptr;
+  }
+
+  const Compressor* compressor = Compressor::findCompressor(cd->mCompressMethod);
+  Stream* below = source;
+  ZipCryptRStream* crypt = nullptr;
+  if (cd->mFlags & FileHeader::Encrypted) {
+    if (cd->mCompressMethod == 99) {
+      Con::errorf("ZipArchive::openFile - %s: File %s is AES encrypted, but AES is not supported in this version.",
+                  nameForMessages(), name);
+      compressor = nullptr;
+    } else if (cd->mCompressedSize < ZipCryptRStream::HeaderSize) {
+      Con::errorf("ZipArchive::openFile - %s: %.255s is too short to be encrypted", nameForMessages(), name);
+      return nullptr;
+    } else {
+      crypt = new ZipCryptRStream;
+      crypt->setPassword(gPassword.c_str());
+      crypt->setEndPosition(dataStart + cd->mCompressedSize);
+      if (!crypt->attachStream(source)) {
+        delete crypt;
+        return nullptr;
+      }
+      below = crypt;
+    }
+  }
+  if (!compressor) {
+    if (isVerbose())
+      Con::errorf("ZipArchive::openFile - %s: Unsupported compression method (%d) for file %s", nameForMessages(),
+                  cd->mCompressMethod, name);
+    delete crypt;
+    return nullptr;
+  }
+  Stream* stream = compressor->createReadStream(cd, below);
+  if (!stream) {
+    delete crypt;
+    return nullptr;
+  }
+  return stream;
+}
+
+Stream* ZipArchive::openForWrite(const char* path) {
+  if (!isSafeEntryName(path)) {
+    Con::errorf("ZipArchive::openFile - %s: refused the entry name \"%.255s\"", nameForMessages(), path ? path : "");
+    return nullptr;
+  }
+  std::string name = toSlashes(path);
+  if (name.back() == '/') {
+    Con::errorf("ZipArchive::openFile - %s: %.255s names a folder, not a file", nameForMessages(), path);
+    return nullptr;
+  }
+  if (FileNode* existing = findFileInfo(name.c_str()); existing && !existing->mIsDirectory) {
+    if (existing->mCD.mInternalFlags & CentralDir::OpenForWrite) {
+      if (isVerbose()) Con::errorf("ZipArchive::openFile - File %s is already open", path);
+      return nullptr;
+    }
+    removeEntry(existing);
+  }
+  const Compressor* deflate = Compressor::findCompressor(8);
+  CentralDir cd;
+  cd.mFilename = name;
+  cd.mCompressMethod = deflate->getMethod();
+  FileNode* node = insertEntry(cd, true);
+  if (!node) return nullptr;
+
+  auto* temp = new ZipTempStream(&node->mCD);
+  if (!temp->openTemp()) {
+    Con::errorf("ZipArchive::openFile - %s: cannot create a temporary file for %.255s", nameForMessages(), path);
+    delete temp;
+    removeEntry(node);
+    return nullptr;
+  }
+  Stream* compressed = deflate->createWriteStream(&node->mCD, temp);
+  auto* stat = new ZipStatFilter(&node->mCD);
+  if (!compressed || !stat->attachStream(compressed)) {
+    delete stat;
+    if (compressed != temp) delete compressed;
+    delete temp;
+    removeEntry(node);
+    return nullptr;
+  }
+  node->mCD.mInternalFlags |= CentralDir::OpenForWrite;
+  mWriting.push_back(temp);
+  return stat;
+}
+
+void ZipArchive::closeFile(Stream* stream) {
+  Stream* s = stream;
+  while (FilterStream* f = dynamic_cast<FilterStream*>(s)) {
+    Stream* inner = f->getStream();
+    f->detachStream();
+    delete f;
+    s = inner;
+  }
+  auto* temp = dynamic_cast<ZipTempStream*>(s);
+  if (!temp) return;
+  auto it = std::find(mWriting.begin(), mWriting.end(), temp);
+  if (it == mWriting.end()) return;
+  mWriting.erase(it);
+  CentralDir* cd = temp->getCentralDir();
+  temp->flush();
+  cd->mCompressedSize = temp->getStreamSize();
+  cd->mInternalFlags = (cd->mInternalFlags & ~U32(CentralDir::OpenForWrite)) | CentralDir::Dirty;
+  cd->mVersionMadeBy = 9;
+  cd->mExtractVer = 20;
+  dosTimeNow(&cd->mModTime, &cd->mModDate);
+  mTempFiles.push_back(temp);
+}
+
+bool ZipArchive::deleteFile(const char* path) {
+  if (mMode == Read) return false;
+  FileNode* node = findFileInfo(path);
+  if (!node || node->mIsDirectory) return false;
+  node->mCD.mInternalFlags |= CentralDir::Deleted;
+  return true;
+}
+
+bool ZipArchive::addFile(const char* source, const char* pathInZip, bool replace) {
+  if (!ResourceManager) return false;
+  Stream* src = ResourceManager->openStream(source);
+  if (!src) return false;
+  const CentralDir* existing = getFileEntry(pathInZip);
+  if (!replace && existing && !(existing->mInternalFlags & CentralDir::Deleted)) {
+    ResourceManager->closeStream(src);
+    return false;
+  }
+  Stream* dest = openFile(pathInZip, Write);
+  if (!dest) {
+    ResourceManager->closeStream(src);
+    return false;
+  }
+  bool ok = dest->copyFrom(src);
+  closeFile(dest);
+  ResourceManager->closeStream(src);
+  return ok;
+}
+
+bool ZipArchive::extractFile(const char* pathInZip, const char* fileName, bool* crcFailed) {
+  if (crcFailed) *crcFailed = false;
+  const CentralDir* cd = getFileEntry(pathInZip);
+  if (!cd || !ResourceManager) return false;
+  FileStream out;
+  if (!ResourceManager->openFileForWrite(out, fileName, File::Write)) return false;
+  Stream* in = openFileForRead(cd);
+  if (!in) {
+    out.close();
+    return false;
+  }
+  CentralDir scratch;
+  ZipStatFilter stat(&scratch);
+  stat.attachStream(in);
+  bool ok = out.copyFrom(&stat);
+  stat.detachStream();
+  closeFile(in);
+  out.close();
+  if (ok && scratch.mCRC32 != cd->mCRC32) {
+    if (crcFailed) *crcFailed = true;
+    if (isVerbose()) Con::errorf("ZipArchive::extractFile - CRC failure extracting file %s", cd->mFilename.c_str());
+    return false;
+  }
+  return ok;
+}
+
+bool ZipArchive::closeArchive() {
+  bool ok = true;
+  if (mStream && (mMode == Write || mMode == ReadWrite)) ok = writeArchive();
+  for (ZipTempStream* t : mTempFiles) delete t;
+  mTempFiles.clear();
+  for (ZipTempStream* t : mWriting) delete t;
+  mWriting.clear();
+  if (mOwnedStream) mOwnedStream->close();
+  mOwnedStream.reset();
+  mStream = nullptr;
+  mFilename.clear();
+  clearDirectory();
+  return ok;
+}
+
+bool ZipArchive::copyEntry(FileNode* node, Stream* dest) {
+  CentralDir& cd = node->mCD;
+  FileHeader fh;
+  if (!mStream->setPosition(cd.mLocalHeadOffset) || !fh.read(mStream)) return false;
+  U32 dataStart = mStream->getPosition();
+  if (U64(dataStart) + cd.mCompressedSize > mStream->getStreamSize()) return false;
+  // The header says what the central record says: a data descriptor that
+  // followed the data is not copied, so its flag and zero sizes go too.
+  fh.mFlags = U16(cd.mFlags & ~8u);
+  fh.mCRC32 = cd.mCRC32;
+  fh.mCompressedSize = cd.mCompressedSize;
+  fh.mUncompressedSize = cd.mUncompressedSize;
+  fh.mCompressMethod = cd.mCompressMethod;
+  U32 offset = dest->getPosition();
+  if (!fh.write(dest)) return false;
+  ResizeFilterStream window;
+  window.attachStream(mStream);
+  if (cd.mCompressedSize && !window.setStreamOffset(dataStart, cd.mCompressedSize)) return false;
+  if (cd.mCompressedSize && !dest->copyFrom(&window)) return false;
+  cd.mFlags = fh.mFlags;
+  cd.mLocalHeadOffset = offset;
+  return true;
+}
+
+bool ZipArchive::writeArchive() {
+  if (mFilename.empty()) return true;
+  const char* name = mFilename.c_str();
+  std::string sidePath = mFilename + ".new";
+  FileStream side;
+  Stream* dest = mStream;
+  if (mMode == ReadWrite) {
+    // A side file left from an earlier run is emptied first.
+    if (!side.open(sidePath.c_str(), File::Write)) {
+      Con::errorf("ZipArchive::closeArchive - %s: cannot write %s; the archive is unchanged", name, sidePath.c_str());
+      return false;
+    }
+    dest = &side;
+  } else {
+    dest->setPosition(0);
+  }
+
+  std::vector<FileNode*> written;
+  bool ok = true;
+  for (auto& e : mEntries) {
+    CentralDir& cd = e->mCD;
+    if (cd.mInternalFlags & (CentralDir::Dirty | CentralDir::Deleted)) continue;
+    if (copyEntry(e.get(), dest)) {
+      written.push_back(e.get());
+    } else {
+      // Left out of the central directory too: its record would point nowhere.
+      Con::errorf("ZipArchive::closeArchive - %s: could not copy %.255s; it is left out", name, cd.mFilename.c_str());
+      ok = false;
+    }
+  }
+  for (ZipTempStream* temp : mTempFiles) {
+    CentralDir* cd = temp->getCentralDir();
+    FileNode* node = nullptr;
+    for (auto& e : mEntries)
+      if (&e->mCD == cd) node = e.get();
+    if (!node || (cd->mInternalFlags & CentralDir::Deleted)) continue;
+    FileHeader fh = *cd;
+    fh.mHeaderSig = FileHeader::Signature;
+    U32 offset = dest->getPosition();
+    bool copied = fh.write(dest) && temp->seekTo(0) && (cd->mCompressedSize == 0 || dest->copyFrom(temp));
+    if (copied) {
+      cd->mLocalHeadOffset = offset;
+      written.push_back(node);
+    } else {
+      Con::errorf("ZipArchive::closeArchive - %s: could not write %.255s; it is left out", name, cd->mFilename.c_str());
+      ok = false;
+    }
+  }
+  // The central directory in list order.
+  std::vector<FileNode*> ordered;
+  for (auto& e : mEntries)
+    if (std::find(written.begin(), written.end(), e.get()) != written.end()) ordered.push_back(e.get());
+  if (ordered.size() > 0xFFFF) {
+    Con::errorf("ZipArchive::closeArchive - %s: more than 65535 entries cannot be written", name);
+    ordered.resize(0xFFFF);
+    ok = false;
+  }
+  mEOCD.mCDOffset = dest->getPosition();
+  U16 count = 0;
+  for (FileNode* n : ordered) {
+    if (!n->mCD.write(dest)) {
+      ok = false;
+      break;
+    }
+    ++count;
+  }
+  mEOCD.mCDSize = dest->getPosition() - mEOCD.mCDOffset;
+  mEOCD.mNumEntriesInThisCD = mEOCD.mTotalEntriesInCD = count;
+  mEOCD.mDiskNum = mEOCD.mStartCDDiskNum = 0;
+  bool written_ok = mEOCD.write(dest);
+  if (!written_ok || dest->getStatus() == Stream::IOError) {
+    Con::errorf("ZipArchive::closeArchive - %s: writing the archive failed", name);
+    ok = false;
+    written_ok = false;
+  }
+  if (mMode != ReadWrite) {
+    if (mOwnedStream) mOwnedStream->flush();
+    return ok;
+  }
+
+  side.close();
+  if (mOwnedStream) mOwnedStream->close();
+  if (!written_ok) {
+    Platform::deleteFile(sidePath.c_str());
+    return false;
+  }
+  std::string oldPath = mFilename + ".old";
+  if (!Platform::fileRename(name, oldPath.c_str())) {
+    Con::errorf("ZipArchive::closeArchive - %s: cannot move the archive aside; the new one is left in %s", name,
+                sidePath.c_str());
+    return false;
+  }
+  if (!Platform::fileRename(sidePath.c_str(), name)) {
+    // Put the original back, so the archive stays readable.
+    Platform::fileRename(oldPath.c_str(), name);
+    Con::errorf("ZipArchive::closeArchive - %s: cannot move %s into place; the archive is unchanged", name,
+                sidePath.c_str());
+    return false;
+  }
+  Platform::deleteFile(oldPath.c_str());
+  return ok;
+}
+
+}  // namespace Zip

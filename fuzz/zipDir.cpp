@@ -1,0 +1,42 @@
+// Zip archives of any bytes: the directory is read and every entry opened
+// and read (stored, deflated or encrypted), with messages on.
+#include <algorithm>
+#include <vector>
+
+#include "console/console.h"
+#include "core/memStream.h"
+#include "core/stringTable.h"
+#include "core/zip/zipArchive.h"
+#include "fuzzTarget.h"
+
+FUZZ_TARGET(zipDir) {
+  static bool ready = [] {
+    if (!StringTable) _StringTable::create();
+    Con::init();
+    Con::setBoolVariable("$Con::logBufferEnabled", false);
+    return true;
+  }();
+  (void)ready;
+  Con::clearLog();
+  Zip::ZipArchive::setVerbose(true);
+  std::vector<U8> bytes(data, data + size);
+  MemStream stream(U32(bytes.size()), bytes.data(), true, false);
+  Zip::ZipArchive zip;
+  if (!zip.openArchive(&stream, Zip::ZipArchive::Read)) return 0;
+  std::vector<U8> out(1 << 16);
+  for (U32 i = 0; i < zip.numEntries(); ++i) {
+    Stream* s = zip.openFileForRead(&zip[i]);
+    if (!s) continue;
+    // At most 1 MiB of each entry, whatever its record claims.
+    U32 left = std::min<U32>(s->getStreamSize(), 1u << 20);
+    while (left) {
+      U32 n = std::min<U32>(left, U32(out.size()));
+      if (!s->read(n, out.data()) || s->getStatus() != Stream::Ok) break;
+      left -= n;
+    }
+    s->setPosition(0);
+    zip.closeFile(s);
+    zip.findFileInfo(zip[i].mFilename.c_str());
+  }
+  return 0;
+}

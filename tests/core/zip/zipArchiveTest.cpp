@@ -1,0 +1,429 @@
+#include "core/zip/zipArchive.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "console/consoleTestUtil.h"
+#include "core/crc.h"
+#include "core/memStream.h"
+#include "core/resManager.h"
+#include "core/zip/zipStreams.h"
+#include "platform/platformFile.h"
+#include "testUtil.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using corvex::test::readFile;
+using corvex::test::runCommand;
+using corvex::test::writeFile;
+
+std::string quote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+std::string readEntry(Zip::ZipArchive& zip, const char* path) {
+  Stream* s = zip.openFile(path, Zip::ZipArchive::Read);
+  if (!s) return "<none>";
+  std::string out(s->getStreamSize(), '\0');
+  bool ok = out.empty() || s->read(U32(out.size()), out.data());
+  zip.closeFile(s);
+  return ok ? out : "<failed>";
+}
+
+// What unzip -p prints for one entry.
+std::string unzipP(const std::string& archive, const std::string& entry, const char* options = "") {
+  std::string out;
+  runCommand(std::string("unzip ") + options + " -p " + quote(archive) + " " + quote(entry) + " 2>/dev/null", &out);
+  return out;
+}
+
+bool hasLine(const corvex::test::ConsoleCapture& con, const std::string& part) {
+  for (const std::string& l : con.lines())
+    if (l.find(part) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace
+
+class ZipTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::canonical(corvex::test::makeTempDir("zip")).string();
+    oldCwd = Platform::getCurrentDirectory();
+    ASSERT_TRUE(Platform::setCurrentDirectory(root.c_str()));
+    ResManager::create();
+  }
+  void TearDown() override {
+    ResManager::destroy();
+    Zip::ZipArchive::setVerbose(false);
+    Platform::setCurrentDirectory(oldCwd.c_str());
+    corvex::test::removeTree(root);
+  }
+  void put(const std::string& rel, const std::string& bytes) {
+    fs::create_directories(fs::path(root + "/" + rel).parent_path());
+    writeFile(root + "/" + rel, bytes);
+  }
+  // Source files of varied kinds under src/.
+  void makeSources() {
+    std::mt19937 rng(26);
+    std::string noise(300000, '\0');
+    for (char& c : noise) c = char(rng());
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += "line " + std::to_string(i) + " of some text\n";
+    put("src/a.txt", "hello");
+    put("src/noise.bin", noise);
+    put("src/text.txt", text);
+    put("src/empty.txt", "");
+    put("src/sub/dir/deep.txt", "deep\n");
+    put("src/with space.txt", "spaced\n");
+  }
+  void makeFixtures() {
+    ASSERT_EQ(runCommand("python3 " CORVEX_TEST_FIXTURES "/zip/make-archives.py " + quote(root + "/py")), 0);
+  }
+
+  std::string root, oldCwd;
+  corvex::test::ConsoleCapture con;
+};
+
+// Every entry of archives made by Info-ZIP and python reads as unzip -p gives it.
+TEST_F(ZipTest, ArchivesOfOtherToolsReadAsUnzipReadsThem) {
+  makeSources();
+  makeFixtures();
+  put("comment.txt", "a comment for the archive\n");
+  struct Made {
+    const char* name;
+    const char* command;
+  } made[] = {
+      {"stored.zip", "zip -q -0 -r ../stored.zip ."},
+      {"best.zip", "zip -q -9 -r ../best.zip ."},
+      {"comment.zip", "zip -q -r -z ../comment.zip . < ../comment.txt"},
+      {"nodirs.zip", "zip -q -D -r ../nodirs.zip ."},
+      {"crypt.zip", "zip -q -P plovkirt -r ../crypt.zip ."},
+  };
+  std::vector<std::string> archives;
+  for (const Made& m : made) {
+    ASSERT_EQ(runCommand("cd " + quote(root + "/src") + " && " + m.command), 0) << m.name;
+    archives.push_back(root + "/" + m.name);
+  }
+  for (const char* py : {"unusual.zip", "descriptors.zip", "many.zip"}) archives.push_back(root + "/py/" + py);
+
+  for (const std::string& path : archives) {
+    SCOPED_TRACE(path);
+    Zip::ZipArchive zip;
+    ASSERT_TRUE(zip.openArchive(path.c_str()));
+    std::string listing;
+    ASSERT_EQ(runCommand("zipinfo -1 " + quote(path), &listing), 0);
+    U32 files = 0;
+    const char* options = path.find("crypt") != std::string::npos ? "-P plovkirt" : "";
+    size_t start = 0;
+    while (start < listing.size()) {
+      size_t end = listing.find('\n', start);
+      std::string name = listing.substr(start, end - start);
+      start = end + 1;
+      if (name.empty() || name.back() == '/') continue;
+      ++files;
+      // Keep the many-entry archive quick: every 97th entry.
+      if (path.find("many") != std::string::npos && files % 97) continue;
+      EXPECT_EQ(readEntry(zip, name.c_str()), unzipP(path, name, options)) << name;
+    }
+    EXPECT_EQ(zip.numEntries(), files);
+  }
+
+  Zip::ZipArchive zip;
+  ASSERT_TRUE(zip.openArchive((root + "/comment.zip").c_str()));
+  EXPECT_EQ(zip.getEndOfCentralDir().mZipComment, "a comment for the archive");
+  // Names are case-sensitive; backslashes read as slashes.
+  EXPECT_NE(zip.findFileInfo("sub/dir/deep.txt"), nullptr);
+  EXPECT_NE(zip.findFileInfo("sub\\dir\\deep.txt"), nullptr);
+  EXPECT_EQ(zip.findFileInfo("SUB/dir/deep.txt"), nullptr);
+}
+
+TEST_F(ZipTest, EntryStreamsReadInPiecesAndRewind) {
+  put("src/ten.txt", "aaaaaaaaab");
+  ASSERT_EQ(runCommand("cd " + quote(root + "/src") + " && zip -q -9 ../ten.zip ten.txt"), 0);
+  Zip::ZipArchive zip;
+  ASSERT_TRUE(zip.openArchive((root + "/ten.zip").c_str()));
+  Stream* s = zip.openFile("ten.txt");
+  ASSERT_NE(s, nullptr);
+  char buf[8] = {};
+  EXPECT_TRUE(s->read(4, buf));
+  EXPECT_TRUE(s->read(4, buf));
+  EXPECT_TRUE(s->read(4, buf));
+  EXPECT_EQ(std::string(buf, 2), "ab");
+  EXPECT_TRUE(s->read(4, buf));
+  EXPECT_EQ(s->getStatus(), Stream::EOS);
+  ASSERT_TRUE(s->setPosition(0));
+  EXPECT_TRUE(s->read(3, buf));
+  EXPECT_EQ(std::string(buf, 3), "aaa");
+  ASSERT_TRUE(s->setPosition(7));
+  EXPECT_TRUE(s->read(3, buf));
+  EXPECT_EQ(std::string(buf, 3), "aab");
+  // Two entries of one archive read side by side.
+  Stream* t = zip.openFile("ten.txt");
+  ASSERT_TRUE(s->setPosition(0));
+  EXPECT_TRUE(t->read(5, buf));
+  EXPECT_TRUE(s->read(2, buf + 5));
+  EXPECT_EQ(std::string(buf, 7), "aaaaaaa");
+  EXPECT_EQ(zip[0].mCompressMethod, 8);
+  zip.closeFile(s);
+  zip.closeFile(t);
+}
+
+TEST_F(ZipTest, WrittenArchivesPassOtherTools) {
+  std::mt19937 rng(5);
+  std::string noise(2600000, '\0');  // its deflate output passes the 2 MiB buffer
+  for (char& c : noise) c = char(rng());
+  {
+    Zip::ZipArchive zip;
+    ASSERT_TRUE(zip.openArchive((root + "/new.zip").c_str(), Zip::ZipArchive::Write));
+    Stream* a = zip.openFile("a.txt", Zip::ZipArchive::Write);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(zip.openFile("a.txt", Zip::ZipArchive::Write), nullptr);  // already open
+    a->write(5, "hello");
+    zip.closeFile(a);
+    Stream* n = zip.openFile("dir/noise.bin", Zip::ZipArchive::Write);
+    ASSERT_NE(n, nullptr);
+    n->write(U32(noise.size()), noise.data());
+    zip.closeFile(n);
+    zip.getEndOfCentralDir().setZipComment("engine comment");
+    EXPECT_TRUE(zip.closeArchive());
+  }
+  std::string zipPath = root + "/new.zip", out;
+  EXPECT_EQ(runCommand("unzip -t " + quote(zipPath), &out), 0) << out;
+  out.clear();
+  EXPECT_EQ(runCommand("zipinfo -v " + quote(zipPath) + " >/dev/null"), 0);
+  EXPECT_EQ(runCommand("python3 -c \"import sys, zipfile; sys.exit(zipfile.ZipFile(sys.argv[1]).testzip() is not None)\" " +
+                       quote(zipPath)),
+            0);
+  EXPECT_EQ(unzipP(zipPath, "a.txt"), "hello");
+  EXPECT_EQ(unzipP(zipPath, "dir/noise.bin"), noise);
+  ASSERT_EQ(runCommand("python3 -c \"import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+                       "i = z.getinfo('a.txt'); print(i.compress_type, i.create_version, i.extract_version, z.comment.decode())\" " +
+                       quote(zipPath), &out), 0);
+  EXPECT_EQ(out, "8 9 20 engine comment\n");
+  out.clear();
+
+  // Read-write: delete one, replace one, add one; the side files are gone.
+  {
+    Zip::ZipArchive zip;
+    ASSERT_TRUE(zip.openArchive(zipPath.c_str(), Zip::ZipArchive::ReadWrite));
+    EXPECT_TRUE(zip.deleteFile("dir/noise.bin"));
+    Stream* a = zip.openFile("a.txt", Zip::ZipArchive::Write);
+    a->write(7, "goodbye");
+    zip.closeFile(a);
+    // Written and closed: readable before the archive is closed.
+    EXPECT_EQ(readEntry(zip, "a.txt"), "goodbye");
+    Stream* b = zip.openFile("b/c.txt", Zip::ZipArchive::Write);
+    b->write(3, "new");
+    zip.closeFile(b);
+    EXPECT_TRUE(zip.closeArchive());
+  }
+  EXPECT_FALSE(fs::exists(zipPath + ".new"));
+  EXPECT_FALSE(fs::exists(zipPath + ".old"));
+  EXPECT_EQ(runCommand("unzip -t " + quote(zipPath), &out), 0) << out;
+  out.clear();
+  ASSERT_EQ(runCommand("zipinfo -1 " + quote(zipPath), &out), 0);
+  EXPECT_EQ(out, "a.txt\nb/c.txt\n");
+  EXPECT_EQ(unzipP(zipPath, "a.txt"), "goodbye");
+  EXPECT_EQ(unzipP(zipPath, "b/c.txt"), "new");
+  // Deleted data does not stay behind in the file.
+  EXPECT_LT(fs::file_size(zipPath), 1000u);
+}
+
+TEST_F(ZipTest, ReadWriteKeepsArchivesOfOtherTools) {
+  makeFixtures();
+  std::string path = root + "/py/descriptors.zip", out;
+  {
+    Zip::ZipArchive zip;
+    ASSERT_TRUE(zip.openArchive(path.c_str(), Zip::ZipArchive::ReadWrite));
+    Stream* s = zip.openFile("three.txt", Zip::ZipArchive::Write);
+    s->write(5, "three");
+    zip.closeFile(s);
+    EXPECT_TRUE(zip.closeArchive());
+  }
+  EXPECT_EQ(runCommand("unzip -t " + quote(path), &out), 0) << out;
+  std::string one;
+  for (int i = 0; i < 1000; ++i) one += "one ";
+  EXPECT_EQ(unzipP(path, "one.txt"), one);
+  EXPECT_EQ(unzipP(path, "three.txt"), "three");
+}
+
+TEST_F(ZipTest, MistakesGiveErrorsAndNeutralResults) {
+  put("src/a.txt", "hello");
+  ASSERT_EQ(runCommand("cd " + quote(root + "/src") + " && zip -q ../a.zip a.txt"), 0);
+  std::string zipPath = root + "/a.zip";
+  std::string before = readFile(zipPath);
+  {
+    Zip::ZipArchive zip;
+    ASSERT_TRUE(zip.openArchive(zipPath.c_str()));
+    con.clear();
+    EXPECT_EQ(zip.openFile("b.txt", Zip::ZipArchive::Write), nullptr);
+    EXPECT_TRUE(hasLine(con, "open for reading only"));
+    EXPECT_FALSE(zip.deleteFile("a.txt"));
+    EXPECT_TRUE(zip.closeArchive());
+  }
+  EXPECT_EQ(readFile(zipPath), before);
+
+  // A failing final move keeps the original archive readable.
+  {
+    Zip::ZipArchive zip;
+    ASSERT_TRUE(zip.openArchive(zipPath.c_str(), Zip::ZipArchive::ReadWrite));
+    Stream* s = zip.openFile("b.txt", Zip::ZipArchive::Write);
+    s->write(1, "b");
+    zip.closeFile(s);
+    fs::create_directory(zipPath + ".old");  // the archive cannot be moved aside onto a folder
+    writeFile(zipPath + ".old/x", "x");
+    con.clear();
+    EXPECT_FALSE(zip.closeArchive());
+    EXPECT_TRUE(hasLine(con, "a.zip"));
+  }
+  EXPECT_EQ(readFile(zipPath), before);
+
+  // The side file left behind is emptied before it is written again.
+  fs::remove_all(zipPath + ".old");
+  writeFile(zipPath + ".new", std::string(100000, 'g'));
+  {
+    Zip::ZipArchive zip;
+    ASSERT_TRUE(zip.openArchive(zipPath.c_str(), Zip::ZipArchive::ReadWrite));
+    Stream* s = zip.openFile("c.txt", Zip::ZipArchive::Write);
+    s->write(1, "c");
+    zip.closeFile(s);
+    EXPECT_TRUE(zip.closeArchive());
+  }
+  std::string out;
+  EXPECT_EQ(runCommand("unzip -t " + quote(zipPath), &out), 0) << out;
+  EXPECT_LT(fs::file_size(zipPath), 1000u);
+
+  // Unsafe names cannot be written either.
+  Zip::ZipArchive w;
+  ASSERT_TRUE(w.openArchive((root + "/w.zip").c_str(), Zip::ZipArchive::Write));
+  for (const char* bad : {"../x.txt", "/x.txt", "C:/x.txt", "a/../../x.txt", "a\\..\\..\\x.txt"}) {
+    con.clear();
+    EXPECT_EQ(w.openFile(bad, Zip::ZipArchive::Write), nullptr) << bad;
+    EXPECT_TRUE(hasLine(con, "refused")) << bad;
+  }
+  w.closeArchive();
+}
+
+// Hostile archives are refused with an error and touch nothing outside.
+TEST_F(ZipTest, HostileArchivesAreRefused) {
+  makeFixtures();
+  struct Case {
+    const char* file;
+    bool opens;           // the directory is read
+    const char* entry;    // entry that must not read
+    const char* message;  // part of the error line
+  } cases[] = {
+      {"escape-dotdot", true, "../evil.txt", "refused"},
+      {"escape-absolute", true, "/tmp/evil.txt", "refused"},
+      {"escape-drive", true, "C:/evil.txt", "refused"},
+      {"escape-inner-dotdot", true, "a/../../evil.txt", "refused"},
+      {"escape-backslash", true, "../evil.txt", "refused"},
+      {"lying-compressed-size", true, "big.txt", "runs past the end"},
+      {"lying-uncompressed-size", true, "big.txt", "shorter than its recorded size"},
+      {"short-compressed-size", true, "big.txt", "unexpected end of data"},
+      {"damaged-deflate", true, "big.txt", "damaged deflate data"},
+      {"truncated-central-directory", false, nullptr, "Error reading central directory"},
+      {"too-many-entries", false, nullptr, "Error reading central directory"},
+      {"spans-disks", false, nullptr, "span multiple disks"},
+  };
+  Zip::ZipArchive::setVerbose(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string path = root + "/py/" + c.file + ".zip";
+    con.clear();
+    Zip::ZipArchive zip;
+    ASSERT_EQ(zip.openArchive(path.c_str()), c.opens);
+    if (c.opens) {
+      EXPECT_EQ(readEntry(zip, "good.txt"), "fine\n");
+      std::string got = readEntry(zip, c.entry);
+      EXPECT_TRUE(got == "<none>" || got == "<failed>") << got;
+      // Extraction of everything stays inside the target folder.
+      fs::create_directories(root + "/out/x");
+      for (U32 i = 0; i < zip.numEntries(); ++i) {
+        std::string target = root + "/out/x/" + zip[i].mFilename;
+        zip.extractFile(zip[i].mFilename.c_str(), target.c_str());
+      }
+    }
+    EXPECT_TRUE(hasLine(con, c.message));
+  }
+  EXPECT_FALSE(fs::exists(root + "/out/evil.txt"));
+  EXPECT_FALSE(fs::exists(root + "/evil.txt"));
+  EXPECT_FALSE(fs::exists("/tmp/evil.txt"));
+}
+
+TEST_F(ZipTest, ExtractChecksTheCrc) {
+  put("src/a.txt", "hello");
+  ASSERT_EQ(runCommand("cd " + quote(root + "/src") + " && zip -q -0 ../a.zip a.txt"), 0);
+  std::string bytes = readFile(root + "/a.zip");
+  // The stored CRC of the central record (offset 16 of it) made wrong.
+  size_t cd = bytes.rfind("PK\x01\x02");
+  ASSERT_NE(cd, std::string::npos);
+  bytes[cd + 16] ^= 0x55;
+  writeFile(root + "/bad.zip", bytes);
+  Zip::ZipArchive zip;
+  ASSERT_TRUE(zip.openArchive((root + "/bad.zip").c_str()));
+  bool crcFailed = false;
+  EXPECT_FALSE(zip.extractFile("a.txt", (root + "/out/a.txt").c_str(), &crcFailed));
+  EXPECT_TRUE(crcFailed);
+  Zip::ZipArchive good;
+  ASSERT_TRUE(good.openArchive((root + "/a.zip").c_str()));
+  EXPECT_TRUE(good.extractFile("a.txt", (root + "/out/b/a.txt").c_str(), &crcFailed));
+  EXPECT_FALSE(crcFailed);
+  EXPECT_EQ(readFile(root + "/out/b/a.txt"), "hello");
+}
+
+TEST_F(ZipTest, ThePasswordIsASetting) {
+  put("src/secret.txt", "secret text, secret text, secret text\n");
+  ASSERT_EQ(runCommand("cd " + quote(root + "/src") + " && zip -q -P other ../other.zip secret.txt"), 0);
+  Zip::ZipArchive zip;
+  ASSERT_TRUE(zip.openArchive((root + "/other.zip").c_str()));
+  EXPECT_NE(readEntry(zip, "secret.txt"), "secret text, secret text, secret text\n");
+  Zip::ZipArchive::setPassword("other");
+  EXPECT_EQ(readEntry(zip, "secret.txt"), "secret text, secret text, secret text\n");
+  Zip::ZipArchive::setPassword("plovkirt");
+  for (const std::string& l : con.lines()) EXPECT_EQ(l.find("other"), std::string::npos) << l;
+}
+
+class ZipMountTest : public ZipTest {
+ protected:
+  std::string open(const char* path) {
+    Stream* s = ResourceManager->openStream(path);
+    if (!s) return "<none>";
+    std::string out(s->getStreamSize(), '\0');
+    bool ok = out.empty() || s->read(U32(out.size()), out.data());
+    ResourceManager->closeStream(s);
+    return ok ? out : "<failed>";
+  }
+};
+
+TEST_F(ZipMountTest, ArchivesServeTheirEntriesAsFolders) {
+  put("pack/img/a.png", "from the archive");
+  put("pack/b.txt", "b in pack");
+  fs::create_directories(root + "/data");
+  ASSERT_EQ(runCommand("cd " + quote(root + "/pack") + " && zip -q -9 -r ../data/pack.zip ."), 0);
+  fs::remove_all(root + "/pack");
+  ResourceManager->addPath(root.c_str());
+  EXPECT_EQ(open("data/pack/img/a.png"), "from the archive");
+  EXPECT_EQ(open("data/pack/b.txt"), "b in pack");
+  EXPECT_EQ(ResourceManager->getSize("data/pack/img/a.png"), 16u);
+
+  // A loose file overrides the entry.
+  put("data/pack/img/a.png", "loose");
+  ResourceManager->addPath(root.c_str());
+  EXPECT_EQ(open("data/pack/img/a.png"), "loose");
+
+  U32 crc = 0;
+  EXPECT_TRUE(ResourceManager->getCrc("data/pack/b.txt", crc));
+  EXPECT_EQ(crc, calculateCRC("b in pack", 9));
+  // Purging leaves the mounted archive usable.
+  ResourceManager->purge();
+  EXPECT_EQ(open("data/pack/b.txt"), "b in pack");
+}
