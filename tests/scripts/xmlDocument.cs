@@ -95,6 +95,16 @@ for (%ok = %doc.pushFirstChildElement("Property"); %ok; %ok = %doc.nextSiblingEl
   dumpElement(%doc, 0);
 %doc.delete();
 Probe.delete();
+// Every tab becomes two characters: well past any fixed buffer.
+for (%i = 0; %i < 700; %i++) %tabs = %tabs @ "\t";
+new ScriptObject(Wide) { internalName = %tabs; };
+%doc = new SimXMLDocument();
+%doc.pushNewElement("object");
+%doc.setObjectAttributes(Wide);
+%doc.pushChildElement(1);
+echo(%doc.attribute("name"), " ", strlen(%doc.attribute("data")));
+%doc.delete();
+Wide.delete();
 
 echo("-- errors");
 %doc = new SimXMLDocument();
