@@ -18,6 +18,7 @@
 
 #if __has_include("console/simBase.h")
 #define CORVEX_EVAL_SIM 1
+#include "component/dynamicConsoleMethodComponent.h"
 #include "console/simBase.h"
 #else
 #define CORVEX_EVAL_SIM 0
@@ -286,6 +287,24 @@ void traceCall(bool entering, StringTableEntry package, Namespace* ns, StringTab
   Con::printf("%s", buf);
 }
 
+#if CORVEX_EVAL_SIM
+// An object declared inside a component declaration: a component joins the
+// container; either way the object lives in a group as at the root.
+void addToComponent(SimComponent* container, SimObject* object, const char* fileLine) {
+  if (auto* component = dynamic_cast<SimComponent*>(object)) {
+    if (!container->addComponent(component))
+      Con::errorf("%s: Unable to add component %s, template not loaded?", fileLine,
+                  object->getName() ? object->getName() : object->getIdString());
+  }
+  if (object->getGroup()) return;
+  SimGroup* grp = nullptr;
+  const char* instantGroup = Con::getVariable("$instantGroup");
+  if (instantGroup && instantGroup[0]) grp = dynamic_cast<SimGroup*>(Sim::findObject(instantGroup));
+  if (!grp) grp = Sim::getRootGroup();
+  if (grp) grp->addObject(object);
+}
+#endif
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -501,13 +520,6 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
           ip = failJump;
           break;
         }
-        if (isMessage) {
-          Con::errorf("%s: newmsg is not available; %s not created.", getFileLine(opIp), className);
-          STR.popFrame();
-          ip = failJump;
-          break;
-        }
-
         if (isDataBlock && objName[0]) {
           SimObject* existing = Sim::getDataBlockGroup() ? Sim::getDataBlockGroup()->names().find(StringTable->insert(objName)) : nullptr;
           if (existing) {
@@ -552,7 +564,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
           break;
         }
         objectCreated = created;
-        if (parentName && parentName[0]) {
+        if (!isMessage && parentName && parentName[0]) {
           SimObject* parent = Sim::findObject(parentName);
           if (parent)
             created->assignFieldsFrom(parent);
@@ -560,7 +572,11 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
             Con::errorf("%s: Unable to find parent object %s for %s.", getFileLine(opIp), parentName, className);
         }
         if (objName[0]) {
-          if (isInternal)
+          // A message's "name" is its script class, its parent the superclass.
+          if (isMessage) {
+            created->setClassNamespace(objName);
+            created->setSuperClassNamespace(parentName ? parentName : "");
+          } else if (isInternal)
             created->setInternalName(objName);
           else
             created->assignName(objName);
@@ -632,6 +648,8 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
           SimObject* parent = Sim::findObject(groupAddId);
           if (auto* grp = dynamic_cast<SimGroup*>(parent)) {
             grp->addObject(objectCreated);
+          } else if (auto* container = dynamic_cast<SimComponent*>(parent)) {
+            addToComponent(container, objectCreated, getFileLine(opIp));
           } else {
             if (Sim::getRootGroup()) Sim::getRootGroup()->addObject(objectCreated);
             if (auto* set = dynamic_cast<SimSet*>(parent)) set->addObject(objectCreated);
@@ -1100,8 +1118,12 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
           const char* routing = nullptr;
           if (target->handlesConsoleMethod(fnToCall, &routing) && routing &&
               strtol(routing, nullptr, 10) == -2) {
-            Con::errorf("%s: component method routing is not available; %s not forwarded.", getFileLine(opIp),
-                        fnToCall ? fnToCall : "");
+            if (auto* component = dynamic_cast<DynamicConsoleMethodComponent*>(target)) {
+              component->callMethod(S32(callArgc), callArgv, false);
+              // The forwarded calls reused the shared argument vector.
+              STR.getArgcArgv(fnToCall, &callArgc, &callArgv, false);
+              gEvalState.thisObject = target;
+            }
             routedAway = true;
           }
           entry = target->getNamespace() ? target->getNamespace()->lookup(fnToCall) : nullptr;

@@ -11,6 +11,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "component/dynamicConsoleMethodComponent.h"
 #include "console/consoleInternal.h"
 #include "console/consoleObject.h"
 #include "console/consoleTypes.h"
@@ -384,7 +385,7 @@ const char* executefGlobal(S32 argc, ...) {
 
 const char* execute(SimObject* object, S32 argc, const char** argv, bool thisCallOnly) {
   if (argc < 2 || !object) return "";
-  if (!thisCallOnly && hooks().forwardToComponents) hooks().forwardToComponents(object, argc, argv);
+  if (!thisCallOnly) forwardToChildComponents(object, argc, argv);
 
   Namespace* ns = hooks().objectNamespace ? hooks().objectNamespace(object) : nullptr;
   S32 id = hooks().objectId ? hooks().objectId(object) : 0;

@@ -122,9 +122,6 @@ struct Hooks {
   // Object model.
   Namespace* (*objectNamespace)(SimObject* obj) = nullptr;
   S32 (*objectId)(SimObject* obj) = nullptr;
-  // Offers a method call to the child components of a component container
-  // (not to the container itself) before the object's own method runs.
-  void (*forwardToComponents)(SimObject* obj, S32 argc, const char** argv) = nullptr;
   SimObject* (*findObject)(const char* name) = nullptr;
   const char* (*objectTabComplete)(SimObject* obj, const char* prevText, S32 baseLen, bool forward) = nullptr;
   const char* (*globalVariableTabComplete)(const char* prevText, S32 baseLen, bool forward) = nullptr;
