@@ -86,9 +86,10 @@ void BehaviorTemplate::addBehaviorField(const char* name, const char* descriptio
                                         const char* defaultValue, const char* userData) {
   StringTableEntry fieldName = StringTable->insert(name ? name : "");
   if (findBehaviorField(fieldName)) return;
-  mFields.push_back(BehaviorField{fieldName, descriptionText(description), StringTable->insert(type ? type : ""),
-                                  StringTable->insert(userData ? userData : ""),
-                                  StringTable->insert(defaultValue ? defaultValue : "")});
+  // Values keep their letter case: "spin" must not come back as "Spin".
+  mFields.push_back(BehaviorField{fieldName, descriptionText(description), StringTable->insert(type ? type : "", true),
+                                  StringTable->insert(userData ? userData : "", true),
+                                  StringTable->insert(defaultValue ? defaultValue : "", true)});
 }
 
 void BehaviorTemplate::setupFields(SimObject* object) const {
