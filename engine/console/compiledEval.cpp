@@ -20,6 +20,12 @@
 #define CORVEX_EVAL_SIM 1
 #include "component/dynamicConsoleMethodComponent.h"
 #include "console/simBase.h"
+#if __has_include("util/message.h")
+#define CORVEX_EVAL_MESSAGES 1
+#include "util/message.h"
+#else
+#define CORVEX_EVAL_MESSAGES 0
+#endif
 #else
 #define CORVEX_EVAL_SIM 0
 #endif
@@ -288,6 +294,31 @@ void traceCall(bool entering, StringTableEntry package, Namespace* ns, StringTab
 }
 
 #if CORVEX_EVAL_SIM
+// Message objects exist once the message queues are built in; until then
+// newmsg creates its object by class name as new does.
+bool isMessageObject([[maybe_unused]] SimObject* obj) {
+#if CORVEX_EVAL_MESSAGES
+  return dynamic_cast<Message*>(obj) != nullptr;
+#else
+  return false;
+#endif
+}
+
+// A message takes the first free message id; anything else the next id.
+bool registerNewObject(SimObject* obj, [[maybe_unused]] const char* fileLine) {
+#if CORVEX_EVAL_MESSAGES
+  if (isMessageObject(obj)) {
+    S32 id = Message::getNextMessageID();
+    if (id == -1) {
+      Con::errorf("%s: No more object IDs available for messages", fileLine);
+      return false;
+    }
+    return obj->registerObjectWithId(U32(id));
+  }
+#endif
+  return obj->registerObject();
+}
+
 // An object declared inside a component declaration: a component joins the
 // container; either way the object lives in a group as at the root.
 void addToComponent(SimComponent* container, SimObject* object, const char* fileLine) {
@@ -571,6 +602,14 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
           else
             Con::errorf("%s: Unable to find parent object %s for %s.", getFileLine(opIp), parentName, className);
         }
+        if (objName[0] && isMessage && CORVEX_EVAL_MESSAGES && !isMessageObject(created)) {
+          Con::errorf("%s: Attempting to use newmsg on non-message type %s", getFileLine(opIp), className);
+          delete created;
+          objectCreated = nullptr;
+          STR.popFrame();
+          ip = failJump;
+          break;
+        }
         if (objName[0]) {
           // A message's "name" is its script class, its parent the superclass.
           if (isMessage) {
@@ -612,7 +651,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 #if CORVEX_EVAL_SIM
         if (!objectCreated) break;
         if (!objectCreated->isProperlyAdded()) {
-          if (!objectCreated->registerObject()) {
+          if (!registerNewObject(objectCreated, getFileLine(opIp))) {
             Con::warnf("%s: Register object failed for object %s of class %s.", getFileLine(opIp),
                        objectCreated->getName() ? objectCreated->getName() : "", objectCreated->getClassName());
             delete objectCreated;
@@ -636,7 +675,9 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
         }
         NEED_I(1);
         U32 groupAddId = U32(gIntStack[_UINT]);
-        if (placeAtRoot) {
+        if (isMessageObject(objectCreated) && !(placeAtRoot && objectCreated->getGroup())) {
+          if (Sim::getRootGroup()) Sim::getRootGroup()->addObject(objectCreated);
+        } else if (placeAtRoot) {
           if (!objectCreated->getGroup()) {
             SimGroup* grp = nullptr;
             const char* instantGroup = Con::getVariable("$instantGroup");
