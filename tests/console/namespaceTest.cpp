@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "console/consoleInternal.h"
 #include "console/consoleTestUtil.h"
+#include "console/simObject.h"
 #include "core/stringTable.h"
 
 namespace {
@@ -230,9 +231,16 @@ TEST(Namespace, GlobalCallsAndUnknownCommands) {
 
 // A stand-in object: the console never looks inside it, only through hooks.
 struct FakeObjects {
-  static inline int storage[2];
-  static SimObject* withNamespace() { return reinterpret_cast<SimObject*>(&storage[0]); }
-  static SimObject* without() { return reinterpret_cast<SimObject*>(&storage[1]); }
+  // Real objects, unregistered: Con::execute asks them whether they forward
+  // to components; the hooks below answer the rest.
+  static SimObject* withNamespace() {
+    static SimObject obj;
+    return &obj;
+  }
+  static SimObject* without() {
+    static SimObject obj;
+    return &obj;
+  }
   static inline SimObject* current = nullptr;
   static inline std::vector<std::string> seen;
 };
