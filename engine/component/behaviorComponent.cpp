@@ -79,8 +79,9 @@ bool BehaviorComponent::addBehavior(BehaviorInstance* bi, S32 delay) {
     SimObjectPtr<BehaviorInstance> alive(bi);
     Con::executef(bi, 1, "onBehaviorAdd");
     if (delay && !alive.isNull()) {
-      const char* args[1] = {"onBehaviorAdd"};
-      Sim::postScriptEvent(U32(delay), bi, 1, args, true);
+      // Method name and the placeholder for the object the call runs on.
+      const char* args[2] = {"onBehaviorAdd", ""};
+      Sim::postScriptEvent(U32(delay), bi, 2, args, true);
     }
   }
   return true;

@@ -135,6 +135,31 @@ TEST_F(Behaviors, SavedFieldsAreEscapedAndLoadBack) {
   EXPECT_STREQ(again->getDataField(StringTable->insert("_behavior0"), nullptr), "");
 }
 
+TEST_F(Behaviors, DelayedAddRunsTheCallbackAgainLater) {
+  makeTemplate("DelayTmpl");
+  Con::evaluate("$delayAdds = 0; function DelayTmpl::onBehaviorAdd(%this) { $delayAdds++; }");
+  auto* box = owned<BehaviorComponent>();
+  BehaviorInstance* bi = static_cast<BehaviorTemplate*>(Sim::findObject("DelayTmpl"))->createInstance();
+  ASSERT_TRUE(box->addBehavior(bi, 1));
+  EXPECT_EQ(Con::getIntVariable("$delayAdds"), 1);
+  Sim::advanceTime(1);
+  EXPECT_EQ(Con::getIntVariable("$delayAdds"), 2);
+  // Added again: moved to the end, the callback runs once more.
+  BehaviorInstance* other = static_cast<BehaviorTemplate*>(Sim::findObject("DelayTmpl"))->createInstance();
+  box->addBehavior(other);
+  box->addBehavior(bi);
+  EXPECT_EQ(box->getBehaviorByIndex(1), bi);
+  EXPECT_EQ(box->getBehaviorCount(), 2);
+  EXPECT_EQ(Con::getIntVariable("$delayAdds"), 4);
+  // An instance deleted before its delayed callback is not called.
+  BehaviorInstance* doomed = static_cast<BehaviorTemplate*>(Sim::findObject("DelayTmpl"))->createInstance();
+  box->addBehavior(doomed, 5);
+  doomed->deleteObject();
+  Sim::advanceTime(10);
+  EXPECT_EQ(Con::getIntVariable("$delayAdds"), 5);
+  EXPECT_EQ(box->getBehaviorCount(), 2);
+}
+
 TEST_F(Behaviors, DeferredClassAddsBehaviorsItself) {
   struct Deferred : BehaviorComponent {
     bool deferBehaviorFields() override { return true; }
