@@ -16,7 +16,9 @@
 #include "core/stringTable.h"
 #include "sim/netStringTable.h"
 
+#include "component/dynamicConsoleMethodComponent.h"
 #include "console/simBase.h"
+#include "util/message.h"
 
 using namespace Compiler;
 
@@ -281,6 +283,37 @@ void traceCall(bool entering, StringTableEntry package, Namespace* ns, StringTab
   Con::printf("%s", buf);
 }
 
+bool isMessageObject(SimObject* obj) { return dynamic_cast<Message*>(obj) != nullptr; }
+
+// A message takes the first free message id; anything else the next id.
+bool registerNewObject(SimObject* obj, const char* fileLine) {
+  if (isMessageObject(obj)) {
+    S32 id = Message::getNextMessageID();
+    if (id == -1) {
+      Con::errorf("%s: No more object IDs available for messages", fileLine);
+      return false;
+    }
+    return obj->registerObjectWithId(U32(id));
+  }
+  return obj->registerObject();
+}
+
+// An object declared inside a component declaration: a component joins the
+// container; either way the object lives in a group as at the root.
+void addToComponent(SimComponent* container, SimObject* object, const char* fileLine) {
+  if (auto* component = dynamic_cast<SimComponent*>(object)) {
+    if (!container->addComponent(component))
+      Con::errorf("%s: Unable to add component %s, template not loaded?", fileLine,
+                  object->getName() ? object->getName() : object->getIdString());
+  }
+  if (object->getGroup()) return;
+  SimGroup* grp = nullptr;
+  const char* instantGroup = Con::getVariable("$instantGroup");
+  if (instantGroup && instantGroup[0]) grp = dynamic_cast<SimGroup*>(Sim::findObject(instantGroup));
+  if (!grp) grp = Sim::getRootGroup();
+  if (grp) grp->addObject(object);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -493,13 +526,6 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
           ip = failJump;
           break;
         }
-        if (isMessage) {
-          Con::errorf("%s: newmsg is not available; %s not created.", getFileLine(opIp), className);
-          STR.popFrame();
-          ip = failJump;
-          break;
-        }
-
         if (isDataBlock && objName[0]) {
           SimObject* existing = Sim::getDataBlockGroup() ? Sim::getDataBlockGroup()->names().find(StringTable->insert(objName)) : nullptr;
           if (existing) {
@@ -544,15 +570,27 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
           break;
         }
         objectCreated = created;
-        if (parentName && parentName[0]) {
+        if (!isMessage && parentName && parentName[0]) {
           SimObject* parent = Sim::findObject(parentName);
           if (parent)
             created->assignFieldsFrom(parent);
           else
             Con::errorf("%s: Unable to find parent object %s for %s.", getFileLine(opIp), parentName, className);
         }
+        if (objName[0] && isMessage && !isMessageObject(created)) {
+          Con::errorf("%s: Attempting to use newmsg on non-message type %s", getFileLine(opIp), className);
+          delete created;
+          objectCreated = nullptr;
+          STR.popFrame();
+          ip = failJump;
+          break;
+        }
         if (objName[0]) {
-          if (isInternal)
+          // A message's "name" is its script class, its parent the superclass.
+          if (isMessage) {
+            created->setClassNamespace(objName);
+            created->setSuperClassNamespace(parentName ? parentName : "");
+          } else if (isInternal)
             created->setInternalName(objName);
           else
             created->assignName(objName);
@@ -581,7 +619,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
         bool placeAtRoot = code[ip++] != 0;
         if (!objectCreated) break;
         if (!objectCreated->isProperlyAdded()) {
-          if (!objectCreated->registerObject()) {
+          if (!registerNewObject(objectCreated, getFileLine(opIp))) {
             Con::warnf("%s: Register object failed for object %s of class %s.", getFileLine(opIp),
                        objectCreated->getName() ? objectCreated->getName() : "", objectCreated->getClassName());
             delete objectCreated;
@@ -605,7 +643,9 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
         }
         NEED_I(1);
         U32 groupAddId = U32(gIntStack[uintTop]);
-        if (placeAtRoot) {
+        if (isMessageObject(objectCreated) && !(placeAtRoot && objectCreated->getGroup())) {
+          if (Sim::getRootGroup()) Sim::getRootGroup()->addObject(objectCreated);
+        } else if (placeAtRoot) {
           if (!objectCreated->getGroup()) {
             SimGroup* grp = nullptr;
             const char* instantGroup = Con::getVariable("$instantGroup");
@@ -617,6 +657,8 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
           SimObject* parent = Sim::findObject(groupAddId);
           if (auto* grp = dynamic_cast<SimGroup*>(parent)) {
             grp->addObject(objectCreated);
+          } else if (auto* container = dynamic_cast<SimComponent*>(parent)) {
+            addToComponent(container, objectCreated, getFileLine(opIp));
           } else {
             if (Sim::getRootGroup()) Sim::getRootGroup()->addObject(objectCreated);
             if (auto* set = dynamic_cast<SimSet*>(parent)) set->addObject(objectCreated);
@@ -1057,8 +1099,12 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
           const char* routing = nullptr;
           if (target->handlesConsoleMethod(fnToCall, &routing) && routing &&
               strtol(routing, nullptr, 10) == -2) {
-            Con::errorf("%s: component method routing is not available; %s not forwarded.", getFileLine(opIp),
-                        fnToCall ? fnToCall : "");
+            if (auto* component = dynamic_cast<DynamicConsoleMethodComponent*>(target)) {
+              component->callMethod(S32(callArgc), callArgv, false);
+              // The forwarded calls reused the shared argument vector.
+              STR.getArgcArgv(fnToCall, &callArgc, &callArgv, false);
+              gEvalState.thisObject = target;
+            }
             routedAway = true;
           }
           entry = target->getNamespace() ? target->getNamespace()->lookup(fnToCall) : nullptr;

@@ -11,6 +11,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "component/dynamicConsoleMethodComponent.h"
 #include "console/codeBlock.h"
 #include "console/consoleInternal.h"
 #include "console/consoleObject.h"
@@ -383,7 +384,8 @@ const char* executefGlobal(S32 argc, ...) {
 
 const char* execute(SimObject* object, S32 argc, const char** argv, bool thisCallOnly) {
   if (argc < 2 || !object) return "";
-  (void)thisCallOnly;  // no object kind forwards calls to components
+  if (!thisCallOnly) forwardToChildComponents(object, argc, argv);
+
   Namespace* ns = object->getNamespace();
   S32 id = S32(object->getId());
   if (!ns) {

@@ -1,0 +1,59 @@
+// Components: trees built from script, methods forwarded to children, a
+// child deleted under its container, and the refused adds.
+function onExit() {}
+
+echo("-- tree");
+function Part::onComponentAdd(%this, %parent) { echo("  ", %this.getName(), " added to ", %parent.getName()); }
+%car = new DynamicConsoleMethodComponent(Car) {
+  new DynamicConsoleMethodComponent(Engine) { class = "Part"; };
+  new DynamicConsoleMethodComponent(Wheels) {
+    class = "Part";
+    new DynamicConsoleMethodComponent(Tyre) { class = "Part"; };
+  };
+};
+echo(Car.getComponentCount(), " ", Car.getComponent(0).getName(), " ", Car.getComponent(1).getName(),
+     " ", Wheels.getComponentCount());
+echo("[", Car.getComponent(2), "]");
+
+echo("-- forwarding");
+function Engine::honk(%this, %n) { echo("  engine honk ", %n); }
+function Tyre::honk(%this, %n) { echo("  tyre honk ", %n); }
+function Wheels::honk(%this, %n) { echo("  wheels honk ", %n); }
+Car.honk(1);
+Wheels.setEnabled(false);
+echo("wheels enabled ", Wheels.isEnabled());
+Car.honk(2);
+Wheels.setEnabled(true);
+function Car::honk(%this, %n) { echo("  car honk ", %n); return "car"; }
+echo("result ", Car.honk(3));
+Car.callMethod("honk", 4);
+echo("result ", Car.call("honk", 5));
+echo("unknown [", Car.noSuchMethod(), "]");
+
+echo("-- delete a child");
+Engine.delete();
+echo(Car.getComponentCount(), " ", Car.getComponent(0).getName(), " ", isObject(Engine));
+Car.callMethod("honk", 6);
+
+echo("-- refused adds");
+echo(Car.addComponents(Car));
+echo(Tyre.addComponents(Car));
+%other = new DynamicConsoleMethodComponent(Other);
+Other.addComponents(Tyre);
+echo(Other.getComponentCount(), " ", Wheels.getComponentCount());
+Other.addComponents(NoSuchThing);
+Wheels.removeComponents(Tyre);
+Other.addComponents(Tyre);
+echo(Other.getComponentCount(), " ", Wheels.getComponentCount());
+
+echo("-- creation arguments");
+new SimComponent(Spare);
+new SimComponent(Holder, Spare, NoSuchThing);
+echo(Holder.getComponentCount(), " ", Holder.getComponent(0).getName());
+
+echo("-- container deleted");
+Car.delete();
+echo(isObject(Car), " ", isObject(Wheels), " ", isObject(Tyre));
+Other.delete();
+echo(isObject(Tyre));
+quit();
