@@ -15,11 +15,13 @@
 #include "core/resManager.h"
 #include "core/stringTable.h"
 #include "game/defaultGame.h"
+#include "game/journal.h"
 #include "platform/gameInterface.h"
 #include "platform/platform.h"
 #include "platform/platformAssert.h"
 #include "platform/platformConsole.h"
 #include "platform/platformFile.h"
+#include "platform/platformNet.h"
 #include "qgl/textureManager.h"
 #include "sim/actionMap.h"
 #include "sim/netStringTable.h"
@@ -161,7 +163,7 @@ Step<GameSteps::InitFn> gInitSteps[] = {
     {"stringTable", initStringTable, initStringTable},
     {"console", initConsole, initConsole},
     {"sim", initSim, initSim},
-    {"network", initNothing, initNothing},
+    {"network", Net::init, Net::init},
     {"masterServerAddress", initMasterServerAddress, initMasterServerAddress},
     {"frameAllocator", initFrameAllocator, initFrameAllocator},
     {"textureManager", initTextureManager, initTextureManager},
@@ -195,12 +197,12 @@ Step<GameSteps::RunFn> gShutdownSteps[] = {
     {"stringTable", _StringTable::destroy, _StringTable::destroy},
     {"frameAllocator", FrameAllocator::destroy, FrameAllocator::destroy},
     {"assert", shutdownAssert, shutdownAssert},
-    {"network", runNothing, runNothing},
+    {"network", Net::shutdown, Net::shutdown},
 };
 
 Step<GameSteps::RunFn> gLoopSteps[] = {
-    {"journal", runNothing, runNothing},
-    {"network", runNothing, runNothing},
+    {"journal", Journal::processPlayback, Journal::processPlayback},
+    {"network", Net::process, Net::process},
     {"platform", processPlatform, processPlatform},
     {"telnetConsole", runNothing, runNothing},
     {"telnetDebugger", runNothing, runNothing},
