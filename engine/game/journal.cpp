@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <sys/stat.h>
 
 #include "console/console.h"
 #include "console/scriptPath.h"
@@ -54,6 +55,8 @@ bool record(const char* fileName) {
     gStream.reset();
     return false;
   }
+  // Typed lines and network payloads may hold passwords: owner only.
+  chmod(path, 0600);
   return true;
 }
 

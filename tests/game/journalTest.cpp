@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,9 @@ TEST_F(JournalFixture, ValuesAreReadBackWhileTheirOwnEventIsHandled) {
     recorded = g.log;
     Journal::stop();
   }
+  struct stat st;
+  ASSERT_EQ(stat(mPath.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);  // only its owner may read it
   EXPECT_EQ(recorded, (std::vector<std::string>{"time 16 100", "console echo(1); 101", "input 42 102", "time 32 103"}));
 
   JournalGame g;
