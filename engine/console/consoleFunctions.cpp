@@ -13,6 +13,7 @@
 #include "console/scriptPath.h"
 #include "core/fileStream.h"
 #include "core/resManager.h"
+#include "game/journal.h"
 #include "core/stringTable.h"
 #include "platform/platform.h"
 #include "platform/platformAssert.h"
@@ -146,7 +147,34 @@ double msSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-bool execScript(const char* file, bool noCalls) {
+// A journaled exec while a journal plays back: the script text comes from
+// the journal, not from the file.
+bool execFromJournal(bool noCalls) {
+  U8 len = 0;
+  char recorded[256] = {};
+  bool found = false;
+  if (!Journal::read(1, &len) || !Journal::read(len, recorded) || !Journal::read(1, &found)) return false;
+  recorded[len] = 0;
+  if (!found) {
+    Con::errorf("Journal script read (failed) for %s", recorded);
+    return false;
+  }
+  U32 size = 0;
+  Stream* stream = Journal::getStream();
+  // The size comes from the file: no more than the journal still holds.
+  if (!Journal::readU32(size) || !stream || size > stream->getStreamSize() - stream->getPosition()) {
+    Con::errorf("Journal script read (failed) for %s", recorded);
+    return false;
+  }
+  std::unique_ptr<char[]> text(new char[size_t(size) + 1]);
+  if (!Journal::read(size, text.get())) return false;
+  text[size] = 0;
+  Con::printf("Executing (journal-read) %s.", recorded);
+  runText(StringTable->insert(recorded), text.get(), noCalls);
+  return true;
+}
+
+bool execScript(const char* file, bool noCalls, bool journaled) {
   std::string path = fullScriptPath(file);
   const char* base = strrchr(path.c_str(), '/');
   if (path.empty() || !strchr(base ? base : path.c_str(), '.')) {
@@ -178,13 +206,29 @@ bool execScript(const char* file, bool noCalls) {
     }
   }
 
-  bool useCompiled = !endsWithNoCase(path, ".mis") && !Con::getBoolVariable("$Scripts::ignoreDSOs", false);
+  bool useCompiled =
+      !journaled && !endsWithNoCase(path, ".mis") && !Con::getBoolVariable("$Scripts::ignoreDSOs", false);
   // Scripts outside the game's folders, and preferences, always run from source.
   StringTableEntry rel = Platform::stripBasePath(path.c_str());
   if (!rel || Platform::isFullPath(rel)) useCompiled = false;
   if (StringTableEntry prefs = ::getPrefsPath()) {
     size_t n = strlen(prefs);
     if (n && path.compare(0, n, prefs) == 0 && (path.size() == n || path[n] == '/')) useCompiled = false;
+  }
+
+  if (journaled && Journal::isPlaying()) return execFromJournal(noCalls);
+  bool recording = journaled && Journal::isRecording();
+  if (Stream* journal = recording ? Journal::getStream() : nullptr) {
+    // Path, whether it was read, and its text: what playback runs instead.
+    journal->writeString(path.c_str(), 255);
+    U32 size = 0;
+    std::unique_ptr<char[]> recorded = scriptExists ? readWholeFile(path, size) : nullptr;
+    bool found = recorded && size > 0;
+    journal->write(found);
+    if (found) {
+      journal->write(size);
+      journal->write(size, recorded.get());
+    }
   }
 
   StringTableEntry name = scriptName(path);
@@ -242,6 +286,8 @@ bool execScript(const char* file, bool noCalls) {
 // Nested exec calls (a script that execs itself ends here, not in a crash).
 constexpr S32 kMaxExecDepth = 64;
 S32 gExecDepth = 0;
+// Execs deeper than this run inside a journaled exec and are journaled too.
+S32 gJournalDepth = 1;
 
 }  // namespace
 
@@ -272,7 +318,13 @@ ConsoleFunction(exec, bool, 1, 3, "(fileName, noCalls = false, journal = false) 
   }
   bool noCalls = argc > 2 && atoi(argv[2]) != 0;
   ++gExecDepth;
-  bool ok = execScript(argv[1], noCalls);
+  bool journaled = gJournalDepth < gExecDepth;
+  if (!journaled) gJournalDepth = gExecDepth + 1;
+  if (argc > 3 && atoi(argv[3]) != 0) {
+    journaled = true;
+    gJournalDepth = gExecDepth;
+  }
+  bool ok = execScript(argv[1], noCalls, journaled);
   --gExecDepth;
   return ok;
 }
@@ -291,6 +343,9 @@ ConsoleFunction(compile, bool, 1, 1, "(fileName) Compiles a script file into its
 }
 
 ConsoleFunction(quit, void, 0, 0, "() Ends the program after this frame.") {
+  // A replayed script's quit is in the journal as its quit event, which
+  // arrives in its place; a live one now would cut the replay short.
+  if (Journal::isPlaying()) return;
   Platform::postQuitMessage(0);
 }
 

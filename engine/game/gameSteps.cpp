@@ -16,12 +16,14 @@
 #include "core/resManager.h"
 #include "core/stringTable.h"
 #include "game/defaultGame.h"
+#include "game/journal.h"
 #include "platform/gameInterface.h"
 #include "platform/platform.h"
 #include "platform/platformAssert.h"
 #include "platform/platformConsole.h"
 #include "platform/platformFile.h"
 #include "qgl/gBitmap.h"
+#include "platform/platformNet.h"
 #include "qgl/textureManager.h"
 #include "sim/actionMap.h"
 #include "sim/netStringTable.h"
@@ -168,7 +170,7 @@ Step<GameSteps::InitFn> gInitSteps[] = {
     {"stringTable", initStringTable, initStringTable},
     {"console", initConsole, initConsole},
     {"sim", initSim, initSim},
-    {"network", initNothing, initNothing},
+    {"network", Net::init, Net::init},
     {"masterServerAddress", initMasterServerAddress, initMasterServerAddress},
     {"frameAllocator", initFrameAllocator, initFrameAllocator},
     {"textureManager", initTextureManager, initTextureManager},
@@ -202,12 +204,12 @@ Step<GameSteps::RunFn> gShutdownSteps[] = {
     {"stringTable", _StringTable::destroy, _StringTable::destroy},
     {"frameAllocator", FrameAllocator::destroy, FrameAllocator::destroy},
     {"assert", shutdownAssert, shutdownAssert},
-    {"network", runNothing, runNothing},
+    {"network", Net::shutdown, Net::shutdown},
 };
 
 Step<GameSteps::RunFn> gLoopSteps[] = {
-    {"journal", runNothing, runNothing},
-    {"network", runNothing, runNothing},
+    {"journal", Journal::processPlayback, Journal::processPlayback},
+    {"network", Net::process, Net::process},
     {"platform", processPlatform, processPlatform},
     {"telnetConsole", runNothing, runNothing},
     {"telnetDebugger", runNothing, runNothing},

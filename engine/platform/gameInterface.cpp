@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "console/console.h"
+#include "game/journal.h"
 #include "platform/platformAssert.h"
 
 GameInterface* Game = nullptr;
@@ -16,7 +17,6 @@ std::mutex& eventQueueMutex() {
   static std::mutex* m = new std::mutex;
   return *m;
 }
-GameInterface::JournalWriter gJournalWriter = nullptr;
 
 const EventSizeLimits kSizeLimits[] = {
     {sizeof(InputEvent), sizeof(InputEvent)},                 // input
@@ -60,8 +60,6 @@ GameInterface::~GameInterface() {
   if (Game == this) Game = mPreviousGame;
 }
 
-void GameInterface::setJournalWriter(JournalWriter writer) { gJournalWriter = writer; }
-
 void GameInterface::postEvent(const Event& event) {
   // During playback only recorded events and quit requests get through.
   if (mJournalMode == JournalPlay && event.type != QuitEventType) return;
@@ -76,7 +74,6 @@ void GameInterface::postEvent(const Event& event) {
   if (!copy) return;
   memcpy(copy, &event, event.size);
   std::lock_guard<std::mutex> lock(eventQueueMutex());
-  if (mJournalMode == JournalSave && gJournalWriter) gJournalWriter(*copy);
   mCurrentQueue->push_back(copy);
 }
 
@@ -107,6 +104,7 @@ void GameInterface::processEvent(const Event& event) {
                 unsigned(event.type), unsigned(event.size));
     return;
   }
+  if (mJournalMode == JournalSave) Journal::writeEvent(event);
   switch (event.type) {
     case InputEventType: processInputEvent(static_cast<const InputEvent&>(event)); break;
     case MouseMoveEventType: processMouseMoveEvent(static_cast<const MouseMoveEvent&>(event)); break;

@@ -31,7 +31,9 @@ class GameInterface {
   virtual void postEvent(const Event& event);
   // Dispatches every record queued before the call; main thread.
   virtual void processEvents();
-  // Dispatches one record by its type.
+  // Dispatches one record by its type. While a journal is recorded, the
+  // record is written first, so that the values its handling journals follow
+  // it in the file.
   virtual void processEvent(const Event& event);
 
   virtual void processQuitEvent() = 0;
@@ -53,11 +55,6 @@ class GameInterface {
   void setJournalBreak(bool set) { mJournalBreak = set; }
   bool isRestartSet() const { return mRequiresRestart; }
   void setRestart(bool restart) { mRequiresRestart = restart; }
-
-  // While recording, every posted record is handed here under the queue lock
-  // (the journal installs it).
-  typedef void (*JournalWriter)(const Event& event);
-  static void setJournalWriter(JournalWriter writer);
 
   // Records waiting for the next dispatch (tests and diagnostics).
   U32 getQueuedEventCount() const;

@@ -16,6 +16,7 @@
 #include "platform/platform.h"
 #include "platform/platformConsole.h"
 #include "platform/platformMsgBox.h"
+#include "platform/platformNet.h"
 #include "platformLinux/linuxInput.h"
 #include "platformLinux/linuxWindow.h"
 
@@ -185,6 +186,7 @@ void platformProcess() {
   pump(kPumpLimit, quit);
   if (quit) Platform::postQuitMessage(0);
   Platform::process();
+  Net::processSockets();
 
   bool background = false;
   if (Platform::isWindowCreated()) {

@@ -184,19 +184,6 @@ TEST_F(EventQueue, DuringPlaybackOnlyQuitIsPosted) {
   EXPECT_EQ(callLog(), std::vector<std::string>{"quit"});
 }
 
-TEST_F(EventQueue, RecordingHandsEachRecordToTheJournalInQueueOrder) {
-  static std::vector<U16> journaled;
-  journaled.clear();
-  GameInterface::setJournalWriter([](const Event& e) { journaled.push_back(e.size); });
-  rec.setJournalMode(GameInterface::JournalSave);
-  postConsole(rec, "abcdefgh");
-  rec.postEvent(QuitEvent());
-  rec.setJournalMode(GameInterface::JournalOff);
-  GameInterface::setJournalWriter(nullptr);
-  EXPECT_EQ(journaled, (std::vector<U16>{13, 4}));
-  rec.processEvents();
-}
-
 TEST_F(EventQueue, PostingFromOtherThreadsLosesNothing) {
   constexpr int kThreads = 4, kEach = 500;
   std::vector<std::thread> threads;

@@ -1,0 +1,185 @@
+#include "game/journal.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <sys/stat.h>
+
+#include "console/console.h"
+#include "console/scriptPath.h"
+#include "core/fileStream.h"
+#include "core/resManager.h"
+#include "platform/gameInterface.h"
+#include "platform/platformAssert.h"
+#include "platform/platformString.h"
+
+namespace {
+
+// Stays open until the program ends or another journal is opened.
+std::unique_ptr<FileStream> gStream;
+// Set when a recorded value could not be read: playback ends at the next step.
+bool gPlaybackFailed = false;
+
+U32 getMode() { return Game ? Game->getJournalMode() : GameInterface::JournalOff; }
+
+// Playback is over: live input takes over, or with break set the program quits.
+void endPlayback() {
+  if (!Game) return;
+  if (Game->isJournalBreakSet()) Game->setRunning(false);
+  else Game->setJournalMode(GameInterface::JournalOff);
+}
+
+// A script's file name as the file to use: expanded against the running
+// script; empty when it cannot be.
+bool expandName(const char* fileName, char* out, U32 size) {
+  if (!fileName || !*fileName) return false;
+  return Con::expandScriptPath(out, size, fileName) && out[0];
+}
+
+}  // namespace
+
+namespace Journal {
+
+bool record(const char* fileName) {
+  if (!Game) return false;
+  gStream.reset(new FileStream);
+  gPlaybackFailed = false;
+  Game->setJournalMode(GameInterface::JournalSave);
+  char path[1024];
+  // The mode stays at recording when the file cannot be opened; nothing is
+  // written then.
+  if (!expandName(fileName, path, sizeof path) || !ResourceManager || !ResourceManager->isValidWriteFileName(path) ||
+      !ResourceManager->openFileForWrite(*gStream, path, File::Write)) {
+    Con::errorf("saveJournal - cannot write the journal \"%s\".", fileName ? fileName : "");
+    gStream.reset();
+    return false;
+  }
+  // Typed lines and network payloads may hold passwords: owner only.
+  chmod(path, 0600);
+  return true;
+}
+
+bool play(const char* fileName, bool breakAtEnd) {
+  if (!Game) return false;
+  gStream.reset(new FileStream);
+  gPlaybackFailed = false;
+  Game->setJournalMode(GameInterface::JournalPlay);
+  Game->setJournalBreak(breakAtEnd);
+  char path[1024];
+  // A journal that does not open ends playback at the first step.
+  if (!expandName(fileName, path, sizeof path) || !gStream->open(path, File::Read)) {
+    Con::errorf("playJournal - cannot read the journal \"%s\".", fileName ? fileName : "");
+    gStream.reset();
+    return false;
+  }
+  return true;
+}
+
+void stop() {
+  gStream.reset();
+  gPlaybackFailed = false;
+  if (Game) {
+    Game->setJournalMode(GameInterface::JournalOff);
+    Game->setJournalBreak(false);
+  }
+}
+
+bool isRecording() { return getMode() == GameInterface::JournalSave; }
+bool isPlaying() { return getMode() == GameInterface::JournalPlay; }
+
+Stream* getStream() { return gStream.get(); }
+
+void writeEvent(const Event& event) {
+  if (!isRecording() || !gStream) return;
+  // Header field by field, then the payload as laid out in the record.
+  gStream->write(event.type);
+  gStream->write(event.size);
+  if (event.size > sizeof(Event))
+    gStream->write(U32(event.size - sizeof(Event)), reinterpret_cast<const U8*>(&event) + sizeof(Event));
+  // Kept on disk at once, so a run that crashes leaves its journal behind.
+  gStream->flush();
+}
+
+ReadResult readRecord(Stream& stream, U8* buffer) {
+  U32 offset = stream.getPosition();
+  U16 type = 0, size = 0;
+  // Nothing at all left is the journal's end; a lone byte is not.
+  if (offset >= stream.getStreamSize()) return ReadResult::End;
+  if (!stream.read(&type) || !stream.read(&size)) {
+    Con::errorf("Journal: damaged record at offset %u (cut short).", offset);
+    return ReadResult::Damaged;
+  }
+  const EventSizeLimits& limits = getEventSizeLimits(type);
+  if (type > LastEventType || size < limits.minSize || size > limits.maxSize || size > MaxRecordSize) {
+    Con::errorf("Journal: damaged record at offset %u (type %u, size %u).", offset, unsigned(type), unsigned(size));
+    return ReadResult::Damaged;
+  }
+  Event header{type, size};
+  memcpy(buffer, &header, sizeof header);
+  if (size > sizeof(Event) && !stream.read(U32(size - sizeof(Event)), buffer + sizeof(Event))) {
+    Con::errorf("Journal: damaged record at offset %u (cut short).", offset);
+    return ReadResult::Damaged;
+  }
+  if (!isEventRecordValid(*reinterpret_cast<const Event*>(buffer))) {
+    Con::errorf("Journal: damaged record at offset %u (type %u, size %u).", offset, unsigned(type), unsigned(size));
+    return ReadResult::Damaged;
+  }
+  return ReadResult::Ok;
+}
+
+void processPlayback() {
+  if (!isPlaying()) return;
+  if (!gStream || gPlaybackFailed) {
+    endPlayback();
+    return;
+  }
+  alignas(8) U8 buffer[MaxRecordSize];
+  ReadResult result = readRecord(*gStream, buffer);
+  if (result != ReadResult::Ok) {
+    if (result == ReadResult::Damaged) Con::errorf("Journal: playback stopped.");
+    endPlayback();
+    return;
+  }
+  const Event& event = *reinterpret_cast<const Event*>(buffer);
+  if (Game->isJournalBreakSet() && gStream->getPosition() == gStream->getStreamSize())
+    PlatformAssert::debugBreak();
+  Game->processEvent(event);
+}
+
+void writeU32(U32 value) {
+  if (isRecording() && gStream) gStream->write(value);
+}
+
+bool readU32(U32& value) {
+  U8 b[4];
+  if (!read(4, b)) return false;
+  value = U32(b[0]) | U32(b[1]) << 8 | U32(b[2]) << 16 | U32(b[3]) << 24;
+  return true;
+}
+
+void write(U32 size, const void* data) {
+  if (isRecording() && gStream && size) gStream->write(size, data);
+}
+
+bool read(U32 size, void* data) {
+  if (!isPlaying()) return false;
+  if (gStream && !gPlaybackFailed && gStream->read(size, data)) return true;
+  if (!gPlaybackFailed)
+    Con::errorf("Journal: a recorded value is missing at offset %u; playback stopped.",
+                gStream ? gStream->getPosition() : 0u);
+  gPlaybackFailed = true;
+  return false;
+}
+
+}  // namespace Journal
+
+// (fileName) Records every event and journaled value into the file.
+ConsoleFunction(saveJournal, void, 1, 1, "") { Journal::record(argv[1]); }
+
+// (fileName, break = false) Plays the journal back; with break the program
+// quits when it runs out.
+ConsoleFunction(playJournal, void, 1, 2, "") {
+  bool breakAtEnd = argc > 2 && Platform::atob(argv[2]);
+  Journal::play(argv[1], breakAtEnd);
+}

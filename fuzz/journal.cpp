@@ -1,0 +1,28 @@
+// Journals of any bytes: every record is read (which validates its kind and
+// size) and handed to an application object that does nothing with it.
+#include <vector>
+
+#include "console/console.h"
+#include "core/memStream.h"
+#include "core/stringTable.h"
+#include "fuzzTarget.h"
+#include "game/journal.h"
+#include "tests/nullGame.h"
+
+FUZZ_TARGET(journal) {
+  static bool ready = [] {
+    if (!StringTable) _StringTable::create();
+    Con::init();
+    Con::setBoolVariable("$Con::logBufferEnabled", false);
+    return true;
+  }();
+  (void)ready;
+  Con::clearLog();
+  corvex::test::NullGame game;
+  std::vector<U8> bytes(data, data + size);
+  MemStream stream(U32(bytes.size()), bytes.data(), true, false);
+  alignas(8) U8 buffer[Journal::MaxRecordSize];
+  for (U32 n = 0; n < 100000 && Journal::readRecord(stream, buffer) == Journal::ReadResult::Ok; ++n)
+    game.processEvent(*reinterpret_cast<const Event*>(buffer));
+  return 0;
+}
