@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "console/console.h"
+#include "console/stringStack.h"
 #include "console/consoleTypes.h"
 #include "math/mBox.h"
 #include "math/mMatrix.h"
@@ -17,7 +18,7 @@ namespace {
 
 const char* formatResult(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 const char* formatResult(const char* fmt, ...) {
-  char* buf = ConsoleHooks::getReturnBuffer(256);
+  char* buf = Con::getReturnBuffer(256);
   va_list ap;
   va_start(ap, fmt);
   vsnprintf(buf, 256, fmt, ap);
@@ -199,7 +200,7 @@ ConsoleFunction(mRound, S32, 1, 1, "") {
 ConsoleFunction(mFloatLength, const char*, 2, 2, "") {
   const U32 n = U32(mTextToInt(argv[2]));
   const char fmt[5] = {'%', '.', char('0' + (n <= 9 ? n : 9)), 'f', 0};
-  char* buf = ConsoleHooks::getReturnBuffer(256);
+  char* buf = Con::getReturnBuffer(256);
   snprintf(buf, 256, fmt, double(mTextToFloat(argv[1])));
   return buf;
 }

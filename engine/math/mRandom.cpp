@@ -5,7 +5,7 @@
 #include "math/mathTypes.h"
 #include "platform/gameInterface.h"
 #include "platform/platform.h"
-#include "platform/platformJournal.h"
+#include "game/journal.h"
 
 namespace {
 // Constant-initialised, so it holds its first value before any constructor runs.
@@ -111,12 +111,11 @@ F32 mSceneRandF() { return MRandom::scene().randF(); }
 // journal playback the recorded seed wins; while recording it is written.
 ConsoleFunction(setRandomSeed, void, 0, 1, "") {
   S32 seed = argc > 1 ? mTextToInt(argv[1]) : S32(Platform::getRealMilliseconds());
-  const U32 mode = Game ? Game->getJournalMode() : GameInterface::JournalOff;
-  if (mode == GameInterface::JournalPlay) {
+  if (Journal::isPlaying()) {
     U32 recorded = 0;
-    if (Journal::read(recorded)) seed = S32(recorded);
-  } else if (mode == GameInterface::JournalSave) {
-    Journal::write(U32(seed));
+    if (Journal::readU32(recorded)) seed = S32(recorded);
+  } else if (Journal::isRecording()) {
+    Journal::writeU32(U32(seed));
   }
   MRandom::setSeed(seed);
 }

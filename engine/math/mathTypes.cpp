@@ -52,7 +52,7 @@ bool scanFloat(const char*& p, F32& out) {
 
 const char* formatResult(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 const char* formatResult(const char* fmt, ...) {
-  char* buf = ConsoleHooks::getReturnBuffer(256);
+  char* buf = Con::getConversionBuffer(256);
   va_list ap;
   va_start(ap, fmt);
   vsnprintf(buf, 256, fmt, ap);

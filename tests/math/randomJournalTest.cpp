@@ -9,12 +9,13 @@
 #include "../console/consoleTestUtil.h"
 #include "../console/stdlibTestUtil.h"
 #include "../nullGame.h"
+#include "../testUtil.h"
 #include "console/console.h"
-#include "core/memStream.h"
+#include "core/resManager.h"
+#include "game/journal.h"
 #include "math/mMathFn.h"
 #include "math/mRandom.h"
 #include "platform/platformCPU.h"
-#include "platform/platformJournal.h"
 
 namespace {
 using corvex::test::callGlobal;
@@ -28,28 +29,31 @@ std::vector<std::string> draws(int n) {
 TEST(RandomJournal, PlaybackRepeatsTheRecordedSeed) {
   Con::init();
   corvex::test::NullGame game;
-  U8 buffer[64] = {};
+  const bool ownResManager = !ResourceManager;
+  if (ownResManager) ResManager::create();
+  const std::string dir = corvex::test::makeTempDir("randomJournal");
+  ResourceManager->setWriteablePath(dir.c_str());
+  const std::string path = dir + "/seed.jrn";
 
-  MemStream record(sizeof buffer, buffer);
-  Journal::attach(&record);
-  game.setJournalMode(GameInterface::JournalSave);
+  ASSERT_TRUE(Journal::record(path.c_str()));
   callGlobal({"setRandomSeed", "4242"});
   const std::vector<std::string> recorded = draws(5);
-  EXPECT_EQ(record.getPosition(), 4u);
+  Journal::stop();
 
-  MemStream play(sizeof buffer, buffer);
-  Journal::attach(&play);
-  game.setJournalMode(GameInterface::JournalPlay);
+  ASSERT_TRUE(Journal::play(path.c_str(), false));
   callGlobal({"setRandomSeed", "7"});
   EXPECT_EQ(draws(5), recorded);
   EXPECT_EQ(MRandom::lastSeed(), 4242);
+  Journal::stop();
 
   // Without a journal the argument is the seed.
-  Journal::attach(nullptr);
-  game.setJournalMode(GameInterface::JournalOff);
   callGlobal({"setRandomSeed", "4242"});
   EXPECT_EQ(draws(5), recorded);
   EXPECT_EQ(callGlobal({"getRandomSeed"}), std::to_string(MRandom::script().getState()));
+
+  ResourceManager->setWriteablePath("");
+  if (ownResManager) ResManager::destroy();
+  corvex::test::removeTree(dir);
 }
 
 TEST(RandomJournal, ScriptRanges) {
