@@ -241,7 +241,8 @@ struct RunState {
     Dictionary::Entry* e = lookup(name);
     if (!e) {
       if (warnUndefined())
-        Con::warnfTyped(ConsoleLogEntry::Script, "Variable referenced before assignment: %s", name);
+        // insert never gives null, which the optimiser cannot see.
+        Con::warnfTyped(ConsoleLogEntry::Script, "Variable referenced before assignment: %s", name ? name : "");
       selectCreate(name);
     } else {
       curVar = e;
