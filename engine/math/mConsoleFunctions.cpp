@@ -2,7 +2,6 @@
 // text ("x y z"; transforms as "px py pz ax ay az angle"), the polynomial
 // solvers and the scalar functions. A component missing from a text counts as 0.
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 
 #include "console/console.h"
@@ -16,23 +15,13 @@
 
 namespace {
 
-const char* formatResult(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-const char* formatResult(const char* fmt, ...) {
-  char* buf = Con::getReturnBuffer(256);
-  va_list ap;
-  va_start(ap, fmt);
-  vsnprintf(buf, 256, fmt, ap);
-  va_end(ap);
-  return buf;
-}
-
 Point3F readPoint(const char* text) {
   F32 v[3] = {0.0f, 0.0f, 0.0f};
   mScanFloats(text, v, 3);
   return {v[0], v[1], v[2]};
 }
 
-const char* printPoint(const Point3F& p) { return formatResult("%g %g %g", double(p.x), double(p.y), double(p.z)); }
+const char* printPoint(const Point3F& p) { return mFormatResult("%g %g %g", double(p.x), double(p.y), double(p.z)); }
 
 // A transform text: position, axis and angle in radians.
 Matrix4F readTransform(const char* text) {
@@ -48,7 +37,7 @@ const char* printTransform(const Matrix4F& m) {
   AxisAngleF aa(m);
   aa.axis.normalize();
   const Point3F p = m.getPosition();
-  return formatResult("%g %g %g %g %g %g %g", double(p.x), double(p.y), double(p.z), double(aa.axis.x),
+  return mFormatResult("%g %g %g %g %g %g %g", double(p.x), double(p.y), double(p.z), double(aa.axis.x),
                       double(aa.axis.y), double(aa.axis.z), double(aa.angle));
 }
 
@@ -106,7 +95,7 @@ ConsoleFunction(VectorOrthoBasis, const char*, 1, 1, "") {
   mScanFloats(argv[1], v, 4);
   Matrix4F m;
   AxisAngleF(Point3F(v[0], v[1], v[2]), v[3]).setMatrix(&m);
-  return formatResult("%g %g %g %g %g %g %g %g %g", double(m.m[0]), double(m.m[4]), double(m.m[8]), double(m.m[1]),
+  return mFormatResult("%g %g %g %g %g %g %g %g %g", double(m.m[0]), double(m.m[4]), double(m.m[8]), double(m.m[1]),
                       double(m.m[5]), double(m.m[9]), double(m.m[2]), double(m.m[6]), double(m.m[10]));
 }
 
@@ -118,14 +107,14 @@ ConsoleFunction(MatrixCreate, const char*, 2, 2, "") {
   const Point3F p = readPoint(argv[1]);
   F32 v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
   mScanFloats(argv[2], v, 4);
-  return formatResult("%g %g %g %g %g %g %g", double(p.x), double(p.y), double(p.z), double(v[0]), double(v[1]),
+  return mFormatResult("%g %g %g %g %g %g %g", double(p.x), double(p.y), double(p.z), double(v[0]), double(v[1]),
                       double(v[2]), double(v[3] * F32(kPi / 180.0)));
 }
 
 // MatrixCreateFromEuler("x y z"): the rotation of those Euler angles.
 ConsoleFunction(MatrixCreateFromEuler, const char*, 1, 1, "") {
   const AxisAngleF aa(QuaternionF(readPoint(argv[1])));
-  return formatResult("0 0 0 %g %g %g %g", double(aa.axis.x), double(aa.axis.y), double(aa.axis.z),
+  return mFormatResult("0 0 0 %g %g %g %g", double(aa.axis.x), double(aa.axis.y), double(aa.axis.z),
                       double(aa.angle));
 }
 
@@ -164,7 +153,7 @@ ConsoleFunction(getBoxCenter, const char*, 1, 1, "") {
 ConsoleFunction(mSolveQuadratic, const char*, 3, 3, "") {
   F32 x[2] = {0.0f, 0.0f};
   const U32 n = mSolveQuadratic(mTextToFloat(argv[1]), mTextToFloat(argv[2]), mTextToFloat(argv[3]), x);
-  return formatResult("%d %g %g", S32(n), double(x[0]), double(x[1]));
+  return mFormatResult("%d %g %g", S32(n), double(x[0]), double(x[1]));
 }
 
 // mSolveCubic(a, b, c, d).
@@ -172,7 +161,7 @@ ConsoleFunction(mSolveCubic, const char*, 4, 4, "") {
   F32 x[3] = {0.0f, 0.0f, 0.0f};
   const U32 n = mSolveCubic(mTextToFloat(argv[1]), mTextToFloat(argv[2]), mTextToFloat(argv[3]),
                             mTextToFloat(argv[4]), x);
-  return formatResult("%d %g %g %g", S32(n), double(x[0]), double(x[1]), double(x[2]));
+  return mFormatResult("%d %g %g %g", S32(n), double(x[0]), double(x[1]), double(x[2]));
 }
 
 // mSolveQuartic(a, b, c, d, e).
@@ -180,7 +169,7 @@ ConsoleFunction(mSolveQuartic, const char*, 5, 5, "") {
   F32 x[4] = {0.0f, 0.0f, 0.0f, 0.0f};
   const U32 n = mSolveQuartic(mTextToFloat(argv[1]), mTextToFloat(argv[2]), mTextToFloat(argv[3]),
                               mTextToFloat(argv[4]), mTextToFloat(argv[5]), x);
-  return formatResult("%d %g %g %g %g", S32(n), double(x[0]), double(x[1]), double(x[2]), double(x[3]));
+  return mFormatResult("%d %g %g %g %g", S32(n), double(x[0]), double(x[1]), double(x[2]), double(x[3]));
 }
 
 //-----------------------------------------------------------------------------

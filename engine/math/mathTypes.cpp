@@ -49,9 +49,9 @@ bool scanFloat(const char*& p, F32& out) {
   p = end;
   return true;
 }
+}  // namespace
 
-const char* formatResult(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-const char* formatResult(const char* fmt, ...) {
+const char* mFormatResult(const char* fmt, ...) {
   char* buf = Con::getConversionBuffer(256);
   va_list ap;
   va_start(ap, fmt);
@@ -59,7 +59,6 @@ const char* formatResult(const char* fmt, ...) {
   va_end(ap);
   return buf;
 }
-}  // namespace
 
 S32 mScanInts(const char* text, S32* out, S32 count) {
   if (!text) return 0;
@@ -120,7 +119,7 @@ ConsoleSetType(TypePoint2I) {
 }
 ConsoleGetType(TypePoint2I) {
   const Point2I& p = *static_cast<Point2I*>(dptr);
-  return formatResult("%d %d", p.x, p.y);
+  return mFormatResult("%d %d", p.x, p.y);
 }
 
 ConsoleType(TypePoint2F, sizeof(Point2F), "Point2F")
@@ -132,7 +131,7 @@ ConsoleSetType(TypePoint2F) {
 }
 ConsoleGetType(TypePoint2F) {
   const Point2F& p = *static_cast<Point2F*>(dptr);
-  return formatResult("%.3f %.3f", double(p.x), double(p.y));
+  return mFormatResult("%.3f %.3f", double(p.x), double(p.y));
 }
 
 ConsoleType(TypePoint3F, sizeof(Point3F), "Point3F")
@@ -144,7 +143,7 @@ ConsoleSetType(TypePoint3F) {
 }
 ConsoleGetType(TypePoint3F) {
   const Point3F& p = *static_cast<Point3F*>(dptr);
-  return formatResult("%g %g %g", double(p.x), double(p.y), double(p.z));
+  return mFormatResult("%g %g %g", double(p.x), double(p.y), double(p.z));
 }
 
 ConsoleType(TypePoint4F, sizeof(Point4F), "Point4F")
@@ -156,7 +155,7 @@ ConsoleSetType(TypePoint4F) {
 }
 ConsoleGetType(TypePoint4F) {
   const Point4F& p = *static_cast<Point4F*>(dptr);
-  return formatResult("%g %g %g %g", double(p.x), double(p.y), double(p.z), double(p.w));
+  return mFormatResult("%g %g %g %g", double(p.x), double(p.y), double(p.z), double(p.w));
 }
 
 ConsoleType(TypeRectI, sizeof(RectI), "RectI")
@@ -168,7 +167,7 @@ ConsoleSetType(TypeRectI) {
 }
 ConsoleGetType(TypeRectI) {
   const RectI& r = *static_cast<RectI*>(dptr);
-  return formatResult("%d %d %d %d", r.point.x, r.point.y, r.extent.x, r.extent.y);
+  return mFormatResult("%d %d %d %d", r.point.x, r.point.y, r.extent.x, r.extent.y);
 }
 
 ConsoleType(TypeRectF, sizeof(RectF), "RectF")
@@ -180,7 +179,7 @@ ConsoleSetType(TypeRectF) {
 }
 ConsoleGetType(TypeRectF) {
   const RectF& r = *static_cast<RectF*>(dptr);
-  return formatResult("%g %g %g %g", double(r.point.x), double(r.point.y), double(r.extent.x), double(r.extent.y));
+  return mFormatResult("%g %g %g %g", double(r.point.x), double(r.point.y), double(r.extent.x), double(r.extent.y));
 }
 
 ConsoleType(TypeBox3F, sizeof(Box3F), "Box3F")
@@ -192,7 +191,7 @@ ConsoleSetType(TypeBox3F) {
 }
 ConsoleGetType(TypeBox3F) {
   const Box3F& b = *static_cast<Box3F*>(dptr);
-  return formatResult("%g %g %g %g %g %g", double(b.min.x), double(b.min.y), double(b.min.z), double(b.max.x),
+  return mFormatResult("%g %g %g %g %g %g", double(b.min.x), double(b.min.y), double(b.min.z), double(b.max.x),
                       double(b.max.y), double(b.max.z));
 }
 
@@ -217,8 +216,8 @@ ConsoleSetType(TypeMatrixPosition) {
 }
 ConsoleGetType(TypeMatrixPosition) {
   const Matrix4F& m = *static_cast<Matrix4F*>(dptr);
-  if (m.m[15] == 1.0f) return formatResult("%g %g %g", double(m.m[3]), double(m.m[7]), double(m.m[11]));
-  return formatResult("%g %g %g %g", double(m.m[3]), double(m.m[7]), double(m.m[11]), double(m.m[15]));
+  if (m.m[15] == 1.0f) return mFormatResult("%g %g %g", double(m.m[3]), double(m.m[7]), double(m.m[11]));
+  return mFormatResult("%g %g %g %g", double(m.m[3]), double(m.m[7]), double(m.m[11]), double(m.m[15]));
 }
 
 ConsoleType(TypeMatrixRotation, sizeof(Matrix4F), "MatrixRotation")
@@ -242,6 +241,6 @@ ConsoleGetType(TypeMatrixRotation) {
   const Matrix4F& m = *static_cast<Matrix4F*>(dptr);
   AxisAngleF aa(m);
   aa.axis.normalize();
-  return formatResult("%g %g %g %g", double(aa.axis.x), double(aa.axis.y), double(aa.axis.z),
+  return mFormatResult("%g %g %g %g", double(aa.axis.x), double(aa.axis.y), double(aa.axis.z),
                       double(aa.angle * F32(180.0 / M_PI)));
 }

@@ -18,6 +18,8 @@ DefineConsoleType(TypeBox3F)
 // not a number and leaves the rest of `out` alone. Returns how many it read.
 S32 mScanInts(const char* text, S32* out, S32 count);
 S32 mScanFloats(const char* text, F32* out, S32 count);
+// Formats into a console return buffer of 256 bytes (at most 255 characters).
+const char* mFormatResult(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // One argument as an integer or float, 0 when it is not a number.
 S32 mTextToInt(const char* text);
 F32 mTextToFloat(const char* text);
