@@ -368,7 +368,7 @@ TEST(BitmapCodecs, JpegCutInItsScanLoadsWithAWarning) {
 TEST(BitmapCodecs, PngReadFailsCleanlyWhenFrameMemoryIsFull) {
   ConsoleCapture console;
   const U32 mark = FrameAllocator::getWaterMark();
-  ASSERT_NE(FrameAllocator::alloc(FrameAllocator::getSize() - 4096), nullptr);
+  ASSERT_NE(FrameAllocator::alloc(FrameAllocator::kFrameSize - 4096), nullptr);
   GBitmap b;
   EXPECT_FALSE(readBytes(b, Codec::Png, readFile(fixture("rgb.png"))));
   FrameAllocator::setWaterMark(mark);
