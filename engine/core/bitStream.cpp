@@ -106,7 +106,8 @@ bool BitStream::setBitPosition(S32 bit) {
 }
 
 bool BitStream::setPosition(U32 pos) {
-  if (pos > U32(mBufSize)) return false;
+  // Anywhere a read or a write may still reach.
+  if (U64(pos) * 8 > U64(std::max(mMaxReadBitNum, mMaxWriteBitNum))) return false;
   mBitNum = S32(pos * 8);
   return true;
 }

@@ -83,7 +83,7 @@ TEST(Stream, NumbersAreLittleEndian) {
   EXPECT_EQ(bytesOf(buf, sizeof(expect)), std::string(expect, expect + sizeof(expect)));
 
   s.setPosition(0);
-  U8 a; S16 b; U32 c; F32 d; F64 e; bool f;
+  U8 a = 0; S16 b = 0; U32 c = 0; F32 d = 0; F64 e = 0; bool f = false;
   EXPECT_TRUE(s.read(&a) && s.read(&b) && s.read(&c) && s.read(&d) && s.read(&e) && s.read(&f));
   EXPECT_EQ(a, 0xAB);
   EXPECT_EQ(b, -2);
