@@ -11,6 +11,7 @@
 #include "console/simSet.h"
 #include "core/frameAllocator.h"
 #include "platform/platformCPU.h"
+#include "platform/platformMath.h"
 #include "core/iTickable.h"
 #include "core/resManager.h"
 #include "core/stringTable.h"
@@ -20,6 +21,7 @@
 #include "platform/platformAssert.h"
 #include "platform/platformConsole.h"
 #include "platform/platformFile.h"
+#include "qgl/gBitmap.h"
 #include "qgl/textureManager.h"
 #include "sim/actionMap.h"
 #include "sim/netStringTable.h"
@@ -43,6 +45,7 @@ void shutdownTextureManager() {
 }
 bool initResManager() {
   ResManager::create();
+  registerBitmapLoaders();
   return true;
 }
 void purgeResources() {
@@ -77,6 +80,10 @@ bool initGlobalActionMap() {
 }
 bool initProcessor() {
   Processor::init();
+  return true;
+}
+bool initMath() {
+  Math::init(0);
   return true;
 }
 bool initNetStringTable() {
@@ -171,7 +178,7 @@ Step<GameSteps::InitFn> gInitSteps[] = {
     {"telnetConsole", initNothing, initNothing},
     {"telnetDebugger", initNothing, initNothing},
     {"processor", initProcessor, initProcessor},
-    {"math", initNothing, initNothing},
+    {"math", initMath, initMath},
     {"platform", initPlatform, initPlatform},
 };
 constexpr U32 kLibraryInitCount = dArrayCount(gInitSteps);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "math/mRandom.h"
 #include "platform/event.h"
 #include "platform/gameInterface.h"
 
@@ -23,26 +24,6 @@ std::atomic<bool> gQuitPending{false};
 std::atomic<U32> gQuitExitCode{0};
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<U32>::is_always_lock_free);
 
-// The platform layer's own random generator: minimal-standard LCG seeded
-// from the engine's default seed sequence.
-struct PlatformRandom {
-  S32 state;
-  PlatformRandom() {
-    U32 seed = 0x5208DD0Du;
-    seed = ((seed * 22695477u + 1u) >> 16) & 0x7FFFu;
-    state = S32(seed);
-  }
-  S32 next() {
-    if (state > 127773) {
-      state = (state % 127773) * 16807 - (state / 127773) * 2836;
-      if (state < 1) state += 0x7FFFFFFF;
-    } else {
-      state = S32((S64(state) * 16807) % 0x7FFFFFFF);
-    }
-    return state;
-  }
-};
-PlatformRandom gRandom;
 }  // namespace
 
 ClockSource& getClockSource() { return gClock ? *gClock : getSystemClock(); }
@@ -117,11 +98,7 @@ void setBackgroundSleepTime(S32 ms) { Pref::backgroundSleepTime = ms; }
 bool isInBackground() { return gInBackground; }
 void setInBackground(bool background) { gInBackground = background; }
 
-F32 getRandom() {
-  // randI as unsigned, exactly to F64, rounded to F32, times 2^-31.
-  U32 r = U32(gRandom.next());
-  return F32(F64(r)) * (1.0f / 2147483648.0f);
-}
+F32 getRandom() { return MRandom::platform().randF(); }
 
 void postQuitMessage(U32 exitCode) {
   gQuitExitCode.store(exitCode);

@@ -65,4 +65,12 @@ U32 reportClock(const char* name, U32 measuredMHz);
 // The "cpu MHz" of the first processor in /proc/cpuinfo text, rounded to
 // whole MHz; 0 when absent.
 U32 clockFromCpuInfo(const char* text);
+// Installs the processor's bitmap routines in the bitmap code's slots: the
+// 5551 mip filter always; the RGB mip filter and the RGB to 5551 conversion
+// when the properties have MMX.
+void installBitmapRoutines(U32 properties);
+// The routines it installs.
+void extrude5551(const U8* source, U8* destination, U32 sourceHeight, U32 sourceWidth);
+void extrudeRGB(const U8* source, U8* destination, U32 sourceHeight, U32 sourceWidth);
+void convertRGBTo5551(U8* buffer, U32 pixelCount);
 }  // namespace Processor

@@ -7,12 +7,9 @@
 #include <sstream>
 #include <string>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <cpuid.h>
-#endif
-
 #include "console/console.h"
 #include "core/stringTable.h"
+#include "math/mathUtils.h"
 #include "platform/platformCPU.h"
 
 namespace Platform {
@@ -89,25 +86,9 @@ Model cyrixModel(U32 signature) {
 // The identification input: vendor text, signature and feature bits. False
 // when the processor has no identification instruction.
 bool readIdentification(char vendor[13], U32& signature, U32& features) {
-#if defined(__x86_64__) || defined(__i386__)
-  unsigned a, b, c, d;
-  if (!__get_cpuid(0, &a, &b, &c, &d)) return false;
-  std::memcpy(vendor + 0, &b, 4);
-  std::memcpy(vendor + 4, &d, 4);
-  std::memcpy(vendor + 8, &c, 4);
-  vendor[12] = 0;
-  if (a < 1 || !__get_cpuid(1, &a, &b, &c, &d)) return false;
-  signature = a & 0xFF0;  // family and model, stepping removed
-  features = d;
-  unsigned maxExt = __get_cpuid_max(0x80000000u, nullptr);
-  if (maxExt >= 0x80000001u && __get_cpuid(0x80000001u, &a, &b, &c, &d)) features |= d & 0x80000000u;
-  return true;
-#else
-  (void)vendor;
-  (void)signature;
-  (void)features;
-  return false;
-#endif
+  vendor[0] = 0;
+  detectX86CPUInfo(vendor, &signature, &features);
+  return vendor[0] != 0;
 }
 
 std::string readCpuInfo() {
@@ -211,6 +192,8 @@ void init() {
   if (info.properties & CPU_PROP_3DNOW) Con::printf("   3DNow detected");
   if (info.properties & CPU_PROP_SSE) Con::printf("   SSE detected");
   Con::printf(" ");
+
+  installBitmapRoutines(info.properties);
 }
 
 }  // namespace Processor
