@@ -22,6 +22,7 @@
 #include "platform/platformConsole.h"
 #include "platform/platformFile.h"
 #include "qgl/gBitmap.h"
+#include "qgl/gFont.h"
 #include "qgl/textureManager.h"
 #include "sim/actionMap.h"
 #include "sim/netStringTable.h"
@@ -46,6 +47,7 @@ void shutdownTextureManager() {
 bool initResManager() {
   ResManager::create();
   registerBitmapLoaders();
+  registerFontLoader();
   return true;
 }
 void purgeResources() {
