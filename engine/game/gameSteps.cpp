@@ -24,6 +24,7 @@
 #include "platform/platformFile.h"
 #include "qgl/gBitmap.h"
 #include "platform/platformNet.h"
+#include "qgl/gFont.h"
 #include "qgl/textureManager.h"
 #include "sim/actionMap.h"
 #include "sim/netStringTable.h"
@@ -48,6 +49,7 @@ void shutdownTextureManager() {
 bool initResManager() {
   ResManager::create();
   registerBitmapLoaders();
+  registerFontLoader();
   return true;
 }
 void purgeResources() {

@@ -11,6 +11,7 @@
 
 #include "platform/gameInterface.h"
 #include "platform/platform.h"
+#include "platform/platformFont.h"
 
 namespace {
 
@@ -46,8 +47,13 @@ int main(int argc, char** argv) {
   if (!Game) return 1;
   installQuitSignals();
 
-  if (!Game->mainInitialize(S32(args.size()), argvOut.data())) return 1;
+  Platform::initFontRasterizer();
+  if (!Game->mainInitialize(S32(args.size()), argvOut.data())) {
+    Platform::shutdownFontRasterizer();
+    return 1;
+  }
   while (Game->isRunning()) Game->mainLoop();
   Game->mainShutdown();
+  Platform::shutdownFontRasterizer();
   return int(Platform::getQuitExitCode());
 }
