@@ -15,7 +15,6 @@ class EvalNewmsg : public corvex::test::SimTest {
   std::string eval(const std::string& text) { return Con::evaluate(text.c_str()); }
 };
 
-#if __has_include("util/message.h")
 TEST_F(EvalNewmsg, MessageTakesMessageIdAndClassNames) {
   std::string id = eval("return newmsg Message(Greeting : Salute) { text = \"hi\"; };");
   SimObject* msg = Sim::findObject(id.c_str());
@@ -31,22 +30,5 @@ TEST_F(EvalNewmsg, MessageTakesMessageIdAndClassNames) {
   EXPECT_EQ(eval("return newmsg ScriptObject(NotAMessage);"), "0");
   EXPECT_EQ(linesWith("Attempting to use newmsg on non-message type ScriptObject").size(), 1u);
 }
-#else
-TEST_F(EvalNewmsg, CreatesByClassNameWithScriptClass) {
-  std::string id = eval("return newmsg ScriptObject(Greeting : Salute) { text = \"hi\"; };");
-  SimObject* obj = Sim::findObject(id.c_str());
-  ASSERT_TRUE(obj) << id;
-  EXPECT_EQ(obj->getGroup(), Sim::getRootGroup());
-  EXPECT_STREQ(obj->getClassNamespace(), "Greeting");
-  EXPECT_STREQ(obj->getSuperClassNamespace(), "Salute");
-  EXPECT_TRUE(obj->getName() == nullptr || !*obj->getName());
-  EXPECT_EQ(eval("return " + id + ".text;"), "hi");
-  eval("function Greeting::hello(%this) { return \"hello from \" @ %this.text; }");
-  EXPECT_EQ(eval("return " + id + ".hello();"), "hello from hi");
-  capture.clear();
-  EXPECT_EQ(eval("return newmsg NoSuchClass(X);"), "0");
-  EXPECT_EQ(linesWith("Unable to instantiate non-conobject class NoSuchClass").size(), 1u);
-}
-#endif
 
 }  // namespace
