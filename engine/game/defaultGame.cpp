@@ -211,9 +211,14 @@ bool DefaultGame::runRootScript(S32 argc, const char** argv) {
   setMainDirectory(folder);
   changeDirectory(folder);
 
+  // The root script runs from the main folder, so it is known by its name
+  // there: "./" then names what it names for any other script.
+  const char* name = strrchr(mRootScript, '/');
+  name = name && name[1] ? name + 1 : script;
+
   // A parse error shows only as a change of $ScriptErrorHash.
   S32 hashBefore = atoi(getScriptVariable("$ScriptErrorHash"));
-  evaluateRootScript(text.get(), script);
+  evaluateRootScript(text.get(), name);
   text.reset();
   S32 hashAfter = atoi(getScriptVariable("$ScriptErrorHash"));
   if (hashAfter != hashBefore) {

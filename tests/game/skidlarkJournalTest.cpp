@@ -3,6 +3,7 @@
 // transcript (typed lines run at the same simulated moment) with no one
 // typing.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <sstream>
@@ -46,8 +47,11 @@ bool screenHasPrefix(corvex::test::TmuxSession& tmux, const std::string& prefix)
 TEST(SkidlarkJournal, ARecordedRunPlaysBackToTheSameTranscript) {
   if (runCommand("command -v tmux >/dev/null") != 0) GTEST_SKIP() << "tmux not installed";
   std::string dir = makeTempDir("skidjournal");
+  // The journaled script and the journal sit in a mod folder.
+  std::string game = dir + "/game";
+  ASSERT_EQ(mkdir(game.c_str(), 0700), 0);
   // Simulated time counts in 10 ms ticks; typed lines print the tick count.
-  writeFile(dir + "/common.cs",
+  writeFile(game + "/common.cs",
             "$n = 0;\n"
             "function tickOn() { $n++; if ($n % 20 == 0) echo(\"tick \" @ $n); schedule(10, 0, tickOn); }\n"
             "function onExit() { echo(\"exit at \" @ $n); }\n"
@@ -56,12 +60,12 @@ TEST(SkidlarkJournal, ARecordedRunPlaysBackToTheSameTranscript) {
   writeFile(dir + "/record.cs",
             "setLogMode(2);\n"
             "enableWinConsole(true);\n"
-            "saveJournal(\"./run.jrn\");\n"
-            "exec(\"./common.cs\", 0, 1);\n"
+            "saveJournal(\"game/run.jrn\");\n"
+            "exec(\"game/common.cs\", 0, 1);\n"
             "schedule(10, 0, tickOn);\n");
   writeFile(dir + "/play.cs",
-            "playJournal(\"./run.jrn\", true);\n"
-            "exec(\"./common.cs\", 0, 1);\n"
+            "playJournal(\"game/run.jrn\", true);\n"
+            "exec(\"game/common.cs\", 0, 1);\n"
             "schedule(10, 0, tickOn);\n");
 
   {
@@ -86,19 +90,19 @@ TEST(SkidlarkJournal, ARecordedRunPlaysBackToTheSameTranscript) {
   ASSERT_GE(recorded.size(), 6u) << readFile(dir + "/console.log");
 
   // Playback runs the recorded text, not what is on disk now.
-  writeFile(dir + "/common.cs", "echo(\"tick from disk\");\n");
+  writeFile(game + "/common.cs", "echo(\"tick from disk\");\n");
   std::string played;
   int rc = runCommand("cd '" + dir + "' && env SDL_VIDEODRIVER=dummy CORVEX_BATCH=1 timeout 60 '" CORVEX_SKIDLARK
                       "' play.cs </dev/null 2>&1",
                       &played);
   EXPECT_EQ(rc, 0) << played;
   EXPECT_EQ(transcript(played), recorded) << played;
-  EXPECT_NE(played.find("Executing (journal-read) " + dir + "/common.cs."), std::string::npos) << played;
+  EXPECT_NE(played.find("Executing (journal-read) " + game + "/common.cs."), std::string::npos) << played;
 
   // A copy cut inside its last record stops with an error and does not hang.
-  std::string bytes = readFile(dir + "/run.jrn");
+  std::string bytes = readFile(game + "/run.jrn");
   ASSERT_GT(bytes.size(), 40u);
-  writeFile(dir + "/run.jrn", bytes.substr(0, bytes.size() - 3));
+  writeFile(game + "/run.jrn", bytes.substr(0, bytes.size() - 3));
   std::string damaged;
   rc = runCommand("cd '" + dir + "' && env SDL_VIDEODRIVER=dummy CORVEX_BATCH=1 timeout 60 '" CORVEX_SKIDLARK
                   "' play.cs </dev/null 2>&1",

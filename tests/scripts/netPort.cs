@@ -10,5 +10,5 @@ $Pref::Net::BindAddress = "";
 echo(setNetPort(0));
 closeNetPort();
 // A journal that does not exist ends playback at once; the run goes on.
-playJournal("./missing.jrn");
+playJournal("missing.jrn");
 schedule(50, 0, quit);
