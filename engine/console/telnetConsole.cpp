@@ -14,9 +14,9 @@ TelnetConsole* TelConsole = nullptr;
 
 namespace {
 
-// Waits after consecutive wrong passwords from one address: 1 s, doubling,
+// Waits after consecutive wrong passwords from one address: 0.5 s, doubling,
 // at most 16 s.
-constexpr U32 kFirstDelayMs = 1000;
+constexpr U32 kFirstDelayMs = 500;
 constexpr U32 kMaxDelayMs = 16000;
 constexpr S32 kDefaultLoginTimeoutS = 60;
 
