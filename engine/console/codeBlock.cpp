@@ -2,6 +2,7 @@
 // run at once), the compiled file format, the block list, lines and
 // breakpoints.
 #include "console/codeBlock.h"
+#include "console/telnetDebugger.h"
 
 #include <cstdio>
 #include <cstring>
@@ -104,6 +105,7 @@ CodeBlock::~CodeBlock() {
     gAllBlocks = allNext;
   if (allNext) allNext->allPrev = allPrev;
   if (name) removeFromCodeList();
+  if (TelDebugger) TelDebugger->noteCodeBlockRemoved(this);
   if (gCurrentCodeBlock == this) gCurrentCodeBlock = nullptr;
   freeGlobalTables();
   delete[] functionStrings;
@@ -555,6 +557,7 @@ void CodeBlock::calcBreakList() {
     p[0] = (p[0] << 8) | op;
   }
   breakListComputed = true;
+  if (name && TelDebugger) TelDebugger->noteCodeBlockAdded(this);
 }
 
 void CodeBlock::findBreakLine(U32 ip, U32& line, U32& instruction) {

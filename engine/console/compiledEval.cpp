@@ -10,6 +10,7 @@
 #include "console/codeBlock.h"
 #include "console/console.h"
 #include "console/consoleInternal.h"
+#include "console/telnetDebugger.h"
 #include "console/dictionary.h"
 #include "console/stringStack.h"
 #include "core/frameAllocator.h"
@@ -413,6 +414,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
     Con::gCurrentRoot = mRoot;
   }
   const U32 frameWaterMark = FrameAllocator::getWaterMark();
+  if (popFrame && TelDebugger) TelDebugger->noteFramePushed();
 
   RunState rs{this, fnName, thisNamespace, setFrame};
   Dictionary::Entry*& curVar = gEvalState.currentVariable;
@@ -1261,6 +1263,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
         }
         U32 breakLine, inst;
         findBreakLine(opIp, breakLine, inst);
+        if (TelDebugger) TelDebugger->onBreakpointHit(this, breakLine);
         if (inst == OP_Breakpoint || inst >= OP_Invalid) {
           // No saved instruction for this position: end the run.
           retValue = STR.getStringValue();
@@ -1285,6 +1288,7 @@ abortRun:
   retValue = STR.getStringValue();
 
 execFinished:
+  if (popFrame && TelDebugger) TelDebugger->noteFramePopped();
   if (popFrame) gEvalState.popFrame();
   if (argv) {
     if (gEvalState.traceOn) traceCall(false, packageName, thisNamespace, fnName, 0, nullptr, retValue);

@@ -9,6 +9,8 @@
 #include "console/simEvents.h"
 #include "console/simManager.h"
 #include "console/simSet.h"
+#include "console/telnetConsole.h"
+#include "console/telnetDebugger.h"
 #include "core/frameAllocator.h"
 #include "platform/platformCPU.h"
 #include "platform/platformMath.h"
@@ -31,9 +33,6 @@
 
 
 namespace {
-
-bool initNothing() { return true; }
-void runNothing() {}
 
 bool initStringTable() {
   _StringTable::create();
@@ -160,6 +159,21 @@ void processPlatform() {
   Platform::process();
 }
 
+bool initTelnetConsole() {
+  TelnetConsole::create();
+  return true;
+}
+bool initTelnetDebugger() {
+  TelnetDebugger::create();
+  return true;
+}
+void processTelnetConsole() {
+  if (TelConsole) TelConsole->process();
+}
+void processTelnetDebugger() {
+  if (TelDebugger) TelDebugger->process();
+}
+
 template <typename Fn>
 struct Step {
   const char* name;
@@ -179,8 +193,8 @@ Step<GameSteps::InitFn> gInitSteps[] = {
     {"resourceManager", initResManager, initResManager},
     {"pacingPrefs", initPacingPrefs, initPacingPrefs},
     {"netStringTable", initNetStringTable, initNetStringTable},
-    {"telnetConsole", initNothing, initNothing},
-    {"telnetDebugger", initNothing, initNothing},
+    {"telnetConsole", initTelnetConsole, initTelnetConsole},
+    {"telnetDebugger", initTelnetDebugger, initTelnetDebugger},
     {"processor", initProcessor, initProcessor},
     {"math", initMath, initMath},
     {"platform", initPlatform, initPlatform},
@@ -195,8 +209,8 @@ Step<GameSteps::InitFn> gGameSteps[] = {
 
 Step<GameSteps::RunFn> gShutdownSteps[] = {
     {"resourcePurge", purgeResources, purgeResources},
-    {"telnetDebugger", runNothing, runNothing},
-    {"telnetConsole", runNothing, runNothing},
+    {"telnetDebugger", TelnetDebugger::destroy, TelnetDebugger::destroy},
+    {"telnetConsole", TelnetConsole::destroy, TelnetConsole::destroy},
     {"sim", Sim::shutdown, Sim::shutdown},
     {"platform", shutdownPlatform, shutdownPlatform},
     {"netStringTable", NetStringTable::destroy, NetStringTable::destroy},
@@ -213,8 +227,8 @@ Step<GameSteps::RunFn> gLoopSteps[] = {
     {"journal", Journal::processPlayback, Journal::processPlayback},
     {"network", Net::process, Net::process},
     {"platform", processPlatform, processPlatform},
-    {"telnetConsole", runNothing, runNothing},
-    {"telnetDebugger", runNothing, runNothing},
+    {"telnetConsole", processTelnetConsole, processTelnetConsole},
+    {"telnetDebugger", processTelnetDebugger, processTelnetDebugger},
 };
 
 template <typename Fn, size_t N>

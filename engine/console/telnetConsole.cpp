@@ -1,0 +1,302 @@
+#include "console/telnetConsole.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/console.h"
+#include "console/consoleTypes.h"
+#include "platform/event.h"
+#include "platform/gameInterface.h"
+#include "platform/platform.h"
+
+TelnetConsole* TelConsole = nullptr;
+
+namespace {
+
+// Waits after consecutive wrong passwords from one address: 0.5 s, doubling,
+// at most 16 s.
+constexpr U32 kFirstDelayMs = 500;
+constexpr U32 kMaxDelayMs = 16000;
+constexpr S32 kDefaultLoginTimeoutS = 60;
+
+const char kBanner[] = "Corvex Telnet Remote Console\r\n\r\nEnter Password:";
+const char kRetry[] = "Nope... try agian.\r\nEnter Password:";
+const char kTooMany[] = "Too many tries... cya.";
+const char kConnected[] = "Connected.\r\n";
+const char kTimedOut[] = "\r\nTimed out.\r\n";
+
+S32 gLoginTimeoutS = kDefaultLoginTimeoutS;
+bool gLoginTimeoutRegistered = false;
+
+}  // namespace
+
+U32 addressKey(const NetAddress& a) {
+  return (U32(a.netNum[0]) << 24) | (U32(a.netNum[1]) << 16) | (U32(a.netNum[2]) << 8) | U32(a.netNum[3]);
+}
+
+U32 telnetLoginTimeoutMs() {
+  if (!gLoginTimeoutRegistered) {
+    gLoginTimeoutRegistered = true;
+    Con::addVariable("Pref::Net::TelnetLoginTimeout", TypeS32, &gLoginTimeoutS);
+  }
+  if (gLoginTimeoutS <= 0) return 0;
+  return U32(gLoginTimeoutS > 86400 ? 86400 : gLoginTimeoutS) * 1000u;
+}
+
+U32 LoginThrottle::waitFor(U32 address, U32 now) const {
+  auto it = mRecords.find(address);
+  if (it == mRecords.end()) return 0;
+  S32 left = S32(it->second.readyAt - now);
+  return left > 0 ? U32(left) : 0;
+}
+
+void LoginThrottle::noteFailure(U32 address, U32 now) {
+  Record& r = mRecords[address];
+  U32 delay = kFirstDelayMs;
+  for (U32 i = 0; i < r.failures && delay < kMaxDelayMs; i++) delay *= 2;
+  if (delay > kMaxDelayMs) delay = kMaxDelayMs;
+  r.failures++;
+  r.readyAt = now + delay;
+}
+
+void LoginThrottle::noteSuccess(U32 address) { mRecords.erase(address); }
+
+// ---------------------------------------------------------------------------
+
+void TelnetConsole::create() {
+  if (TelConsole) return;
+  telnetLoginTimeoutMs();
+  TelConsole = new TelnetConsole;
+  Con::addConsumer(consumer);
+}
+
+void TelnetConsole::destroy() {
+  if (!TelConsole) return;
+  Con::removeConsumer(consumer);
+  delete TelConsole;
+  TelConsole = nullptr;
+}
+
+TelnetConsole::~TelnetConsole() {
+  if (mListenSocket != InvalidSocket) Net::closeSocket(mListenSocket);
+  while (mClients) {
+    Client* c = mClients;
+    mClients = c->next;
+    if (c->socket != InvalidSocket) Net::closeSocket(c->socket);
+    delete c;
+  }
+}
+
+void TelnetConsole::configure(S32 port, const char* password, const char* listenPassword, bool remoteEcho) {
+  // New passwords always apply; the listen socket is only reopened for a new port.
+  mPassword = password ? password : "";
+  mListenPassword = listenPassword ? listenPassword : "";
+  mRemoteEcho = remoteEcho;
+  if (mPassword.empty())
+    Con::warnf("Telnet console: the full-access password is empty; full access is refused until one is set.");
+  if (port == mPort) return;
+  if (mListenSocket != InvalidSocket) {
+    Net::closeSocket(mListenSocket);
+    mListenSocket = InvalidSocket;
+  }
+  mPort = port;
+  if (port == -1 || port == 0) return;
+  mListenSocket = Net::openSocket();
+  if (mListenSocket == InvalidSocket || Net::bind(mListenSocket, U16(port)) != NetOK ||
+      Net::listen(mListenSocket, 4) != NetOK || Net::setBlocking(mListenSocket, false) != NetOK) {
+    Con::errorf("Telnet console: cannot listen on port %d.", S32(U16(port)));
+    if (mListenSocket != InvalidSocket) Net::closeSocket(mListenSocket);
+    mListenSocket = InvalidSocket;
+  }
+}
+
+U32 TelnetConsole::getClientCount() const {
+  U32 n = 0;
+  for (Client* c = mClients; c; c = c->next)
+    if (c->socket != InvalidSocket) n++;
+  return n;
+}
+
+void TelnetConsole::sendText(Client* client, const char* text, U32 length) {
+  if (client->socket == InvalidSocket || !length) return;
+  if (Net::send(client->socket, reinterpret_cast<const U8*>(text), S32(length)) != NetOK) closeClient(client);
+}
+
+void TelnetConsole::sendText(Client* client, const char* text) { sendText(client, text, U32(strlen(text))); }
+
+void TelnetConsole::sendPrompt(Client* client) { sendText(client, Con::getVariable("Con::Prompt")); }
+
+void TelnetConsole::closeClient(Client* client) {
+  if (client->socket == InvalidSocket) return;
+  Net::closeSocket(client->socket);
+  client->socket = InvalidSocket;
+}
+
+void TelnetConsole::acceptClient() {
+  NetAddress address;
+  memset(&address, 0, sizeof address);
+  NetSocket s = Net::accept(mListenSocket, &address);
+  if (s == InvalidSocket) return;
+  Client* c = new Client;
+  c->socket = s;
+  c->address = addressKey(address);
+  snprintf(c->addressText, sizeof c->addressText, "%i.%i.%i.%i", address.netNum[0], address.netNum[1],
+           address.netNum[2], address.netNum[3]);
+  c->connectedAt = Platform::getRealMilliseconds();
+  Con::printf("Telnet connection from %s", c->addressText);
+  Net::setBlocking(s, false);
+  c->next = mClients;
+  mClients = c;
+  sendText(c, kBanner, sizeof kBanner);  // with its zero byte
+}
+
+void TelnetConsole::checkPassword(Client* client, U32 now) {
+  client->checkPending = false;
+  std::string line;
+  line.swap(client->pendingLine);
+  client->state++;
+  // An empty full-access password grants nothing.
+  if (!mPassword.empty() && line == mPassword) {
+    mThrottle.noteSuccess(client->address);
+    client->state = FullAccess;
+    sendText(client, "\r\n");
+    sendPrompt(client);
+  } else if (line == mListenPassword) {
+    mThrottle.noteSuccess(client->address);
+    client->state = ListenOnly;
+    sendText(client, "\r\n");
+    sendText(client, kConnected);
+  } else {
+    mThrottle.noteFailure(client->address, now);
+    Con::warnf("Telnet console: wrong password from %s.", client->addressText);
+    if (client->state < MaxTries) {
+      sendText(client, kRetry);
+    } else {
+      sendText(client, kTooMany);
+      closeClient(client);
+    }
+  }
+  // The line's bytes are gone from memory as well as from the wire.
+  std::fill(line.begin(), line.end(), '\0');
+}
+
+void TelnetConsole::readClient(Client* client, U32 now) {
+  U8 received[ReceiveSize];
+  S32 count = 0;
+  NetStatus status = Net::recv(client->socket, received, sizeof received, count);
+  if (status == NetWouldBlock) return;
+  if (status != NetOK || count < 0) {
+    Con::warnf("Telnet console: connection from %s lost.", client->addressText);
+    closeClient(client);
+    return;
+  }
+  if (count == 0) {
+    Con::printf("Telnet console: %s disconnected.", client->addressText);
+    closeClient(client);
+    return;
+  }
+
+  std::string echo;
+  for (S32 i = 0; i < count && client->socket != InvalidSocket; i++) {
+    U8 c = received[i];
+    if (c == '\r') continue;
+    if (c == '\n') {
+      echo += "\r\n";
+      client->line[client->cursor] = 0;
+      S32 length = client->cursor;
+      client->cursor = 0;
+      if (client->overflow) {
+        client->overflow = false;
+        Con::warnf("Telnet console: a line from %s was longer than %d characters; the rest was dropped.",
+                   client->addressText, S32(MaxLine - 1));
+      }
+      if (client->state == FullAccess) {
+        sendText(client, echo.data(), U32(echo.size()));
+        echo.clear();
+        if (Game) {
+          ConsoleEvent event;
+          memcpy(event.data, client->line, size_t(length) + 1);
+          event.size = U16(length + 5);
+          Game->postEvent(event);
+        }
+        sendPrompt(client);
+      } else if (client->state == ListenOnly) {
+        sendText(client, echo.data(), U32(echo.size()));
+        echo.clear();
+      } else {
+        // A password line: never echoed, logged or posted. It is checked
+        // once this address may try again; until then reading pauses.
+        client->pendingLine.assign(client->line, size_t(length));
+        memset(client->line, 0, sizeof client->line);
+        client->checkPending = true;
+        echo.clear();
+        if (mThrottle.waitFor(client->address, now) == 0) checkPassword(client, now);
+        if (client->checkPending) return;  // the rest of this receive is dropped
+      }
+      continue;
+    }
+    if (c == 8) {
+      if (client->cursor > 0) {
+        client->cursor--;
+        if (client->state == FullAccess) echo += "\b \b";
+      }
+      continue;
+    }
+    if (client->cursor < MaxLine - 1) {
+      client->line[client->cursor++] = char(c);
+      if (client->state == FullAccess) echo += char(c);
+    } else {
+      client->overflow = true;
+    }
+  }
+  if (!echo.empty() && mRemoteEcho) sendText(client, echo.data(), U32(echo.size()));
+}
+
+void TelnetConsole::process() {
+  if (mListenSocket != InvalidSocket) acceptClient();
+  U32 now = Platform::getRealMilliseconds();
+  U32 timeout = telnetLoginTimeoutMs();
+  for (Client* c = mClients; c; c = c->next) {
+    if (c->socket == InvalidSocket) continue;
+    if (c->state < FullAccess && timeout && now - c->connectedAt >= timeout) {
+      Con::warnf("Telnet console: %s did not log in in time; disconnected.", c->addressText);
+      sendText(c, kTimedOut);
+      closeClient(c);
+      continue;
+    }
+    if (c->checkPending) {
+      if (mThrottle.waitFor(c->address, now) == 0) checkPassword(c, now);
+      continue;
+    }
+    readClient(c, now);
+  }
+  for (Client** walk = &mClients; *walk;) {
+    Client* c = *walk;
+    if (c->socket == InvalidSocket) {
+      *walk = c->next;
+      delete c;
+    } else {
+      walk = &c->next;
+    }
+  }
+}
+
+void TelnetConsole::consumer(S32, const char* line) {
+  if (!TelConsole || !line) return;
+  size_t length = strlen(line);
+  for (Client* c = TelConsole->mClients; c; c = c->next) {
+    if (c->socket == InvalidSocket || (c->state != FullAccess && c->state != ListenOnly)) continue;
+    // The line goes out with its zero byte, then CR LF; a failed send is
+    // noticed by the next receive.
+    Net::send(c->socket, reinterpret_cast<const U8*>(line), S32(length + 1));
+    Net::send(c->socket, reinterpret_cast<const U8*>("\r\n"), 2);
+  }
+}
+
+ConsoleFunction(telnetSetParameters, void, 3, 4,
+                "(port, password, listenPassword, [remoteEcho]) Opens the remote console on the port.") {
+  if (!TelConsole) return;
+  bool echo = argc > 4 ? consoleTextToBool(argv[4]) : false;
+  TelConsole->configure(S32(atoi(argv[1])), argv[2], argv[3], echo);
+}

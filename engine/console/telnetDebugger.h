@@ -1,0 +1,103 @@
+#pragma once
+// The remote script debugger: one TCP client logs in with a password, sets
+// breakpoints in script files, stops the evaluator at them, steps, reads the
+// call stack, evaluates expressions in a frame and watches the console.
+#include <string>
+
+#include "platform/platformNet.h"
+#include "platform/types.h"
+
+class CodeBlock;
+
+class TelnetDebugger {
+ public:
+  static void create();
+  static void destroy();
+
+  void process();
+  void configure(S32 port, const char* password, bool holdUntilClient);
+  void dropClient();
+  bool isConnected() const { return mState == Running; }
+
+  // From the evaluator and the code blocks.
+  virtual void onBreakpointHit(CodeBlock* code, U32 line);
+  void noteFramePushed();
+  void noteFramePopped();
+  void noteCodeBlockAdded(CodeBlock* code);
+  void noteCodeBlockRemoved(CodeBlock* code);
+
+  // Drops every breakpoint attached to one code block.
+  void liftBlockBreakpoints(CodeBlock* code);
+
+ protected:
+  TelnetDebugger() = default;
+  virtual ~TelnetDebugger();
+
+ private:
+  enum { InputSize = 2048 };
+  enum State { NotConnected = 0, WaitingForPassword = 1, Holding = 2, Running = 3 };
+
+  struct Breakpoint {
+    const char* fileName = nullptr;  // interned without regard to case
+    CodeBlock* code = nullptr;
+    S32 line = 0;
+    S32 passCount = 0;
+    S32 hits = 0;
+    std::string condition;
+    bool clearOnHit = false;
+    Breakpoint* next = nullptr;
+  };
+
+  static void consumer(S32 level, const char* line);
+
+  void acceptClient();
+  // False when the client was lost.
+  bool readInput();
+  void handleLine(std::string& line);
+  void checkPassword();
+  void disconnect();
+  void send(const char* text);
+  void sendf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+
+  Breakpoint** findBreakpoint(const char* fileName, S32 line);
+  // Checks and moves the breakpoint's line in its block; false when it was refused.
+  bool fitBreakpoint(Breakpoint* bp, S32 requestedLine);
+  void placeBreakpoint(const char* fileName, S32 line, bool clearOnHit, S32 passCount, const char* condition);
+  void liftBreakpoint(const char* fileName, S32 line);
+  void liftAllBreakpoints();
+  void setAllBreaks();
+  void clearAllBreaks();
+  void restoreBreakpoints();
+
+  void holdAtBreak();
+  void sendBreak();
+  void armNextStatement();
+  void resumeRun();
+  void doStepIn();
+  void doStepOver();
+  void doStepOut();
+  void evalInFrame(const std::string& tag, S32 frame, const std::string& expression);
+  void sendFileList();
+  void sendBreakList(const char* fileName);
+
+  S32 mPort = -1;
+  NetSocket mListenSocket = InvalidSocket;
+  NetSocket mClient = InvalidSocket;
+  U32 mClientAddress = 0;
+  char mClientAddressText[32] = {};
+  U32 mConnectedAt = 0;
+  std::string mPassword;
+  S32 mState = NotConnected;
+  char mInput[InputSize];
+  S32 mInputCount = 0;
+  bool mHoldUntilClient = false;
+  Breakpoint* mBreakpoints = nullptr;
+  bool mHolding = false;
+  bool mStopAtNext = false;
+  S32 mResumeBreakDepth = -1;
+  // A password line waiting for its address's delay to pass.
+  bool mCheckPending = false;
+  std::string mPendingLine;
+};
+
+extern TelnetDebugger* TelDebugger;
