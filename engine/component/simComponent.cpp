@@ -52,7 +52,8 @@ std::string objectName(const char* name) {
   if (!name || !*name) return "";
   bool plain = isalpha(U8(*name)) || *name == '_';
   for (const char* s = name; plain && *s; s++) plain = isalnum(U8(*s)) || *s == '_' || *s == ':';
-  return plain ? std::string(name) : "\"" + escaped(name) + "\"";
+  // Appended rather than added: GCC 12 misreads "\"" + std::string&& as an overlapping copy (-Wrestrict).
+  return plain ? std::string(name) : std::string(1, '"').append(escaped(name)).append(1, '"');
 }
 }  // namespace ComponentText
 

@@ -38,8 +38,10 @@ class VectorStream : public Stream {
  protected:
   bool _read(U32, void*) override { return false; }
   bool _write(U32 numBytes, const void* buffer) override {
-    const U8* p = static_cast<const U8*>(buffer);
-    data.insert(data.end(), p, p + numBytes);
+    if (!numBytes) return true;
+    size_t at = data.size();
+    data.resize(at + numBytes);
+    std::memcpy(data.data() + at, buffer, numBytes);
     return true;
   }
 };

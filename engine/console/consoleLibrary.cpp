@@ -1,13 +1,10 @@
 // Script functions for logging and tracing, variables and functions by name,
 // compiled-file folders, and a few platform services.
-#include <spawn.h>
 #include <strings.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "console/console.h"
 #include "console/consoleInternal.h"
@@ -17,9 +14,8 @@
 #include "core/findMatch.h"
 #include "core/stringTable.h"
 #include "platform/platform.h"
+#include "platform/platformExecute.h"
 #include "platform/platformFile.h"
-
-extern char** environ;
 
 using ConsoleLib::returnText;
 using ConsoleLib::toInt;
@@ -28,20 +24,8 @@ using ConsoleLib::toInt;
 // Opening addresses on the desktop
 
 namespace ConsoleLib {
-namespace {
-// Started with an argument vector, never through a shell, so nothing in the
-// address can become a command. The child is reaped in the background.
-bool spawnXdgOpen(const char* address) {
-  char* args[] = {const_cast<char*>("xdg-open"), const_cast<char*>(address), nullptr};
-  pid_t pid;
-  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, args, environ) != 0) return false;
-  std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
-  return true;
-}
-}  // namespace
-
 DesktopOpenFn& desktopOpener() {
-  static DesktopOpenFn fn = spawnXdgOpen;
+  static DesktopOpenFn fn = Platform::openWithDesktop;
   return fn;
 }
 

@@ -95,7 +95,7 @@ bool expandScriptFilename(char* out, U32 size, const char* path) {
     if (currentBlockName() && full) {
       const char* slash = strrchr(full, '/');
       base.assign(full, slash ? size_t(slash - full) : 0);
-      if (base.empty()) base = "/";
+      if (base.empty()) base.push_back('/');
       haveBase = true;
       if (path[1] == '/') path += 2;
       else if (path[1] == 0) path += 1;

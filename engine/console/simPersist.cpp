@@ -220,7 +220,7 @@ void SimObject::write(Stream& stream, U32 tabStop, U32 flags) {
   }
   writeTabs(stream, tabStop);
   const char* name = getName() ? getName() : "";
-  std::string nameText = !*name || isIdentifier(name) ? name : "\"" + escaped(name) + "\"";
+  std::string nameText = !*name || isIdentifier(name) ? name : std::string(1, '"').append(escaped(name)).append(1, '"');
   writeText(stream, std::string("new ") + getClassName() + "(" + nameText + ") {\r\n");
   writeFields(stream, tabStop + 1);
   if (set) {

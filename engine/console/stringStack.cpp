@@ -5,9 +5,8 @@
 #include <cstring>
 #include <new>
 
-#include <sys/mman.h>
-
 #include "console/console.h"
+#include "platform/platformMemory.h"
 
 
 StringStack STR;
@@ -25,12 +24,12 @@ StringStack::StringStack() {
   // touched, so it never moves: argument pointers handed to engine code stay
   // valid whatever a nested evaluation does.
   // Systems that refuse a large reservation get a smaller one.
-  void* area = MAP_FAILED;
-  for (U64 size = MaxReservedSize; area == MAP_FAILED && size >= (1u << 20); size /= 4) {
-    area = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (area != MAP_FAILED) ReservedSize = size;
+  void* area = nullptr;
+  for (U64 size = MaxReservedSize; !area && size >= (1u << 20); size /= 4) {
+    area = Platform::memReserve(size);
+    if (area) ReservedSize = size;
   }
-  if (area == MAP_FAILED) throw std::bad_alloc();
+  if (!area) throw std::bad_alloc();
   mBuffer = static_cast<char*>(area);
   mBufferSize = InitialSize;
   mBuffer[0] = 0;
@@ -43,7 +42,7 @@ StringStack::StringStack() {
 }
 
 StringStack::~StringStack() {
-  munmap(mBuffer, ReservedSize);
+  Platform::memRelease(mBuffer, ReservedSize);
   free(mArgBuffer);
   free(mFrameOffsets);
   free(mStartOffsets);

@@ -492,6 +492,10 @@ BitStream* BitStream::getPacketStream(U32 writeSize) {
   return &gPacketStream;
 }
 
+NetStatus BitStream::sendPacketStream(const NetAddress* address) {
+  return Net::sendto(address, gPacketBuffer, S32(gPacketStream.getPosition()));
+}
+
 // --- Huffman coder -------------------------------------------------------------------
 
 namespace {

@@ -13,6 +13,7 @@
 #include "core/stream.h"
 #include "math/mMatrix.h"
 #include "math/mPoint.h"
+#include "platform/platformNet.h"
 
 class BitStream : public Stream {
  public:
@@ -105,6 +106,9 @@ class BitStream : public Stream {
   // The process-wide packet stream over one 1500-byte buffer, rewound, of
   // nominal size `writeSize` (0: 1500; never more than 1500).
   static BitStream* getPacketStream(U32 writeSize = 0);
+  // Sends what has been written to the packet stream (its bytes up to the
+  // current bit, rounded up) as one datagram.
+  static NetStatus sendPacketStream(const NetAddress* address);
 
  protected:
   bool _read(U32 numBytes, void* buffer) override { return readBits(S32(numBytes * 8), buffer); }

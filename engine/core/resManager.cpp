@@ -54,7 +54,7 @@ bool normalisePath(const char* path, std::string& out) {
   }
   out.clear();
   for (const std::string& p : parts) out += "/" + p;
-  if (out.empty()) out = "/";
+  if (out.empty()) out.push_back('/');
   return out.size() < ResManager::MaxPath;
 }
 
@@ -104,7 +104,7 @@ bool resolveCase(const std::string& full, std::string& out) {
     }
     out = candidate;
   }
-  if (out.empty()) out = "/";
+  if (out.empty()) out.push_back('/');
   return exists;
 }
 
@@ -119,7 +119,7 @@ void splitPath(const char* path, std::string& folder, std::string& name) {
   } else {
     folder.assign(path, slash - path);
     name = slash + 1;
-    if (folder.empty()) folder = "/";
+    if (folder.empty()) folder.push_back('/');
   }
 }
 

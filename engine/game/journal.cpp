@@ -1,10 +1,8 @@
 #include "game/journal.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <sys/stat.h>
 
 #include "console/console.h"
 #include "console/scriptPath.h"
@@ -12,6 +10,7 @@
 #include "core/resManager.h"
 #include "platform/gameInterface.h"
 #include "platform/platformAssert.h"
+#include "platform/platformFile.h"
 #include "platform/platformString.h"
 
 namespace {
@@ -56,7 +55,7 @@ bool record(const char* fileName) {
     return false;
   }
   // Typed lines and network payloads may hold passwords: owner only.
-  chmod(path, 0600);
+  Platform::makeFilePrivate(path);
   return true;
 }
 

@@ -1,12 +1,9 @@
 #include "platform/platformAssert.h"
 
-#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
-#include <unistd.h>
 
 #include "console/console.h"
 #include "platform/platformString.h"
@@ -46,35 +43,6 @@ const char* PlatformAssert::typeName(Type type) {
 void PlatformAssert::setMessageBox(MessageBoxFn fn) { gMessageBox = fn ? fn : defaultMessageBox; }
 void PlatformAssert::setQuestionBox(QuestionBoxFn fn) { gQuestionBox = fn ? fn : defaultQuestionBox; }
 void PlatformAssert::setDisableAssertsQuery(FlagFn fn) { gDisableAsserts = fn ? fn : defaultDisableAsserts; }
-
-bool PlatformAssert::isBatch() {
-  const char* batch = getenv("CORVEX_BATCH");
-  if (batch && strcmp(batch, "1") == 0) return true;
-  const char* driver = getenv("SDL_VIDEODRIVER");
-  if (driver && strcmp(driver, "dummy") == 0) return true;
-  const char* display = getenv("DISPLAY");
-  const char* wayland = getenv("WAYLAND_DISPLAY");
-  return !(display && *display) && !(wayland && *wayland);
-}
-
-bool PlatformAssert::debuggerAttached() {
-  FILE* f = fopen("/proc/self/status", "r");
-  if (!f) return false;
-  char line[256];
-  bool attached = false;
-  while (fgets(line, sizeof line, f)) {
-    if (strncmp(line, "TracerPid:", 10) == 0) {
-      attached = atoi(line + 10) != 0;
-      break;
-    }
-  }
-  fclose(f);
-  return attached;
-}
-
-void PlatformAssert::debugBreak() {
-  if (debuggerAttached()) raise(SIGTRAP);
-}
 
 bool PlatformAssert::displayMessageBox(const char* title, const char* message, bool retry) {
   // Nobody to answer, or nothing to gain from answering without a debugger:

@@ -14,6 +14,9 @@ namespace Platform {
 // dropped, inner ones stay; words empty after the leading quote is dropped
 // are skipped.
 std::vector<std::string> splitParameters(const char* text);
+// Hands an address (a web page, a file: URL) to the desktop's opener; false
+// when it could not be started.
+bool openWithDesktop(const char* address);
 }  // namespace Platform
 
 class ExecuteThread : public Thread {

@@ -100,6 +100,8 @@ S32 getFileSize(const char* path);
 bool getFileTimes(const char* path, FileTime* createTime, FileTime* modifyTime);
 bool setFileTimes(const char* path, FileTime accessTime, FileTime modifyTime);
 bool touchFile(const char* path);
+// Lets only the file's owner read and write it.
+bool makeFilePrivate(const char* path);
 bool isSubDirectory(const char* parent, const char* name);
 bool hasSubDirectory(const char* path);
 

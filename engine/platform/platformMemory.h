@@ -18,6 +18,12 @@ void memSet(void* dst, S32 byte, size_t size);
 // -1, 0 or 1 by the first differing byte, compared as unsigned.
 S32 memCompare(const void* a, const void* b, size_t size);
 
+// Reserves an address range that is committed page by page as it is first
+// touched, so what lives in it never moves; null when the system refuses.
+void* memReserve(size_t size);
+// Gives back a range from memReserve, with the size it was reserved with.
+void memRelease(void* block, size_t size);
+
 // Prints the statistics of the page allocator's free blocks. The engine
 // allocates from the C runtime heap, so only the (empty) total line appears.
 void freeMemoryDump();

@@ -5,9 +5,14 @@
 
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
-#include <mutex>
+#include <cstdint>
+#include <vector>
 
 #include "console/console.h"
 #include "game/gameSteps.h"
@@ -18,13 +23,26 @@
 #include "platform/platformMsgBox.h"
 #include "platform/platformNet.h"
 #include "platformLinux/linuxInput.h"
+#include "platformLinux/linuxNet.h"
 #include "platformLinux/linuxWindow.h"
 
 namespace {
 
-std::mutex gWakeMutex;
-std::condition_variable gWakeCondition;
-bool gWoken = false;
+// A wake is a count on this descriptor, so the wait can poll it together
+// with the sockets; a wake before the wait begins ends the next wait at once.
+int wakeDescriptor() {
+  static const int fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  return fd;
+}
+
+void clearWake() {
+  uint64_t count;
+  while (read(wakeDescriptor(), &count, sizeof count) > 0) {
+  }
+}
+
+// While a window waits on SDL, the sockets are looked at this often.
+constexpr U32 kWindowSocketSliceMs = 4;
 
 void focusChangeCallback(bool active) {
   if (!Game || !Game->isRunning() || !Con::isFunction("onWindowFocusChange")) return;
@@ -199,15 +217,29 @@ void platformProcess() {
 
 void waitForInput(U32 ms) {
   if (ms == 0) return;
+  std::vector<pollfd> fds{pollfd{wakeDescriptor(), POLLIN, 0}};
+  LinuxNet::addWaitDescriptors(fds);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  auto left = [&end] {
+    auto d = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    return d.count() > 0 ? int(std::min<long long>(d.count(), 0x7FFFFFFF)) : 0;
+  };
   if (LinuxWindow::hasEvents()) {
-    SDL_WaitEventTimeout(nullptr, int(ms > 0x7FFFFFFF ? 0x7FFFFFFF : ms));
-    std::lock_guard<std::mutex> lock(gWakeMutex);
-    gWoken = false;
-    return;
+    // SDL's wait sees no sockets: with any open, wait in short slices and
+    // look at them between.
+    if (fds.size() == 1) {
+      SDL_WaitEventTimeout(nullptr, left());
+    } else {
+      for (int rest = left(); rest > 0; rest = left()) {
+        if (poll(fds.data(), nfds_t(fds.size()), 0) > 0) break;
+        if (SDL_WaitEventTimeout(nullptr, std::min(rest, int(kWindowSocketSliceMs)))) break;
+      }
+    }
+  } else {
+    // A signal (a quit request) ends the wait early, as input would.
+    poll(fds.data(), nfds_t(fds.size()), left());
   }
-  std::unique_lock<std::mutex> lock(gWakeMutex);
-  gWakeCondition.wait_for(lock, std::chrono::milliseconds(ms), [] { return gWoken; });
-  gWoken = false;
+  clearWake();
 }
 
 void wake() {
@@ -218,11 +250,9 @@ void wake() {
     e.type = SDL_USEREVENT;
     SDL_PushEvent(&e);
   }
-  {
-    std::lock_guard<std::mutex> lock(gWakeMutex);
-    gWoken = true;
-  }
-  gWakeCondition.notify_all();
+  const uint64_t one = 1;
+  // Only a full counter refuses, and then a wake is pending anyway.
+  [[maybe_unused]] ssize_t n = write(wakeDescriptor(), &one, sizeof one);
 }
 
 }  // namespace LinuxEvents

@@ -41,6 +41,15 @@ std::vector<std::string> splitParameters(const char* text) {
   }
   return words;
 }
+
+bool openWithDesktop(const char* address) {
+  if (!address) return false;
+  char* args[] = {const_cast<char*>("xdg-open"), const_cast<char*>(address), nullptr};
+  pid_t pid;
+  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, args, environ) != 0) return false;
+  std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+  return true;
+}
 }  // namespace Platform
 
 namespace {

@@ -578,6 +578,11 @@ bool touchFile(const char* path) {
   return ::utimensat(AT_FDCWD, path, nullptr, 0) == 0;
 }
 
+bool makeFilePrivate(const char* path) {
+  if (emptyPath(path)) return false;
+  return ::chmod(path, 0600) == 0;
+}
+
 bool isSubDirectory(const char* parent, const char* name) {
   if (!parent || emptyPath(name) || strchr(name, '/')) return false;
   return isDirectory(joinPath(parent, name).c_str());

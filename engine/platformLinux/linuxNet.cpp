@@ -28,6 +28,8 @@
 #include "console/consoleTypes.h"
 #include "game/journal.h"
 #include "platform/gameInterface.h"
+#include "platformLinux/linuxEvents.h"
+#include "platformLinux/linuxNet.h"
 
 namespace {
 
@@ -236,6 +238,25 @@ bool splitHostPort(const char* text, std::string& host, U16& port, const char* w
   return true;
 }
 
+// What each tagged socket waits for: accepts, the end of a connect, bytes
+// received, room for queued bytes. Tags, when asked for, line up with fds.
+void watchedSockets(std::vector<pollfd>& fds, std::vector<NetSocket>* tags) {
+  for (auto& [tag, e] : gSockets) {
+    short events = 0;
+    switch (e.watch) {
+      case Watch::Accept: events = POLLIN; break;
+      case Watch::Connecting: events = POLLOUT; break;
+      case Watch::Connected: events = POLLIN; break;
+      case Watch::None:
+      case Watch::PeerClosed: break;
+    }
+    if (e.queueStart < e.queue.size() && e.watch != Watch::Connecting) events |= POLLOUT;
+    if (!events) continue;
+    fds.push_back(pollfd{e.fd, events, 0});
+    if (tags) tags->push_back(tag);
+  }
+}
+
 // Looks `host` up (IPv4) on a thread of its own; the answer lands in `box`.
 void startLookup(const std::shared_ptr<LookupBox>& box, U32 id, const std::string& host) {
   std::thread([box, id, host] {
@@ -254,6 +275,8 @@ void startLookup(const std::shared_ptr<LookupBox>& box, U32 id, const std::strin
     std::lock_guard<std::mutex> lock(box->mutex);
     box->answers.push_back(answer);
     box->done.notify_all();
+    // The main loop may be waiting; the answer is handled on its next pass.
+    LinuxEvents::wake();
   }).detach();
 }
 
@@ -459,20 +482,7 @@ void processSockets() {
   if (gSockets.empty()) return;
   std::vector<pollfd> fds;
   std::vector<NetSocket> tags;
-  for (auto& [tag, e] : gSockets) {
-    short events = 0;
-    switch (e.watch) {
-      case Watch::Accept: events = POLLIN; break;
-      case Watch::Connecting: events = POLLOUT; break;
-      case Watch::Connected: events = POLLIN; break;
-      case Watch::None:
-      case Watch::PeerClosed: break;
-    }
-    if (e.queueStart < e.queue.size() && e.watch != Watch::Connecting) events |= POLLOUT;
-    if (!events) continue;
-    fds.push_back(pollfd{e.fd, events, 0});
-    tags.push_back(tag);
-  }
+  watchedSockets(fds, &tags);
   if (fds.empty() || poll(fds.data(), nfds_t(fds.size()), 0) <= 0) return;
   for (size_t i = 0; i < fds.size(); ++i) {
     short got = fds[i].revents;
@@ -806,3 +816,10 @@ ConsoleFunction(setNetPort, bool, 1, 1, "") { return Net::openPort(atoi(argv[1])
 
 // () Closes the UDP port.
 ConsoleFunction(closeNetPort, void, 0, 0, "") { Net::closePort(); }
+
+namespace LinuxNet {
+void addWaitDescriptors(std::vector<pollfd>& fds) {
+  if (gUdpSocket >= 0) fds.push_back(pollfd{gUdpSocket, POLLIN, 0});
+  watchedSockets(fds, nullptr);
+}
+}  // namespace LinuxNet

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console/consoleTestUtil.h"
 #include "console/console.h"
 #include "console/consoleInternal.h"
 #include "console/consoleObject.h"
@@ -13,8 +14,6 @@
 #include "core/stringTable.h"
 
 namespace {
-std::vector<std::pair<S32, std::string>> gLines;
-void capture(S32 level, const char* text) { gLines.emplace_back(level, text); }
 
 bool gRemovedTemp = false;
 bool gRemovedMissing = true;
@@ -115,16 +114,12 @@ CLASSREP_TEST_EVENT(ClassRepTestEventC);
 namespace {
 class ClassRep : public ::testing::Test {
  protected:
+  corvex::test::ConsoleCapture console;
   static void SetUpTestSuite() {
     Con::init();
     ConsoleBaseType::initialize();
     AbstractClassRep::initialize();
   }
-  void SetUp() override {
-    gLines.clear();
-    Con::addConsumer(capture);
-  }
-  void TearDown() override { Con::removeConsumer(capture); }
 };
 
 TEST_F(ClassRep, ClassIdTable) {
@@ -169,7 +164,7 @@ TEST_F(ClassRep, CreateByNameAndById) {
   EXPECT_EQ(ConsoleObject::create("NoSuchClass"), nullptr);
   EXPECT_EQ(ConsoleObject::create(nullptr), nullptr);
   EXPECT_EQ(ConsoleObject::create("ClassRepTestAbstract"), nullptr);
-  EXPECT_TRUE(gLines.empty());
+  EXPECT_TRUE(console.entries().empty());
 
   obj = ConsoleObject::createByClassId(NetClassGroup4, NetClassTypeObject, 1);
   ASSERT_NE(obj, nullptr);
@@ -182,11 +177,11 @@ TEST_F(ClassRep, CreateByNameAndById) {
   } bad[] = {{NetClassGroup4, NetClassTypeObject, 3}, {NetClassGroup4, NetClassTypeObject, -1},
              {NetClassGroupsCount, NetClassTypeObject, 0}, {NetClassGroup4, NetClassTypesCount, 0}};
   for (const Bad& b : bad) {
-    gLines.clear();
+    console.clear();
     EXPECT_EQ(ConsoleObject::createByClassId(b.group, b.type, b.id), nullptr);
-    ASSERT_EQ(gLines.size(), 1u);
-    EXPECT_EQ(gLines[0].first, 2);
-    EXPECT_EQ(gLines[0].second, "ConsoleObject::create - no class with id " + std::to_string(b.id) + " in group " +
+    ASSERT_EQ(console.entries().size(), 1u);
+    EXPECT_EQ(console.entries()[0].level, 2);
+    EXPECT_EQ(console.entries()[0].text, "ConsoleObject::create - no class with id " + std::to_string(b.id) + " in group " +
                                     std::to_string(b.group) + " and type " + std::to_string(b.type));
   }
 }

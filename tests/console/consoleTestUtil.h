@@ -27,12 +27,17 @@ class ConsoleCapture {
   ConsoleCapture(const ConsoleCapture&) = delete;
   ConsoleCapture& operator=(const ConsoleCapture&) = delete;
 
+  struct Line {
+    S32 level;  // 0 normal, 1 warning, 2 error
+    std::string text;
+  };
   // Every line with its level prefix: "0 text", "1 text", "2 text".
   std::vector<std::string> lines() const {
     std::vector<std::string> out;
-    for (auto& [level, text] : mLines) out.push_back(std::to_string(level) + " " + text);
+    for (const Line& l : mLines) out.push_back(std::to_string(l.level) + " " + l.text);
     return out;
   }
+  const std::vector<Line>& entries() const { return mLines; }
   void clear() { mLines.clear(); }
 
  private:
@@ -41,9 +46,9 @@ class ConsoleCapture {
     return c;
   }
   static void collect(S32 level, const char* line) {
-    if (current()) current()->mLines.emplace_back(level, line);
+    if (current()) current()->mLines.push_back({level, line});
   }
-  std::vector<std::pair<S32, std::string>> mLines;
+  std::vector<Line> mLines;
 };
 
 // An empty code block of this name (and full and mod path) is the running

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "console/consoleTestUtil.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "console/consoleTestUtil.h"
@@ -13,24 +14,14 @@
 #include "core/tVector.h"
 
 namespace {
-struct Line {
-  S32 level;
-  std::string text;
-};
-std::vector<Line> gLines;
-void capture(S32 level, const char* text) { gLines.push_back({level, text}); }
 
 class ConsoleTypes : public ::testing::Test {
  protected:
+  corvex::test::ConsoleCapture console;
   static void SetUpTestSuite() {
     Con::init();
     ConsoleBaseType::initialize();
   }
-  void SetUp() override {
-    gLines.clear();
-    Con::addConsumer(capture);
-  }
-  void TearDown() override { Con::removeConsumer(capture); }
 };
 
 // Storage big enough for any core type; list types get a real Vector.
@@ -131,16 +122,16 @@ TEST_F(ConsoleTypes, ConversionTable) {
       const char* argv[1] = {c.initial};
       Con::setData(*c.type, slot, 0, 1, argv, c.table, c.flag);
     }
-    gLines.clear();
+    console.clear();
     Con::setData(*c.type, slot, 0, S32(c.args.size()), const_cast<const char**>(c.args.data()), c.table,
                  c.flag);
     EXPECT_STREQ(Con::getData(*c.type, slot, 0, c.table, c.flag), c.expect);
     if (c.line) {
-      ASSERT_EQ(gLines.size(), 1u);
-      EXPECT_EQ(gLines[0].text, c.line);
-      EXPECT_EQ(gLines[0].level, 0);
+      ASSERT_EQ(console.entries().size(), 1u);
+      EXPECT_EQ(console.entries()[0].text, c.line);
+      EXPECT_EQ(console.entries()[0].level, 0);
     } else {
-      EXPECT_TRUE(gLines.empty()) << gLines[0].text;
+      EXPECT_TRUE(console.entries().empty()) << console.entries()[0].text;
     }
   }
 }
@@ -199,10 +190,10 @@ TEST_F(ConsoleTypes, UnknownTypeIdsAreReportedAndNeutral) {
   Con::setData(100000, &value, 0, 1, argv);
   EXPECT_EQ(value, 3);
   EXPECT_STREQ(Con::getData(-5, &value, 0), "");
-  ASSERT_EQ(gLines.size(), 2u);
-  EXPECT_EQ(gLines[0].level, 2);
-  EXPECT_EQ(gLines[0].text, "Con::setData - unknown console type 100000");
-  EXPECT_EQ(gLines[1].text, "Con::getData - unknown console type -5");
+  ASSERT_EQ(console.entries().size(), 2u);
+  EXPECT_EQ(console.entries()[0].level, 2);
+  EXPECT_EQ(console.entries()[0].text, "Con::setData - unknown console type 100000");
+  EXPECT_EQ(console.entries()[1].text, "Con::getData - unknown console type -5");
   EXPECT_EQ(ConsoleBaseType::getType(100000), nullptr);
 }
 
@@ -253,12 +244,12 @@ TEST_F(ConsoleTypes, ObjectReferencesAndFilenames) {
     EXPECT_STREQ(file, "game/a.png");
   }
   corvex::test::RunningBlock noMod("main.cs");
-  gLines.clear();
+  console.clear();
   Con::setData(TypeFilename, &file, 0, 1, bad);
   EXPECT_STREQ(file, "game/a.png");
-  ASSERT_EQ(gLines.size(), 2u);
-  EXPECT_EQ(gLines[1].level, 1);
-  EXPECT_EQ(gLines[1].text, "(TypeFilename) illegal filename detected: ~/x");
+  ASSERT_EQ(console.entries().size(), 2u);
+  EXPECT_EQ(console.entries()[1].level, 1);
+  EXPECT_EQ(console.entries()[1].text, "(TypeFilename) illegal filename detected: ~/x");
 
   char buffer[64];
   ConsoleBaseType* fn = ConsoleBaseType::getType(TypeFilename);

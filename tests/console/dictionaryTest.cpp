@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "console/consoleTestUtil.h"
 #include "console/console.h"
 #include "console/consoleInternal.h"
 #include "console/consoleTypes.h"
@@ -14,23 +15,17 @@
 #include "core/stringTable.h"
 
 namespace {
-std::vector<std::pair<S32, std::string>> gLines;
-void capture(S32 level, const char* text) { gLines.emplace_back(level, text); }
 
 StringTableEntry ste(const char* s) { return StringTable->insert(s); }
 
 class Variables : public ::testing::Test {
  protected:
+  corvex::test::ConsoleCapture console;
   static void SetUpTestSuite() {
     Con::init();
     ConsoleBaseType::initialize();
   }
-  void SetUp() override {
-    gLines.clear();
-    Con::addConsumer(capture);
-  }
   void TearDown() override {
-    Con::removeConsumer(capture);
     while (!gEvalState.stack.empty()) gEvalState.popFrame();
   }
 };
@@ -128,15 +123,15 @@ TEST_F(Variables, UndefinedReadsWarnOnlyWhenAsked) {
   bool found = true;
   EXPECT_STREQ(gEvalState.globalVars.getVariable(ste("$undefined::one"), &found), "");
   EXPECT_FALSE(found);
-  EXPECT_TRUE(gLines.empty());
+  EXPECT_TRUE(console.entries().empty());
 
   bool warn = true;
   Con::addVariable("$Con::warnUndefinedVariables", TypeBool, &warn);
   Con::getVariable("$undefined::two");
   Con::removeVariable("$Con::warnUndefinedVariables");
-  ASSERT_EQ(gLines.size(), 1u);
-  EXPECT_EQ(gLines[0].first, 1);
-  EXPECT_EQ(gLines[0].second, " *** Accessed undefined variable '$undefined::two'");
+  ASSERT_EQ(console.entries().size(), 1u);
+  EXPECT_EQ(console.entries()[0].level, 1);
+  EXPECT_EQ(console.entries()[0].text, " *** Accessed undefined variable '$undefined::two'");
 }
 
 TEST_F(Variables, EngineBoundVariablesReadAndWriteTheirStorage) {
@@ -294,8 +289,8 @@ TEST_F(Variables, BacktraceListsFramesOutermostFirst) {
   gEvalState.pushFrame(ste("inner"), Namespace::find(ste("DictionaryTestNs")));
   gEvalState.pushFrame(nullptr, Namespace::find(ste("DictionaryTestNs")), 2);
   Con::executefGlobal(1, "backtrace");
-  ASSERT_EQ(gLines.size(), 1u);
-  EXPECT_EQ(gLines[0].second, "BackTrace: ->outer->DictionaryTestNs::inner->DictionaryTestNs::");
+  ASSERT_EQ(console.entries().size(), 1u);
+  EXPECT_EQ(console.entries()[0].text, "BackTrace: ->outer->DictionaryTestNs::inner->DictionaryTestNs::");
   EXPECT_EQ(Con::getCurrentScopeNamespaceName(), ste("DictionaryTestNs"));
 }
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "console/consoleTestUtil.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "console/dictionary.h"
@@ -12,13 +13,12 @@
 #include "testUtil.h"
 
 namespace {
-std::vector<std::pair<S32, std::string>> gLines;
-void capture(S32 level, const char* text) { gLines.emplace_back(level, text); }
 
 S32 gBound = 7;
 
 class Export : public ::testing::Test {
  protected:
+  corvex::test::ConsoleCapture console;
   static void SetUpTestSuite() {
     Con::init();
     ConsoleBaseType::initialize();
@@ -34,11 +34,9 @@ class Export : public ::testing::Test {
     Con::addVariable("$exportTest::bound", TypeS32, &gBound);
     // No script can spell this name, so the file leaves it out.
     Con::setVariable("$exportTest::bad name", "x");
-    gLines.clear();
-    Con::addConsumer(capture);
+    console.clear();
   }
   void TearDown() override {
-    Con::removeConsumer(capture);
     gEvalState.globalVars.deleteVariables("$exportTest::*");
     corvex::test::removeTree(dir);
   }
@@ -57,9 +55,9 @@ TEST_F(Export, WritesSortedEscapedLinesAndAppends) {
   exportVia({"$exportTest::*", file.c_str()});
   ASSERT_FALSE(golden().empty());
   EXPECT_EQ(corvex::test::readFile(file), golden());
-  ASSERT_EQ(gLines.size(), 1u);
-  EXPECT_EQ(gLines[0].first, 1);
-  EXPECT_EQ(gLines[0].second, "export - skipped '$exportTest::bad name': not a script variable name");
+  ASSERT_EQ(console.entries().size(), 1u);
+  EXPECT_EQ(console.entries()[0].level, 1);
+  EXPECT_EQ(console.entries()[0].text, "export - skipped '$exportTest::bad name': not a script variable name");
 
   exportVia({"$exportTest::*", file.c_str(), "1"});
   EXPECT_EQ(corvex::test::readFile(file), golden() + golden());
@@ -94,17 +92,17 @@ TEST_F(Export, FilesAndFolders) {
   // A folder that is a file cannot hold the export.
   corvex::test::writeFile(dir + "/plain", "x");
   std::string blocked = dir + "/plain/prefs.cs";
-  gLines.clear();
+  console.clear();
   exportVia({"$exportTest::Count", blocked.c_str()});
-  ASSERT_EQ(gLines.size(), 1u);
-  EXPECT_EQ(gLines[0].first, 2);
-  EXPECT_EQ(gLines[0].second, "Unable to open file '" + blocked + " for writing.");
+  ASSERT_EQ(console.entries().size(), 1u);
+  EXPECT_EQ(console.entries()[0].level, 2);
+  EXPECT_EQ(console.entries()[0].text, "Unable to open file '" + blocked + " for writing.");
 }
 
 TEST_F(Export, WithoutFileNamePrintsLines) {
   exportVia({"$exportTest::g*"});
-  ASSERT_EQ(gLines.size(), 1u);
-  EXPECT_EQ(gLines[0].first, 0);
-  EXPECT_EQ(gLines[0].second, "$exportTest::gamma = 0.5;");
+  ASSERT_EQ(console.entries().size(), 1u);
+  EXPECT_EQ(console.entries()[0].level, 0);
+  EXPECT_EQ(console.entries()[0].text, "$exportTest::gamma = 0.5;");
 }
 }  // namespace

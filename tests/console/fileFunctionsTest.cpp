@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "core/resManager.h"
 #include "core/stringTable.h"
 #include "platform/platformFile.h"
+#include "gameFolderTestUtil.h"
 #include "stdlibTestUtil.h"
 #include "testUtil.h"
 
@@ -23,11 +25,8 @@ using corvex::test::ConsoleCapture;
 class FileFunctions : public testing::Test {
  protected:
   void SetUp() override {
-    mOldMain = Platform::getMainDirectory();
-    mOldCwd = Platform::getCurrentDirectory();
-    mRoot = corvex::test::makeTempDir("stdlibfiles");
-    Platform::setMainDirectory(mRoot.c_str());
-    ASSERT_TRUE(Platform::setCurrentDirectory(mRoot.c_str()));
+    mFolder.emplace("stdlibfiles");
+    mRoot = mFolder->root();
     Platform::createPath((mRoot + "/game/sub/").c_str());
     Platform::createPath((mRoot + "/other/").c_str());
     write("game/a.cs", "echo(\"a\");\n");
@@ -35,20 +34,13 @@ class FileFunctions : public testing::Test {
     write("game/sub/c.cs", std::string(70000, 'c'));  // longer than one read
     write("game/x.txt", "text");
     write("other/d.cs", "d");
-    ResManager::create();
-    ResourceManager->addPath(mRoot.c_str());
+    mFolder->mount();
   }
-  void TearDown() override {
-    ResManager::destroy();
-    Platform::setCurrentDirectory(mOldCwd.c_str());
-    Platform::setMainDirectory(mOldMain.c_str());
-    corvex::test::removeTree(mRoot);
-  }
+  void TearDown() override { mFolder.reset(); }
   void write(const std::string& rel, const std::string& bytes) { corvex::test::writeFile(mRoot + "/" + rel, bytes); }
   std::string path(const std::string& rel) const { return mRoot + "/" + rel; }
 
-  std::string mOldMain;
-  std::string mOldCwd;
+  std::optional<corvex::test::GameFolder> mFolder;
   std::string mRoot;
   ConsoleCapture mCapture;
 };

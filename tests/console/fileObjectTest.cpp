@@ -1,11 +1,14 @@
 // Script file and stream objects over a small folder made for each test.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "console/fileObject.h"
 #include "console/scriptPath.h"
 #include "console/simSet.h"
 #include "core/resManager.h"
 #include "platform/platformFile.h"
+#include "gameFolderTestUtil.h"
 #include "simTestUtil.h"
 #include "testUtil.h"
 
@@ -15,21 +18,14 @@ class FileObjectTest : public SimTest {
  protected:
   void SetUp() override {
     SimTest::SetUp();
-    mOldMain = Platform::getMainDirectory();
-    mOldCwd = Platform::getCurrentDirectory();
-    mRoot = makeTempDir("fileobject");
-    Platform::setMainDirectory(mRoot.c_str());
-    ASSERT_TRUE(Platform::setCurrentDirectory(mRoot.c_str()));
+    mFolder.emplace("fileobject");
+    mRoot = mFolder->root();
     Platform::createPath((mRoot + "/game/").c_str());
     writeFile(mRoot + "/game/lines.txt", "a\r\nb\rc\nd");
-    ResManager::create();
-    ResourceManager->addPath(mRoot.c_str());
+    mFolder->mount();
   }
   void TearDown() override {
-    ResManager::destroy();
-    Platform::setCurrentDirectory(mOldCwd.c_str());
-    Platform::setMainDirectory(mOldMain.c_str());
-    removeTree(mRoot);
+    mFolder.reset();
     SimTest::TearDown();
   }
   // A registered object owned by the root group, so the simulation frees it.
@@ -39,7 +35,8 @@ class FileObjectTest : public SimTest {
     Sim::getRootGroup()->addObject(obj);
     return obj;
   }
-  std::string mOldMain, mOldCwd, mRoot;
+  std::optional<GameFolder> mFolder;
+  std::string mRoot;
 };
 
 TEST_F(FileObjectTest, ReadsLinesWithEveryLineEnd) {

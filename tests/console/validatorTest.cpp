@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "console/consoleTestUtil.h"
 #include "console/console.h"
 #include "console/consoleObject.h"
 #include "console/simManager.h"
@@ -12,8 +13,6 @@
 #include "core/stringTable.h"
 
 namespace {
-std::vector<std::pair<S32, std::string>> gLines;
-void capture(S32 level, const char* text) { gLines.emplace_back(level, text); }
 
 FRangeValidator gSpeedRange(0.f, 2.5f);
 IRangeValidator gLevelRange(1, 10);
@@ -57,7 +56,7 @@ TEST(Validators, ReportAndClamp) {
   Con::init();
   ConsoleBaseType::initialize();
   AbstractClassRep::initialize();
-  Con::addConsumer(capture);
+  corvex::test::ConsoleCapture console;
 
   ValidatorTestObject obj;
   EXPECT_EQ(gSpeedRange.fieldIndex, 1);
@@ -85,18 +84,18 @@ TEST(Validators, ReportAndClamp) {
     SCOPED_TRACE(std::string(c.field) + "=" + c.value);
     const ConsoleObject::Field* f = obj.findField(StringTable->insert(c.field));
     void* addr = f->getAddress(&obj);
-    gLines.clear();
+    console.clear();
     const char* value = c.value;
     Con::setData(f->type, addr, 0, 1, &value);
     f->validator->validateType(&obj, addr);
     EXPECT_STREQ(Con::getData(f->type, addr, 0), c.expect);
     if (c.message) {
-      ASSERT_EQ(gLines.size(), 1u);
-      EXPECT_EQ(gLines[0].first, 1);
-      EXPECT_EQ(gLines[0].second, std::string("ValidatorTestObject - unnamed(0) - invalid value for ") +
+      ASSERT_EQ(console.entries().size(), 1u);
+      EXPECT_EQ(console.entries()[0].level, 1);
+      EXPECT_EQ(console.entries()[0].text, std::string("ValidatorTestObject - unnamed(0) - invalid value for ") +
                                       c.field + ": " + c.message);
     } else {
-      EXPECT_TRUE(gLines.empty());
+      EXPECT_TRUE(console.entries().empty());
     }
   }
 
@@ -105,14 +104,13 @@ TEST(Validators, ReportAndClamp) {
   Sim::init();
   ValidatorTestSimObject* named = new ValidatorTestSimObject;
   ASSERT_TRUE(named->registerObjectNamed("Turbo"));
-  gLines.clear();
+  console.clear();
   named->mLevel = 99;
   gNamedLevelRange.validateType(named, &named->mLevel);
-  ASSERT_EQ(gLines.size(), 1u);
-  EXPECT_EQ(gLines[0].second, "ValidatorTestSimObject - Turbo(" + std::to_string(named->getId()) +
+  ASSERT_EQ(console.entries().size(), 1u);
+  EXPECT_EQ(console.entries()[0].text, "ValidatorTestSimObject - Turbo(" + std::to_string(named->getId()) +
                                   ") - invalid value for level: Must be between 1 and 10");
   named->deleteObject();
   Sim::shutdown();
-  Con::removeConsumer(capture);
 }
 }  // namespace

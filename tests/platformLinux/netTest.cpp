@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "console/consoleTestUtil.h"
+#include "core/bitStream.h"
+#include "platformLinux/linuxEvents.h"
 #include "nullGame.h"
 #include "platform/platformNet.h"
 #include "testUtil.h"
@@ -182,6 +184,64 @@ TEST_F(Net, DatagramsTravelBothWaysAndOversizedOnesAreDropped) {
   const char reply[] = "hello peer";
   EXPECT_EQ(::Net::sendto(&back, reinterpret_cast<const U8*>(reply), S32(strlen(reply))), NetOK);
   EXPECT_EQ(peer.line(), "hello peer");
+}
+
+// The main loop's idle wait ends when a datagram arrives, and the next pass
+// hands it over.
+TEST_F(Net, DatagramEndsTheIdleWait) {
+  U16 port = freePort(SOCK_DGRAM);
+  ASSERT_TRUE(::Net::openPort(port));
+  auto start = std::chrono::steady_clock::now();
+  std::thread sender([port] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    int s = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(port);
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sendto(s, "ping", 4, 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    close(s);
+  });
+  LinuxEvents::waitForInput(20000);
+  auto waited = std::chrono::steady_clock::now() - start;
+  sender.join();
+  EXPECT_LT(waited, std::chrono::seconds(10));
+  ::Net::process();
+  auto packets = game.take<PacketReceiveEvent>(PacketReceiveEventType);
+  ASSERT_EQ(packets.size(), 1u);
+  EXPECT_EQ(packets[0].dataSize(), 4u);
+}
+
+TEST_F(Net, PacketStreamIsSentAsOneDatagram) {
+  ASSERT_TRUE(::Net::openPort(freePort(SOCK_DGRAM)));
+  int peer = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(peer, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+  socklen_t len = sizeof sa;
+  getsockname(peer, reinterpret_cast<sockaddr*>(&sa), &len);
+  timeval limit{5, 0};
+  setsockopt(peer, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+
+  BitStream* out = BitStream::getPacketStream();
+  out->writeInt(0x2a5, 10);
+  out->writeFlag(true);
+  out->writeString("hello");  // ends mid-byte: the last byte goes too
+  const U32 bytes = out->getPosition();
+  NetAddress dest = loopback(ntohs(sa.sin_port));
+  EXPECT_EQ(BitStream::sendPacketStream(&dest), NetOK);
+
+  U8 got[1600];
+  ssize_t n = recv(peer, got, sizeof got, 0);
+  close(peer);
+  ASSERT_EQ(n, ssize_t(bytes));
+  BitStream in(got, S32(n));
+  EXPECT_EQ(in.readInt(10), 0x2a5);
+  EXPECT_TRUE(in.readFlag());
+  char text[256];
+  in.readString(text);
+  EXPECT_STREQ(text, "hello");
 }
 
 TEST_F(Net, DatagramsFromOurOwnPortAreDropped) {

@@ -1,0 +1,12 @@
+#pragma once
+// What the sockets layer tells the pacing wait: the descriptors whose
+// readiness would give the next pass something to do.
+#include <poll.h>
+
+#include <vector>
+
+namespace LinuxNet {
+// Appends the datagram socket (readable) and every tagged socket with
+// something to wait for.
+void addWaitDescriptors(std::vector<pollfd>& fds);
+}  // namespace LinuxNet
