@@ -419,7 +419,8 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 
   SimObject* curObject = nullptr;
   SimObject* saveObject = nullptr;
-  SimObject* objectCreated = nullptr;
+  // Becomes null when a script deletes the object, so no path reads it freed.
+  SimObjectPtr<SimObject> objectCreated;
   U32 failJumpSaved = 0;
   StringTableEntry curField = nullptr;
   StringTableEntry prevField = nullptr;
@@ -630,7 +631,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
             break;
           }
         }
-        if (auto* db = dynamic_cast<SimDataBlock*>(objectCreated)) {
+        if (auto* db = dynamic_cast<SimDataBlock*>(objectCreated.getObject())) {
           char errorBuffer[256];
           errorBuffer[0] = 0;
           if (!db->preload(true, errorBuffer)) {
