@@ -2,6 +2,7 @@
 // float and integer stacks, the string stack, variables, fields, calls and
 // object creation.
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +39,10 @@ U32 gExecDepth = 0;
 // Set when a run hits a limit (call depth, a value stack): every run on the
 // native stack stops until the outermost one has returned.
 bool gAbort = false;
+// Set from a signal handler while a script runs; the evaluator turns it into
+// gAbort at the next instruction.
+volatile sig_atomic_t gInterrupt = 0;
+volatile sig_atomic_t gRunning = 0;
 
 inline StringTableEntry identAt(const CodeWord* code, U32 ip) {
   return reinterpret_cast<StringTableEntry>(uintptr_t(code[ip]));
@@ -336,6 +341,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
   incRefCount();
   STR.clearFunctionOffset();
   ++gExecDepth;
+  gRunning = 1;
 
   // Where the stacks stood: a run that stops early puts them back.
   const U32 entryFLT = gFLT, entryUINT = gUINT;
@@ -460,7 +466,11 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
   } while (0)
 
   for (;;) {
-    if (EVAL_UNLIKELY(gAbort)) goto abortRun;
+    if (EVAL_UNLIKELY(gAbort | bool(gInterrupt))) {
+      if (gInterrupt && !gAbort) Con::errorf("%s: interrupted; the run is abandoned.", getFileLine(opIp));
+      gAbort = true;
+      goto abortRun;
+    }
     opIp = ip;
     instruction = code[ip] < U64(OP_Invalid) ? U32(code[ip]) : U32(OP_Invalid);
     ip++;
@@ -1298,8 +1308,16 @@ execFinished:
     Con::gCurrentRoot = saveCodeBlock->mRoot;
   }
   --gExecDepth;
-  if (!gExecDepth) gAbort = false;
+  if (!gExecDepth) {
+    gRunning = 0;
+    gInterrupt = 0;
+    gAbort = false;
+  }
   decRefCount();
   FrameAllocator::setWaterMark(frameWaterMark);
   return retValue;
+}
+
+void Con::interruptScripts() {
+  if (gRunning) gInterrupt = 1;
 }

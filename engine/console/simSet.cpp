@@ -202,8 +202,14 @@ void SimGroup::addObject(SimObject* obj) {
     return;
   }
   if (obj->mGroup == this) return;
-  // A group placed inside its own member would own itself.
-  if (SimGroup* asGroup = dynamic_cast<SimGroup*>(obj); asGroup && isChildOfGroup(asGroup)) {
+  // A group placed inside its own member would own itself. An empty group
+  // has no members, so it cannot be an ancestor: building a deep tree leaf by
+  // leaf stays linear. Otherwise every ancestor is checked, with no cap: no
+  // add ever makes a cycle, so the walk ends.
+  bool ancestor = false;
+  if (auto* asGroup = dynamic_cast<SimGroup*>(obj); asGroup && !asGroup->empty())
+    for (const SimObject* walk = this; walk && !ancestor; walk = walk->getGroup()) ancestor = walk == asGroup;
+  if (ancestor) {
     Con::errorf("SimGroup::addObject - (%d) can't add its own ancestor (%d)!", S32(getId()), S32(obj->getId()));
     return;
   }
