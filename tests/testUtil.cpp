@@ -1,5 +1,7 @@
 #include "testUtil.h"
 
+#include "platform/platformFile.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -43,5 +45,13 @@ int runCommand(const std::string& cmd, std::string* output) {
   int st = pclose(p);
   return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
 }
+
+MainDirScope::MainDirScope(const std::string& dir) {
+  const char* old = Platform::getMainDirectory();
+  mOld = old ? old : "";
+  Platform::setMainDirectory(dir.c_str());
+}
+
+MainDirScope::~MainDirScope() { Platform::setMainDirectory(mOld.c_str()); }
 
 }  // namespace corvex::test

@@ -16,6 +16,7 @@
 #include "core/stream.h"
 #include "core/stringTable.h"
 #include "platform/platformAssert.h"
+#include "core/resManager.h"
 #include "platform/platformFile.h"
 
 using Compiler::CodeWord;
@@ -217,6 +218,7 @@ void CodeBlock::setNames(StringTableEntry fileName, bool fromFile) {
 // Compiled files
 
 bool CodeBlock::compileToFile(const char* dsoPath, const char* scriptName, const char* script) {
+  if (!ResManager::checkWritePath("CodeBlock::compileToFile", dsoPath)) return false;
   VectorStream out;
   out.write(U32(Version));
   CodeBlock* block = new CodeBlock;
@@ -534,15 +536,16 @@ void CodeBlock::adopt(Compiler::CompiledScript& out) {
 
 void CodeBlock::calcBreakList() {
   std::vector<S32> list;
-  S32 line = -1;
+  // Wide arithmetic: a damaged file may hold any line number.
+  S64 line = -1;
   S32 seqCount = 0;
   for (U32 i = 0; i < lineBreakPairCount; i++) {
-    S32 lineNumber = S32(lineBreakPairs[i * 2]);
+    S64 lineNumber = S32(lineBreakPairs[i * 2]);
     if (lineNumber == line + 1) {
       seqCount++;
     } else {
       if (seqCount) list.push_back(seqCount);
-      list.push_back(lineNumber - (line < 0 ? 0 : line) - 1);
+      list.push_back(S32(U32(U64(lineNumber - (line < 0 ? 0 : line) - 1))));
       seqCount = 1;
     }
     line = lineNumber;

@@ -2,6 +2,7 @@
 // float and integer stacks, the string stack, variables, fields, calls and
 // object creation.
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +40,10 @@ U32 gExecDepth = 0;
 // Set when a run hits a limit (call depth, a value stack): every run on the
 // native stack stops until the outermost one has returned.
 bool gAbort = false;
+// Set from a signal handler while a script runs; the evaluator turns it into
+// gAbort at the next instruction.
+volatile sig_atomic_t gInterrupt = 0;
+volatile sig_atomic_t gRunning = 0;
 
 inline StringTableEntry identAt(const CodeWord* code, U32 ip) {
   return reinterpret_cast<StringTableEntry>(uintptr_t(code[ip]));
@@ -337,6 +342,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
   incRefCount();
   STR.clearFunctionOffset();
   ++gExecDepth;
+  gRunning = 1;
 
   // Where the stacks stood: a run that stops early puts them back.
   const U32 entryFLT = gFLT, entryUINT = gUINT;
@@ -421,7 +427,8 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 
   SimObject* curObject = nullptr;
   SimObject* saveObject = nullptr;
-  SimObject* objectCreated = nullptr;
+  // Becomes null when a script deletes the object, so no path reads it freed.
+  SimObjectPtr<SimObject> objectCreated;
   U32 failJumpSaved = 0;
   StringTableEntry curField = nullptr;
   StringTableEntry prevField = nullptr;
@@ -461,7 +468,11 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
   } while (0)
 
   for (;;) {
-    if (EVAL_UNLIKELY(gAbort)) goto abortRun;
+    if (EVAL_UNLIKELY(gAbort | bool(gInterrupt))) {
+      if (gInterrupt && !gAbort) Con::errorf("%s: interrupted; the run is abandoned.", getFileLine(opIp));
+      gAbort = true;
+      goto abortRun;
+    }
     opIp = ip;
     instruction = code[ip] < U64(OP_Invalid) ? U32(code[ip]) : U32(OP_Invalid);
     ip++;
@@ -632,7 +643,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
             break;
           }
         }
-        if (auto* db = dynamic_cast<SimDataBlock*>(objectCreated)) {
+        if (auto* db = dynamic_cast<SimDataBlock*>(objectCreated.getObject())) {
           char errorBuffer[256];
           errorBuffer[0] = 0;
           if (!db->preload(true, errorBuffer)) {
@@ -1301,8 +1312,16 @@ execFinished:
     Con::gCurrentRoot = saveCodeBlock->mRoot;
   }
   --gExecDepth;
-  if (!gExecDepth) gAbort = false;
+  if (!gExecDepth) {
+    gRunning = 0;
+    gInterrupt = 0;
+    gAbort = false;
+  }
   decRefCount();
   FrameAllocator::setWaterMark(frameWaterMark);
   return retValue;
+}
+
+void Con::interruptScripts() {
+  if (gRunning) gInterrupt = 1;
 }

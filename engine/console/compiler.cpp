@@ -12,6 +12,7 @@
 
 #include "console/ast.h"
 #include "console/console.h"
+#include "console/scan.h"
 #include "core/stringTable.h"
 #include "gram.tab.h"
 
@@ -267,6 +268,7 @@ bool compileStatements(StmtNode* root, CompiledScript& out, bool patchedIdents) 
   if (gTooDeep) {
     Con::errorf("%s (%d): script nests too deeply to compile (more than %u levels).", fileLabel(gTooDeepFile),
                 gTooDeepLine, kMaxCompileDepth);
+    CSRecordError(fileLabel(gTooDeepFile), gTooDeepLine);
     return false;
   }
   out.precompiledSize = size;

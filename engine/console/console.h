@@ -36,6 +36,10 @@ namespace Con {
 void init();
 void shutdown();
 bool isActive();
+// Abandons the script run in progress, as the depth limit does (a quit
+// request by signal). Safe to call from a signal handler; does nothing while
+// no script runs.
+void interruptScripts();
 
 // Script file and mod path of the code block being run ($Con::File,
 // $Con::Root); the evaluator sets them.

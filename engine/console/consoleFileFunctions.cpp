@@ -21,14 +21,6 @@ using ConsoleLib::toInt;
 
 namespace ConsoleLib {
 namespace {
-bool underFolder(const std::string& full, const char* folder) {
-  if (!folder || !*folder) return false;
-  std::string f = folder;
-  while (f.size() > 1 && f.back() == '/') f.pop_back();
-  if (full.compare(0, f.size(), f) != 0) return false;
-  return full.size() == f.size() || full[f.size()] == '/' || f == "/";
-}
-
 ResourceObject* nextMatch(const char* pattern, bool multi, const char** name, ResourceObject* after) {
   if (!ResourceManager) return nullptr;
   return multi ? ResourceManager->findMatchMultiExprs(pattern, name, after)
@@ -53,14 +45,7 @@ void setResourceEcho(bool on) {
 }
 
 bool isValidWriteFileName(const char* path) {
-  if (!path || !*path || !ResourceManager || !ResourceManager->isValidWriteFileName(path)) return false;
-  // The resource manager lets everything be written while no writeable
-  // folders are set; scripts still stay inside the game's and user's folders.
-  char full[1024];
-  Platform::makeFullPath(path, full, sizeof full);
-  std::string f = full;
-  return underFolder(f, Platform::getMainDirectory()) || underFolder(f, Platform::getUserDataDirectory()) ||
-         underFolder(f, getPrefsPath());
+  return path && *path && ResourceManager && ResourceManager->isValidWriteFileName(path);
 }
 }  // namespace ConsoleLib
 
@@ -70,6 +55,9 @@ bool isValidWriteFileName(const char* path) {
 namespace {
 // The shared search position: the resource of the last match, or null.
 ResourceObject* gSearchPos = nullptr;
+// Its full path: the resource may be freed between two calls (removeResPath,
+// setModPaths), so the next call looks it up again rather than trusting it.
+std::string gSearchPath;
 
 const char* searchFrom(const char* pattern, bool multi, bool first) {
   char expanded[1024];
@@ -80,8 +68,13 @@ const char* searchFrom(const char* pattern, bool multi, bool first) {
   // A search that has ended stays ended rather than starting over, so a
   // script's loop over the matches terminates.
   if (!first && !gSearchPos) return "";
+  if (!first && (!ResourceManager || ResourceManager->find(gSearchPath.c_str()) != gSearchPos)) {
+    gSearchPos = nullptr;
+    return "";
+  }
   const char* name = nullptr;
   gSearchPos = ConsoleLib::nextMatch(expanded, multi, &name, first ? nullptr : gSearchPos);
+  gSearchPath = gSearchPos ? gSearchPos->getFullPath() : std::string();
   return gSearchPos && name ? returnText(name) : "";
 }
 

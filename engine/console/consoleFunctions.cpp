@@ -113,6 +113,7 @@ StringTableEntry scriptName(const std::string& fullPath) {
 // file cannot be written (the compiler reports its own errors). A failed
 // compile leaves no file behind, so a stale one never shadows the script.
 bool compileToFile(const std::string& compiled, StringTableEntry name, const char* text) {
+  if (!ResManager::checkWritePath("compile", compiled.c_str())) return false;
   FileStream out;
   if (!out.open(compiled.c_str(), File::Write)) {
     Con::errorf("compile: cannot write %s.", compiled.c_str());
@@ -215,6 +216,8 @@ bool execScript(const char* file, bool noCalls, bool journaled) {
     size_t n = strlen(prefs);
     if (n && path.compare(0, n, prefs) == 0 && (path.size() == n || path[n] == '/')) useCompiled = false;
   }
+  // A folder reached through a link out of the game folder gets no compiled file.
+  if (useCompiled && !ResManager::checkWritePath(nullptr, compiled.c_str())) useCompiled = false;
 
   if (journaled && Journal::isPlaying()) return execFromJournal(noCalls);
   bool recording = journaled && Journal::isRecording();

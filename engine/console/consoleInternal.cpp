@@ -101,11 +101,9 @@ void Namespace::clearEntries() {
 }
 
 Namespace::Entry* Namespace::createLocalEntry(StringTableEntry name) {
-  for (Entry* e = mEntryList; e; e = e->mNext) {
-    if (e->mFunctionName == name) {
-      e->clear();
-      return e;
-    }
+  if (auto found = mEntryIndex.find(name); found != mEntryIndex.end()) {
+    found->second->clear();
+    return found->second;
   }
   Entry& e = entryStore().emplace_back();
   e.mNamespace = this;
@@ -113,6 +111,7 @@ Namespace::Entry* Namespace::createLocalEntry(StringTableEntry name) {
   e.mPackage = mPackage;
   e.mNext = mEntryList;
   mEntryList = &e;
+  mEntryIndex[name] = &e;
   return &e;
 }
 
@@ -315,6 +314,7 @@ bool Namespace::unlinkClass(Namespace* parent) {
 
 void Namespace::swapContentsWith(Namespace* other) {
   std::swap(mEntryList, other->mEntryList);
+  std::swap(mEntryIndex, other->mEntryIndex);
   for (Entry* e = mEntryList; e; e = e->mNext) e->mNamespace = this;
   for (Entry* e = other->mEntryList; e; e = e->mNext) e->mNamespace = other;
   std::swap(mFrameDictionary, other->mFrameDictionary);

@@ -1,6 +1,8 @@
 #pragma once
 // Namespaces: named tables of script-callable entries with a parent link,
 // package variants, and the execution of one entry.
+#include <unordered_map>
+
 #include "console/console.h"
 #include "core/tVector.h"
 
@@ -61,6 +63,8 @@ class Namespace {
   const char* mUsage = nullptr;
   bool mCleanUpUsage = false;
   Entry* mEntryList = nullptr;
+  // The local entries by name, so a definition finds its slot without a scan.
+  std::unordered_map<StringTableEntry, Entry*> mEntryIndex;
   Entry** mHashTable = nullptr;
   U32 mHashSize = 0;
   U32 mHashSequence = 0;

@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "console/consoleTypes.h"
+#include "core/resManager.h"
 #include "core/stringTable.h"
 #include "platform/platformString.h"
 
@@ -64,6 +65,7 @@ bool ConsoleLogger::attach() {
   }
   if (mAttached) return false;
   initLogger();
+  if (!ResManager::checkWritePath("ConsoleLogger::attach", mFileName)) return false;
   // An unopened file makes later writes do nothing.
   if (mAppend) {
     if (mStream.open(mFileName, File::WriteAppend)) mStream.setPosition(mStream.getStreamSize());

@@ -7,7 +7,8 @@
 #include <cstring>
 #include <string>
 #include <strings.h>
-#include <sys/stat.h>
+#include "core/resManager.h"
+#include "platform/platformFile.h"
 #include <vector>
 
 #include "console/console.h"
@@ -31,14 +32,6 @@ bool isScriptVariableName(const char* name) {
   for (; *p; ++p)
     if (!letter(*p) && !digit(*p) && *p != ':') return false;
   return p[-1] != ':';
-}
-
-bool makeParentFolders(const std::string& path) {
-  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-    std::string dir = path.substr(0, slash);
-    if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) return false;
-  }
-  return true;
 }
 
 StringTableEntry warnUndefinedName() {
@@ -335,7 +328,8 @@ void Dictionary::exportVariables(const char* pattern, const char* fileName, bool
   FILE* file = nullptr;
   if (fileName) {
     std::string path = fileName;
-    if (makeParentFolders(path)) {
+    if (!ResManager::checkWritePath("export", path.c_str())) return;
+    if (Platform::createPath(path.c_str())) {
       if (append) {
         file = fopen(path.c_str(), "r+b");
         if (!file) file = fopen(path.c_str(), "w+b");

@@ -69,7 +69,7 @@ bool FileObject::openForWrite(const char* fileName, bool append) {
   const char* path = prefsWritePath(fileName);
   if (!path || !*path) return false;
   close();
-  if (!ResourceManager || !ResourceManager->isValidWriteFileName(path)) return false;
+  if (!ResourceManager || !ResourceManager->isValidWriteFileName(path, "FileObject::openForWrite")) return false;
   if (!ResourceManager->openFileForWrite(mStream, path, append ? File::WriteAppend : File::Write)) return false;
   if (append) mStream.setPosition(mStream.getStreamSize());
   return true;
@@ -253,7 +253,9 @@ bool FileStreamObject::open(const char* fileName, File::AccessMode mode) {
   close();
   if (!expanded[0]) return false;
   // Writing goes only where the resource manager lets scripts write.
-  if (mode != File::Read && (!ResourceManager || !ResourceManager->isValidWriteFileName(expanded))) return false;
+  if (mode != File::Read &&
+      (!ResourceManager || !ResourceManager->isValidWriteFileName(expanded, "FileStreamObject::open")))
+    return false;
   if (!mFileStream.open(expanded, mode)) return false;
   mStream = &mFileStream;
   return true;

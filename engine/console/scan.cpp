@@ -462,12 +462,17 @@ void CSError(const char* fmt, ...) {
   Con::errorf("%s", context.c_str());
   Con::warnf(">>> Error report complete.\n");
 
+  CSRecordError(gScan.fileName, gScan.line);
+}
+
+void CSRecordError(const char* fileName, S32 line) {
+  gScan.errorFlag = true;
   char buf[1024];
   std::string old = Con::getVariable("$ScriptError");
   if (!old.empty())
-    snprintf(buf, sizeof(buf), "%s\n%s Line: %d - Syntax error.", old.c_str(), gScan.fileName, gScan.line);
+    snprintf(buf, sizeof(buf), "%s\n%s Line: %d - Syntax error.", old.c_str(), fileName ? fileName : "", line);
   else
-    snprintf(buf, sizeof(buf), "%s Line: %d - Syntax error.", gScan.fileName, gScan.line);
+    snprintf(buf, sizeof(buf), "%s Line: %d - Syntax error.", fileName ? fileName : "", line);
   Con::setVariable("$ScriptError", buf);
   snprintf(buf, sizeof(buf), "%u", gErrorHash++);
   Con::setVariable("$ScriptErrorHash", buf);

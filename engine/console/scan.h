@@ -28,6 +28,10 @@ void CSClearErrorFlag();
 // $ScriptErrorHash.
 void CSError(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
+// Records an error found after parsing (the code generator's depth limit) the
+// way CSError does: $ScriptError, $ScriptErrorHash and the flag.
+void CSRecordError(const char* fileName, S32 line);
+
 // Restarts the $ScriptErrorHash counter at 1000 (tests).
 void CSResetErrorHash();
 

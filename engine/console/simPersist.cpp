@@ -1,8 +1,6 @@
 #include "console/simPersist.h"
 
-#include <fcntl.h>
 #include <strings.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -20,6 +18,7 @@
 #include "core/resManager.h"
 #include "core/stringTable.h"
 #include "platform/platformFile.h"
+#include "platform/platformRandom.h"
 #include "platform/platformString.h"
 #include "platform/threads/mutex.h"
 
@@ -85,29 +84,23 @@ bool bytesLeft(Stream* stream, U64 needed) {
 // is renamed into place, so a failed write leaves the old file as it was.
 bool writeFileSafely(const char* path, const std::function<bool(Stream&)>& body) {
   if (!path || !*path) return false;
-  if (ResourceManager && !ResourceManager->isValidWriteFileName(path)) {
-    Con::errorf("Cannot write to %s: writing there is not allowed.", path);
-    return false;
-  }
+  if (!ResManager::checkWritePath("SimObject::save", path)) return false;
   Platform::createPath(path);
   std::string tmp;
-  for (int attempt = 0; attempt < 100 && tmp.empty(); attempt++) {
-    std::string candidate = std::string(path) + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(attempt);
-    int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (fd >= 0) {
-      close(fd);
-      tmp = candidate;
-    } else if (errno != EEXIST) {
-      break;
-    }
+  FileStream stream;
+  for (U32 attempt = 0; attempt < 100 && tmp.empty(); attempt++) {
+    U32 salt = attempt;
+    Platform::getRandomBytes(&salt, sizeof salt);
+    std::string candidate = std::string(path) + ".tmp" + std::to_string(salt & 0xffffff) + "_" + std::to_string(attempt);
+    if (!ResManager::checkWritePath("SimObject::save", candidate.c_str())) return false;
+    if (stream.open(candidate.c_str(), File::ReadWriteNew)) tmp = candidate;
   }
   if (tmp.empty()) return false;
-  FileStream stream;
-  bool ok = stream.open(tmp.c_str(), File::Write) && body(stream);
+  bool ok = body(stream);
   ok = ok && stream.flush() && (stream.getStatus() == Stream::Ok || stream.getStatus() == Stream::EOS);
   stream.close();
-  if (!ok || rename(tmp.c_str(), path) != 0) {
-    unlink(tmp.c_str());
+  if (!ok || !Platform::fileRename(tmp.c_str(), path)) {
+    Platform::deleteFile(tmp.c_str());
     return false;
   }
   // Let the resource manager know the file (it may be new).

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "console/console.h"
 #include "console/simManager.h"
@@ -163,7 +164,54 @@ SimObject* SimSet::findObjectByInternalName(StringTableEntry name, bool searchCh
 
 SimGroup::SimGroup(U8 linkMask) : SimSet(linkMask), nameDictionary(SimNameDictionary::Group) {}
 
+namespace {
+// Trees up to this depth are taken apart member by member as usual; deeper
+// ones are taken apart bottom-up without recursion, so the native stack does
+// not grow with the depth.
+constexpr U32 kRecursiveGroupDepth = 256;
+// Set while a bottom-up pass runs: the groups it takes apart find their own
+// member groups done and need no pass of their own.
+thread_local bool gBottomUp = false;
+
+// The member groups below root, each after its own member groups (deepest
+// first), or nothing when the tree is shallow enough to recurse.
+std::vector<SimGroup*> deepGroupsBottomUp(SimGroup* root) {
+  if (gBottomUp) return {};
+  std::vector<std::pair<SimGroup*, U32>> stack{{root, 0}};
+  std::vector<SimGroup*> order;
+  bool deep = false;
+  while (!stack.empty()) {
+    auto [group, depth] = stack.back();
+    stack.pop_back();
+    if (group != root) order.push_back(group);
+    if (depth >= kRecursiveGroupDepth) deep = true;
+    for (SimObject* obj : *group)
+      if (auto* sub = dynamic_cast<SimGroup*>(obj); sub && sub->getGroup() == group) stack.push_back({sub, depth + 1});
+  }
+  if (!deep) return {};
+  // Pre-order reversed: every group comes after all of its descendants.
+  std::reverse(order.begin(), order.end());
+  return order;
+}
+}  // namespace
+
 SimGroup::~SimGroup() {
+  // A deep tree: empty the member groups bottom-up first, so that deleting
+  // them below does not recurse.
+  std::vector<SimGroup*> deep = deepGroupsBottomUp(this);
+  if (!deep.empty()) gBottomUp = true;
+  for (SimGroup* sub : deep) {
+    SimGroup* parent = sub->getGroup();
+    if (parent) {
+      parent->nameDictionary.remove(sub);
+      S32 i = parent->objectList.find_next(sub);
+      if (i >= 0) parent->objectList.erase(U32(i));
+      sub->mGroup = nullptr;
+    }
+    if (sub->isProperlyAdded()) sub->unregisterObject();
+    delete sub;
+  }
+  if (!deep.empty()) gBottomUp = false;
   for (SimObject* obj : objectList) nameDictionary.remove(obj);
   sortById();
   // Members were unregistered by onRemove; a member that some callback
@@ -180,12 +228,26 @@ SimGroup::~SimGroup() {
 }
 
 void SimGroup::onRemove() {
+  // A deep tree: unregister the member groups bottom-up (children before their
+  // group, as the recursion would), each finding its own member groups done.
+  std::vector<SimGroup*> deep = deepGroupsBottomUp(this);
+  if (!deep.empty()) gBottomUp = true;
+  for (SimGroup* sub : deep) {
+    SimGroup* parent = sub->getGroup();
+    if (!parent || !sub->isProperlyAdded()) continue;
+    sub->onGroupRemove();
+    sub->mGroup = nullptr;
+    sub->unregisterObject();
+    if (sub->mGroup == nullptr) sub->mGroup = parent;
+  }
+  if (!deep.empty()) gBottomUp = false;
   sortById();
   ObjectList snapshot = objectList;
   for (U32 i = snapshot.size(); i-- > 0;) {
     SimObject* obj = snapshot[i];
-    // A member's onRemove may delete or move other members.
-    if (!objectList.contains(obj) || obj->mGroup != this) continue;
+    // A member's onRemove may delete or move other members; members taken
+    // apart bottom-up above are already unregistered.
+    if (!objectList.contains(obj) || obj->mGroup != this || !obj->isProperlyAdded()) continue;
     obj->onGroupRemove();
     obj->mGroup = nullptr;
     obj->unregisterObject();
@@ -202,8 +264,14 @@ void SimGroup::addObject(SimObject* obj) {
     return;
   }
   if (obj->mGroup == this) return;
-  // A group placed inside its own member would own itself.
-  if (SimGroup* asGroup = dynamic_cast<SimGroup*>(obj); asGroup && isChildOfGroup(asGroup)) {
+  // A group placed inside its own member would own itself. An empty group
+  // has no members, so it cannot be an ancestor: building a deep tree leaf by
+  // leaf stays linear. Otherwise every ancestor is checked, with no cap: no
+  // add ever makes a cycle, so the walk ends.
+  bool ancestor = false;
+  if (auto* asGroup = dynamic_cast<SimGroup*>(obj); asGroup && !asGroup->empty())
+    for (const SimObject* walk = this; walk && !ancestor; walk = walk->getGroup()) ancestor = walk == asGroup;
+  if (ancestor) {
     Con::errorf("SimGroup::addObject - (%d) can't add its own ancestor (%d)!", S32(getId()), S32(obj->getId()));
     return;
   }

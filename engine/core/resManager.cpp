@@ -1,8 +1,6 @@
 #include "core/resManager.h"
 
-#include <dirent.h>
 #include <strings.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -67,10 +65,7 @@ bool underFolder(const std::string& full, const std::string& folder) {
   return full.size() == n || full[n] == '/';
 }
 
-bool pathExists(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
-}
+bool pathExists(const std::string& path) { return Platform::pathExists(path.c_str()); }
 
 // Maps an absolute path to the names on disk whatever their letter case: each
 // component that does not exist as written is looked up in its folder without
@@ -90,16 +85,7 @@ bool resolveCase(const std::string& full, std::string& out) {
     std::string candidate = out + "/" + seg;
     if (exists && !pathExists(candidate)) {
       std::string match;
-      if (DIR* dir = ::opendir(folder.c_str())) {
-        while (dirent* ent = ::readdir(dir)) {
-          if (strcasecmp(ent->d_name, seg.c_str()) == 0) {
-            match = ent->d_name;
-            break;
-          }
-        }
-        ::closedir(dir);
-      }
-      if (match.empty()) exists = false;
+      if (!Platform::findNameNoCase(folder.c_str(), seg.c_str(), match)) exists = false;
       else candidate = out + "/" + match;
     }
     out = candidate;
@@ -804,6 +790,7 @@ bool ResManager::openFileForWrite(FileStream& stream, const char* path, File::Ac
   }
   // Write into an existing file or folder whatever the letter case asked.
   resolveCase(full, actual);
+  if (!checkWritePath("ResManager::openFileForWrite", actual.c_str())) return false;
   Platform::createPath(actual.c_str());
   if (!stream.open(actual.c_str(), mode)) return false;
   std::string folder, name;
@@ -815,8 +802,28 @@ bool ResManager::openFileForWrite(FileStream& stream, const char* path, File::Ac
   return true;
 }
 
-bool ResManager::isValidWriteFileName(const char* path) {
-  if (!path || mVFSMounted) return false;
+namespace {
+// Whether resolved lies inside the folder (resolved the same way).
+bool insideFolder(const std::string& resolved, const char* folder) {
+  std::string root;
+  if (!folder || !*folder || !Platform::resolveWritePath(folder, root)) return false;
+  if (root == "/") return true;
+  return resolved.compare(0, root.size(), root) == 0 && (resolved.size() == root.size() || resolved[root.size()] == '/');
+}
+}  // namespace
+
+bool ResManager::checkWritePath(const char* caller, const char* path) {
+  std::string resolved;
+  bool ok = path && *path && Platform::resolveWritePath(path, resolved) &&
+            (insideFolder(resolved, Platform::getMainDirectory()) ||
+             insideFolder(resolved, Platform::getUserDataDirectory()));
+  if (!ok && caller) Con::errorf("%s - writing to '%.256s' is not allowed (outside the game and user data folders).", caller, path ? path : "");
+  return ok;
+}
+
+bool ResManager::isValidWriteFileName(const char* path, const char* caller) {
+  if (!checkWritePath(caller, path)) return false;
+  if (mVFSMounted) return false;
   if (!mWriteRestricted) return true;
   const char* slash = strrchr(path, '/');
   if (slash && !strchr(slash + 1, '.')) return false;

@@ -170,7 +170,14 @@ class ResManager {
 
   // Writing.
   bool openFileForWrite(FileStream& stream, const char* path, File::AccessMode mode = File::Write);
-  bool isValidWriteFileName(const char* path);
+  // The one rule for every write, delete and folder creation a script can
+  // cause: the target, with links, "." and ".." resolved, lies inside the main
+  // folder or the user data folder. Otherwise, when caller is given, a console
+  // error names it and the path. Needs no resource manager.
+  static bool checkWritePath(const char* caller, const char* path);
+  // The rule, then the writeable folders when they are set and no virtual
+  // file system is mounted.
+  bool isValidWriteFileName(const char* path, const char* caller = nullptr);
 
   // The preference's storage (bound to the console variable).
   StringTableEntry mExcludedDirectories = nullptr;

@@ -1,6 +1,8 @@
 #pragma once
 // Files, folders and paths. Paths inside the engine use "/" and UTF-8; a full
 // path begins with "/". Returned paths are interned strings.
+#include <string>
+
 #include "core/tVector.h"
 #include "platform/types.h"
 
@@ -104,6 +106,10 @@ bool touchFile(const char* path);
 bool makeFilePrivate(const char* path);
 bool isSubDirectory(const char* parent, const char* name);
 bool hasSubDirectory(const char* path);
+// Whether anything (a file, folder or link, even a dangling one) has the name.
+bool pathExists(const char* path);
+// The entry of folder whose name equals name without regard to case.
+bool findNameNoCase(const char* folder, const char* name, std::string& match);
 
 // Listings. Only regular files are listed, and links to folders are never
 // followed. depth: 0 this folder only, n levels more, -1 all. dumpDirectories
@@ -118,7 +124,14 @@ void clearExcludedDirectories();
 bool isExcludedDirectory(const char* name);
 
 // Changes on disk.
-bool createPath(const char* path);
+// Creates every missing folder up to the last "/" of path; true when they all
+// exist afterwards.
+bool createPath(const char* path, U32 mode = 0777);
+// Where a write to path would land: the nearest existing ancestor with its
+// symbolic links, "." and ".." resolved, then the rest with "." and ".."
+// folded. False when that cannot be told (a dangling link, a loop, a path too
+// long): such a path must not be written.
+bool resolveWritePath(const char* path, std::string& out);
 bool deleteFile(const char* path);
 bool fileRename(const char* oldName, const char* newName);
 bool pathCopy(const char* from, const char* to, bool noOverwrite = true);

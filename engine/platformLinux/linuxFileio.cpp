@@ -631,14 +631,79 @@ bool isExcludedDirectory(const char* name) {
   return false;
 }
 
-bool createPath(const char* path) {
+bool pathExists(const char* path) {
+  struct stat st;
+  return !emptyPath(path) && ::lstat(path, &st) == 0;
+}
+
+bool findNameNoCase(const char* folder, const char* name, std::string& match) {
+  DIR* dir = ::opendir(emptyPath(folder) ? "/" : folder);
+  if (!dir) return false;
+  bool found = false;
+  while (dirent* ent = ::readdir(dir)) {
+    if (strcasecmp(ent->d_name, name) == 0) {
+      match = ent->d_name;
+      found = true;
+      break;
+    }
+  }
+  ::closedir(dir);
+  return found;
+}
+
+bool createPath(const char* path, U32 mode) {
   if (!path) return true;
   std::string p = toSlashes(path);
+  bool ok = true;
   for (size_t slash = p.find('/'); slash != std::string::npos; slash = p.find('/', slash + 1)) {
     if (slash == 0) continue;
-    ::mkdir(p.substr(0, slash).c_str(), 0777);
+    std::string dir = p.substr(0, slash);
+    if (::mkdir(dir.c_str(), mode_t(mode)) != 0 && errno != EEXIST) ok = false;
+    else ok = true;
   }
-  return true;
+  return ok;
+}
+
+bool resolveWritePath(const char* path, std::string& out) {
+  if (emptyPath(path) || strlen(path) >= PATH_MAX) return false;
+  char full[PATH_MAX];
+  std::string p = toSlashes(path);
+  if (p[0] != '/') {
+    const char* cwd = getCurrentDirectory();
+    if (!cwd || !*cwd) return false;
+    p = std::string(cwd) + "/" + p;
+  }
+  // Split off trailing components until what is left exists.
+  std::vector<std::string> rest;
+  std::string head = p;
+  while (true) {
+    while (head.size() > 1 && head.back() == '/') head.pop_back();
+    struct stat st;
+    if (::lstat(head.c_str(), &st) == 0) {
+      // It exists (maybe as a link): it must resolve, or a write through it
+      // would create the link's target wherever it points.
+      if (!::realpath(head.c_str(), full)) return false;
+      break;
+    }
+    if (errno != ENOENT) return false;
+    size_t slash = head.rfind('/');
+    if (slash == std::string::npos || head == "/") return false;
+    rest.push_back(head.substr(slash + 1));
+    head = slash == 0 ? "/" : head.substr(0, slash);
+  }
+  out = full;
+  // What is missing holds no links yet: fold "." and ".." by text.
+  for (auto it = rest.rbegin(); it != rest.rend(); ++it) {
+    if (it->empty() || *it == ".") continue;
+    if (*it == "..") {
+      size_t slash = out.rfind('/');
+      out = slash == 0 || slash == std::string::npos ? "/" : out.substr(0, slash);
+      continue;
+    }
+    if (out.size() > 1) out += '/';
+    out += *it;
+  }
+  return out.size() < PATH_MAX;
 }
 
 bool deleteFile(const char* path) {
@@ -702,6 +767,14 @@ StringTableEntry getPrefsPath(const char* fileName) {
   if (userData.empty()) {
     Con::errorf("getPrefsPath - no user data folder (HOME is not set).");
     return nullptr;
+  }
+  // A name that is a path would move the folder out of the user data folder.
+  for (const std::string* name : {&company, &product}) {
+    if (name->find('/') != std::string::npos || name->find('\\') != std::string::npos || *name == "." ||
+        *name == "..") {
+      Con::errorf("getPrefsPath - company or product name (%s) is not a plain folder name.", name->c_str());
+      return nullptr;
+    }
   }
   std::string path = userData + "/" + company + "/" + product;
   if (fileName) {

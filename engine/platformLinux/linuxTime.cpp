@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "core/stringTable.h"
 #include "platform/platform.h"
+#include "platform/platformFile.h"
 #include "platformLinux/linuxEvents.h"
 
 namespace {
@@ -47,17 +48,6 @@ class SystemClock final : public Platform::ClockSource {
   void waitForInput(U32 ms) override { LinuxEvents::waitForInput(ms); }
   S64 getWallClockSeconds() override { return S64(time(nullptr)); }
 };
-
-// Creates every missing folder of `path`; true when it exists afterwards.
-bool createPath(const std::string& path) {
-  for (size_t i = 1; i <= path.size(); ++i) {
-    if (i != path.size() && path[i] != '/') continue;
-    std::string part = path.substr(0, i);
-    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  }
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 }  // namespace
 
@@ -98,7 +88,9 @@ StringTableEntry getUserDataDirectory() {
     dir = std::string(home) + "/.local/share";
   }
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  if (!createPath(dir)) return StringTable ? _StringTable::EmptyString : "";
+  Platform::createPath((dir + "/").c_str(), 0700);
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return StringTable ? _StringTable::EmptyString : "";
   // Paths are case-sensitive here, so intern them that way.
   return StringTable ? StringTable->insert(dir.c_str(), true) : "";
 }

@@ -9,13 +9,18 @@
 #include <unistd.h>
 #include <vector>
 
+#include "console/console.h"
 #include "platform/gameInterface.h"
 #include "platform/platform.h"
 #include "platform/platformFont.h"
 
 namespace {
 
-extern "C" void onQuitSignal(int) { Platform::postQuitMessage(0); }
+// A script in an endless loop never returns to the quit check: abandon it.
+extern "C" void onQuitSignal(int) {
+  Con::interruptScripts();
+  Platform::postQuitMessage(0);
+}
 
 void installQuitSignals() {
   struct sigaction sa;

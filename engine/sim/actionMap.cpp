@@ -608,6 +608,14 @@ std::string expanded(const std::string& text) {
   expandEscape(buf.data(), text.c_str());
   return buf.data();
 }
+
+// Names written bare into a saved map must read back as one name.
+bool isPlainName(const char* s) {
+  if (!s || !(isalpha(U8(*s)) || *s == '_')) return false;
+  for (; *s; s++)
+    if (!(isalnum(U8(*s)) || *s == '_' || *s == ':')) return false;
+  return true;
+}
 }  // namespace
 
 void ActionMap::writeBindings(Stream* stream) const {
@@ -648,8 +656,10 @@ void ActionMap::writeBindings(Stream* stream) const {
           line += '"';
         }
       } else {
+        const char* fn = n.function ? n.function : "";
         line += ", ";
-        line += n.function ? n.function : "";
+        // The saved map is run later: anything but a plain name is quoted.
+        line += !stream || isPlainName(fn) ? std::string(fn) : "\"" + expanded(fn) + "\"";
       }
       if (stream) {
         line += ");\n";
@@ -667,11 +677,17 @@ void ActionMap::dumpActionMap(const char* fileName, bool append) const {
     writeBindings(nullptr);
     return;
   }
+  const char* name = getName() && *getName() ? getName() : getIdString();
+  if (!isPlainName(name) && strcmp(name, getIdString()) != 0) {
+    Con::errorf("ActionMap::save - the map name '%s' cannot be written as a script name.", name);
+    return;
+  }
   char path[1024];
   FileStream stream;
   File::AccessMode mode = append ? File::WriteAppend : File::Write;
   // A path the expansion refuses is not written at all.
   bool open = Con::expandScriptPath(path, sizeof path, fileName) &&
+              ResManager::checkWritePath("ActionMap::save", path) &&
               ((ResourceManager && strchr(path, '/')) ? ResourceManager->openFileForWrite(stream, path, mode)
                                                       : stream.open(path, mode));
   if (!open) {

@@ -1,3 +1,4 @@
+#include <optional>
 #include <gtest/gtest.h>
 
 #include "console/consoleLogger.h"
@@ -12,6 +13,7 @@ class ConsoleLoggerTest : public SimTest {
   void SetUp() override {
     SimTest::SetUp();
     mDir = makeTempDir("consolelogger");
+    mMainDir.emplace(mDir);
   }
   void TearDown() override {
     SimTest::TearDown();
@@ -30,6 +32,7 @@ class ConsoleLoggerTest : public SimTest {
   }
   std::string file(const char* name) const { return mDir + "/" + name; }
   std::string mDir;
+  std::optional<corvex::test::MainDirScope> mMainDir;
 };
 
 TEST_F(ConsoleLoggerTest, LevelsDecideWhichLinesEachLoggerGets) {

@@ -1,4 +1,5 @@
 // Exporting variables as a preferences script.
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -25,6 +26,7 @@ class Export : public ::testing::Test {
   }
   void SetUp() override {
     dir = corvex::test::makeTempDir("export");
+    mainDir.emplace(dir);
     Dictionary& g = gEvalState.globalVars;
     Con::setVariable("$exportTest::fullScreen", "1");
     g.add(StringTable->insert("$exportTest::Count"), nullptr)->setIntValue(42);
@@ -48,6 +50,7 @@ class Export : public ::testing::Test {
     Con::executeGlobal(S32(args.size()), args.data());
   }
   std::string dir;
+  std::optional<corvex::test::MainDirScope> mainDir;
 };
 
 TEST_F(Export, WritesSortedEscapedLinesAndAppends) {

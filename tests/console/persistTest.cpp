@@ -1,4 +1,5 @@
 // Saving objects as script text inside marked regions and as object streams.
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -46,6 +47,7 @@ class PersistTest : public SimTest {
   void SetUp() override {
     SimTest::SetUp();
     mDir = makeTempDir("persist");
+    mMainDir.emplace(mDir);
     ResManager::create();
   }
   void TearDown() override {
@@ -65,6 +67,7 @@ class PersistTest : public SimTest {
     return Sim::findObject("PTree");
   }
   std::string mDir;
+  std::optional<corvex::test::MainDirScope> mMainDir;
 };
 
 TEST_F(PersistTest, TextFormMatchesGoldenAndRunsBack) {

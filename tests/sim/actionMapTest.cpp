@@ -3,6 +3,7 @@
 // the order of the active maps, and the saved input map file.
 #include "sim/actionMap.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -536,6 +537,7 @@ class ActionMapSaveTest : public ActionMapTest {
   void SetUp() override {
     ActionMapTest::SetUp();
     dir = corvex::test::makeTempDir("actionmap");
+    mainDir.emplace(dir);
     map = newMap("TestMap");
     call(map, "bindCmd", "keyboard", "ctrl-alt delete", "echo(\"make\\n\");", "");
     call(map, "bind", "keyboard", "shift /", "look");
@@ -554,6 +556,7 @@ class ActionMapSaveTest : public ActionMapTest {
     return corvex::test::readFile(std::string(CORVEX_SOURCE_DIR) + "/tests/fixtures/actionMap/testMap.cs");
   }
   std::string dir;
+  std::optional<corvex::test::MainDirScope> mainDir;
   ActionMap* map = nullptr;
 };
 
