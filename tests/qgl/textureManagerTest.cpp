@@ -6,15 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "console/consoleTestUtil.h"
+#include "core/resManager.h"
+#include "platform/platformFile.h"
 #include "platformLinux/linuxGL.h"
 #include "qgl/chunkedTexture.h"
 #include "qgl/gBitmap.h"
 #include "qgl/glRecorder.h"
+#include "testUtil.h"
 
 using corvex::test::ConsoleCapture;
 using corvex::test::GLRecorder;
@@ -343,4 +348,35 @@ TEST_F(Textures, ChunkedPicturesCutIntoTilesAndComeBackAfterAReset) {
   }
   // Every tile texture went with its chunked texture.
   EXPECT_EQ(TextureManager::getListHead(), nullptr);
+}
+
+TEST_F(Textures, JpegAlphaCompanionMergesOnlyWhenJpgWasAppended) {
+  namespace fs = std::filesystem;
+  const std::string root = fs::canonical(corvex::test::makeTempDir("texalpha")).string();
+  const std::string oldCwd = Platform::getCurrentDirectory();
+  ASSERT_TRUE(Platform::setCurrentDirectory(root.c_str()));
+  ResManager::create();
+  registerBitmapLoaders();
+  const std::string make = "convert -size 128x64 gradient:red-blue '" + root + "/pic.jpg' && " +
+                           "convert -size 128x64 gradient:white-black -colorspace Gray '" + root +
+                           "/pic.alpha.jpg' && convert -size 32x32 xc:red '" + root + "/odd.jpg' && " +
+                           "convert -size 16x16 xc:gray -colorspace Gray '" + root + "/odd.alpha.jpg'";
+  ASSERT_EQ(corvex::test::runCommand(make), 0);
+  ResourceManager->addPath(root.c_str());
+
+  std::unique_ptr<GBitmap> merged(TextureManager::loadBitmapInstance("pic", false));
+  ASSERT_TRUE(merged);
+  EXPECT_EQ(merged->getFormat(), GBitmap::RGBA);
+  EXPECT_GT(merged->getAddress(0, 0)[3], 200);   // white at the top
+  EXPECT_LT(merged->getAddress(0, 63)[3], 50);   // black at the bottom
+  std::unique_ptr<GBitmap> named(TextureManager::loadBitmapInstance("pic.jpg", false));
+  ASSERT_TRUE(named);
+  EXPECT_EQ(named->getFormat(), GBitmap::RGB);
+  std::unique_ptr<GBitmap> odd(TextureManager::loadBitmapInstance("odd", false));
+  ASSERT_TRUE(odd);
+  EXPECT_EQ(odd->getFormat(), GBitmap::RGB);
+
+  ResManager::destroy();
+  Platform::setCurrentDirectory(oldCwd.c_str());
+  corvex::test::removeTree(root);
 }
