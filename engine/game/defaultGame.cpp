@@ -259,16 +259,20 @@ void DefaultGame::mainShutdown() {
 }
 
 void DefaultGame::gameDeactivate(bool noRender) {
-  if (noRender) mRenderEnabled = false;
+  if (noRender) {
+    mRenderEnabled = false;
+    TextureManager::setDrawingEnabled(false);
+  }
 }
 
 void DefaultGame::gameReactivate() {
   mRenderEnabled = true;
+  TextureManager::setDrawingEnabled(true);
   if (Canvas) Canvas->resetUpdateRegions();
 }
 
-void DefaultGame::textureKill() { TextureManager::kill(); }
-void DefaultGame::textureResurrect() { TextureManager::resurrect(); }
+void DefaultGame::textureKill() { TextureManager::killTextures(); }
+void DefaultGame::textureResurrect() { TextureManager::resurrectTextures(); }
 
 void DefaultGame::refreshWindow() {
   if (Canvas) Canvas->resetUpdateRegions();
