@@ -11,7 +11,7 @@
 #include "platform/types.h"
 
 class GFont;
-class TextureObject;
+struct TextureObject;
 
 // Flip bits of the bitmap draws.
 enum GFlip : U32 {

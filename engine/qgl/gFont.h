@@ -10,6 +10,7 @@
 #include "platform/platformFont.h"
 #include "platform/threads/mutex.h"
 #include "platform/types.h"
+#include "qgl/textureManager.h"
 
 class GBitmap;
 class Stream;
@@ -44,6 +45,8 @@ class GFont : public ResourceInstance {
   U32 getSheetCount() const { return mSheets.size(); }
   GBitmap* getSheetBitmap(U32 index) const { return mSheets[index].bitmap; }
   StringTableEntry getSheetName(U32 index) const { return mSheets[index].name; }
+  // A counted handle of the sheet's texture (null without a texture manager).
+  TextureHandle getTextureSheet(U32 index) const { return mSheets[index].texture; }
 
   U32 getHeight() const { return mHeight; }
   U32 getBaseline() const { return mBaseline; }
@@ -92,10 +95,12 @@ class GFont : public ResourceInstance {
  private:
   struct Sheet {
     StringTableEntry name = nullptr;
-    GBitmap* bitmap = nullptr;  // owned
+    // The pixels; the registered texture keeps them, or the sheet itself
+    // when no texture manager runs.
+    GBitmap* bitmap = nullptr;
+    bool ownsBitmap = false;
     bool nearestFilter = true;
-    // When textures exist, the sheet's texture handle lives here, made from
-    // `bitmap` in addSheet/read/importStrip and refreshed by refreshSheet.
+    TextureHandle texture;
   };
 
   bool addChar(UTF16 ch);
