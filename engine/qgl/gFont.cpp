@@ -166,17 +166,20 @@ void GFont::holdSheet(StringTableEntry name, GBitmap* bitmap, bool nearestFilter
   sheet.name = name;
   sheet.bitmap = bitmap;
   sheet.nearestFilter = nearestFilter;
+  if (TextureManager::isCreated()) {
+    sheet.texture = TextureHandle(name, bitmap, false);
+    if (nearestFilter) sheet.texture.setFilterNearest();
+  } else {
+    sheet.ownsBitmap = true;
+  }
   mSheets.push_back(sheet);
 }
 
-void GFont::refreshSheet(U32 index) {
-  // Textures are made from the sheet bitmaps once the texture manager can
-  // register them: this is where the sheet's texture is re-uploaded.
-  (void)index;
-}
+void GFont::refreshSheet(U32 index) { mSheets[index].texture.refresh(); }
 
 void GFont::dropSheets() {
-  for (Sheet& s : mSheets) delete s.bitmap;
+  for (Sheet& s : mSheets)
+    if (s.ownsBitmap) delete s.bitmap;
   mSheets.clear();
 }
 

@@ -760,18 +760,18 @@ GBitmap* TextureManager::createMipReducedCopy(const GBitmap* source) {
 // --- script functions -------------------------------------------------------------
 
 // Kills and resurrects every texture.
-ConsoleFunction(flushTextureCache, void, 1, 1, "") { TextureManager::flush(); }
+ConsoleFunction(flushTextureCache, void, 0, 0, "") { TextureManager::flush(); }
 
 // Frees held textures that no handle uses; returns how many went.
-ConsoleFunction(clearTextureHolds, S32, 1, 1, "") { return S32(TextureManager::clearHolds()); }
+ConsoleFunction(clearTextureHolds, S32, 0, 0, "") { return S32(TextureManager::clearHolds()); }
 
-ConsoleFunction(setOpenGLMipReduction, void, 2, 2, "") { TextureManager::setMipReduction(Platform::atoi(argv[1])); }
-ConsoleFunction(setOpenGLSkyMipReduction, void, 2, 2, "") { TextureManager::setSkyMipReduction(Platform::atoi(argv[1])); }
-ConsoleFunction(setOpenGLInteriorMipReduction, void, 2, 2, "") {
+ConsoleFunction(setOpenGLMipReduction, void, 1, 1, "") { TextureManager::setMipReduction(Platform::atoi(argv[1])); }
+ConsoleFunction(setOpenGLSkyMipReduction, void, 1, 1, "") { TextureManager::setSkyMipReduction(Platform::atoi(argv[1])); }
+ConsoleFunction(setOpenGLInteriorMipReduction, void, 1, 1, "") {
   TextureManager::setInteriorMipReduction(Platform::atoi(argv[1]));
 }
 
-ConsoleFunction(setOpenGLTextureCompressionHint, void, 2, 2, "") {
+ConsoleFunction(setOpenGLTextureCompressionHint, void, 1, 1, "") {
   GLenum hint = GL_DONT_CARE;
   if (Platform::strICmp(argv[1], "GL_FASTEST") == 0) hint = GL_FASTEST;
   else if (Platform::strICmp(argv[1], "GL_NICEST") == 0) hint = GL_NICEST;
@@ -780,7 +780,7 @@ ConsoleFunction(setOpenGLTextureCompressionHint, void, 2, 2, "") {
 
 // Sets the anisotropy factor (0 to the driver's maximum) and applies it to
 // the bound texture.
-ConsoleFunction(setOpenGLAnisotropy, void, 2, 2, "") {
+ConsoleFunction(setOpenGLAnisotropy, void, 1, 1, "") {
   gTextureAnisotropy = std::clamp(F32(Platform::atof(argv[1])), 0.0f, std::max(gGLState.maxAnisotropy, 0.0f));
   if (gGLState.anisotropicFilter)
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, gGLState.maxAnisotropy * gTextureAnisotropy);
