@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "console/console.h"
+#include "core/stringTable.h"
 #include "platform/platformWindow.h"
 #include "platformLinux/linuxGL.h"
 #include "qgl/dgl.h"
@@ -43,6 +45,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
   if (counts.empty()) counts = {1000, 10000};
 
+  _StringTable::create();
+  Con::init();  // GL start-up reports through the console
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 || !loadOpenGLLibrary("opengl32", "glu32")) {
     std::fprintf(stderr, "draw_bench: no video or GL: %s\n", SDL_GetError());
     return 1;
@@ -89,5 +93,7 @@ int main(int argc, char** argv) {
   SDL_DestroyWindow(window);
   unloadOpenGLLibrary();
   SDL_Quit();
+  Con::shutdown();
+  _StringTable::destroy();
   return 0;
 }

@@ -165,7 +165,9 @@ void qglDraw2DSquare(const Point2F& centre, F32 size, F32 spin) {
 
 void qglDrawBillboard(const Point3F& centre, F32 size, F32 spin) {
   if (!std::isfinite(size) || !std::isfinite(spin)) return;
-  F32 mv[16];  // column-major: element (row, col) at col * 4 + row
+  // Column-major: element (row, col) at col * 4 + row. Identity in case the
+  // driver writes nothing.
+  F32 mv[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   glGetFloatv(GL_MODELVIEW_MATRIX, mv);
   const F32 h = size * 0.5f;
   const F32 c = std::cos(spin), s = std::sin(spin);
@@ -248,7 +250,8 @@ bool qglIsOrtho() { return gOrtho; }
 F32 qglGetWorldToScreenScale() { return gWorldToScreenScale; }
 
 bool qglPointToScreen(const Point3F& world, Point3F* screen) {
-  GLdouble modelview[16], projection[16];
+  GLdouble modelview[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  GLdouble projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
   glGetDoublev(GL_PROJECTION_MATRIX, projection);
   // A viewport upside down, so that screen y grows downwards.
@@ -275,11 +278,13 @@ void qglMultMatrix(const Matrix4F* m) {
 }
 
 void qglGetModelview(Matrix4F* m) {
+  m->identity();
   glGetFloatv(GL_MODELVIEW_MATRIX, m->m);
   m->transpose();
 }
 
 void qglGetProjection(Matrix4F* m) {
+  m->identity();
   glGetFloatv(GL_PROJECTION_MATRIX, m->m);
   m->transpose();
 }

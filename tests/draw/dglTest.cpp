@@ -182,3 +182,27 @@ TEST(DglMatrix, RowMajorMatricesAreTransposedForGL) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DglBillboard, FacesTheViewerThroughTheModelview) {
+  GLRecorder rec;
+  // A modelview turning a quarter about z: its transpose turns back.
+  glGetFloatv = [](GLenum, GLfloat* out) {
+    const GLfloat m[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::copy(m, m + 16, out);
+  };
+  static std::vector<std::vector<float>> sVerts;
+  sVerts.clear();
+  glVertex3fv = [](const GLfloat* v) { sVerts.push_back({v[0], v[1], v[2]}); };
+  qglDrawBillboard(Point3F(10, 20, 30), 2, 0);
+  // Corner (-1, 0, -1) becomes (0, 1, -1) under the transpose; then moved.
+  const Lines tex = rec.callsTo("glTexCoord2f");
+  EXPECT_EQ(tex, (Lines{"glTexCoord2f(0, 1)", "glTexCoord2f(0, 0)", "glTexCoord2f(1, 0)", "glTexCoord2f(1, 1)"}));
+  ASSERT_EQ(sVerts.size(), 4u);
+  EXPECT_EQ(sVerts[0], (std::vector<float>{10, 21, 29}));
+  EXPECT_EQ(sVerts[2], (std::vector<float>{10, 19, 31}));
+  EXPECT_EQ(rec.callsTo("glBegin"), Lines{"glBegin(6)"});
+}
+
+}  // namespace
