@@ -1,0 +1,134 @@
+// Drawing on a real GL context: pixels read back from the back buffer before
+// the swap. Needs an X display; tests/draw/Tests.cmake runs each case on its
+// own Xvfb server.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "platform/platformWindow.h"
+#include "platformLinux/linuxGL.h"
+#include "qgl/dgl.h"
+#include "qgl/textureManager.h"
+
+namespace {
+
+constexpr S32 kW = 64, kH = 48;
+
+class DrawUnderX : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) {
+      if (std::getenv("CORVEX_REQUIRE_DISPLAY")) FAIL() << "no X display";
+      GTEST_SKIP() << "needs an X display";
+    }
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    unloadOpenGLLibrary();
+    ASSERT_TRUE(loadOpenGLLibrary("opengl32", "glu32"));
+    GLPixelFormat wanted;
+    ASSERT_EQ(wglChoosePixelFormat(nullptr, &wanted), 1);
+    mWindow = SDL_CreateWindow("draw", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    ASSERT_NE(mWindow, nullptr) << SDL_GetError();
+    mContext = wglCreateContext(mWindow);
+    ASSERT_NE(mContext, nullptr) << SDL_GetError();
+    ASSERT_EQ(wglMakeCurrent(mWindow, mContext), GL_TRUE);
+    ASSERT_TRUE(initOpenGLExtensions());
+    Platform::getWindowSize(mOldW, mOldH);
+    Platform::setWindowSize(kW, kH);
+    qglSetClipRect(RectI(0, 0, kW, kH));
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  void TearDown() override {
+    if (mTexture) glDeleteTextures(1, &mTexture);
+    Platform::setWindowSize(mOldW, mOldH);
+    if (mContext) {
+      wglMakeCurrent(mWindow, nullptr);
+      wglDeleteContext(mContext);
+    }
+    if (mWindow) SDL_DestroyWindow(mWindow);
+    unloadOpenGLLibrary();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  // The back buffer's pixel at window pixel (x, y), y down.
+  std::vector<int> pixel(S32 x, S32 y) {
+    GLubyte p[4] = {};
+    glReadBuffer(GL_BACK);
+    glReadPixels(x, kH - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    return {p[0], p[1], p[2]};
+  }
+
+  SDL_Window* mWindow = nullptr;
+  GLContextHandle mContext = nullptr;
+  GLuint mTexture = 0;
+  S32 mOldW = 0, mOldH = 0;
+};
+
+using RGB = std::vector<int>;
+
+TEST_F(DrawUnderX, FilledRectangle) {
+  qglDrawRectFill(RectI(10, 20, 5, 6), ColorI(255, 0, 0, 255));
+  EXPECT_EQ(pixel(10, 20), (RGB{255, 0, 0}));
+  EXPECT_EQ(pixel(14, 25), (RGB{255, 0, 0}));
+  EXPECT_EQ(pixel(15, 25), (RGB{0, 0, 0}));
+  EXPECT_EQ(pixel(14, 26), (RGB{0, 0, 0}));
+  EXPECT_EQ(pixel(9, 20), (RGB{0, 0, 0}));
+  EXPECT_EQ(pixel(10, 19), (RGB{0, 0, 0}));
+  // The outline lies on the rectangle's edge pixels.
+  glClear(GL_COLOR_BUFFER_BIT);
+  qglDrawRect(RectI(30, 5, 8, 8), ColorI(0, 255, 0, 255));
+  EXPECT_EQ(pixel(33, 5), (RGB{0, 255, 0}));
+  EXPECT_EQ(pixel(37, 9), (RGB{0, 255, 0}));
+  EXPECT_EQ(pixel(33, 9), (RGB{0, 0, 0}));
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(DrawUnderX, Bitmap) {
+  // A 4 x 2 picture in an 8 x 4 texture: top row red, green, blue, white;
+  // bottom row all yellow.
+  std::vector<GLubyte> texels(8 * 4 * 4, 0);
+  const GLubyte top[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+  for (int x = 0; x < 4; ++x) {
+    GLubyte* t = &texels[(0 * 8 + x) * 4];
+    t[0] = top[x][0], t[1] = top[x][1], t[2] = top[x][2], t[3] = 255;
+    GLubyte* b = &texels[(1 * 8 + x) * 4];
+    b[0] = 255, b[1] = 255, b[2] = 0, b[3] = 255;
+  }
+  glGenTextures(1, &mTexture);
+  glBindTexture(GL_TEXTURE_2D, mTexture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 8, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+  TextureObject tex;
+  tex.glName = mTexture;
+  tex.texWidth = 8, tex.texHeight = 4;
+  tex.bitmapWidth = 4, tex.bitmapHeight = 2;
+
+  // Stretched four times: each texel covers 4 x 4 pixels.
+  qglDrawBitmapStretch(&tex, RectI(8, 8, 16, 8));
+  EXPECT_EQ(pixel(9, 9), (RGB{255, 0, 0}));
+  EXPECT_EQ(pixel(13, 10), (RGB{0, 255, 0}));
+  EXPECT_EQ(pixel(18, 11), (RGB{0, 0, 255}));
+  EXPECT_EQ(pixel(22, 9), (RGB{255, 255, 255}));
+  EXPECT_EQ(pixel(9, 14), (RGB{255, 255, 0}));
+  EXPECT_EQ(pixel(24, 9), (RGB{0, 0, 0}));
+
+  // Flipped horizontally and modulated to half-red at 1:1.
+  qglSetModulationColor(ColorF(1, 0, 0, 1));
+  qglDrawBitmap(&tex, Point2I(40, 30), GFlip_X);
+  qglClearModulationColor();
+  EXPECT_EQ(pixel(40, 30), (RGB{255, 0, 0}));  // white texel, red modulation
+  EXPECT_EQ(pixel(43, 30), (RGB{255, 0, 0}));
+  EXPECT_EQ(pixel(42, 30), (RGB{0, 0, 0}));    // green texel loses its green
+  EXPECT_EQ(pixel(41, 31), (RGB{255, 0, 0}));  // yellow row
+
+  // A small spin leaves the picture upright: red stays on top.
+  glClear(GL_COLOR_BUFFER_BIT);
+  qglDrawBitmapStretch(&tex, RectI(8, 8, 16, 8), GFlip_None, 0.5f);
+  EXPECT_EQ(pixel(10, 10), (RGB{255, 0, 0}));
+  EXPECT_EQ(pixel(10, 14), (RGB{255, 255, 0}));
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+}  // namespace
