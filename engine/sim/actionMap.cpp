@@ -659,7 +659,13 @@ void ActionMap::writeBindings(Stream* stream) const {
         const char* fn = n.function ? n.function : "";
         line += ", ";
         // The saved map is run later: anything but a plain name is quoted.
-        line += !stream || isPlainName(fn) ? std::string(fn) : "\"" + expanded(fn) + "\"";
+        if (!stream || isPlainName(fn)) {
+          line += fn;
+        } else {
+          line += '"';
+          line += expanded(fn);
+          line += '"';
+        }
       }
       if (stream) {
         line += ");\n";

@@ -26,6 +26,7 @@ namespace {
 // Compiles text into the bytes of a compiled file (version word included).
 std::vector<U8> compileBytes(const char* text, const char* name = "dsoTest.cs") {
   std::string dir = corvex::test::makeTempDir("dso");
+  corvex::test::MainDirScope mainDir(dir);  // compiled files are written only under the game folder
   std::string path = dir + "/out.dso";
   EXPECT_TRUE(CodeBlock::compileToFile(path.c_str(), name, text)) << text;
   std::ifstream in(path, std::ios::binary);
@@ -238,6 +239,7 @@ TEST(DsoFormat, BadOperandsAreRefused) {
 TEST(DsoFormat, FailedCompileLeavesNoFile) {
   ConsoleCapture cap;
   std::string dir = corvex::test::makeTempDir("dsofail");
+  corvex::test::MainDirScope mainDir(dir);
   std::string path = dir + "/sub/bad.dso";
   EXPECT_FALSE(CodeBlock::compileToFile(path.c_str(), "bad.cs", "function ( {"));
   EXPECT_FALSE(std::ifstream(path).good());

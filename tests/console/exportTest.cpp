@@ -97,9 +97,11 @@ TEST_F(Export, FilesAndFolders) {
   std::string blocked = dir + "/plain/prefs.cs";
   console.clear();
   exportVia({"$exportTest::Count", blocked.c_str()});
+  // Refused either by the write rule or by the open: one error, nothing written.
   ASSERT_EQ(console.entries().size(), 1u);
   EXPECT_EQ(console.entries()[0].level, 2);
-  EXPECT_EQ(console.entries()[0].text, "Unable to open file '" + blocked + " for writing.");
+  EXPECT_NE(console.entries()[0].text.find(blocked), std::string::npos) << console.entries()[0].text;
+  EXPECT_EQ(corvex::test::readFile(dir + "/plain"), "x");
 }
 
 TEST_F(Export, WithoutFileNamePrintsLines) {

@@ -51,6 +51,8 @@ class ResManagerTest : public ::testing::Test {
     root = fs::canonical(corvex::test::makeTempDir("res")).string();
     oldCwd = Platform::getCurrentDirectory();
     ASSERT_TRUE(Platform::setCurrentDirectory(root.c_str()));
+    oldMain = Platform::getMainDirectory() ? Platform::getMainDirectory() : "";
+    Platform::setMainDirectory(root.c_str());
     ResManager::create();
     rm = ResourceManager;
     TextRes::live = 0;
@@ -59,8 +61,10 @@ class ResManagerTest : public ::testing::Test {
     ResManager::destroy();
     EXPECT_EQ(TextRes::live, 0);
     Platform::setCurrentDirectory(oldCwd.c_str());
+    Platform::setMainDirectory(oldMain.c_str());
     corvex::test::removeTree(root);
   }
+  std::string oldMain;
   void put(const std::string& rel, const std::string& bytes) {
     fs::create_directories(fs::path(root + "/" + rel).parent_path());
     corvex::test::writeFile(root + "/" + rel, bytes);

@@ -32,6 +32,13 @@ class PopupMenuTest : public corvex::test::SimTest {
     gSelections.clear();
     gSelectResult = true;
   }
+  // Menus live in the root group, so shutdown deletes them.
+  template <typename T>
+  T* make(const char* name) {
+    T* obj = SimTest::make<T>(name);
+    if (Sim::getRootGroup()) Sim::getRootGroup()->addObject(obj);
+    return obj;
+  }
   Lines takeSelections() {
     Lines out;
     out.swap(gSelections);
