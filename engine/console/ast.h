@@ -120,8 +120,10 @@ class FunctionDeclStmtNode : public StmtNode {
   StringTableEntry package = nullptr;
   U32 endOffset = 0;
   U32 argc = 0;
+  // Line of "function"; the node's own line is that of the closing brace.
+  S32 declLineNumber = 0;
 
-  static FunctionDeclStmtNode* alloc(StringTableEntry fnName, StringTableEntry nameSpace, VarNode* args,
+  static FunctionDeclStmtNode* alloc(S32 declLine, StringTableEntry fnName, StringTableEntry nameSpace, VarNode* args,
                                      StmtNode* stmts);
   U32 precompileStmt(U32 loopCount) override;
   U32 compileStmt(CodeWriter& code, U32 ip, U32 continuePoint, U32 breakPoint) override;

@@ -90,9 +90,10 @@ TTagSetStmtNode* TTagSetStmtNode::alloc(StringTableEntry tag, ExprNode* valueExp
   return node;
 }
 
-FunctionDeclStmtNode* FunctionDeclStmtNode::alloc(StringTableEntry fnName, StringTableEntry nameSpace, VarNode* args,
-                                                  StmtNode* stmts) {
+FunctionDeclStmtNode* FunctionDeclStmtNode::alloc(S32 declLine, StringTableEntry fnName, StringTableEntry nameSpace,
+                                                  VarNode* args, StmtNode* stmts) {
   FunctionDeclStmtNode* node = new FunctionDeclStmtNode();
+  node->declLineNumber = declLine;
   node->fnName = fnName;
   node->nameSpace = nameSpace;
   node->args = args;

@@ -464,7 +464,8 @@ bool CodeBlock::validate(std::vector<U8>* identStart) {
   return true;
 }
 
-const char* CodeBlock::compileExec(StringTableEntry fileName, const char* string, bool noCalls, S32 setFrame) {
+const char* CodeBlock::compileExec(StringTableEntry fileName, const char* string, bool noCalls, S32 setFrame,
+                                   bool runAsFile) {
   consoleAllocReset();
   setNames(fileName, false);
   gStatementList = nullptr;
@@ -497,7 +498,7 @@ const char* CodeBlock::compileExec(StringTableEntry fileName, const char* string
   }
   adopt(out);
   if (lineBreakPairCount && fileName) calcBreakList();
-  return exec(0, fileName, nullptr, 0, nullptr, noCalls, nullptr, setFrame);
+  return exec(0, runAsFile ? fileName : nullptr, nullptr, 0, nullptr, noCalls, nullptr, setFrame);
 }
 
 void CodeBlock::adopt(Compiler::CompiledScript& out) {

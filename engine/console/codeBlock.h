@@ -81,7 +81,10 @@ class CodeBlock {
   // checked before anything runs; false (with a console error) when it is
   // damaged, and the block is left unlisted.
   bool read(StringTableEntry fileName, Stream& st);
-  const char* compileExec(StringTableEntry fileName, const char* script, bool noCalls, S32 setFrame = -1);
+  // runAsFile false runs the text with no function name, so that with a
+  // frame setting it sees that frame's function locals.
+  const char* compileExec(StringTableEntry fileName, const char* script, bool noCalls, S32 setFrame = -1,
+                          bool runAsFile = true);
   const char* exec(U32 offset, const char* fnName, Namespace* ns, U32 argc, const char** argv, bool noCalls,
                    StringTableEntry packageName, S32 setFrame = -1);
 

@@ -505,7 +505,10 @@ U32 FunctionDeclStmtNode::precompileStmt(U32) {
 U32 FunctionDeclStmtNode::compileStmt(CodeWriter& code, U32 ip, U32, U32) {
   GUARD_DEPTH(ip)
   U32 start = ip;
-  addBreakLine(dbgLineNumber, ip);
+  // The declaration takes the line of "function" and the closing Return that
+  // of the closing brace, so the pairs stay in line order around the body and
+  // a line inside the body finds its statement, not the declaration.
+  addBreakLine(declLineNumber, ip);
   code[ip++] = OP_DeclareFunction;
   ip = compileIdent(fnName, code, ip);
   ip = compileIdent(nameSpace, code, ip);

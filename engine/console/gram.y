@@ -178,9 +178,9 @@ fn_decl_list
 
 fn_decl_stmt
   : KW_FUNCTION IDENT '(' var_list_decl ')' '{' statement_list '}'
-    { $$ = FunctionDeclStmtNode::alloc($2, nullptr, (VarNode*)$4.head, $7.head); }
+    { $$ = FunctionDeclStmtNode::alloc($1, $2, nullptr, (VarNode*)$4.head, $7.head); }
   | KW_FUNCTION IDENT T_COLONCOLON IDENT '(' var_list_decl ')' '{' statement_list '}'
-    { $$ = FunctionDeclStmtNode::alloc($4, $2, (VarNode*)$6.head, $9.head); }
+    { $$ = FunctionDeclStmtNode::alloc($1, $4, $2, (VarNode*)$6.head, $9.head); }
   ;
 
 var_list_decl

@@ -603,7 +603,7 @@ void TelnetDebugger::evalInFrame(const std::string& tag, S32 frame, const std::s
   bool wasHolding = mHolding;
   mHolding = true;
   CodeBlock* block = new CodeBlock;
-  std::string result = block->compileExec(StringTable->insert("TelDebuggerEval"), script.c_str(), false, 0);
+  std::string result = block->compileExec(StringTable->insert("TelDebuggerEval"), script.c_str(), false, 0, false);
   mHolding = wasHolding;
   gEvalState.stack.pop_back();
   sendf("EVALOUT %s %s\r\n", tag.c_str(), result.empty() ? "\"\"" : result.c_str());

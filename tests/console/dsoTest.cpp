@@ -258,6 +258,8 @@ TEST(CodeBlockLines, BreakListsLinesAndBreakpoints) {
   } cases[] = {
       {"$a=1;\n$a=2;\n$a=3;\n\n$a=5;\n", {0, 3, 1, 1}},
       {"\n$a=1; $a=2;\n", {1, 1, -1, 1}},
+      // The declaration sits on "function", the closing Return on "}".
+      {"function f(%a)\n{\n   %b = %a;\n   %c = %b;\n}\n$a = 6;\n", {0, 1, 1, 4}},
   };
   for (const auto& c : cases) {
     CodeBlock* block = readBytes(compileBytes(c.script), "dsoLines.cs");
@@ -268,6 +270,7 @@ TEST(CodeBlockLines, BreakListsLinesAndBreakpoints) {
 
   CodeBlock* block = readBytes(compileBytes("$a=1;\n$a=2;\n\n$a=4;\n"), "dsoLines.cs");
   ASSERT_TRUE(block);
+  bool found = false;
   U32 line, op;
   block->findBreakLine(block->lineBreakPairs[3], line, op);
   EXPECT_EQ(line, 2u);
@@ -287,10 +290,42 @@ TEST(CodeBlockLines, BreakListsLinesAndBreakpoints) {
     EXPECT_NE(block->code[block->lineBreakPairs[i * 2 + 1]], U64(Compiler::OP_Breakpoint));
   delete block;
 
+  // Inside a function body: breakpoints land on the body's statements and
+  // run-time errors name the statement's own line.
+  const char* fnScript =
+      "function dsoLineFn(%a)\n"   // 1
+      "{\n"                         // 2
+      "\n"                          // 3
+      "   %b = %a + 1;\n"           // 4
+      "   %c = dsoNoSuchFn(%b);\n"  // 5
+      "   return %c;\n"             // 6
+      "}\n";                        // 7
+  block = readBytes(compileBytes(fnScript), "dsoFnLines.cs");
+  ASSERT_TRUE(block);
+  ASSERT_EQ(block->lineBreakPairCount, 5u);
+  for (U32 i = 0; i < block->lineBreakPairCount; i++) {
+    const U32 expectLine[] = {1, 4, 5, 6, 7};
+    EXPECT_EQ(block->lineBreakPairs[i * 2] >> 8, expectLine[i]) << i;
+  }
+  EXPECT_EQ(block->findFirstBreakLine(2), 4u);
+  EXPECT_EQ(block->findFirstBreakLine(5), 5u);
+  EXPECT_EQ(block->findFirstBreakLine(7), 7u);
+  EXPECT_EQ(block->findFirstBreakLine(8), 0u);
+  ASSERT_TRUE(block->setBreakpoint(4));
+  EXPECT_EQ(block->code[block->lineBreakPairs[3]], U64(Compiler::OP_Breakpoint));
+  block->clearAllBreaks();
+  block->exec(0, "dsoFnLines.cs", nullptr, 0, nullptr, false, nullptr, -1);
+  cap.clear();
+  Con::evaluate("dsoLineFn(1);");
+  found = false;
+  for (const auto& l : cap.lines())
+    found |= l.find("dsoFnLines.cs (5): Unable to find function dsoNoSuchFn") != std::string::npos;
+  EXPECT_TRUE(found);
+
   // Console text: "<input>" and the statement's line.
   cap.clear();
   Con::evaluate("$dsoOk = 1;\n$dsoOk = dsoUndefinedFn();");
-  bool found = false;
+  found = false;
   for (const auto& l : cap.lines()) found |= l.find("<input> (2): Unable to find function dsoUndefinedFn") != std::string::npos;
   EXPECT_TRUE(found);
 }
