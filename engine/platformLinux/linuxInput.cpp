@@ -15,6 +15,7 @@
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "platform/gameInterface.h"
+#include "platformLinux/linuxJoystick.h"
 #include "platformLinux/linuxWindow.h"
 
 namespace {
@@ -129,6 +130,8 @@ S32 gLockedDx = 0, gLockedDy = 0;
 std::deque<U16> gPendingText;
 bool gInputEnabled = false;
 bool gInputActive = false;
+// Which device classes were active when input was last deactivated.
+bool gKeyboardWasActive = true, gMouseWasActive = true, gJoystickWasActive = true;
 
 std::vector<S32> gCursorStack{CursorArrow};
 S32 gShownCursor = CursorArrow;
@@ -557,6 +560,8 @@ void init() {
   Con::printf("Input Initialization:");
   gInputActive = false;
   gInputEnabled = true;
+  gKeyboardWasActive = gMouseWasActive = gJoystickWasActive = true;
+  LinuxJoystick::createManager();
   if (gCursorStack.empty()) gCursorStack.push_back(CursorArrow);
   LinuxInput::loadKeyboardLayout(nullptr);
   Con::printf("%s", "");
@@ -564,27 +569,60 @@ void init() {
 
 void destroy() {
   disable();
+  LinuxJoystick::destroyManager();
+  gInputActive = false;
   LinuxInput::shutdownCursors();
 }
 
 bool enable() {
   gInputEnabled = true;
+  LinuxInputManager* m = LinuxJoystick::getManager();
+  if (m && !m->isEnabled()) return m->enable();
   return true;
 }
+
 void disable() {
   gInputEnabled = false;
   gInputActive = false;
+  if (LinuxInputManager* m = LinuxJoystick::getManager()) m->disable();
 }
 
 void activate() {
   gModifiers = 0;
-  if (gInputEnabled) gInputActive = true;
+  gInputModifiers = 0;
+  LinuxInputManager* m = LinuxJoystick::getManager();
+  if (!gInputEnabled || !Con::getBoolVariable("$enableDirectInput") || !m || !m->isEnabled() || gInputActive) return;
+  Con::printf("Activating DirectInput...");
+  gInputActive = true;
+  if (m->isKeyboardEnabled() && gKeyboardWasActive) m->activateKeyboard();
+  // The mouse always comes from window events in a window.
+  m->deactivateMouse();
+  if (m->isJoystickEnabled() && gJoystickWasActive) m->activateJoystick();
 }
 
-void deactivate() { gInputActive = false; }
+void deactivate() {
+  LinuxInputManager* m = LinuxJoystick::getManager();
+  if (!m || !m->isEnabled() || !gInputActive) {
+    gInputActive = false;
+    return;
+  }
+  gKeyboardWasActive = m->isKeyboardActive();
+  gMouseWasActive = m->isMouseActive();
+  gJoystickWasActive = m->isJoystickActive();
+  m->deactivateKeyboard();
+  m->deactivateMouse();
+  m->deactivateJoystick();
+  gInputActive = false;
+  Con::printf("DirectInput deactivated.");
+}
+
 bool isEnabled() { return gInputEnabled; }
 bool isActive() { return gInputActive; }
-void process() {}
+
+void process() {
+  LinuxInputManager* m = LinuxJoystick::getManager();
+  if (m && m->isEnabled() && gInputActive) m->process();
+}
 
 }  // namespace Input
 
@@ -673,10 +711,38 @@ ConsoleFunction(deactivateDirectInput, void, 0, 0, "()") {
   if (Input::isActive()) Input::deactivate();
 }
 
-ConsoleFunction(activateKeyboard, bool, 0, 0, "()") { return false; }
+ConsoleFunction(activateKeyboard, bool, 0, 0, "()") {
+  LinuxInputManager* m = LinuxJoystick::getManager();
+  return m && m->isEnabled() && m->activateKeyboard();
+}
 
-ConsoleFunction(deactivateKeyboard, void, 0, 0, "()") {}
+ConsoleFunction(deactivateKeyboard, void, 0, 0, "()") {
+  LinuxInputManager* m = LinuxJoystick::getManager();
+  if (m && m->isEnabled()) m->deactivateKeyboard();
+}
 
-ConsoleFunction(echoInputState, void, 0, 0, "()") { Con::printf("DirectInput is not enabled."); }
+ConsoleFunction(echoInputState, void, 0, 0, "()") {
+  LinuxInputManager* m = LinuxJoystick::getManager();
+  if (!m || !m->isEnabled()) {
+    Con::printf("DirectInput is not enabled.");
+    return;
+  }
+  Con::printf("DirectInput is enabled %s.", Input::isActive() ? "and active" : "but inactive");
+  Con::printf("- Keyboard is %sabled and %sactive.", m->isKeyboardEnabled() ? "en" : "dis",
+              m->isKeyboardActive() ? "" : "in");
+  Con::printf("- Mouse is %sabled and %sactive.", m->isMouseEnabled() ? "en" : "dis", m->isMouseActive() ? "" : "in");
+  Con::printf("- Joystick is %sabled and %sactive.", m->isJoystickEnabled() ? "en" : "dis",
+              m->isJoystickActive() ? "" : "in");
+}
 
-ConsoleFunction(getJoystickAxes, const char*, 1, 1, "(instance)") { return ""; }
+ConsoleFunction(getJoystickAxes, const char*, 1, 1, "(instance)") {
+  LinuxInputManager* m = LinuxJoystick::getManager();
+  char* end = nullptr;
+  long instance = strtol(argv[1], &end, 10);
+  if (!*argv[1] || *end) {
+    Con::errorf("getJoystickAxes - invalid joystick instance \"%s\"", argv[1]);
+    return "";
+  }
+  if (instance < 0 || instance > 255) return "";
+  return m && m->isEnabled() ? m->getJoystickAxesString(U32(instance)) : "";
+}
