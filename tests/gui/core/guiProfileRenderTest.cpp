@@ -11,10 +11,13 @@
 #include "console/simManager.h"
 #include "console/simTestUtil.h"
 #include "core/resManager.h"
+#include "gui/core/guiCanvas.h"
 #include "gui/core/guiControl.h"
 #include "gui/core/guiDefaultControlRender.h"
 #include "gui/core/guiTypes.h"
 #include "platform/platformFile.h"
+#include "platform/platformWindow.h"
+#include "qgl/gFont.h"
 #include "qgl/dgl.h"
 #include "qgl/gBitmap.h"
 #include "qgl/glRecorder.h"
@@ -296,6 +299,52 @@ TEST_F(GuiProfiles, CursorDrawnAtRenderOffset) {
   EXPECT_EQ(minY, 42.0f);
   EXPECT_EQ(maxX, 116.0f);
   EXPECT_EQ(maxY, 58.0f);
+}
+
+TEST_F(GuiProfiles, TooltipBoxStaysOnScreen) {
+  Con::setVariable("$GUI::fontCacheDirectory", root.c_str());
+  S32 oldW = 0, oldH = 0;
+  Platform::getWindowSize(oldW, oldH);
+  Platform::setWindowSize(300, 200);
+  GuiControlProfile* tip = profileWith("TipProfile",
+                                       "fontType = \"DejaVu Sans\"; fontSize = 14; fillColor = \"1 2 3 255\";"
+                                       "borderColor = \"4 5 6 255\"; fontColor = \"7 8 9 255\";");
+  ASSERT_TRUE(tip);
+  GuiCanvas* canvas = make<GuiCanvas>("TipCanvas");
+  GuiControl* ctrl = make<GuiControl>();
+  ctrl->setControlProfile(tip);
+  EXPECT_FALSE(ctrl->renderTooltip(Point2I(10, 10), "asleep"));
+  canvas->addObject(ctrl);
+  EXPECT_FALSE(ctrl->renderTooltip(Point2I(10, 10)));  // no text anywhere
+  ctrl->setFieldByName("tooltip", "Hello there");
+  GFont* font = tip->mFont.getPointer();
+  ASSERT_TRUE(font);
+  const S32 w = S32(font->getStrWidth("Hello there"));
+  const S32 h = S32(font->getHeight()) + 4;
+
+  struct TipCase {
+    Point2I cursor;
+    Point2I corner;
+  } cases[] = {
+      {{10, 10}, {10, 32}},                   // below and right of the cursor
+      {{290, 10}, {300 - w - 13, 32}},        // pushed left at the right edge
+      {{10, 190}, {10, 190 - h - 5}},         // above the cursor at the bottom
+  };
+  const RectI clip(0, 0, 300, 200);
+  for (const TipCase& c : cases) {
+    qglSetClipRect(clip);
+    rec->clear();
+    ASSERT_TRUE(ctrl->renderTooltip(c.cursor));
+    const Lines drawn = shapes(rec->calls());
+    ASSERT_GE(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0], "1,2,3: fill " + std::to_string(c.corner.x) + "," + std::to_string(c.corner.y) + "-" +
+                            std::to_string(c.corner.x + w + 8) + "," + std::to_string(c.corner.y + h));
+    EXPECT_EQ(drawn[1], "4,5,6: rect " + std::to_string(c.corner.x) + "," + std::to_string(c.corner.y) + "-" +
+                            std::to_string(c.corner.x + w + 7) + "," + std::to_string(c.corner.y + h - 1));
+    EXPECT_EQ(qglGetClipRect(), clip);
+  }
+  EXPECT_EQ(ctrl->getTooltipProfile(), tip);
+  Platform::setWindowSize(oldW, oldH);
 }
 
 }  // namespace
