@@ -139,6 +139,7 @@ bool GuiControl::onAdd() {
 void GuiControl::onRemove() {
   callIfDefined("onRemove");
   clearFirstResponder();
+  releaseProgramFocus();
   Parent::onRemove();
   if (GuiControl* parent = getParent()) parent->onChildRemoved(this);
 }
@@ -179,6 +180,7 @@ void GuiControl::onSleep() {
   if (!mAwake) return;
   if (mProfile) mProfile->decRefCount();
   clearFirstResponder();
+  releaseProgramFocus();
   mouseUnlock();
   callIfDefined("onSleep");
   mAwake = false;
@@ -633,6 +635,14 @@ void GuiControl::clearFirstResponder() {
     if (parent->mFirstResponder != this) break;
     parent->mFirstResponder = nullptr;
   }
+}
+
+// The walk of clearFirstResponder stops at an ancestor that records another
+// control (a Tab search may have changed it), which could leave the canvas
+// holding a control that sleeps or is gone.
+void GuiControl::releaseProgramFocus() {
+  GuiCanvas* root = getRoot();
+  if (root && root->getFirstResponder() == this) static_cast<GuiControl*>(root)->mFirstResponder = nullptr;
 }
 
 bool GuiControl::isFirstResponder() {

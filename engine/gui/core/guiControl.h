@@ -224,6 +224,8 @@ class GuiControl : public SimGroup {
   void renderJustifiedText(Point2I offset, Point2I extent, const char* text);
 
  protected:
+  // Drops the canvas's keyboard focus when this control holds it.
+  void releaseProgramFocus();
   // Calls the script method when the object's namespaces define it.
   const char* callIfDefined(const char* method);
 

@@ -328,6 +328,15 @@ TEST_F(GuiCore, FirstResponderClimbsToCanvas) {
   edit->setActive(false);  // losing activity clears it on the way up
   EXPECT_EQ(dlg->getFirstResponder(), nullptr);
   EXPECT_EQ(root->getFirstResponder(), nullptr);
+
+  // A Tab search can leave the dialog recording another control; deleting
+  // the focused one must still release the canvas's focus.
+  edit->setFirstResponder();
+  EXPECT_TRUE(edit->isFirstResponder());
+  dlg->findNextTabable(edit);
+  ASSERT_NE(dlg->getFirstResponder(), edit);
+  edit->deleteObject();
+  EXPECT_EQ(root->getFirstResponder(), nullptr);
 }
 
 TEST_F(GuiCore, AcceleratorsRegisterParsedKeysOnly) {
@@ -499,6 +508,7 @@ TEST_F(GuiCore, LocalizedStringsComeFromTheNearestTable) {
   mid->setLangTableMod("missing");
   GuiControl* other = control("LangOther", mid, RectI(0, 0, 10, 10));
   EXPECT_EQ(other->getLocalizedString(0), nullptr);
+  table->deleteObject();  // in no group, so the simulation would not delete it
 }
 
 }  // namespace
