@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -19,13 +20,31 @@ namespace {
 
 constexpr S32 kW = 800, kH = 600;
 
-double msPerFrame(SDL_Window* window, TextureObject* tex, S32 count, S32 frames) {
+// Processor time in ms of the whole process (the renderer's threads too), or
+// of the calling thread alone.
+double cpuMs(clockid_t clock = CLOCK_PROCESS_CPUTIME_ID) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+struct FrameTimes {
+  double wall, cpu, mainThread;  // ms per frame
+};
+
+// The wall time is what a player sees; the processor time, summed over the
+// renderer's threads, is the work done and varies less on a shared machine;
+// the main thread's share is the cost of issuing the draws.
+FrameTimes msPerFrame(SDL_Window* window, TextureObject* tex, S32 count, S32 frames) {
   using Clock = std::chrono::steady_clock;
   Clock::time_point start;
+  double cpuStart = 0, mainStart = 0;
   for (S32 f = -3; f < frames; ++f) {  // three frames to warm up
     if (f == 0) {
       glFinish();
       start = Clock::now();
+      cpuStart = cpuMs();
+      mainStart = cpuMs(CLOCK_THREAD_CPUTIME_ID);
     }
     glClear(GL_COLOR_BUFFER_BIT);
     for (S32 i = 0; i < count; ++i) {
@@ -35,7 +54,8 @@ double msPerFrame(SDL_Window* window, TextureObject* tex, S32 count, S32 frames)
     wglSwapBuffers(window);
   }
   glFinish();
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / frames;
+  return {std::chrono::duration<double, std::milli>(Clock::now() - start).count() / frames,
+          (cpuMs() - cpuStart) / frames, (cpuMs(CLOCK_THREAD_CPUTIME_ID) - mainStart) / frames};
 }
 
 }  // namespace
@@ -84,8 +104,10 @@ int main(int argc, char** argv) {
   std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
   for (S32 count : counts) {
     const S32 frames = count >= 10000 ? 20 : 100;
-    std::printf("%d rotated 32x32 bitmaps at %dx%d: %.2f ms per frame (%d frames)\n", count, kW, kH,
-                msPerFrame(window, &tex, count, frames), frames);
+    const FrameTimes t = msPerFrame(window, &tex, count, frames);
+    std::printf("%d rotated 32x32 bitmaps at %dx%d: %.2f ms per frame; processor ms per frame %.2f, main thread %.2f"
+                " (%d frames)\n",
+                count, kW, kH, t.wall, t.cpu, t.mainThread, frames);
   }
   glDeleteTextures(1, &name);
   wglMakeCurrent(window, nullptr);

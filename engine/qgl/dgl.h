@@ -50,6 +50,11 @@ void qglDrawBitmapRect(TextureObject* texture, const RectI& dest, U32 flip = GFl
                        bool silhouette = false);
 void qglDrawBitmapStretchSubRect(TextureObject* texture, const RectI& dest, const RectI& source,
                                  U32 flip = GFlip_None, F32 spin = 0.0f, bool silhouette = false);
+// Bitmaps are batched: consecutive quads on one texture wait and are drawn
+// together, with the same state and pixels, just before the next GL call of
+// any kind (the swap included). Only code that reaches GL around the entry-
+// point table, or a test reading what was recorded, needs to flush by hand.
+void qglFlushBitmaps();
 
 // Text ---------------------------------------------------------------------
 // Point is the upper-left corner of the line box; the colour table (or null)

@@ -44,20 +44,6 @@ void qglDrawBitmapStretchSubRect(TextureObject* texture, const RectI& dest, cons
   if (!texture || dest.extent.x < 1 || dest.extent.y < 1) return;
   if (!std::isfinite(spin) || texture->texWidth == 0 || texture->texHeight == 0) return;
 
-  glDisable(GL_LIGHTING);
-  glEnable(GL_TEXTURE_2D);
-  glBindTexture(GL_TEXTURE_2D, texture->glName);
-  const ColorI& mod = dgl::gModulationColor;
-  if (silhouette) {
-    const F32 envColor[4] = {mod.red / 255.0f, mod.green / 255.0f, mod.blue / 255.0f, mod.alpha / 255.0f};
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_BLEND);
-    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, envColor);
-  } else {
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-  }
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-
   const F32 texW = F32(texture->texWidth), texH = F32(texture->texHeight);
   F32 left = F32(source.point.x) / texW;
   F32 right = F32(source.point.x + source.extent.x) / texW;
@@ -90,20 +76,9 @@ void qglDrawBitmapStretchSubRect(TextureObject* texture, const RectI& dest, cons
   }
   const F32 u[4] = {left, right, right, left}, v[4] = {bottom, bottom, top, top};
 
-  glColor4ub(mod.red, mod.green, mod.blue, mod.alpha);
-  glBegin(GL_TRIANGLE_FAN);
-  for (S32 i = 0; i < 4; ++i) {
-    glTexCoord2f(u[i], v[i]);
-    glVertex2f(vx[i], vy[i]);
-  }
-  glEnd();
-
-  if (silhouette) {
-    const F32 clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, clear);
-  }
-  glDisable(GL_BLEND);
-  glDisable(GL_TEXTURE_2D);
+  // Drawn with the next GL call, together with the bitmaps that follow it
+  // on the same texture.
+  dgl::queueBitmapQuad(texture->glName, silhouette, vx, vy, u, v);
 }
 
 void qglDrawBitmap(TextureObject* texture, const Point2I& at, U32 flip) {

@@ -131,4 +131,84 @@ TEST_F(DrawUnderX, Bitmap) {
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// The quads of the last glDrawArrays, drawn again one immediate fan each: the
+// form bitmaps took before they were batched.
+const TextVertex* gVerts;
+void drawAsImmediateFans(GLenum, GLint first, GLsizei count) {
+  for (GLsizei q = first; q + 6 <= first + count; q += 6) {
+    glBegin(GL_TRIANGLE_FAN);
+    for (int k : {0, 1, 2, 5}) {
+      const TextVertex& v = gVerts[q + k];
+      glColor4ub(v.color.red, v.color.green, v.color.blue, v.color.alpha);
+      glTexCoord2f(v.u, v.v);
+      glVertex2f(v.x, v.y);
+    }
+    glEnd();
+  }
+}
+
+TEST_F(DrawUnderX, BatchedBitmapsMatchImmediateQuadsPixelForPixel) {
+  // Two 16 x 16 pictures with soft alpha, filtered, so that overlaps blend.
+  GLuint names[2] = {};
+  glGenTextures(2, names);
+  std::vector<GLubyte> texels(16 * 16 * 4);
+  for (int t = 0; t < 2; ++t) {
+    for (int i = 0; i < 16 * 16; ++i) {
+      const int x = i % 16, y = i / 16;
+      GLubyte* p = &texels[i * 4];
+      p[0] = GLubyte(x * 16), p[1] = GLubyte(y * 16), p[2] = GLubyte(t * 200), p[3] = GLubyte(64 + (x + y) * 6);
+    }
+    glBindTexture(GL_TEXTURE_2D, names[t]);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 16, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+  }
+  TextureObject tex[2];
+  for (int t = 0; t < 2; ++t) {
+    tex[t].glName = names[t];
+    tex[t].texWidth = tex[t].texHeight = 16;
+    tex[t].bitmapWidth = 12, tex[t].bitmapHeight = 10;
+  }
+  // Runs on one texture, texture changes, colours, flips, a silhouette.
+  auto scene = [&](bool flushEach) {
+    glClear(GL_COLOR_BUFFER_BIT);
+    for (int i = 0; i < 60; ++i) {
+      const ColorF mod(0.4f + 0.01f * i, 1.0f - 0.01f * i, 0.7f, 0.5f + 0.008f * i);
+      qglSetModulationColor(mod);
+      TextureObject* t = &tex[(i / 7) % 2];
+      const RectI dest((i * 13) % 50, (i * 7) % 36, 10 + i % 9, 8 + i % 5);
+      if (i % 11 == 5)
+        qglDrawBitmapStretch(t, dest, GFlip_None, 0.0f, true);
+      else
+        qglDrawBitmapStretchSubRect(t, dest, RectI(1, 1, 10, 8), U32(i % 4), F32(i * 17 % 360) + 0.25f);
+      if (flushEach) qglFlushBitmaps();
+    }
+    qglClearModulationColor();
+    std::vector<GLubyte> frame(kW * kH * 4);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+    return frame;
+  };
+  const std::vector<GLubyte> batched = scene(false);
+
+  const glVertexPointer_t vertexPointer = glVertexPointer;
+  const glDrawArrays_t drawArrays = glDrawArrays;
+  glVertexPointer = [](GLint size, GLenum type, GLsizei stride, const void* p) {
+    gVerts = static_cast<const TextVertex*>(p);
+    dllglVertexPointer(size, type, stride, p);
+  };
+  glDrawArrays = drawAsImmediateFans;
+  const std::vector<GLubyte> immediate = scene(true);
+  glVertexPointer = vertexPointer;
+  glDrawArrays = drawArrays;
+
+  size_t differing = 0, lit = 0;
+  for (size_t i = 0; i < batched.size(); ++i) differing += batched[i] != immediate[i];
+  for (size_t i = 0; i < batched.size(); i += 4) lit += (batched[i] | batched[i + 1] | batched[i + 2]) != 0;
+  EXPECT_GT(lit, size_t(kW * kH / 4));  // the scene covers much of the window
+  EXPECT_EQ(differing, 0u);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  glDeleteTextures(2, names);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "platformLinux/linuxGL.h"
+#include "qgl/dgl.h"
 
 namespace corvex::test {
 namespace {
@@ -93,6 +94,8 @@ struct GLRecorder::Saved {
 };
 
 GLRecorder::GLRecorder() : mSaved(new Saved) {
+  // Bitmaps still waiting belong to the table being replaced.
+  qglFlushBitmaps();
   Saved& s = *mSaved;
 #define GL_FUNCTION(ret, name, params) \
   s.name = ::name;                     \
@@ -124,6 +127,7 @@ GLRecorder::GLRecorder() : mSaved(new Saved) {
 }
 
 GLRecorder::~GLRecorder() {
+  qglFlushBitmaps();
   Saved& s = *mSaved;
 #define GL_FUNCTION(ret, name, params) \
   ::name = s.name;                     \

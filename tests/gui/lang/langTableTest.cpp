@@ -114,7 +114,8 @@ TEST_F(LangTest, DamagedFilesKeepTheirCompleteRecords) {
     f.addString("stale");
     EXPECT_TRUE(f.read(in));
     EXPECT_EQ(stringsOf(f), c.strings) << testing::PrintToString(c.bytes);
-    EXPECT_EQ(linesWith("LangFile::read - record").size(), c.error ? 1u : 0u) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(linesWith("LangFile::read - stream: record").size(), c.error ? 1u : 0u)
+        << testing::PrintToString(c.bytes);
   }
 }
 

@@ -1,0 +1,219 @@
+// The bitmap batch: consecutive bitmap quads that share a texture and texture
+// environment are gathered into one vertex array and drawn with a single
+// glDrawArrays, instead of one glBegin/glEnd, bind and blend switch each.
+//
+// A queued quad must reach GL before anything else does, so that the picture
+// is the one immediate drawing would give. While quads wait, every entry point
+// of the GL table (GL, GLU and window system, swap included) is pointed at a
+// small hook that draws the batch, puts the table back and then makes the
+// call. Any GL call from anywhere (a rectangle, text, a clip change, a pixel
+// read, the swap) therefore sees the quads drawn and the GL state exactly as
+// the bitmap draws would have left it.
+#include <vector>
+
+#include "platformLinux/linuxGL.h"
+#include "qgl/dgl.h"
+#include "qgl/dglState.h"
+
+namespace {
+
+// Quads per batch: a full batch is drawn and a new one begun, so memory stays
+// bounded however many bitmaps a frame holds.
+constexpr U32 kMaxBatchQuads = 4096;
+
+struct BitmapBatch {
+  std::vector<TextVertex> verts;  // six per quad: two triangles of its fan
+  GLuint texture = 0;
+  bool silhouette = false;
+  ColorI envColor;  // the silhouette colour
+};
+BitmapBatch gBatch;
+
+void flushFromHook();
+
+// The table as it was when the hooks went in.
+#define GL_FUNCTION(ret, name, params) name##_t gSaved_##name = nullptr;
+#define GLU_FUNCTION GL_FUNCTION
+#define GL_EXT_FUNCTION(bit, ret, name, params) GL_FUNCTION(ret, name, params)
+#define WGL_CONTEXT_FUNCTION(ret, name, params) GL_FUNCTION(ret, wgl##name, params)
+#define WGL_FUNCTION GL_FUNCTION
+#define WGL_EXT_FUNCTION(bit, ret, name, params) GL_FUNCTION(ret, name, params)
+#include "platformLinux/glFunctions.h"
+#include "platformLinux/gluFunctions.h"
+#include "platformLinux/glExtFunctions.h"
+#include "platformLinux/wglFunctions.h"
+#undef WGL_EXT_FUNCTION
+#undef WGL_FUNCTION
+#undef WGL_CONTEXT_FUNCTION
+#undef GL_EXT_FUNCTION
+#undef GLU_FUNCTION
+#undef GL_FUNCTION
+
+template <class F>
+struct Hook;
+template <class R, class... A>
+struct Hook<R (*)(A...)> {
+  template <R (**Saved)(A...)>
+  static R call(A... args) {
+    flushFromHook();
+    return (*Saved)(args...);
+  }
+};
+
+#define HOOK_OF(name) (&Hook<name##_t>::call<&gSaved_##name>)
+
+// A pointer already on its hook keeps its saved value, so a table that was
+// saved and restored with the hooks in it never hooks a hook.
+void installHooks() {
+#define GL_FUNCTION(ret, name, params) \
+  if (::name != HOOK_OF(name)) {       \
+    gSaved_##name = ::name;            \
+    ::name = HOOK_OF(name);            \
+  }
+#define GLU_FUNCTION GL_FUNCTION
+#define GL_EXT_FUNCTION(bit, ret, name, params) GL_FUNCTION(ret, name, params)
+#define WGL_CONTEXT_FUNCTION(ret, name, params) GL_FUNCTION(ret, wgl##name, params)
+#define WGL_FUNCTION GL_FUNCTION
+#define WGL_EXT_FUNCTION(bit, ret, name, params) GL_FUNCTION(ret, name, params)
+#include "platformLinux/glFunctions.h"
+#include "platformLinux/gluFunctions.h"
+#include "platformLinux/glExtFunctions.h"
+#include "platformLinux/wglFunctions.h"
+#undef WGL_EXT_FUNCTION
+#undef WGL_FUNCTION
+#undef WGL_CONTEXT_FUNCTION
+#undef GL_EXT_FUNCTION
+#undef GLU_FUNCTION
+#undef GL_FUNCTION
+}
+
+// Pointers that someone else set meanwhile (a diagnostic mode) keep theirs.
+void removeHooks() {
+#define GL_FUNCTION(ret, name, params) \
+  if (::name == HOOK_OF(name)) ::name = gSaved_##name;
+#define GLU_FUNCTION GL_FUNCTION
+#define GL_EXT_FUNCTION(bit, ret, name, params) GL_FUNCTION(ret, name, params)
+#define WGL_CONTEXT_FUNCTION(ret, name, params) GL_FUNCTION(ret, wgl##name, params)
+#define WGL_FUNCTION GL_FUNCTION
+#define WGL_EXT_FUNCTION(bit, ret, name, params) GL_FUNCTION(ret, name, params)
+#include "platformLinux/glFunctions.h"
+#include "platformLinux/gluFunctions.h"
+#include "platformLinux/glExtFunctions.h"
+#include "platformLinux/wglFunctions.h"
+#undef WGL_EXT_FUNCTION
+#undef WGL_FUNCTION
+#undef WGL_CONTEXT_FUNCTION
+#undef GL_EXT_FUNCTION
+#undef GLU_FUNCTION
+#undef GL_FUNCTION
+}
+
+// False when the table was replaced while quads waited (the library was
+// unloaded, a test swapped it): those quads belong to a table that is gone.
+bool hooksInPlace() { return ::glEnable == HOOK_OF(glEnable); }
+
+// The state and calls of the immediate bitmap draw, for all waiting quads.
+void drawBatch() {
+  std::vector<TextVertex>& verts = gBatch.verts;
+  if (verts.empty()) return;
+  glDisable(GL_LIGHTING);
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, gBatch.texture);
+  if (gBatch.silhouette) {
+    const ColorI& c = gBatch.envColor;
+    const F32 envColor[4] = {c.red / 255.0f, c.green / 255.0f, c.blue / 255.0f, c.alpha / 255.0f};
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_BLEND);
+    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, envColor);
+  } else {
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  }
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+  // The caller's arrays are put back afterwards; arrays it left enabled that
+  // this draw does not feed would be read past their end, so they go off.
+  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glDisableClientState(GL_INDEX_ARRAY);
+  glDisableClientState(GL_EDGE_FLAG_ARRAY);
+  if (qglHasFogCoord()) glDisableClientState(GL_FOG_COORDINATE_ARRAY_EXT);
+  if (qglHasMultitexture()) {
+    glClientActiveTextureARB(GL_TEXTURE1_ARB);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glClientActiveTextureARB(GL_TEXTURE0_ARB);
+  }
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(2, GL_FLOAT, sizeof(TextVertex), &verts[0].x);
+  glEnableClientState(GL_COLOR_ARRAY);
+  glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(TextVertex), &verts[0].color);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glTexCoordPointer(2, GL_FLOAT, sizeof(TextVertex), &verts[0].u);
+  glDrawArrays(GL_TRIANGLES, 0, GLsizei(verts.size()));
+  glPopClientAttrib();
+
+  // The current colour and texture coordinate as the last immediate quad
+  // left them (a colour array leaves the current colour undefined).
+  const TextVertex& last = verts.back();
+  glColor4ub(last.color.red, last.color.green, last.color.blue, last.color.alpha);
+  glTexCoord2f(last.u, last.v);
+  if (gBatch.silhouette) {
+    const F32 clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, clear);
+  }
+  glDisable(GL_BLEND);
+  glDisable(GL_TEXTURE_2D);
+  verts.clear();
+}
+
+void flushFromHook() {
+  removeHooks();
+  drawBatch();
+}
+
+}  // namespace
+
+namespace dgl {
+
+void queueBitmapQuad(U32 texture, bool silhouette, const F32 x[4], const F32 y[4], const F32 u[4],
+                     const F32 v[4]) {
+  const ColorI& color = gModulationColor;
+  if (!gBatch.verts.empty()) {
+    if (!hooksInPlace()) {
+      removeHooks();
+      gBatch.verts.clear();
+    } else if (gBatch.texture != texture || gBatch.silhouette != silhouette ||
+               (silhouette && gBatch.envColor != color) || gBatch.verts.size() >= kMaxBatchQuads * 6) {
+      qglFlushBitmaps();
+    }
+  }
+  if (gBatch.verts.empty()) {
+    gBatch.texture = texture;
+    gBatch.silhouette = silhouette;
+    gBatch.envColor = color;
+    installHooks();
+  }
+  // The fan (0, 1, 2, 3) as the triangles (0, 1, 2) and (0, 2, 3): the same
+  // triangles in the same winding as the immediate draw.
+  static constexpr int kOrder[6] = {0, 1, 2, 0, 2, 3};
+  for (int i : kOrder) {
+    TextVertex vert;
+    vert.x = x[i];
+    vert.y = y[i];
+    vert.u = u[i];
+    vert.v = v[i];
+    vert.color = color;
+    gBatch.verts.push_back(vert);
+  }
+}
+
+}  // namespace dgl
+
+void qglFlushBitmaps() {
+  if (gBatch.verts.empty()) return;
+  const bool inPlace = hooksInPlace();
+  removeHooks();
+  if (inPlace)
+    drawBatch();
+  else
+    gBatch.verts.clear();
+}
