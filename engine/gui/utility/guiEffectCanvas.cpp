@@ -45,8 +45,10 @@ void GuiEffectCanvas::renderFrame(bool preRenderOnly, bool) {
   if (mEffectActive) resetUpdateRegions();
   Parent::renderFrame(preRenderOnly, false);
 
+  // Like the plain canvas, a window without area gets nothing, not even a swap.
   S32 width = 0, height = 0;
   Platform::getWindowSize(width, height);
+  if (width <= 0 || height <= 0) return;
   if (width != mLastWindowSize.x || height != mLastWindowSize.y) {
     resizeEffect();
     mLastWindowSize.set(width, height);
@@ -98,13 +100,16 @@ void GuiEffectCanvas::processTick() {
 }
 
 // Opens the window with the title and makes the one canvas, "Canvas", as an
-// effect canvas. Unlike "createCanvas" it does not look at the device's modes.
+// effect canvas. Unlike "createCanvas" it does not look at the device's
+// modes; false when no display device could be opened.
 ConsoleFunction(createEffectCanvas, bool, 1, 1, "(title)") {
   if (Canvas) {
     Con::errorf("createEffectCanvas: canvas has already been instantiated");
     return false;
   }
   Platform::initWindow(kInitialCanvasSize, kInitialCanvasSize, argv[1]);
+  // The mode list is not looked at, but a canvas needs a display to draw on.
+  if (!Video::getCurrentDevice()) return false;
   auto* canvas = new GuiEffectCanvas;
   if (!canvas->registerObjectNamed("Canvas")) {
     delete canvas;
