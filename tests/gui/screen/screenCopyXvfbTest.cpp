@@ -8,9 +8,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "console/simTestUtil.h"
 #include "gui/core/guiControl.h"
+#include "gui/utility/guiEffectCanvas.h"
+#include "platform/platformVideo.h"
 #include "platform/platformWindow.h"
 #include "platformLinux/linuxGL.h"
+#include "platformLinux/linuxWindow.h"
 #include "qgl/dgl.h"
 #include "qgl/screenCopyTexture.h"
 #include "qgl/textureManager.h"
@@ -195,6 +199,61 @@ TEST_F(ScreenUnderX, VectorFieldDrawsTheCopyWarped) {
   EXPECT_EQ(pixel(4, 20), (Pixels{0, 0, 255}));
   EXPECT_EQ(pixel(60, 20), (Pixels{255, 0, 0}));
   EXPECT_EQ(pixel(45, 40), (Pixels{0, 0, 255}));
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// "createEffectCanvas" opening a real window, as a game script would.
+class EffectCanvasUnderX : public corvex::test::SimTest {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) {
+      if (std::getenv("CORVEX_REQUIRE_DISPLAY")) FAIL() << "no X display";
+      GTEST_SKIP() << "needs an X display";
+    }
+    SimTest::SetUp();
+    Con::setVariable("$pref::Video::fullScreen", "0");
+    Con::setVariable("$pref::Video::windowedRes", "640 480 32");
+    Con::setVariable("$pref::Video::displayDevice", "OpenGL");
+    TextureManager::create();
+    mStarted = true;
+  }
+  void TearDown() override {
+    if (!mStarted) return;
+    if (Canvas) Canvas->deleteObject();
+    if (TextureManager::isCreated()) TextureManager::destroy();
+    Video::destroy();
+    Video::resetState();
+    Video::resetGammaState();
+    LinuxWindow::shutdownVideo();
+    unloadOpenGLLibrary();
+    Platform::setWindowCreated(false);
+    SimTest::TearDown();
+  }
+  bool mStarted = false;
+};
+
+TEST_F(EffectCanvasUnderX, ScriptMakesTheEffectCanvasOnce) {
+  EXPECT_EQ(callGlobal("createEffectCanvas", "Effect"), "1");
+  auto* canvas = dynamic_cast<GuiEffectCanvas*>(Canvas);
+  ASSERT_NE(canvas, nullptr);
+  EXPECT_EQ(Sim::findObject("Canvas"), canvas);
+  EXPECT_EQ(callGlobal("createEffectCanvas", "Again"), "0");
+  EXPECT_EQ(linesWith("createEffectCanvas: canvas has already been instantiated").size(), 1u);
+  EXPECT_EQ(Canvas, canvas);
+
+  // The first frame follows the window: the copy takes the canvas's
+  // rectangle and the grid the part of the texture that it fills.
+  S32 w = 0, h = 0;
+  Platform::getWindowSize(w, h);
+  ASSERT_GT(w, 0);
+  canvas->renderFrame(false, true);
+  EXPECT_EQ(canvas->getLastWindowSize(), Point2I(w, h));
+  EXPECT_EQ(canvas->getScreenCopy().getScreenRect().extent, canvas->getExtent());
+  const TextureObject* tex = canvas->getScreenCopy().getTextureHandle().getObject();
+  ASSERT_NE(tex, nullptr);
+  EXPECT_NE(tex->glName, 0u);
+  EXPECT_FLOAT_EQ(canvas->getVectorField().getExtentX(), F32(tex->bitmapWidth) / F32(tex->texWidth));
+  EXPECT_FLOAT_EQ(canvas->getVectorField().getExtentY(), F32(tex->bitmapHeight) / F32(tex->texHeight));
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
