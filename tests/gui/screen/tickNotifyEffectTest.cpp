@@ -68,7 +68,9 @@ TEST_F(TickCtrlTest, TickControlsTickUntilScriptTurnsThemOff) {
   EXPECT_TRUE(mState.list.empty());
 }
 
-TEST(ScriptNotifyCtrl, CallbackFieldsComeFirstInTheirGroup) {
+using ScriptNotifyCtrl = SimTest;
+
+TEST_F(ScriptNotifyCtrl, CallbackFieldsComeFirstInTheirGroup) {
   const auto& fields = GuiScriptNotifyCtrl::getStaticClassRep()->getFieldList();
   std::vector<std::string> names;
   for (U32 i = 0; i < 9 && i < fields.size(); ++i) names.push_back(fields[i].pFieldname);
