@@ -894,7 +894,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 
       case OP_SelectField:
         prevField = curField;
-        memcpy(prevFieldArray, curFieldArray, sizeof prevFieldArray);
+        memcpy(prevFieldArray, curFieldArray, strlen(curFieldArray) + 1);
         curField = identAt(code, ip);
         curFieldArray[0] = 0;
         ip += 2;

@@ -35,6 +35,15 @@ bool isScriptVariableName(const char* name) {
   return p[-1] != ':';
 }
 
+// A ring of texts for numeric variables read as text: each stays valid for
+// the next few reads, as the console's conversion buffers do.
+constexpr U32 kNumberTextSize = 32;
+char* numberTextBuffer() {
+  static char ring[32][kNumberTextSize];
+  static U32 next = 0;
+  return ring[next++ % 32];
+}
+
 StringTableEntry warnUndefinedName() {
   static StringTableEntry name = StringTable->insert("$Con::warnUndefinedVariables");
   return name;
@@ -73,13 +82,13 @@ const char* Dictionary::Entry::getStringValue() {
   switch (type) {
     case TypeInternalString: return sval;
     case TypeInternalInt: {
-      char* buf = Con::getConversionBuffer(32);
+      char* buf = numberTextBuffer();
       Con::formatIntText(buf, ival);
       return buf;
     }
     case TypeInternalFloat: {
-      char* buf = Con::getConversionBuffer(32);
-      Con::formatFloatText(buf, 32, double(fval));
+      char* buf = numberTextBuffer();
+      Con::formatFloatText(buf, kNumberTextSize, double(fval));
       return buf;
     }
     default: return Con::getData(type, dataPtr, 0);
