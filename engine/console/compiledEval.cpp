@@ -44,6 +44,13 @@ bool gAbort = false;
 // gAbort at the next instruction.
 volatile sig_atomic_t gInterrupt = 0;
 volatile sig_atomic_t gRunning = 0;
+// gAbort or gInterrupt, so each instruction tests one flag.
+volatile sig_atomic_t gStop = 0;
+
+void setAbort() {
+  gAbort = true;
+  gStop = 1;
+}
 
 inline StringTableEntry identAt(const CodeWord* code, U32 ip) {
   return reinterpret_cast<StringTableEntry>(uintptr_t(code[ip]));
@@ -331,7 +338,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
     if (!gAbort)
       Con::errorf("%s: script calls nest deeper than %d; the run is abandoned.",
                   functionName ? functionName : "<input>", S32(MaxCallDepth));
-    gAbort = true;
+    setAbort();
     return "";
   }
   if (EVAL_UNLIKELY(gAbort)) return "";
@@ -468,9 +475,9 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
   } while (0)
 
   for (;;) {
-    if (EVAL_UNLIKELY(gAbort | bool(gInterrupt))) {
+    if (EVAL_UNLIKELY(gStop)) {
       if (gInterrupt && !gAbort) Con::errorf("%s: interrupted; the run is abandoned.", getFileLine(opIp));
-      gAbort = true;
+      setAbort();
       goto abortRun;
     }
     opIp = ip;
@@ -1283,13 +1290,16 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
         instruction = inst;
         goto breakContinue;
       }
+      default:
+        // Every opcode has a case and the fetch maps the rest to OP_Invalid.
+        __builtin_unreachable();
     }
   }
 
 stackFault:
   if (!gAbort)
     Con::errorf("%s: value stack overflow; the run is abandoned.", getFileLine(opIp));
-  gAbort = true;
+  setAbort();
 abortRun:
   gFLT = entryFLT;
   gUINT = entryUINT;
@@ -1316,6 +1326,7 @@ execFinished:
     gRunning = 0;
     gInterrupt = 0;
     gAbort = false;
+    gStop = 0;
   }
   decRefCount();
   FrameAllocator::setWaterMark(frameWaterMark);
@@ -1323,5 +1334,8 @@ execFinished:
 }
 
 void Con::interruptScripts() {
-  if (gRunning) gInterrupt = 1;
+  if (gRunning) {
+    gInterrupt = 1;
+    gStop = 1;
+  }
 }
