@@ -102,6 +102,23 @@ inline F64 textToF64(const char* s) {
   return strtod(s, nullptr);
 }
 
+// The internal number cases of the entry accessors, inline for the hot
+// variable instructions; bound entries take the full path.
+inline F32 entryFloat(Dictionary::Entry* e) {
+  if (e->type < 0) return e->type == Dictionary::Entry::TypeInternalInt ? F32(e->ival) : e->fval;
+  return e->getFloatValue();
+}
+
+inline void entrySetFloat(Dictionary::Entry* e, F32 value) {
+  if (e->type >= 0) return e->setFloatValue(value);
+  e->type = Dictionary::Entry::TypeInternalFloat;
+  e->fval = value;
+  if (!(value == value)) e->ival = 0;
+  else if (value >= 2147483647.0f) e->ival = S32_MAX;
+  else if (value <= -2147483648.0f) e->ival = S32_MIN;
+  else e->ival = S32(value);
+}
+
 StringTableEntry internedXYZ[3];
 StringTableEntry gGlobalVarScope = nullptr;
 StringTableEntry gEmptyName = nullptr;
@@ -861,7 +878,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
         PUSH_I(curVar ? S64(curVar->getIntValue()) : 0);
         NEXT();
       case OP_LoadVariableFloat: lbl_OP_LoadVariableFloat:
-        PUSH_F(curVar ? F64(curVar->getFloatValue()) : 0.0);
+        PUSH_F(curVar ? F64(entryFloat(curVar)) : 0.0);
         NEXT();
       case OP_LoadVariableString: lbl_OP_LoadVariableString:
         STR.setStringValue(curVar ? curVar->getStringValue() : "");
@@ -876,7 +893,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
         F64 v = gFloatStack[fltTop];
         // Out-of-range values become infinities, as the conversion would.
         F32 f = std::isfinite(v) && std::fabs(v) > 3.4028234663852886e38 ? (v > 0 ? HUGE_VALF : -HUGE_VALF) : F32(v);
-        if (curVar) curVar->setFloatValue(f);
+        if (curVar) entrySetFloat(curVar, f);
         NEXT();
       }
       case OP_SaveVariableString: lbl_OP_SaveVariableString:
