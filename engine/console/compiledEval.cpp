@@ -44,6 +44,13 @@ bool gAbort = false;
 // gAbort at the next instruction.
 volatile sig_atomic_t gInterrupt = 0;
 volatile sig_atomic_t gRunning = 0;
+// gAbort or gInterrupt, so each instruction tests one flag.
+volatile sig_atomic_t gStop = 0;
+
+void setAbort() {
+  gAbort = true;
+  gStop = 1;
+}
 
 inline StringTableEntry identAt(const CodeWord* code, U32 ip) {
   return reinterpret_cast<StringTableEntry>(uintptr_t(code[ip]));
@@ -93,6 +100,23 @@ inline F64 textToF64(const char* s) {
   const char* p = scanShortDecimal(s, v, neg, digits);
   if (digits && *p == 0) return neg ? -F64(v) : F64(v);
   return strtod(s, nullptr);
+}
+
+// The internal number cases of the entry accessors, inline for the hot
+// variable instructions; bound entries take the full path.
+inline F32 entryFloat(Dictionary::Entry* e) {
+  if (e->type < 0) return e->type == Dictionary::Entry::TypeInternalInt ? F32(e->ival) : e->fval;
+  return e->getFloatValue();
+}
+
+inline void entrySetFloat(Dictionary::Entry* e, F32 value) {
+  if (e->type >= 0) return e->setFloatValue(value);
+  e->type = Dictionary::Entry::TypeInternalFloat;
+  e->fval = value;
+  if (!(value == value)) e->ival = 0;
+  else if (value >= 2147483647.0f) e->ival = S32_MAX;
+  else if (value <= -2147483648.0f) e->ival = S32_MIN;
+  else e->ival = S32(value);
 }
 
 StringTableEntry internedXYZ[3];
@@ -331,7 +355,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
     if (!gAbort)
       Con::errorf("%s: script calls nest deeper than %d; the run is abandoned.",
                   functionName ? functionName : "<input>", S32(MaxCallDepth));
-    gAbort = true;
+    setAbort();
     return "";
   }
   if (EVAL_UNLIKELY(gAbort)) return "";
@@ -467,18 +491,31 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
     gIntStack[++uintTop] = (v);    \
   } while (0)
 
+  // Threaded dispatch: the simple instructions end by fetching and jumping
+  // to the next one themselves; the rest leave the switch and loop.
+  static const void* const kDispatch[] = {
+#define CONSOLE_OPCODE_LABEL(name, operands, effect) &&lbl_OP_##name,
+      CONSOLE_OPCODES(CONSOLE_OPCODE_LABEL)
+#undef CONSOLE_OPCODE_LABEL
+      &&lbl_OP_Invalid};
+#define NEXT()                                                                    \
+  do {                                                                            \
+    if (EVAL_UNLIKELY(gStop)) goto stopRun;                                       \
+    opIp = ip;                                                                    \
+    instruction = code[ip] < U64(OP_Invalid) ? U32(code[ip]) : U32(OP_Invalid);   \
+    ip++;                                                                         \
+    goto* kDispatch[instruction];                                                 \
+  } while (0)
+
   for (;;) {
-    if (EVAL_UNLIKELY(gAbort | bool(gInterrupt))) {
-      if (gInterrupt && !gAbort) Con::errorf("%s: interrupted; the run is abandoned.", getFileLine(opIp));
-      gAbort = true;
-      goto abortRun;
-    }
+    if (EVAL_UNLIKELY(gStop)) goto stopRun;
     opIp = ip;
     instruction = code[ip] < U64(OP_Invalid) ? U32(code[ip]) : U32(OP_Invalid);
     ip++;
   breakContinue:
+    goto* kDispatch[instruction];
     switch (Opcode(instruction)) {
-      case OP_DeclareFunction: {
+      case OP_DeclareFunction: lbl_OP_DeclareFunction: {
         U32 start = ip;
         StringTableEntry fn = identAt(code, ip);
         StringTableEntry fnNamespace = identAt(code, ip + 2);
@@ -504,7 +541,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
         break;
       }
 
-      case OP_CreateObject:
+      case OP_CreateObject: lbl_OP_CreateObject:
       {
         StringTableEntry parentName = identAt(code, ip);
         bool isDataBlock = code[ip + 2] != 0;
@@ -629,7 +666,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
         break;
       }
 
-      case OP_AddObject: {
+      case OP_AddObject: lbl_OP_AddObject: {
         bool placeAtRoot = code[ip++] != 0;
         if (!objectCreated) break;
         if (!objectCreated->isProperlyAdded()) {
@@ -685,7 +722,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
         break;
       }
 
-      case OP_EndObject: {
+      case OP_EndObject: lbl_OP_EndObject: {
         bool keepId = code[ip++] != 0;
         if (!keepId) {
           NEED_I(1);
@@ -694,35 +731,35 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
         break;
       }
 
-      case OP_JumpIfFloatFalse:
+      case OP_JumpIfFloatFalse: lbl_OP_JumpIfFloatFalse:
         NEED_F(1);
         if (gFloatStack[fltTop--] != 0)
           ip++;
         else
           ip = U32(code[ip]);
-        break;
-      case OP_JumpIfFalse:
+        NEXT();
+      case OP_JumpIfFalse: lbl_OP_JumpIfFalse:
         NEED_I(1);
         if (gIntStack[uintTop--] != 0)
           ip++;
         else
           ip = U32(code[ip]);
-        break;
-      case OP_JumpIfFloatTrue:
+        NEXT();
+      case OP_JumpIfFloatTrue: lbl_OP_JumpIfFloatTrue:
         NEED_F(1);
         if (gFloatStack[fltTop--] != 0)
           ip = U32(code[ip]);
         else
           ip++;
-        break;
-      case OP_JumpIfTrue:
+        NEXT();
+      case OP_JumpIfTrue: lbl_OP_JumpIfTrue:
         NEED_I(1);
         if (gIntStack[uintTop--] != 0)
           ip = U32(code[ip]);
         else
           ip++;
-        break;
-      case OP_JumpIfFalseKeep:
+        NEXT();
+      case OP_JumpIfFalseKeep: lbl_OP_JumpIfFalseKeep:
         NEED_I(1);
         if (gIntStack[uintTop] != 0) {
           uintTop--;
@@ -730,8 +767,8 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
         } else {
           ip = U32(code[ip]);
         }
-        break;
-      case OP_JumpIfTrueKeep:
+        NEXT();
+      case OP_JumpIfTrueKeep: lbl_OP_JumpIfTrueKeep:
         NEED_I(1);
         if (gIntStack[uintTop] != 0) {
           ip = U32(code[ip]);
@@ -739,24 +776,24 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
           uintTop--;
           ip++;
         }
-        break;
-      case OP_Jump:
+        NEXT();
+      case OP_Jump: lbl_OP_Jump:
         ip = U32(code[ip]);
-        break;
+        NEXT();
 
-      case OP_Return:
-      case OP_Invalid:
+      case OP_Return: lbl_OP_Return:
+      case OP_Invalid: lbl_OP_Invalid:
         retValue = STR.getStringValue();
         goto execFinished;
 
 #define FLOAT_COMPARE(opName, expr)      \
-  case opName: {                         \
+  case opName: lbl_##opName: {                         \
     NEED_F(2);                           \
     F64 a = gFloatStack[fltTop];           \
     F64 b = gFloatStack[fltTop - 1];       \
     fltTop -= 2;                           \
     PUSH_I((expr) ? 1 : 0);              \
-    break;                               \
+    NEXT();                               \
   }
         FLOAT_COMPARE(OP_CompareEqual, a == b)
         FLOAT_COMPARE(OP_CompareGreater, a > b)
@@ -767,12 +804,12 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 #undef FLOAT_COMPARE
 
 #define INT_BINARY(opName, expr)         \
-  case opName: {                         \
+  case opName: lbl_##opName: {                         \
     NEED_I(2);                           \
     S64 a = gIntStack[uintTop];            \
     S64 b = gIntStack[uintTop - 1];        \
     gIntStack[--uintTop] = (expr);         \
-    break;                               \
+    NEXT();                               \
   }
         INT_BINARY(OP_BitXor, a ^ b)
         INT_BINARY(OP_BitAnd, a & b)
@@ -784,28 +821,28 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
         INT_BINARY(OP_LogicalOr, (a || b) ? 1 : 0)
 #undef INT_BINARY
 
-      case OP_Not:
+      case OP_Not: lbl_OP_Not:
         NEED_I(1);
         gIntStack[uintTop] = !gIntStack[uintTop];
-        break;
-      case OP_NotFloat: {
+        NEXT();
+      case OP_NotFloat: lbl_OP_NotFloat: {
         NEED_F(1);
         F64 v = gFloatStack[fltTop--];
         PUSH_I(v == 0 ? 1 : 0);
-        break;
+        NEXT();
       }
-      case OP_Complement:
+      case OP_Complement: lbl_OP_Complement:
         NEED_I(1);
         gIntStack[uintTop] = ~gIntStack[uintTop];
-        break;
+        NEXT();
 
 #define FLOAT_BINARY(opName, expr)       \
-  case opName: {                         \
+  case opName: lbl_##opName: {                         \
     NEED_F(2);                           \
     F64 a = gFloatStack[fltTop];           \
     F64 b = gFloatStack[fltTop - 1];       \
     gFloatStack[--fltTop] = (expr);        \
-    break;                               \
+    NEXT();                               \
   }
         FLOAT_BINARY(OP_Add, a + b)
         FLOAT_BINARY(OP_Subtract, a - b)
@@ -813,57 +850,57 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
         FLOAT_BINARY(OP_Divide, a / b)
 #undef FLOAT_BINARY
 
-      case OP_Negate:
+      case OP_Negate: lbl_OP_Negate:
         NEED_F(1);
         gFloatStack[fltTop] = -gFloatStack[fltTop];
-        break;
+        NEXT();
 
-      case OP_SelectVariable:
-      case OP_SelectVariableCreate:
+      case OP_SelectVariable: lbl_OP_SelectVariable:
+      case OP_SelectVariableCreate: lbl_OP_SelectVariableCreate:
         curObject = nullptr;
         saveObject = nullptr;
         prevField = nullptr;
         curFNDocBlock = curNSDocBlock = nullptr;
         rs.selectVar(code, ip, instruction == OP_SelectVariableCreate);
         ip += 2;
-        break;
+        NEXT();
 
-      case OP_SelectArrayVariable:
-      case OP_SelectArrayVariableCreate:
+      case OP_SelectArrayVariable: lbl_OP_SelectArrayVariable:
+      case OP_SelectArrayVariableCreate: lbl_OP_SelectArrayVariableCreate:
         curObject = nullptr;
         saveObject = nullptr;
         prevField = nullptr;
         curFNDocBlock = curNSDocBlock = nullptr;
         rs.selectArray(instruction == OP_SelectArrayVariableCreate);
-        break;
+        NEXT();
 
-      case OP_LoadVariableInt:
+      case OP_LoadVariableInt: lbl_OP_LoadVariableInt:
         PUSH_I(curVar ? S64(curVar->getIntValue()) : 0);
-        break;
-      case OP_LoadVariableFloat:
-        PUSH_F(curVar ? F64(curVar->getFloatValue()) : 0.0);
-        break;
-      case OP_LoadVariableString:
+        NEXT();
+      case OP_LoadVariableFloat: lbl_OP_LoadVariableFloat:
+        PUSH_F(curVar ? F64(entryFloat(curVar)) : 0.0);
+        NEXT();
+      case OP_LoadVariableString: lbl_OP_LoadVariableString:
         STR.setStringValue(curVar ? curVar->getStringValue() : "");
-        break;
+        NEXT();
 
-      case OP_SaveVariableInt:
+      case OP_SaveVariableInt: lbl_OP_SaveVariableInt:
         NEED_I(1);
         if (curVar) curVar->setIntValue(S32(U32(U64(gIntStack[uintTop]))));
-        break;
-      case OP_SaveVariableFloat: {
+        NEXT();
+      case OP_SaveVariableFloat: lbl_OP_SaveVariableFloat: {
         NEED_F(1);
         F64 v = gFloatStack[fltTop];
         // Out-of-range values become infinities, as the conversion would.
         F32 f = std::isfinite(v) && std::fabs(v) > 3.4028234663852886e38 ? (v > 0 ? HUGE_VALF : -HUGE_VALF) : F32(v);
-        if (curVar) curVar->setFloatValue(f);
-        break;
+        if (curVar) entrySetFloat(curVar, f);
+        NEXT();
       }
-      case OP_SaveVariableString:
+      case OP_SaveVariableString: lbl_OP_SaveVariableString:
         if (curVar) curVar->setStringValue(STR.getStringValue());
-        break;
+        NEXT();
 
-      case OP_SelectObject:
+      case OP_SelectObject: lbl_OP_SelectObject:
       {
         saveObject = curObject;
         const char* text = STR.getStringValue();
@@ -871,11 +908,11 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       }
         break;
 
-      case OP_SelectNewObject:
+      case OP_SelectNewObject: lbl_OP_SelectNewObject:
         curObject = objectCreated;
         break;
 
-      case OP_SelectInternalObject: {
+      case OP_SelectInternalObject: lbl_OP_SelectInternalObject: {
         bool recurse = code[ip++] != 0;
         U32 result = 0;
         if (curObject) {
@@ -892,21 +929,21 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
         break;
       }
 
-      case OP_SelectField:
+      case OP_SelectField: lbl_OP_SelectField:
         prevField = curField;
-        memcpy(prevFieldArray, curFieldArray, sizeof prevFieldArray);
+        memcpy(prevFieldArray, curFieldArray, strlen(curFieldArray) + 1);
         curField = identAt(code, ip);
         curFieldArray[0] = 0;
         ip += 2;
         break;
 
-      case OP_SelectFieldArray:
+      case OP_SelectFieldArray: lbl_OP_SelectFieldArray:
         snprintf(curFieldArray, sizeof curFieldArray, "%s", STR.getStringValue());
         break;
 
-      case OP_LoadFieldInt:
-      case OP_LoadFieldFloat:
-      case OP_LoadFieldString: {
+      case OP_LoadFieldInt: lbl_OP_LoadFieldInt:
+      case OP_LoadFieldFloat: lbl_OP_LoadFieldFloat:
+      case OP_LoadFieldString: lbl_OP_LoadFieldString: {
         const char* value;
         bool component = true;
         if (curObject) {
@@ -937,9 +974,9 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
         break;
       }
 
-      case OP_SaveFieldInt:
-      case OP_SaveFieldFloat:
-      case OP_SaveFieldString: {
+      case OP_SaveFieldInt: lbl_OP_SaveFieldInt:
+      case OP_SaveFieldFloat: lbl_OP_SaveFieldFloat:
+      case OP_SaveFieldString: lbl_OP_SaveFieldString: {
         if (instruction == OP_SaveFieldInt) {
           NEED_I(1);
           STR.setIntValue(S32(U32(U64(gIntStack[uintTop]))));
@@ -970,55 +1007,55 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
         break;
       }
 
-      case OP_StringToInt:
+      case OP_StringToInt: lbl_OP_StringToInt:
         PUSH_I(S64(textToU32(STR.getStringValue())));
-        break;
-      case OP_StringToFloat:
+        NEXT();
+      case OP_StringToFloat: lbl_OP_StringToFloat:
         PUSH_F(textToF64(STR.getStringValue()));
-        break;
-      case OP_StringToNone:
-        break;
+        NEXT();
+      case OP_StringToNone: lbl_OP_StringToNone:
+        NEXT();
 
-      case OP_FloatToInt: {
+      case OP_FloatToInt: lbl_OP_FloatToInt: {
         NEED_F(1);
         F64 v = gFloatStack[fltTop--];
         PUSH_I(floatToS64(v));
-        break;
+        NEXT();
       }
-      case OP_FloatToString:
+      case OP_FloatToString: lbl_OP_FloatToString:
         NEED_F(1);
         STR.setFloatValue(gFloatStack[fltTop--]);
-        break;
-      case OP_FloatToNone:
+        NEXT();
+      case OP_FloatToNone: lbl_OP_FloatToNone:
         NEED_F(1);
         fltTop--;
-        break;
+        NEXT();
 
-      case OP_IntToFloat: {
+      case OP_IntToFloat: lbl_OP_IntToFloat: {
         NEED_I(1);
         S64 v = gIntStack[uintTop--];
         PUSH_F(F64(v));
-        break;
+        NEXT();
       }
-      case OP_IntToString:
+      case OP_IntToString: lbl_OP_IntToString:
         NEED_I(1);
         STR.setIntValue(S32(U32(U64(gIntStack[uintTop--]))));
-        break;
-      case OP_IntToNone:
+        NEXT();
+      case OP_IntToNone: lbl_OP_IntToNone:
         NEED_I(1);
         uintTop--;
-        break;
+        NEXT();
 
-      case OP_LoadImmediateInt:
+      case OP_LoadImmediateInt: lbl_OP_LoadImmediateInt:
         PUSH_I(S64(U32(code[ip])));
         ip++;
-        break;
-      case OP_LoadImmediateFloat: {
+        NEXT();
+      case OP_LoadImmediateFloat: lbl_OP_LoadImmediateFloat: {
         U32 index = U32(code[ip++]);
         PUSH_F(index < curFloatsCount ? curFloats[index] : 0.0);
-        break;
+        NEXT();
       }
-      case OP_TagToString: {
+      case OP_TagToString: lbl_OP_TagToString: {
         U32 offset = U32(code[ip]);
         if (offset < curStringsSize) {
           char* text = const_cast<char*>(curStrings) + offset;
@@ -1035,12 +1072,12 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
         code[opIp] = OP_LoadImmediateString;
       }
         [[fallthrough]];
-      case OP_LoadImmediateString: {
+      case OP_LoadImmediateString: lbl_OP_LoadImmediateString: {
         U32 offset = U32(code[ip++]);
         STR.setStringValue(offset < curStringsSize ? curStrings + offset : "");
-        break;
+        NEXT();
       }
-      case OP_DocBlockString: {
+      case OP_DocBlockString: lbl_OP_DocBlockString: {
         U32 offset = U32(code[ip++]);
         const char* text = offset < curStringsSize ? curStrings + offset : "";
         const char* classTag = strstr(text, "@class");
@@ -1057,14 +1094,14 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
         }
         break;
       }
-      case OP_LoadImmediateIdent: {
+      case OP_LoadImmediateIdent: lbl_OP_LoadImmediateIdent: {
         StringTableEntry ident = identAt(code, ip);
         STR.setStringValue(ident ? ident : "");
         ip += 2;
-        break;
+        NEXT();
       }
 
-      case OP_CallFunctionResolve: {
+      case OP_CallFunctionResolve: lbl_OP_CallFunctionResolve: {
         StringTableEntry fnToCall = identAt(code, ip);
         StringTableEntry fnNamespace = identAt(code, ip + 2);
         Namespace* target = fnNamespace ? Namespace::find(fnNamespace) : Namespace::global();
@@ -1081,7 +1118,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
         code[opIp] = OP_CallFunction;
       }
         [[fallthrough]];
-      case OP_CallFunction: {
+      case OP_CallFunction: lbl_OP_CallFunction: {
         StringTableEntry fnToCall = identAt(code, ip);
         U32 callType = U32(code[ip + 4]);
         ip += 5;
@@ -1239,35 +1276,35 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
         break;
       }
 
-      case OP_AdvanceString:
+      case OP_AdvanceString: lbl_OP_AdvanceString:
         STR.advance();
-        break;
-      case OP_AdvanceStringAppendChar:
+        NEXT();
+      case OP_AdvanceStringAppendChar: lbl_OP_AdvanceStringAppendChar:
         STR.advanceChar(char(code[ip++]));
-        break;
-      case OP_AdvanceStringComma:
+        NEXT();
+      case OP_AdvanceStringComma: lbl_OP_AdvanceStringComma:
         STR.advanceChar('_');
-        break;
-      case OP_AdvanceStringNul:
+        NEXT();
+      case OP_AdvanceStringNul: lbl_OP_AdvanceStringNul:
         STR.advanceChar(0);
-        break;
-      case OP_RewindString:
+        NEXT();
+      case OP_RewindString: lbl_OP_RewindString:
         STR.rewind();
-        break;
-      case OP_TerminateRewindString:
+        NEXT();
+      case OP_TerminateRewindString: lbl_OP_TerminateRewindString:
         STR.rewindTerminate();
-        break;
-      case OP_CompareStrings:
+        NEXT();
+      case OP_CompareStrings: lbl_OP_CompareStrings:
         PUSH_I(STR.compare());
-        break;
-      case OP_PushArgument:
+        NEXT();
+      case OP_PushArgument: lbl_OP_PushArgument:
         STR.push();
-        break;
-      case OP_PushFrame:
+        NEXT();
+      case OP_PushFrame: lbl_OP_PushFrame:
         STR.pushFrame();
-        break;
+        NEXT();
 
-      case OP_Breakpoint: {
+      case OP_Breakpoint: lbl_OP_Breakpoint: {
         if (!gEvalState.stack.empty()) {
           gEvalState.currentFrame()->code = this;
           gEvalState.currentFrame()->ip = opIp;
@@ -1283,13 +1320,22 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
         instruction = inst;
         goto breakContinue;
       }
+      default:
+        // Every opcode has a case and the fetch maps the rest to OP_Invalid.
+        __builtin_unreachable();
     }
   }
+
+stopRun:
+  if (gInterrupt && !gAbort) Con::errorf("%s: interrupted; the run is abandoned.", getFileLine(opIp));
+  setAbort();
+  goto abortRun;
+#undef NEXT
 
 stackFault:
   if (!gAbort)
     Con::errorf("%s: value stack overflow; the run is abandoned.", getFileLine(opIp));
-  gAbort = true;
+  setAbort();
 abortRun:
   gFLT = entryFLT;
   gUINT = entryUINT;
@@ -1316,6 +1362,7 @@ execFinished:
     gRunning = 0;
     gInterrupt = 0;
     gAbort = false;
+    gStop = 0;
   }
   decRefCount();
   FrameAllocator::setWaterMark(frameWaterMark);
@@ -1323,5 +1370,8 @@ execFinished:
 }
 
 void Con::interruptScripts() {
-  if (gRunning) gInterrupt = 1;
+  if (gRunning) {
+    gInterrupt = 1;
+    gStop = 1;
+  }
 }

@@ -13,6 +13,7 @@
 
 #include "console/console.h"
 #include "console/consoleTypes.h"
+#include "console/numberText.h"
 #include "core/findMatch.h"
 #include "core/stringTable.h"
 
@@ -32,6 +33,15 @@ bool isScriptVariableName(const char* name) {
   for (; *p; ++p)
     if (!letter(*p) && !digit(*p) && *p != ':') return false;
   return p[-1] != ':';
+}
+
+// A ring of texts for numeric variables read as text: each stays valid for
+// the next few reads, as the console's conversion buffers do.
+constexpr U32 kNumberTextSize = 32;
+char* numberTextBuffer() {
+  static char ring[32][kNumberTextSize];
+  static U32 next = 0;
+  return ring[next++ % 32];
 }
 
 StringTableEntry warnUndefinedName() {
@@ -55,11 +65,32 @@ void Dictionary::Entry::releaseText() {
   mCapacity = 0;
 }
 
+void Dictionary::Entry::reuse(StringTableEntry entryName, StringTableEntry scope, Dictionary* ownerDict) {
+  name = entryName;
+  scopeKey = scope;
+  owner = ownerDict;
+  type = TypeInternalString;
+  if (sval != gEmptyText) sval[0] = 0;
+  ival = 0;
+  fval = 0;
+  bufferLen = 0;
+  dataPtr = nullptr;
+  creatingFunction = nullptr;
+}
+
 const char* Dictionary::Entry::getStringValue() {
   switch (type) {
     case TypeInternalString: return sval;
-    case TypeInternalInt: return Con::getData(TypeS32, &ival, 0);
-    case TypeInternalFloat: return Con::getData(TypeF32, &fval, 0);
+    case TypeInternalInt: {
+      char* buf = numberTextBuffer();
+      Con::formatIntText(buf, ival);
+      return buf;
+    }
+    case TypeInternalFloat: {
+      char* buf = numberTextBuffer();
+      Con::formatFloatText(buf, kNumberTextSize, double(fval));
+      return buf;
+    }
     default: return Con::getData(type, dataPtr, 0);
   }
 }
@@ -82,7 +113,12 @@ void Dictionary::Entry::setStringValue(const char* value) {
     return;
   }
   U32 len = U32(strlen(value));
-  if (len <= 255) {
+  S32 shortValue;
+  bool negative;
+  if (len <= 10 && Con::readShortDecimal(value, shortValue, negative)) {
+    ival = shortValue;
+    fval = negative ? -F32(-shortValue) : F32(shortValue);
+  } else if (len <= 255) {
     long long i = strtoll(value, nullptr, 10);
     ival = i > S32_MAX ? S32_MAX : i < S32_MIN ? S32_MIN : S32(i);
     double d = strtod(value, nullptr);
@@ -107,7 +143,7 @@ void Dictionary::Entry::setStringValue(const char* value) {
 void Dictionary::Entry::setIntValue(S32 value) {
   if (type >= 0) {
     char buf[16];
-    snprintf(buf, sizeof(buf), "%d", value);
+    Con::formatIntText(buf, value);
     setStringValue(buf);
     return;
   }
@@ -119,7 +155,7 @@ void Dictionary::Entry::setIntValue(S32 value) {
 void Dictionary::Entry::setFloatValue(F32 value) {
   if (type >= 0) {
     char buf[64];
-    snprintf(buf, sizeof(buf), "%g", double(value));
+    Con::formatFloatText(buf, sizeof(buf), double(value));
     setStringValue(buf);
     return;
   }
@@ -146,6 +182,37 @@ Dictionary::HashTableData::~HashTableData() {
   }
   delete[] data;
   for (Entry* e : removed) delete e;
+  for (Entry* e : spareEntries) delete e;
+  for (Node* n : spareNodes) delete n;
+}
+
+void Dictionary::HashTableData::clear() {
+  constexpr U32 kMaxSpares = 64;
+  auto clearBucket = [this](U32 i) {
+    for (Node* n = data[i]; n;) {
+      Node* next = n->next;
+      if (spareNodes.size() < kMaxSpares) {
+        spareEntries.push_back(n->value);
+        spareNodes.push_back(n);
+      } else {
+        delete n->value;
+        delete n;
+      }
+      n = next;
+    }
+    data[i] = nullptr;
+  };
+  if (count) {
+    if (usedCount <= kTracked) {
+      for (U32 k = 0; k < usedCount; ++k) clearBucket(usedBuckets[k]);
+    } else {
+      for (U32 i = 0; i < size; ++i) clearBucket(i);
+    }
+    count = 0;
+  }
+  usedCount = 0;
+  for (Entry* e : removed) delete e;
+  removed.clear();
 }
 
 Dictionary::HashTableData::Node* Dictionary::HashTableData::find(StringTableEntry key) const {
@@ -155,10 +222,31 @@ Dictionary::HashTableData::Node* Dictionary::HashTableData::find(StringTableEntr
   return nullptr;
 }
 
+Dictionary::Entry* Dictionary::HashTableData::newEntry(StringTableEntry name, StringTableEntry scope,
+                                                      Dictionary* owner) {
+  if (spareEntries.empty()) return new Entry(name, scope, owner);
+  Entry* e = spareEntries.last();
+  spareEntries.pop_back();
+  e->reuse(name, scope, owner);
+  return e;
+}
+
 void Dictionary::HashTableData::insert(Entry* entry) {
   if (count >= size) rebuild(getNextPrime(count + 1));
-  Node* node = new Node{nullptr, entry->name, entry};
-  Node** link = &data[hashName(entry->name) % size];
+  Node* node;
+  if (!spareNodes.empty()) {
+    node = spareNodes.last();
+    spareNodes.pop_back();
+    *node = Node{nullptr, entry->name, entry};
+  } else {
+    node = new Node{nullptr, entry->name, entry};
+  }
+  U32 bucket = hashName(entry->name) % size;
+  if (!data[bucket] && usedCount <= kTracked) {
+    if (usedCount < kTracked) usedBuckets[usedCount] = bucket;
+    ++usedCount;
+  }
+  Node** link = &data[bucket];
   while (*link && !sameName((*link)->key, entry->name)) link = &(*link)->next;
   node->next = *link;
   *link = node;
@@ -196,6 +284,7 @@ void Dictionary::HashTableData::rebuild(U32 newSize) {
   delete[] data;
   data = fresh;
   size = newSize;
+  usedCount = count ? kTracked + 1 : 0;
 }
 
 //-----------------------------------------------------------------------------
@@ -269,7 +358,7 @@ Dictionary::Entry* Dictionary::lookup(StringTableEntry name, StringTableEntry sc
 Dictionary::Entry* Dictionary::add(StringTableEntry name, StringTableEntry scope, bool checkExisting) {
   if (checkExisting)
     if (Entry* e = lookup(name, scope)) return e;
-  Entry* e = new Entry(name, scope, this);
+  Entry* e = hashTable->newEntry(name, scope, this);
   hashTable->insert(e);
   return e;
 }
@@ -279,7 +368,7 @@ void Dictionary::remove(Entry* entry) { hashTable->remove(entry); }
 void Dictionary::setVariable(StringTableEntry name, const char* value) {
   Entry* e = lookup(name);
   if (!e) {
-    e = new Entry(name, nullptr, this);
+    e = hashTable->newEntry(name, nullptr, this);
     hashTable->insert(e);
   }
   e->setStringValue(value ? value : "");
@@ -421,7 +510,15 @@ void ExprEvalState::pushFrame(StringTableEntry frameName, Namespace* ns, S32 fra
     stack.push_back(ns->mFrameDictionary);
     return;
   }
-  auto* frame = new Dictionary(this);
+  Dictionary* frame;
+  if (!sparePrivateFrames.empty()) {
+    frame = sparePrivateFrames.back().release();
+    sparePrivateFrames.pop_back();
+    frame->code = nullptr;
+    frame->ip = 0;
+  } else {
+    frame = new Dictionary(this);
+  }
   frame->isOwner = true;
   frame->scopeName = frameName;
   frame->scopeNamespace = ns;
@@ -432,7 +529,14 @@ void ExprEvalState::popFrame() {
   if (stack.empty()) return;
   Dictionary* frame = stack.last();
   stack.pop_back();
-  if (frame->isOwner) delete frame;
+  if (!frame->isOwner) return;
+  constexpr size_t kMaxSpareFrames = 256;
+  if (frame->ownsItsTable() && sparePrivateFrames.size() < kMaxSpareFrames) {
+    frame->getTable()->clear();
+    sparePrivateFrames.emplace_back(frame);
+  } else {
+    delete frame;
+  }
 }
 
 void ExprEvalState::pushFrameRef(S32 stackIndex) {

@@ -49,6 +49,9 @@ class Dictionary {
     void setFloatValue(F32 value);
 
     void releaseText();
+    // Makes a spare entry new again under another name; keeps its text
+    // storage for the next value.
+    void reuse(StringTableEntry entryName, StringTableEntry scope, Dictionary* ownerDict);
 
    private:
     U32 mCapacity = 0;  // bytes allocated at sval
@@ -67,6 +70,14 @@ class Dictionary {
     U32 count = 0;
     // Removed entries stay alive: the evaluator may still point at one.
     Vector<Entry*> removed;
+    // Buckets filled since the last clear, so clearing a call frame's few
+    // locals does not walk every bucket; more than kTracked means unknown.
+    static constexpr U32 kTracked = 8;
+    U32 usedBuckets[kTracked];
+    U32 usedCount = 0;
+    // Entries and nodes of cleared frames, kept for the next call's locals.
+    Vector<Entry*> spareEntries;
+    Vector<Node*> spareNodes;
 
     HashTableData() = default;
     ~HashTableData();
@@ -74,6 +85,9 @@ class Dictionary {
     HashTableData& operator=(const HashTableData&) = delete;
 
     Node* find(StringTableEntry key) const;
+    // Deletes every entry and keeps the buckets (a frame taken again).
+    void clear();
+    Entry* newEntry(StringTableEntry name, StringTableEntry scope, Dictionary* owner);
     void insert(Entry* entry);
     void remove(Entry* entry);
     void rebuild(U32 newSize);
@@ -117,6 +131,7 @@ class Dictionary {
   const char* tabComplete(const char* prevText, S32 baseLen, bool forward);
 
   HashTableData* getTable() const { return hashTable; }
+  bool ownsItsTable() const { return ownsTable; }
 
   ExprEvalState* exprState = nullptr;
   StringTableEntry scopeName = nullptr;
@@ -157,6 +172,9 @@ class ExprEvalState {
  private:
   // The namespaces' cached frames, created on first use and kept for the run.
   std::vector<std::unique_ptr<Dictionary>> cachedFrames;
+  // Emptied frames of finished recursive calls, taken again by the next
+  // ones: a recursive call no longer allocates a dictionary and its table.
+  std::vector<std::unique_ptr<Dictionary>> sparePrivateFrames;
 };
 
 extern ExprEvalState gEvalState;

@@ -332,7 +332,8 @@ const char* SimObject::getDataField(StringTableEntry slotName, const char* array
   if (mFlags & ModDynamicFields) {
     if (!mFieldDictionary) return "";
     StringTableEntry key = slotName;
-    if (array) {
+    // An empty index names the field itself (slot names are interned).
+    if (array && (array[0] || strlen(slotName) >= 256)) {
       char buf[256];
       snprintf(buf, sizeof buf, "%s%s", slotName, array);
       key = StringTable->insert(buf);
@@ -369,7 +370,7 @@ void SimObject::setDataField(StringTableEntry slotName, const char* array, const
   if (mFlags & ModDynamicFields) {
     if (!mFieldDictionary) mFieldDictionary = new SimFieldDictionary;
     StringTableEntry key = slotName;
-    if (array) {
+    if (array && (array[0] || strlen(slotName) >= 256)) {
       char buf[256];
       // A key that would not fit is refused rather than cut short, so two
       // long names never end up sharing one field.

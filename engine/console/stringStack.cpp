@@ -6,6 +6,7 @@
 #include <new>
 
 #include "console/console.h"
+#include "console/numberText.h"
 #include "platform/platformMemory.h"
 
 
@@ -68,12 +69,12 @@ void StringStack::validateArgBufferSize(U32 size) {
 
 void StringStack::setIntValue(S32 i) {
   validateBufferSize(mStart + 32);
-  mLen = U32(snprintf(mBuffer + mStart, 32, "%d", i));
+  mLen = Con::formatIntText(mBuffer + mStart, i);
 }
 
 void StringStack::setFloatValue(F64 v) {
   validateBufferSize(mStart + 32);
-  mLen = U32(snprintf(mBuffer + mStart, 32, "%g", v));
+  mLen = Con::formatFloatText(mBuffer + mStart, 32, v);
 }
 
 void StringStack::setStringValue(const char* s) {
@@ -234,13 +235,13 @@ char* getArgBuffer(U32 bufferSize) { return STR.getArgBuffer(bufferSize); }
 
 char* getIntArg(S32 arg) {
   char* ret = STR.getArgBuffer(32);
-  snprintf(ret, 32, "%d", arg);
+  formatIntText(ret, arg);
   return ret;
 }
 
 char* getFloatArg(F64 arg) {
   char* ret = STR.getArgBuffer(32);
-  snprintf(ret, 32, "%g", arg);
+  formatFloatText(ret, 32, arg);
   return ret;
 }
 

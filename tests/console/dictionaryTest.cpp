@@ -225,6 +225,37 @@ TEST_F(Variables, LocalsAreKeptApartPerFunctionAndPerRecursion) {
   EXPECT_STREQ(Con::getLocalVariable("tmp"), "");
 }
 
+// Frames of finished recursive calls are taken again: each must come back
+// empty, whatever the previous call left (long texts, numbers, removals).
+TEST_F(Variables, RecursiveFramesComeBackEmpty) {
+  Namespace* ns = Namespace::find(ste("DictionaryReuseNs"));
+  StringTableEntry fn = ste("f"), a = ste("%a"), b = ste("%b");
+  gEvalState.pushFrame(fn, ns);
+  for (int round = 0; round < 3; ++round) {
+    gEvalState.pushFrame(fn, ns, 2);
+    gEvalState.pushFrame(fn, ns, 3);
+    for (Dictionary* frame : {gEvalState.stack[1], gEvalState.stack[2]}) {
+      EXPECT_TRUE(frame->isOwner);
+      EXPECT_EQ(frame->getTable()->count, 0u) << "round " << round;
+      EXPECT_EQ(frame->lookupDirect(a, fn), nullptr);
+      Dictionary::Entry* e = frame->add(a, fn);
+      EXPECT_EQ(e->owner, frame);
+      EXPECT_EQ(e->type, Dictionary::Entry::TypeInternalString);
+      EXPECT_STREQ(e->getStringValue(), "");
+      EXPECT_EQ(e->getIntValue(), 0);
+      EXPECT_EQ(e->bufferLen, 0u);
+      EXPECT_EQ(e->creatingFunction, nullptr);
+      e->setStringValue(round == 0 ? "a text long enough to need storage of its own" : "7");
+      frame->add(b, fn)->setFloatValue(1.5f);
+      if (round == 1) frame->remove(frame->lookupDirect(b, fn));
+    }
+    EXPECT_NE(gEvalState.stack[1]->lookupDirect(a, fn), gEvalState.stack[2]->lookupDirect(a, fn));
+    gEvalState.popFrame();
+    gEvalState.popFrame();
+  }
+  gEvalState.popFrame();
+}
+
 TEST_F(Variables, ParentNamespaceFramesAreSearched) {
   Namespace* parent = Namespace::find(ste("DictionaryTestParent"));
   Namespace* child = Namespace::find(ste("DictionaryTestChild"));
