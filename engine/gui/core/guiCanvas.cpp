@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "console/simManager.h"
+#include "console/stringStack.h"
 #include "game/defaultGame.h"
 #include "gui/core/guiTypes.h"
 #include "platform/gameInterface.h"

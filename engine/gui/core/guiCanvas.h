@@ -23,6 +23,16 @@ class GuiCanvas : public GuiControl {
     U32 index = 0;
     U32 keyCode = 0;
     U32 modifier = 0;
+
+    AccKeyMap() = default;
+    AccKeyMap(const AccKeyMap& o) : ctrl(o.ctrl.getObject()), index(o.index), keyCode(o.keyCode), modifier(o.modifier) {}
+    AccKeyMap& operator=(const AccKeyMap& o) {
+      ctrl = o.ctrl.getObject();
+      index = o.index;
+      keyCode = o.keyCode;
+      modifier = o.modifier;
+      return *this;
+    }
   };
 
   GuiCanvas();
