@@ -139,6 +139,7 @@ function resetCanvas()
 }
 
 $pref::Video::windowedRes = "800 600 32";
+$pref::Video::displayDevice = "OpenGL";
 if (createCanvas("Skidlark HD"))
 {
    Canvas.setProfile(SkidlarkBackgroundProfile);

@@ -15,7 +15,10 @@ function children()
    echo("  canvas:" @ %s);
 }
 
+// The video layer calls this after a mode change.
+function resetCanvas() {}
 $pref::Video::windowedRes = "640 480 32";
+$pref::Video::displayDevice = "OpenGL";
 new GuiControlProfile(GuiDefaultProfile) {};
 createCanvas("Canvas Content");
 

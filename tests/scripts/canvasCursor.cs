@@ -3,7 +3,10 @@
 // in both argument forms, the default cursor and names that are no cursor.
 function onExit() {}
 
+// The video layer calls this after a mode change.
+function resetCanvas() {}
 $pref::Video::windowedRes = "640 480 32";
+$pref::Video::displayDevice = "OpenGL";
 new GuiControlProfile(GuiDefaultProfile) {};
 createCanvas("Canvas Cursor");
 

@@ -46,7 +46,7 @@ class CanvasUnderX : public CanvasTest {
     Con::setVariable("$pref::Video::windowedRes", "640 480 32");
     Con::setVariable("$pref::Video::displayDevice", "OpenGL");
     Con::setVariable("$GUI::fontCacheDirectory", "");
-    ASSERT_EQ(std::string(Con::evaluate("createCanvas(\"Canvas X Test\");")), "1");
+    ASSERT_EQ(callGlobal("createCanvas", "Canvas X Test"), "1");
     ASSERT_NE(Canvas, nullptr);
     canvas = Canvas;
     ASSERT_NE(LinuxWindow::getWindow(), nullptr);
@@ -126,7 +126,7 @@ TEST_F(CanvasUnderX, CreateCanvasOpensTheWindowWithItsTitle) {
 
   // One canvas only.
   capture.clear();
-  EXPECT_EQ(std::string(Con::evaluate("createCanvas(\"Second\");")), "0");
+  EXPECT_EQ(callGlobal("createCanvas", "Second"), "0");
   EXPECT_EQ(linesWith("canvas has already been instantiated").size(), 1u);
   EXPECT_EQ(Canvas, canvas);
 
