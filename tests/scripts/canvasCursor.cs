@@ -4,10 +4,10 @@
 function onExit() {}
 
 // The video layer calls this after a mode change.
-function resetCanvas() {}
+function resetCanvas() { if (isObject(Canvas)) Canvas.repaint(); }
 $pref::Video::windowedRes = "640 480 32";
 $pref::Video::displayDevice = "OpenGL";
-new GuiControlProfile(GuiDefaultProfile) {};
+new GuiControlProfile(GuiDefaultProfile) { fontType = "DejaVu Sans"; fontSize = 14; };
 createCanvas("Canvas Cursor");
 
 echo("-- on and off");
@@ -27,7 +27,7 @@ echo(Canvas.getCursorPos());
 echo("mouse control: ", Canvas.getMouseControl());
 
 echo("-- cursors");
-new GuiCursor(PointerCursor) { hotSpot = "1 1"; bitmapName = "./pointer"; };
+new GuiCursor(PointerCursor) { hotSpot = "1 1"; };
 Canvas.setCursor(PointerCursor);
 Canvas.setCursor(NoSuchCursor);
 Canvas.setCursor(GuiDefaultProfile);
