@@ -2,6 +2,7 @@
 // layers, the cursor, input routing and the canvas script interface.
 #include "gui/core/guiCanvas.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -458,10 +459,9 @@ void GuiCanvas::rootMouseUp(const GuiEvent& event) {
 }
 
 void GuiCanvas::rootMouseMove(const GuiEvent& event) {
-  if (GuiControl* locked = mMouseCapturedControl) {
+  if (mMouseCapturedControl) {
     checkLockMouseMove(event);
-    if (GuiControl* still = mMouseCapturedControl) still->onMouseMove(event);
-    (void)locked;
+    if (GuiControl* locked = mMouseCapturedControl) locked->onMouseMove(event);
     return;
   }
   findMouseControl(event);

@@ -19,6 +19,8 @@
 #include "platformLinux/linuxGL.h"
 #include "platformLinux/linuxInput.h"
 #include "platformLinux/linuxWindow.h"
+#include "platform/testClock.h"
+#include "platformLinux/fontTestUtil.h"
 #include "skidlarkUnderX.h"
 
 // Last: Xlib defines names that other headers use.
@@ -174,6 +176,41 @@ TEST_F(CanvasUnderX, FillColoursReadBackWhereEachIsDrawn) {
        "Screen.setProfile(ScreenFill);");
   EXPECT_EQ(pixel(5, 5), (RGB{220, 200, 30}));
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(CanvasUnderX, TooltipsWaitTheHoverTimeUnlessOneJustVanished) {
+  PinnedFonts fonts;
+  ScopedTestClock clock;
+  clock.clock.advanceMs(100000);
+  eval("new GuiControlProfile(Tip) { modal = true; fontType = \"DejaVu Sans\"; fontSize = 14;"
+       "  fillColor = \"250 250 0 255\"; borderColor = \"0 0 250 255\"; fontColor = \"0 0 0\"; };"
+       "new GuiControl(Screen) { profile = Tip; extent = \"640 480\";"
+       "  new GuiControl(Alpha) { profile = Tip; position = \"0 0\"; extent = \"100 100\";"
+       "    tooltip = \"Alpha\"; hovertime = 500; };"
+       "  new GuiControl(Beta) { profile = Tip; position = \"100 0\"; extent = \"100 100\";"
+       "    tooltip = \"Beta\"; hovertime = 500; }; };"
+       "Canvas.setContent(Screen);");
+  const RGB yellow{250, 250, 0};
+  MouseMoveEvent move;
+  move.xPos = 50;
+  move.yPos = 50;
+  canvas->processMouseMoveEvent(move);
+  // The box would sit 22 pixels below the cursor.
+  EXPECT_NE(pixel(51, 73), yellow);
+  clock.clock.advanceMs(499);
+  EXPECT_NE(pixel(51, 73), yellow);
+  clock.clock.advanceMs(1);
+  EXPECT_EQ(pixel(51, 73), yellow);
+  EXPECT_TRUE(canvas->isTooltipShowing());
+
+  // Onto the next control: the tooltip that just vanished lets the next one
+  // show at once.
+  move.xPos = 150;
+  canvas->processMouseMoveEvent(move);
+  clock.clock.advanceMs(16);
+  EXPECT_NE(pixel(51, 73), yellow);
+  clock.clock.advanceMs(16);
+  EXPECT_EQ(pixel(151, 73), yellow);
 }
 
 TEST_F(CanvasUnderX, ClicksAndKeysReachTheirControls) {
