@@ -1,0 +1,309 @@
+// Buttons driven through their input handlers on a canvas without a window:
+// the press that leaves and comes back, callbacks and command in order, keys
+// and accelerators, the three-state check box, bitmap-array thresholds, and
+// the picture sets of the bitmap buttons (pictures made by ImageMagick).
+#include "gui/buttons/guiButtonCtrl.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "console/simTestUtil.h"
+#include "core/resManager.h"
+#include "gui/buttons/guiBitmapButtonCtrl.h"
+#include "gui/buttons/guiCheckBoxCtrl.h"
+#include "gui/buttons/guiIconButtonCtrl.h"
+#include "gui/buttons/guiToolboxButtonCtrl.h"
+#include "gui/core/guiCanvas.h"
+#include "gui/core/guiTypes.h"
+#include "platform/platformFile.h"
+#include "platform/platformInput.h"
+#include "qgl/gBitmap.h"
+#include "qgl/glRecorder.h"
+#include "qgl/textureManager.h"
+#include "testUtil.h"
+
+using corvex::test::SimTest;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+class Buttons : public SimTest {
+ protected:
+  void SetUp() override {
+    SimTest::SetUp();
+    mCanvas = make<GuiCanvas>();
+    mCanvas->resize(Point2I(0, 0), Point2I(640, 480));
+    mProfile = make<GuiControlProfile>("GuiDefaultProfile");
+    mProfile->mModal = true;
+    mProfile->mCanKeyFocus = true;
+    mProfile->mTabable = true;
+    // Every callback and command writes one line that the tests read back.
+    Con::evaluate("function note(%text) { $notes = $notes @ %text @ \";\"; }");
+    Con::setVariable("$notes", "");
+  }
+
+  // An awake button of class T named `name`, with script fields set first.
+  template <typename T>
+  T* button(const char* name, const char* fields = "") {
+    Con::evaluatef("new %s(%s) { %s };", T::getStaticClassRep()->getClassName(), name, fields);
+    T* b = dynamic_cast<T*>(Sim::findObject(name));
+    EXPECT_NE(b, nullptr) << name;
+    if (b) mCanvas->addObject(b);
+    return b;
+  }
+  static std::string notes() { return Con::getVariable("$notes"); }
+  static void clearNotes() { Con::setVariable("$notes", ""); }
+  static GuiEvent key(U8 code, U8 modifier = 0) {
+    GuiEvent e;
+    e.keyCode = code;
+    e.modifier = modifier;
+    return e;
+  }
+
+  GuiCanvas* mCanvas = nullptr;
+  GuiControlProfile* mProfile = nullptr;
+  GuiEvent mEvent;
+};
+
+TEST_F(Buttons, ClickRunsOnClickThenTheCommandWithThisControl) {
+  auto* b = button<GuiButtonCtrl>("Ok", "command = \"note(\\\"command \\\" @ $ThisControl.getName());\";");
+  Con::evaluate("function Ok::onClick(%this) { note(\"onClick\"); }");
+  b->onMouseDown(mEvent);
+  EXPECT_TRUE(b->isDepressed());
+  EXPECT_EQ(mCanvas->getMouseLockedControl(), b);
+  EXPECT_EQ(notes(), "");  // nothing until the release
+  b->onMouseUp(mEvent);
+  EXPECT_EQ(notes(), "onClick;command Ok;");
+  EXPECT_FALSE(b->isDepressed());
+  EXPECT_EQ(mCanvas->getMouseLockedControl(), nullptr);
+  // Without a command the "onAction" callback runs instead.
+  clearNotes();
+  Con::evaluate("function Ok::onAction(%this) { note(\"onAction\"); }");
+  b->setConsoleCommand("");
+  b->onMouseDown(mEvent);
+  b->onMouseUp(mEvent);
+  EXPECT_EQ(notes(), "onClick;onAction;");
+}
+
+TEST_F(Buttons, PressThatLeavesIsCancelledEvenWhenItComesBack) {
+  auto* b = button<GuiButtonCtrl>("Leaver", "command = \"note(\\\"command\\\");\";");
+  Con::evaluate("function Leaver::onClick(%this) { note(\"onClick\"); }");
+  b->onMouseEnter(mEvent);
+  EXPECT_TRUE(b->isHighlighted());
+  b->onMouseDown(mEvent);
+  b->onMouseLeave(mEvent);
+  EXPECT_FALSE(b->isDepressed());
+  EXPECT_FALSE(b->isHighlighted());
+  EXPECT_EQ(mCanvas->getMouseLockedControl(), nullptr);
+  b->onMouseEnter(mEvent);
+  EXPECT_FALSE(b->isDepressed());
+  b->onMouseUp(mEvent);
+  EXPECT_EQ(notes(), "");
+}
+
+TEST_F(Buttons, MouseEventCallbacksAndRightClick) {
+  auto* b = button<GuiButtonCtrl>("Hover", "useMouseEvents = true;");
+  Con::evaluate("function Hover::onMouseEnter(%this) { note(\"enter\"); }"
+                "function Hover::onMouseLeave(%this) { note(\"leave\"); }"
+                "function Hover::onRightClick(%this) { note(\"right\"); }");
+  b->onMouseEnter(mEvent);
+  b->onMouseLeave(mEvent);
+  // Right clicks reach the script even on an inactive button; left ones do not.
+  b->setActive(false);
+  b->onRightMouseUp(mEvent);
+  b->onMouseDown(mEvent);
+  EXPECT_FALSE(b->isDepressed());
+  EXPECT_EQ(notes(), "enter;leave;right;");
+  // Without "useMouseEvents" enter and leave stay quiet.
+  clearNotes();
+  auto* quiet = button<GuiButtonCtrl>("Quiet");
+  Con::evaluate("function Quiet::onMouseEnter(%this) { note(\"enter\"); }");
+  quiet->onMouseEnter(mEvent);
+  EXPECT_EQ(notes(), "");
+}
+
+TEST_F(Buttons, ReturnClicksOnlyWhileAcceleratorHoldsTheButton) {
+  auto* b = button<GuiButtonCtrl>("Keyed", "command = \"note(\\\"command\\\");\";");
+  b->setFirstResponder();
+  // Return alone does not click.
+  EXPECT_TRUE(b->onKeyDown(key(KEY_RETURN)));
+  EXPECT_TRUE(b->onKeyUp(key(KEY_RETURN)));
+  EXPECT_EQ(notes(), "");
+  // Held by the accelerator, the Return release clicks; the accelerator's
+  // own release then finds it no longer pressed.
+  b->acceleratorKeyPress(0);
+  EXPECT_TRUE(b->isDepressed());
+  EXPECT_TRUE(b->onKeyUp(key(KEY_SPACE)));
+  b->acceleratorKeyRelease(0);
+  EXPECT_EQ(notes(), "command;");
+  // The accelerator alone clicks once on its release.
+  clearNotes();
+  b->acceleratorKeyPress(0);
+  b->acceleratorKeyRelease(0);
+  EXPECT_EQ(notes(), "command;");
+  // With a modifier Return is not the button's key; an inactive button eats keys.
+  EXPECT_FALSE(b->onKeyDown(key(KEY_RETURN, SI_LSHIFT)));
+  b->setActive(false);
+  EXPECT_TRUE(b->onKeyDown(key(KEY_A)));
+}
+
+TEST_F(Buttons, ThreeStateCheckBoxCyclesByMouse) {
+  auto* box = button<GuiCheckBoxCtrl>("Tri", "useInactiveState = true; variable = \"$tri\";");
+  box->setActive(false);
+  struct Step {
+    const char* value;
+    const char* variable;
+  };
+  const Step cycle[] = {{"1", "1"}, {"0", "0"}, {"-1", "0"}, {"1", "1"}};
+  for (const Step& s : cycle) {
+    box->onMouseDown(mEvent);
+    box->onMouseUp(mEvent);
+    EXPECT_EQ(std::string(box->getScriptValue()), s.value);
+    EXPECT_EQ(std::string(Con::getVariable("$tri")), s.variable);
+  }
+}
+
+TEST_F(Buttons, BitmapArrayThresholds) {
+  // 36 rectangles make the four nine-piece frames; 35 fall back to the
+  // filled border.
+  for (int count : {35, 36}) {
+    GuiControlProfile* p = make<GuiControlProfile>();
+    p->mBorder = 1;
+    for (int i = 0; i < count; ++i) p->mBitmapArrayRects.push_back(RectI(i, 0, 1, 1));
+    auto* b = new GuiButtonCtrl;
+    b->setControlProfile(p);
+    ASSERT_TRUE(b->registerObject());
+    mCanvas->addObject(b);
+    EXPECT_EQ(b->hasBitmapArray(), count == 36) << count;
+  }
+}
+
+// Bitmap buttons with pictures on disk, through the texture manager and a
+// recording GL table.
+class PictureButtons : public Buttons {
+ protected:
+  void SetUp() override {
+    Buttons::SetUp();
+    namespace fs = std::filesystem;
+    mRoot = fs::canonical(corvex::test::makeTempDir("buttonpics")).string();
+    mOldCwd = Platform::getCurrentDirectory();
+    ASSERT_TRUE(Platform::setCurrentDirectory(mRoot.c_str()));
+    if (!TextureManager::isCreated()) {
+      TextureManager::create();
+      mCreatedTextures = true;
+    }
+    TextureManager::setDrawingEnabled(true);
+    ResManager::create();
+    registerBitmapLoaders();
+    ResourceManager->addPath(mRoot.c_str());
+  }
+  void TearDown() override {
+    Sim::shutdown();  // controls drop their textures first
+    ResManager::destroy();
+    if (mCreatedTextures) TextureManager::destroy();
+    Platform::setCurrentDirectory(mOldCwd.c_str());
+    corvex::test::removeTree(mRoot);
+    Buttons::TearDown();
+  }
+  // One small PNG per name, each its own colour.
+  void pictures(std::initializer_list<const char*> names) {
+    std::string make = "true";
+    int shade = 10;
+    for (const char* n : names) {
+      make += " && convert -size 4x2 xc:'rgb(" + std::to_string(shade) + ",0,0)' '" + mRoot + "/" + n + ".png'";
+      shade += 40;
+    }
+    ASSERT_EQ(corvex::test::runCommand(make), 0);
+  }
+  static std::string nameOf(const TextureHandle& t) {
+    return t ? std::filesystem::path(t.getObject()->texFileName).filename().string() : "none";
+  }
+
+  corvex::test::GLRecorder mGL;
+  std::string mRoot, mOldCwd;
+  bool mCreatedTextures = false;
+};
+
+TEST_F(PictureButtons, SuffixesFillTheSetWithFallbacks) {
+  pictures({"set_n", "set_h", "full", "full_h", "full_d", "full_i"});
+  struct Case {
+    const char* bitmap;
+    const char* normal;
+    const char* hilight;
+    const char* depressed;
+    const char* inactive;
+  };
+  const Case cases[] = {
+      {"set", "set_n", "set_h", "set_h", "set_n"},
+      {"full", "full", "full_h", "full_d", "full_i"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bitmap);
+    auto* b = button<GuiBitmapButtonCtrl>(c.bitmap, (std::string("bitmap = \"") + c.bitmap + "\";").c_str());
+    EXPECT_EQ(nameOf(b->getTexture(GuiBitmapButtonCtrl::Normal)), c.normal);
+    EXPECT_EQ(nameOf(b->getTexture(GuiBitmapButtonCtrl::Highlight)), c.hilight);
+    EXPECT_EQ(nameOf(b->getTexture(GuiBitmapButtonCtrl::Depressed)), c.depressed);
+    EXPECT_EQ(nameOf(b->getTexture(GuiBitmapButtonCtrl::Inactive)), c.inactive);
+  }
+}
+
+TEST_F(PictureButtons, PicturesLoadOnlyWhileAwakeAndWakeMakesActive) {
+  pictures({"late"});
+  Con::evaluate("new GuiBitmapButtonCtrl(Sleeper);");
+  auto* b = dynamic_cast<GuiBitmapButtonCtrl*>(Sim::findObject("Sleeper"));
+  ASSERT_NE(b, nullptr);
+  call(b, "setBitmap", "late");
+  EXPECT_EQ(std::string(b->getBitmapName()), "late");
+  EXPECT_FALSE(b->getTexture(GuiBitmapButtonCtrl::Normal));
+  b->setActive(false);
+  mCanvas->addObject(b);
+  EXPECT_EQ(nameOf(b->getTexture(GuiBitmapButtonCtrl::Normal)), "late");
+  EXPECT_TRUE(b->isActive());
+  mCanvas->removeObject(b);
+  EXPECT_FALSE(b->getTexture(GuiBitmapButtonCtrl::Normal));
+}
+
+TEST_F(PictureButtons, MissingAndOverlongNamesAreReported) {
+  capture.clear();
+  auto* b = button<GuiBitmapButtonCtrl>("Missing", "bitmap = \"nothing/here\";");
+  EXPECT_EQ(linesWith("GuiBitmapButtonCtrl::setBitmap - no picture \"nothing/here\"").size(), 1u);
+  EXPECT_FALSE(b->getTexture(GuiBitmapButtonCtrl::Normal));
+  b->onRender(Point2I(0, 0), RectI(0, 0, 640, 480));  // drawn as a plain button
+
+  // A name with no room left for a suffix is refused; the old one stays.
+  pictures({"ok"});
+  call(b, "setBitmap", "ok");
+  capture.clear();
+  const std::string longName(1022, 'a');
+  call(b, "setBitmap", longName.c_str());
+  EXPECT_EQ(linesWith("GuiBitmapButtonCtrl::setBitmap - bitmap name too long").size(), 1u);
+  EXPECT_EQ(std::string(b->getBitmapName()), "ok");
+  EXPECT_EQ(nameOf(b->getTexture(GuiBitmapButtonCtrl::Normal)), "ok");
+  // One byte shorter fits with its suffix (and simply finds nothing).
+  call(b, "setBitmap", std::string(1021, 'a').c_str());
+  EXPECT_TRUE(linesWith("too long").size() == 1u);
+}
+
+TEST_F(PictureButtons, IconAndToolboxPictures) {
+  pictures({"icon", "tool", "down", "hover"});
+  auto* icon = button<GuiIconButtonCtrl>("Icon", "iconBitmap = \"icon\";");
+  EXPECT_EQ(nameOf(icon->getIconTexture()), "icon");
+  // Through the script method the path becomes a full one.
+  call(icon, "setBitmap", "icon");
+  ASSERT_TRUE(icon->getIconTexture());
+  EXPECT_EQ(std::string(icon->getIconTexture().getObject()->texFileName), mRoot + "/icon");
+  capture.clear();
+  call(icon, "setBitmap", std::string(600, 'b').c_str());
+  EXPECT_EQ(linesWith("GuiIconButtonCtrl::setBitmap - path too long").size(), 1u);
+
+  auto* tool = button<GuiToolboxButtonCtrl>(
+      "Tool", "normalBitmap = \"tool\"; loweredBitmap = \"down\"; hoverBitmap = \"hover\";");
+  EXPECT_EQ(nameOf(tool->getNormalTexture()), "tool");
+  EXPECT_EQ(tool->getButtonType(), GuiButtonBaseCtrl::ButtonTypeRadio);
+  tool->onRender(Point2I(0, 0), RectI(0, 0, 640, 480));
+}
+
+}  // namespace
