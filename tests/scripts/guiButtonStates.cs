@@ -19,11 +19,12 @@ for (%i = 0; %i < 5; %i++) {
 }
 
 echo("-- push button: onClick, then the command with $ThisControl");
-new GuiButtonCtrl(Push) { command = "echo(\"command of \" @ $ThisControl.getName());"; };
-function Push::onClick(%this) { echo("onClick of " @ %this.getName()); }
-Push.performClick();
-Push.setStateOn(true);
-show(Push);
+new GuiButtonCtrl(OkButton) { command = "echo(\"command of \" @ $ThisControl.getName());"; };
+function OkButton::onClick(%this) { echo("onClick of " @ %this.getName()); }
+OkButton.performClick();
+echo("setStateOn does nothing to a push button");
+OkButton.setStateOn(true);
+show(OkButton);
 echo("-- without a command the onAction callback runs");
 new GuiButtonCtrl(NoCommand);
 function NoCommand::onClick(%this) { echo("onClick"); }
@@ -41,15 +42,16 @@ Toggle.setStateOn("TRUE");
 show(Toggle);
 echo("$toggled = " @ $toggled);
 echo("setValue writes the variable");
-Toggle.setValue(0);
+Toggle.setValue("true");
 echo("$toggled = " @ $toggled);
 echo("inactive: clicks and setStateOn change nothing; setValue still does");
 Toggle.setActive(false);
 Toggle.performClick();
-Toggle.setStateOn(1);
+Toggle.setStateOn(0);
 show(Toggle);
-Toggle.setValue(1);
+Toggle.setValue(0);
 show(Toggle);
+echo("$toggled = " @ $toggled);
 
 echo("-- radio groups are scoped to one parent");
 new GuiControl(PanelA) {
@@ -90,7 +92,7 @@ Check.setStateOn(7);
 show(Check);
 
 echo("-- three-state check box");
-new GuiCheckBoxCtrl(Tri) { useInactiveState = true; variable = "$tri"; command = "echo(\"tri command, $ThisControl = '\" @ $ThisControl @ \"'\");"; };
+new GuiCheckBoxCtrl(Tri) { useInactiveState = true; variable = "$tri"; command = "echo(\"tri command, $tri = \" @ $tri);"; };
 function Tri::onClick(%this) { echo("Tri onClick"); }
 function Tri::onAction(%this) { echo("never: no onAction for a three-state box"); }
 Tri.setStateOn(-1);
@@ -103,6 +105,9 @@ echo("-1 keeps the on value while the box shows inactive");
 Tri.setStateOn(1);
 Tri.setStateOn(-1);
 show(Tri);
+Tri.setActive(true);
+show(Tri);
+Tri.setStateOn(-1);
 Tri.setStateOn("true");
 show(Tri);
 Tri.setStateOn("false");
