@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <string>
@@ -17,6 +18,7 @@
 #include "gui/buttons/guiCheckBoxCtrl.h"
 #include "gui/buttons/guiIconButtonCtrl.h"
 #include "gui/buttons/guiToolboxButtonCtrl.h"
+#include "gui/containers/guiScrollCtrl.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiTypes.h"
 #include "platform/platformFile.h"
@@ -311,3 +313,66 @@ TEST_F(PictureButtons, IconAndToolboxPictures) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture cut by the profile into `count` pieces in one band, all 16 x 16
+// except those given: (index, width, height).
+struct PieceSize {
+  int index, w, h;
+};
+std::string piecesPicture(const std::string& path, int count, std::initializer_list<PieceSize> sizes) {
+  std::vector<PieceSize> all;
+  for (int i = 0; i < count; ++i) all.push_back({i, 16, 16});
+  for (const PieceSize& s : sizes) all[s.index] = s;
+  int width = 0, height = 0;
+  for (const PieceSize& p : all) width += p.w + 1, height = std::max(height, p.h);
+  // Magenta separators: the top row, a column after each piece.
+  std::string cmd = "convert -size " + std::to_string(width) + "x" + std::to_string(height + 2) + " xc:'#FF00FF'";
+  int x = 0;
+  for (const PieceSize& p : all) {
+    cmd += " -fill '#30" + std::string(p.index % 2 ? "80" : "A0") + "30' -draw 'rectangle " + std::to_string(x) +
+           ",1 " + std::to_string(x + p.w - 1) + "," + std::to_string(p.h) + "'";
+    x += p.w + 1;
+  }
+  return cmd + " '" + path + "'";
+}
+
+}  // namespace
+
+TEST_F(PictureButtons, ScrollBarMetricsComeFromTheProfilePieces) {
+  ASSERT_EQ(corvex::test::runCommand(piecesPicture(mRoot + "/bars.png", 37,
+                                                   {{0, 16, 12}, {15, 14, 16}, {6, 16, 5}, {12, 16, 6}})),
+            0);
+  ASSERT_EQ(corvex::test::runCommand(piecesPicture(mRoot + "/short.png", 20, {})), 0);
+  Con::evaluate("new GuiControlProfile(BarsProfile) { bitmap = \"bars\"; };"
+                "new GuiControlProfile(ShortProfile) { bitmap = \"short\"; };");
+  struct Case {
+    const char* profile;
+    bool pieces;
+    S32 arrow, thickness, thumb;
+    size_t errors;
+  };
+  const Case cases[] = {{"BarsProfile", true, 12, 14, 11, 0}, {"ShortProfile", false, 16, 16, 16, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.profile);
+    capture.clear();
+    Con::evaluatef("new GuiScrollCtrl(Bars%s) { profile = %s; extent = \"120 100\";"
+                   "  new GuiControl() { extent = \"300 300\"; }; };",
+                   c.profile, c.profile);
+    auto* s = dynamic_cast<GuiScrollCtrl*>(Sim::findObject((std::string("Bars") + c.profile).c_str()));
+    ASSERT_NE(s, nullptr);
+    mCanvas->addObject(s);
+    EXPECT_EQ(s->hasBitmapPieces(), c.pieces);
+    EXPECT_EQ(s->getArrowLength(), c.arrow);
+    EXPECT_EQ(s->getScrollBarThickness(), c.thickness);
+    EXPECT_EQ(s->getBaseThumbSize(), c.thumb);
+    EXPECT_EQ(linesWith("gives 20 of the 37 scroll bar pictures").size(), c.errors);
+    // Both bars, the corner and held pieces draw without reading past the array.
+    mGL.clear();
+    s->onMouseDown(GuiEvent{});
+    s->onRender(Point2I(0, 0), RectI(0, 0, 640, 480));
+    s->onMouseUp(GuiEvent{});
+    EXPECT_FALSE(mGL.calls().empty());
+  }
+}
