@@ -81,6 +81,16 @@ radios();
 A1.setStateOn(false);
 radios();
 
+echo("-- toolbox buttons are radio buttons");
+new GuiControl(Palette) {
+  new GuiToolboxButtonCtrl(Brush);
+  new GuiToolboxButtonCtrl(Eraser);
+};
+echo("Brush: " @ Brush.buttonType @ ", extent " @ Brush.getExtent() @ ", min " @ Brush.getMinExtent() @ ", hovertime " @ Brush.hovertime);
+Brush.performClick();
+Eraser.performClick();
+echo("Brush " @ Brush.getValue() @ " Eraser " @ Eraser.getValue());
+
 echo("-- check box");
 new GuiCheckBoxCtrl(Check) { variable = "$checked"; };
 Check.performClick();
