@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <string>
 
 #include "console/codeBlock.h"
@@ -13,6 +14,7 @@
 #include "core/stringTable.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiDefaultControlRender.h"
+#include "gui/core/lang.h"
 #include "gui/editor/guiEditCtrl.h"
 #include "math/mathTypes.h"
 #include "platformLinux/linuxGL.h"
@@ -47,6 +49,23 @@ const EnumTable::Enums kVertEnums[] = {
 const EnumTable kVertTable(kVertEnums);
 
 StringTableEntry emptyString() { return StringTable->insert(""); }
+
+// A sizing name the table does not know is reported; the field then takes
+// the first rule, so the control stays usable.
+bool checkSizingName(const EnumTable& table, const char* field, ConsoleObject* obj, const char* data) {
+  for (S32 i = 0; i < table.size; i++)
+    if (data && strcasecmp(table.table[i].label, data) == 0) return true;
+  SimObject* so = static_cast<SimObject*>(obj);
+  Con::errorf("GuiControl: %s (%s) has no %s rule \"%s\"; using \"%s\"", so->getIdString(),
+              so->getName() ? so->getName() : "", field, data ? data : "", table.table[0].label);
+  return true;
+}
+bool setHorizSizing(ConsoleObject* obj, const char* data) {
+  return checkSizingName(kHorizTable, "HorizSizing", obj, data);
+}
+bool setVertSizing(ConsoleObject* obj, const char* data) {
+  return checkSizingName(kVertTable, "VertSizing", obj, data);
+}
 bool isEmpty(const char* s) { return !s || !*s; }
 }  // namespace
 
@@ -71,8 +90,10 @@ void GuiControl::initPersistFields() {
 
   addGroup("GuiControl");
   addField("Profile", TypeGuiProfile, Offset(mProfile, GuiControl));
-  addField("HorizSizing", TypeEnum, Offset(mHorizSizing, GuiControl), 1, &kHorizTable);
-  addField("VertSizing", TypeEnum, Offset(mVertSizing, GuiControl), 1, &kVertTable);
+  addProtectedField("HorizSizing", TypeEnum, Offset(mHorizSizing, GuiControl), &setHorizSizing,
+                    &defaultProtectedGetFn, 1, &kHorizTable);
+  addProtectedField("VertSizing", TypeEnum, Offset(mVertSizing, GuiControl), &setVertSizing, &defaultProtectedGetFn,
+                    1, &kVertTable);
   addField("Position", TypePoint2I, Offset(mBounds.point, GuiControl));
   addField("Extent", TypePoint2I, Offset(mBounds.extent, GuiControl));
   addField("MinExtent", TypePoint2I, Offset(mMinExtent, GuiControl));
@@ -711,25 +732,13 @@ const char* GuiControl::execAltConsoleCallback() {
   return Con::evaluate(mAltConsoleCommand, false);
 }
 
-// Language tables come with the localisation code; until then no control
-// finds one.
-static LangTable* findLangTable(const char* moduleName) {
-  (void)moduleName;
-  return nullptr;
-}
-static const UTF8* langTableString(LangTable* table, S32 id) {
-  (void)table;
-  (void)id;
-  return nullptr;
-}
-
 // Walks up the tree to the first control with a table, or with a module name
 // that names one.
 LangTable* GuiControl::getGUILangTable() {
   for (GuiControl* ctrl = this; ctrl; ctrl = ctrl->getParent()) {
     if (ctrl->mLangTable) return ctrl->mLangTable;
     if (!isEmpty(ctrl->mLangTableName)) {
-      ctrl->mLangTable = findLangTable(ctrl->mLangTableName);
+      ctrl->mLangTable = getLangTable(ctrl->mLangTableName);
       return ctrl->mLangTable;
     }
   }
@@ -738,7 +747,7 @@ LangTable* GuiControl::getGUILangTable() {
 
 const UTF8* GuiControl::getLocalizedString(S32 id) {
   LangTable* table = getGUILangTable();
-  return table ? langTableString(table, id) : nullptr;
+  return table ? table->getString(id) : nullptr;
 }
 
 void GuiControl::setLangTableMod(const char* name) { mLangTableName = StringTable->insert(name ? name : ""); }
