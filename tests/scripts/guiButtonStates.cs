@@ -131,6 +131,24 @@ Plain.setTextID("$noSuchString");
 Plain.setTextID("$unsetVariable");
 echo("textID \"" @ Plain.textID @ "\", text \"" @ Plain.getText() @ "\"");
 
+echo("-- caption from the language table of the control's module");
+%f = new FileStreamObject();
+%f.open("lang/buttons.lng", "Write");
+%f.writeString("Hello");
+%f.writeString("Goodbye");
+%f.close();
+%f.delete();
+new LangTable(ButtonStrings);
+ButtonStrings.addLanguage("lang/buttons.lng", "English");
+$I18N::buttonTest = ButtonStrings.getId();
+new GuiControl(Localised) { langTableMod = "buttonTest"; new GuiButtonCtrl(Bye); };
+$byeString = 1;
+Bye.setTextID("$byeString");
+echo("textID \"" @ Bye.textID @ "\", text \"" @ Bye.getText() @ "\"");
+$pastTheEnd = 7;
+Bye.setTextID("$pastTheEnd");
+echo("textID \"" @ Bye.textID @ "\", text \"" @ Bye.getText() @ "\"");
+
 echo("-- bad type names keep the console's enumeration handling");
 new GuiButtonCtrl(Odd) { buttonType = "SpinButton"; };
 echo("Odd: " @ Odd.buttonType);
