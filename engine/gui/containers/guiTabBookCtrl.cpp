@@ -191,7 +191,6 @@ void GuiTabBookCtrl::computeTabRects() {
   if (mPages.empty()) return;
   const S32 width = getWidth();
   const S32 height = getHeight();
-  if (mTabHeight < 0) Con::errorf("GuiTabBookCtrl::computeTabRects - TabHeight %d is negative: no tabs", mTabHeight);
   if (mTabHeight <= 0) {
     // No strip: the pages take the whole book.
     mTabRect.set(0, 0, 0, 0);
@@ -276,6 +275,8 @@ void GuiTabBookCtrl::onPreRender() {
   if (mTabPosition == mLastTabPosition && mTabHeight == mLastTabHeight &&
       mFallbackTabWidth == mLastFallbackTabWidth)
     return;
+  if (mTabHeight < 0 && mTabHeight != mLastTabHeight)
+    Con::errorf("GuiTabBookCtrl::onPreRender - TabHeight %d is negative: no tabs", mTabHeight);
   mLastTabPosition = mTabPosition;
   mLastTabHeight = mTabHeight;
   mLastFallbackTabWidth = mFallbackTabWidth;
