@@ -105,6 +105,10 @@ void GuiFrameSetCtrl::balanceOffsets(Vector<S32>& offsets, S32 extent) const {
 }
 
 void GuiFrameSetCtrl::computeSizes(bool balance) {
+  if (mBorderWidth < 0) {
+    Con::errorf("GuiFrameSetCtrl::computeSizes - borderWidth %d is negative, using 0", mBorderWidth);
+    mBorderWidth = 0;
+  }
   const S32 width = getWidth();
   const S32 height = getHeight();
   const S32 b = mBorderWidth;
@@ -126,7 +130,8 @@ void GuiFrameSetCtrl::computeSizes(bool balance) {
     const S32 rows = getRowCount();
     if (cols > 0 && rows > 0 && S32(mFrames.size()) == cols * rows) {
       // Pull the last column back so that its frame in row 0 keeps its
-      // minimum width, and each column before it in turn.
+      // minimum width, and each column before it in turn; no offset goes
+      // below the left edge.
       auto minWidth = [&](S32 col) {
         FrameDetail* d = cellDetail(0, col);
         return d ? d->minExtent.x : 0;
@@ -134,7 +139,7 @@ void GuiFrameSetCtrl::computeSizes(bool balance) {
       S32 k = cols - 1;
       S32 overflow = minWidth(k) + mColumnOffsets[k] - width;
       while (overflow > 0) {
-        mColumnOffsets[k] -= overflow;
+        mColumnOffsets[k] = std::max(0, mColumnOffsets[k] - overflow);
         if (k == 0) break;
         overflow = minWidth(k - 1) + mColumnOffsets[k - 1] - mColumnOffsets[k];
         --k;
@@ -146,7 +151,7 @@ void GuiFrameSetCtrl::computeSizes(bool balance) {
       k = rows - 1;
       overflow = minHeight(k) + mRowOffsets[k] - height;
       while (overflow >= 1) {
-        mRowOffsets[k] -= overflow;
+        mRowOffsets[k] = std::max(0, mRowOffsets[k] - overflow);
         if (k == 0) break;
         overflow = minHeight(k - 1) + mRowOffsets[k - 1] - mRowOffsets[k];
         --k;

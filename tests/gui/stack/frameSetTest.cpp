@@ -235,6 +235,31 @@ TEST_F(FrameSetTest, BadOffsetListIsSpreadEvenly) {
   }
 }
 
+TEST_F(FrameSetTest, MinimumWidthsPullTheLastColumnsBack) {
+  makeFrameSet(3, 1, 3);
+  call(frames, "frameMinExtent", "2", "300", "0");
+  frames->computeSizes(false);
+  EXPECT_EQ(offsetsText(frames->getColumnOffsets()), "0 92 100");
+  EXPECT_EQ(layout(), (std::vector<std::string>{"0 0 88 300", "92 0 8 300", "100 0 300 300"}));
+
+  // Wider than the frame set: the offsets stop at the left edge and stay in
+  // order, so the next layout finds nothing to mend.
+  call(frames, "frameMinExtent", "2", "500", "0");
+  frames->computeSizes(false);
+  frames->computeSizes(false);
+  EXPECT_EQ(offsetsText(frames->getColumnOffsets()), "0 0 0");
+  EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(FrameSetTest, NegativeBorderWidthBecomesZero) {
+  makeFrameSet(2, 1, 2);
+  frames->setFieldByName("borderWidth", "-6");
+  frames->resize(Point2I(10, 20), Point2I(300, 100));
+  EXPECT_EQ(offsetsText(frames->getColumnOffsets()), "0 150");
+  EXPECT_EQ(layout(), (std::vector<std::string>{"0 0 150 100", "150 0 150 100"}));
+  EXPECT_EQ(errors(), (std::vector<std::string>{"GuiFrameSetCtrl::computeSizes - borderWidth -6 is negative, using 0"}));
+}
+
 TEST_F(FrameSetTest, NoColumnsLeftKeepsOneCell) {
   makeFrameSet(2, 1, 2);
   call(frames, "removeColumn");
