@@ -1,0 +1,66 @@
+#include "gui/containers/guiCtrlArrayCtrl.h"
+
+#include "console/console.h"
+
+IMPLEMENT_CONOBJECT(GuiControlArrayControl);
+
+GuiControlArrayControl::GuiControlArrayControl() { mIsContainer = true; }
+
+void GuiControlArrayControl::initPersistFields() {
+  Parent::initPersistFields();
+  addField("colCount", TypeS32, Offset(mCols, GuiControlArrayControl));
+  addField("colSizes", TypeS32Vector, Offset(mColumnSizes, GuiControlArrayControl));
+  addField("rowSize", TypeS32, Offset(mRowSize, GuiControlArrayControl));
+  addField("rowSpacing", TypeS32, Offset(mRowSpacing, GuiControlArrayControl));
+  addField("colSpacing", TypeS32, Offset(mColSpacing, GuiControlArrayControl));
+}
+
+bool GuiControlArrayControl::buildColumns(Vector<S32>& left, Vector<S32>& width) {
+  if (mRowSize <= 0) {
+    Con::errorf("GuiControlArrayControl::resize - rowSize must be above 0 (is %d)", mRowSize);
+    return false;
+  }
+  S32 x = 0;
+  bool rest = false;  // a -1 column took the rest of the width
+  for (S32 i = 0; i < mCols; ++i) {
+    if (rest) {
+      // Columns past the one that took the rest have no room: they sit at
+      // the right edge.
+      left.push_back(getWidth());
+      width.push_back(0);
+      continue;
+    }
+    if (i >= S32(mColumnSizes.size())) {
+      Con::errorf("GuiControlArrayControl::resize - colSizes holds %d sizes for %d columns",
+                  S32(mColumnSizes.size()), mCols);
+      return false;
+    }
+    left.push_back(x);
+    if (mColumnSizes[i] == -1) {
+      width.push_back(getWidth() - x);
+      rest = true;
+    } else {
+      width.push_back(mColumnSizes[i]);
+      x += mColumnSizes[i] + mColSpacing;
+    }
+  }
+  return true;
+}
+
+void GuiControlArrayControl::resize(const Point2I& newPosition, const Point2I& newExtent) {
+  Parent::resize(newPosition, newExtent);
+  if (mCols <= 0 || empty()) return;
+  Vector<S32> left, width;
+  if (!buildColumns(left, width)) return;
+  S32 k = 0;
+  forEach([&](SimObject* obj) {
+    auto* child = dynamic_cast<GuiControl*>(obj);
+    if (!child) return;
+    const S32 row = k / mCols;
+    const S32 col = k % mCols;
+    child->resize(Point2I(left[col], row * (mRowSpacing + mRowSize)), Point2I(width[col], mRowSize));
+    ++k;
+  });
+}
+
+void GuiControlArrayControl::inspectPostApply() { resize(getPosition(), getExtent()); }

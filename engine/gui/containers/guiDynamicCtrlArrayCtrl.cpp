@@ -1,0 +1,76 @@
+#include "gui/containers/guiDynamicCtrlArrayCtrl.h"
+
+#include <algorithm>
+
+#include "console/console.h"
+
+IMPLEMENT_CONOBJECT(GuiDynamicCtrlArrayControl);
+
+GuiDynamicCtrlArrayControl::GuiDynamicCtrlArrayControl() { mIsContainer = true; }
+
+void GuiDynamicCtrlArrayControl::initPersistFields() {
+  Parent::initPersistFields();
+  addField("colCount", TypeS32, Offset(mCols, GuiDynamicCtrlArrayControl));
+  addField("colSize", TypeS32, Offset(mColSize, GuiDynamicCtrlArrayControl));
+  addField("rowSize", TypeS32, Offset(mRowSize, GuiDynamicCtrlArrayControl));
+  addField("rowSpacing", TypeS32, Offset(mRowSpacing, GuiDynamicCtrlArrayControl));
+  addField("colSpacing", TypeS32, Offset(mColSpacing, GuiDynamicCtrlArrayControl));
+}
+
+void GuiDynamicCtrlArrayControl::refresh() {
+  if (mResizing) return;
+  // The column count divides by the cell width; a cell without size cannot
+  // be laid out.
+  if (mColSize <= 0 || mRowSize <= 0) {
+    Con::errorf("GuiDynamicCtrlArrayControl::refresh - cell size %d x %d must be above 0", mColSize, mRowSize);
+    return;
+  }
+  mResizing = true;
+  mCols = std::max(1, getWidth() / mColSize);
+  S32 n = 0;
+  S32 lastRow = 0;
+  forEach([&](SimObject* obj) {
+    auto* child = dynamic_cast<GuiControl*>(obj);
+    if (!child || !child->isVisible()) return;
+    const S32 col = n % mCols;
+    const S32 row = n / mCols;
+    child->resize(Point2I(col * (mColSize + mColSpacing), row * (mRowSpacing + mRowSize)),
+                  Point2I(mColSize, mRowSize));
+    lastRow = row;
+    ++n;
+  });
+  mResizing = false;
+  // Stored directly: no repaint and no parent notification.
+  mBounds.extent.y = (lastRow + 1) * (mRowSpacing + mRowSize);
+}
+
+void GuiDynamicCtrlArrayControl::resize(const Point2I& newPosition, const Point2I& newExtent) {
+  if (empty()) {
+    Parent::resize(newPosition, newExtent);
+    return;
+  }
+  setUpdate();
+  mBounds.point = newPosition;
+  mBounds.extent.set(std::max(newExtent.x, mMinExtent.x), std::max(newExtent.y, mMinExtent.y));
+  if (GuiControl* parent = getParent()) parent->onChildResized(this);
+  setUpdate();
+  refresh();
+}
+
+void GuiDynamicCtrlArrayControl::addObject(SimObject* obj) {
+  Parent::addObject(obj);
+  refresh();
+}
+
+void GuiDynamicCtrlArrayControl::onChildResized(GuiControl* child) {
+  Parent::onChildResized(child);
+  refresh();
+}
+
+void GuiDynamicCtrlArrayControl::inspectPostApply() {
+  resize(getPosition(), getExtent());
+  Parent::inspectPostApply();
+}
+
+// Lays the children out again.
+ConsoleMethod(GuiDynamicCtrlArrayControl, refresh, void, 0, 0, "") { object->refresh(); }

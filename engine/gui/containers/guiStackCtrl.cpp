@@ -1,0 +1,131 @@
+#include "gui/containers/guiStackCtrl.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "console/console.h"
+
+IMPLEMENT_CONOBJECT(GuiStackControl);
+
+namespace {
+const EnumTable::Enums kStackTypes[] = {
+    {GuiStackControl::stackingTypeVert, "Vertical"},
+    {GuiStackControl::stackingTypeHoriz, "Horizontal"},
+    {GuiStackControl::stackingTypeDyn, "Dynamic"},
+};
+const EnumTable gStackTypeTable(kStackTypes);
+
+const EnumTable::Enums kHorizStacking[] = {
+    {GuiStackControl::horizStackLeft, "Left to Right"},
+    {GuiStackControl::horizStackRight, "Right to Left"},
+};
+const EnumTable gHorizStackingTable(kHorizStacking);
+
+const EnumTable::Enums kVertStacking[] = {
+    {GuiStackControl::vertStackTop, "Top to Bottom"},
+    {GuiStackControl::vertStackBottom, "Bottom to Top"},
+};
+const EnumTable gVertStackingTable(kVertStacking);
+
+// The visible control children in list order, or reversed.
+std::vector<GuiControl*> visibleChildren(GuiStackControl* stack, bool reverse) {
+  std::vector<GuiControl*> out;
+  for (SimObject* obj : *stack)
+    if (auto* ctrl = dynamic_cast<GuiControl*>(obj); ctrl && ctrl->isVisible()) out.push_back(ctrl);
+  if (reverse) std::reverse(out.begin(), out.end());
+  return out;
+}
+}  // namespace
+
+GuiStackControl::GuiStackControl() {
+  mMinExtent.set(24, 24);
+  mIsContainer = true;
+}
+
+void GuiStackControl::initPersistFields() {
+  // The stacking group comes first when fields are listed or written.
+  addGroup("Stacking");
+  addField("StackingType", TypeEnum, Offset(mStackingType, GuiStackControl), 1, &gStackTypeTable);
+  addField("HorizStacking", TypeEnum, Offset(mStackHorizSizing, GuiStackControl), 1, &gHorizStackingTable);
+  addField("VertStacking", TypeEnum, Offset(mStackVertSizing, GuiStackControl), 1, &gVertStackingTable);
+  addField("Padding", TypeS32, Offset(mPadding, GuiStackControl));
+  endGroup("Stacking");
+  Parent::initPersistFields();
+}
+
+void GuiStackControl::updatePanes() {
+  if (mResizing) return;
+  mResizing = true;
+  const Point2I extent = getExtent();
+  bool horizontal = mStackingType == stackingTypeHoriz;
+  bool vertical = mStackingType == stackingTypeVert;
+  if (mStackingType == stackingTypeDyn) {
+    horizontal = extent.x > extent.y;
+    vertical = extent.y > extent.x;
+  }
+  if (horizontal) stackFromLeft(mStackHorizSizing == horizStackRight);
+  else if (vertical) stackFromTop(mStackVertSizing == vertStackBottom);
+  mResizing = false;
+}
+
+void GuiStackControl::stackFromLeft(bool reverse) {
+  S32 x = 0;
+  for (GuiControl* child : visibleChildren(this, reverse)) {
+    const S32 width = child->getWidth();
+    child->resize(Point2I(x, 0), Point2I(width, getHeight()));
+    x += width + mPadding;
+  }
+  // Grows to hold its children, never shrinks across.
+  if (x > getWidth()) resize(getPosition(), Point2I(x, getHeight()));
+}
+
+void GuiStackControl::stackFromTop(bool reverse) {
+  S32 y = 0;
+  for (GuiControl* child : visibleChildren(this, reverse)) {
+    const S32 height = child->getHeight();
+    child->resize(Point2I(0, y), Point2I(getWidth(), height));
+    y += height + mPadding;
+  }
+  if (y > getHeight()) resize(getPosition(), Point2I(getWidth(), y));
+  else if (y < getHeight()) resize(getPosition(), Point2I(getWidth(), std::max(mMinExtent.y, y)));
+}
+
+void GuiStackControl::resize(const Point2I& newPosition, const Point2I& newExtent) {
+  // The layout places the children, so they get no parent-resized call.
+  setUpdate();
+  mBounds.point = newPosition;
+  mBounds.extent.set(std::max(newExtent.x, mMinExtent.x), std::max(newExtent.y, mMinExtent.y));
+  if (GuiControl* parent = getParent()) parent->onChildResized(this);
+  setUpdate();
+  updatePanes();
+}
+
+void GuiStackControl::onChildResized(GuiControl* child) {
+  Parent::onChildResized(child);
+  updatePanes();
+}
+
+bool GuiStackControl::onWake() {
+  if (!Parent::onWake()) return false;
+  updatePanes();
+  return true;
+}
+
+void GuiStackControl::addObject(SimObject* obj) {
+  Parent::addObject(obj);
+  updatePanes();
+}
+
+void GuiStackControl::removeObject(SimObject* obj) {
+  Parent::removeObject(obj);
+  updatePanes();
+}
+
+bool GuiStackControl::reOrder(SimObject* obj, SimObject* target) {
+  if (!Parent::reOrder(obj, target)) return false;
+  updatePanes();
+  return true;
+}
+
+// Lays the children out again.
+ConsoleMethod(GuiStackControl, updateStack, void, 0, 0, "") { object->updatePanes(); }
