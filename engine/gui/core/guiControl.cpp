@@ -3,16 +3,19 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "console/codeBlock.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "console/simManager.h"
+#include "console/stringStack.h"
 #include "core/stringTable.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiDefaultControlRender.h"
 #include "gui/editor/guiEditCtrl.h"
 #include "math/mathTypes.h"
+#include "platformLinux/linuxGL.h"
 #include "platform/platformInput.h"
 #include "platform/platformString.h"
 #include "platform/platformWindow.h"
@@ -119,14 +122,63 @@ void GuiControl::onRemove() {
   if (GuiControl* parent = getParent()) parent->onChildRemoved(this);
 }
 
-bool GuiControl::onWake() {
-  return false;
+// The profile a control without one takes: the class name up to "Ctrl"
+// followed by "Profile" (GuiFooCtrlBar -> GuiFooProfile), else the default.
+static GuiControlProfile* findClassProfile(const char* className) {
+  const char* ctrl = std::strstr(className, "Ctrl");
+  GuiControlProfile* profile = nullptr;
+  if (ctrl != className) {
+    std::string name = ctrl ? std::string(className, size_t(ctrl - className)) : std::string(className);
+    name += "Profile";
+    Sim::findObject(name.c_str(), profile);
+  }
+  if (!profile) Sim::findObject("GuiDefaultProfile", profile);
+  return profile;
 }
 
-void GuiControl::onSleep() {}
+bool GuiControl::onWake() {
+  if (mAwake) return false;
+  mLangTable = nullptr;
+  if (!mProfile) {
+    mProfile = findClassProfile(getClassName());
+    if (!mProfile)
+      Con::errorf("GuiControl::onWake - %s (%s) has no profile and there is no GuiDefaultProfile", getIdString(),
+                  getClassName());
+  }
+  mAwake = true;
+  GuiControl* parent = getParent();
+  if (parent && parent != getRoot()) mLayer = parent->mLayer;
+  if (!mFirstResponder) mFirstResponder = findFirstTabable();
+  if (mProfile) mProfile->incRefCount();
+  callIfDefined("onWake");
+  return true;
+}
 
-void GuiControl::inspectPreApply() {}
-void GuiControl::inspectPostApply() {}
+void GuiControl::onSleep() {
+  if (!mAwake) return;
+  if (mProfile) mProfile->decRefCount();
+  clearFirstResponder();
+  mouseUnlock();
+  callIfDefined("onSleep");
+  mAwake = false;
+}
+
+void GuiControl::inspectPreApply() {
+  if (smDesignTime && smEditorHandle) smEditorHandle->onControlInspectPreApply(this);
+  // Fields change while the control sleeps, so that wake picks them up.
+  if (mAwake && !dynamic_cast<GuiCanvas*>(this)) {
+    onSleep();
+    mAwake = true;
+  }
+}
+
+void GuiControl::inspectPostApply() {
+  if (mAwake && !dynamic_cast<GuiCanvas*>(this)) {
+    mAwake = false;
+    onWake();
+  }
+  if (smDesignTime && smEditorHandle) smEditorHandle->onControlInspectPostApply(this);
+}
 
 void GuiControl::write(Stream& stream, U32 tabStop, U32 flags) {
   for (GuiControl* c = this; c; c = c->getParent())
@@ -171,13 +223,81 @@ Point2I GuiControl::globalToLocalCoord(const Point2I& src) const {
   return ret;
 }
 
-void GuiControl::awaken() {}
-void GuiControl::sleep() {}
-void GuiControl::preRender() {}
-void GuiControl::renderChildControls(Point2I offset, const RectI& updateRect) {
-  (void)offset;
-  (void)updateRect;
+namespace {
+// Controls whose wake failed. They are deleted once the outermost wake walk
+// is over, never while a parent is still looping over its children.
+U32 gAwakenDepth = 0;
+Vector<SimObjectId>& failedWakes() {
+  static Vector<SimObjectId> list;
+  return list;
 }
+}  // namespace
+
+void GuiControl::awaken() {
+  if (mAwake) return;
+  gAwakenDepth++;
+  forEach([](SimObject* obj) {
+    GuiControl* child = dynamic_cast<GuiControl*>(obj);
+    if (child && !child->mAwake) child->awaken();
+  });
+  if (!onWake()) {
+    Con::errorf("GuiControl::awaken: failed onWake for obj: %s", getName() ? getName() : "");
+    // Its children woke already; put them back so their profiles are
+    // released before the whole subtree goes.
+    forEach([](SimObject* obj) {
+      if (GuiControl* child = dynamic_cast<GuiControl*>(obj)) child->sleep();
+    });
+    failedWakes().push_back(getId());
+  }
+  if (--gAwakenDepth == 0) {
+    Vector<SimObjectId> doomed;
+    doomed.swap(failedWakes());
+    for (SimObjectId id : doomed)
+      if (SimObject* obj = Sim::findObject(id); obj && !obj->isDeleted()) obj->deleteObject();
+  }
+}
+
+void GuiControl::sleep() {
+  if (!mAwake) return;
+  forEach([](SimObject* obj) {
+    GuiControl* child = dynamic_cast<GuiControl*>(obj);
+    if (child && child->mAwake) child->sleep();
+  });
+  if (mAwake) onSleep();
+}
+
+void GuiControl::preRender() {
+  if (!mAwake) return;
+  forEach([](SimObject* obj) {
+    if (GuiControl* child = dynamic_cast<GuiControl*>(obj)) child->preRender();
+  });
+  onPreRender();
+}
+
+void GuiControl::renderChildControls(Point2I offset, const RectI& updateRect) {
+  for (U32 i = 0; i < size(); i++) {
+    GuiControl* ctrl = dynamic_cast<GuiControl*>(at(i));
+    if (!ctrl) {
+      Con::errorf("GuiControl::renderChildControls() object %i is NULL", S32(i));
+      continue;
+    }
+    const U32 count = size();
+    if (ctrl->mVisible) {
+      Point2I childPosition = offset + ctrl->getPosition();
+      RectI childClip(childPosition, ctrl->getExtent());
+      RectI clip;
+      if (childClip.intersect(updateRect, clip) && clip.isValidRect()) {
+        qglSetClipRect(clip);
+        glDisable(GL_CULL_FACE);
+        ctrl->onRender(childPosition, clip);
+      }
+    }
+    // A child that left the list moved the next one into this place.
+    if (size() < count && i > 0) i--;
+    else if (size() < count) i = U32(-1);
+  }
+}
+
 void GuiControl::setUpdateRegion(Point2I pos, Point2I ext) {
   GuiCanvas* root = getRoot();
   if (!root) return;
@@ -213,21 +333,49 @@ bool GuiControl::isMouseLocked() {
 }
 
 // ---------------------------------------------------------------------------
-// Virtual slots (bodies filled in below the skeleton)
+// Visibility, sizing and drawing
 
-void GuiControl::setVisible(bool value) { mVisible = value; }
+void GuiControl::setVisible(bool value) {
+  mVisible = value;
+  setUpdate();
+  forEach([](SimObject* obj) {
+    if (GuiControl* child = dynamic_cast<GuiControl*>(obj)) child->clearFirstResponder();
+  });
+  if (GuiControl* parent = getParent()) parent->onChildResized(this);
+}
+
 void GuiControl::getScrollLineSizes(U32& rowHeight, U32& columnWidth) {
   rowHeight = 30;
   columnWidth = 30;
 }
+
 void GuiControl::getCursor(GuiCursor*& cursor, bool& showCursor, const GuiEvent& lastGuiEvent) {
   (void)cursor;
   (void)showCursor;
   (void)lastGuiEvent;
+  if (smPlatformCursorId == -1) return;
+  GuiCanvas* root = getRoot();
+  if (root && root->getMouseLockedControl() == this) return;
+  Platform::popCursor();
+  smPlatformCursorId = -1;
 }
+
 void GuiControl::resize(const Point2I& newPosition, const Point2I& newExtent) {
-  mBounds.set(newPosition, newExtent);
+  const Point2I actualExtent(std::max(mMinExtent.x, newExtent.x), std::max(mMinExtent.y, newExtent.y));
+  if (actualExtent == getExtent()) {
+    mBounds.point = newPosition;
+    return;
+  }
+  setUpdate();
+  const Point2I oldExtent = getExtent();
+  forEach([&](SimObject* obj) {
+    if (GuiControl* child = dynamic_cast<GuiControl*>(obj)) child->onParentResized(oldExtent, actualExtent);
+  });
+  mBounds.set(newPosition, actualExtent);
+  if (GuiControl* parent = getParent()) parent->onChildResized(this);
+  setUpdate();
 }
+
 void GuiControl::setPosition(const Point2I& newPosition) { resize(newPosition, getExtent()); }
 void GuiControl::setExtent(const Point2I& newExtent) { resize(getPosition(), newExtent); }
 void GuiControl::setBounds(const RectI& bounds) { resize(bounds.point, bounds.extent); }
@@ -236,19 +384,82 @@ void GuiControl::setTop(S32 newTop) { resize(Point2I(getLeft(), newTop), getExte
 void GuiControl::setWidth(S32 newWidth) { resize(getPosition(), Point2I(newWidth, getHeight())); }
 void GuiControl::setHeight(S32 newHeight) { resize(getPosition(), Point2I(getWidth(), newHeight)); }
 void GuiControl::onChildResized(GuiControl* child) { (void)child; }
+
+namespace {
+// One axis of the sizing rules. The rule values match on both axes:
+// 0 keeps, 1 stretches, 2 moves, 3 centres, 4 scales.
+void applySizing(S32 rule, S32 oldParent, S32 newParent, S32& pos, S32& ext) {
+  const S32 delta = newParent - oldParent;
+  switch (rule) {
+    case 1:
+      ext += delta;
+      break;
+    case 2:
+      pos += delta;
+      break;
+    case 3:
+      pos = (newParent - ext) >> 1;
+      break;
+    case 4:
+      if (oldParent != 0) {
+        const S32 newPos = S32(S64(newParent) * pos / oldParent);
+        const S32 newRight = S32(S64(newParent) * (pos + ext) / oldParent);
+        pos = newPos;
+        ext = newRight - newPos;
+      }
+      break;
+    default:
+      break;
+  }
+}
+}  // namespace
+
 void GuiControl::onParentResized(const Point2I& oldParentExtent, const Point2I& newParentExtent) {
-  (void)oldParentExtent;
-  (void)newParentExtent;
+  Point2I pos = getPosition();
+  Point2I ext = getExtent();
+  applySizing(mHorizSizing, oldParentExtent.x, newParentExtent.x, pos.x, ext.x);
+  applySizing(mVertSizing, oldParentExtent.y, newParentExtent.y, pos.y, ext.y);
+  resize(pos, ext);
 }
+
 void GuiControl::onRender(Point2I offset, const RectI& updateRect) {
-  (void)offset;
-  (void)updateRect;
+  if (mProfile && mProfile->mBorder != 0) renderBorder(RectI(offset, getExtent()), mProfile);
+  renderChildControls(offset, updateRect);
 }
+
 bool GuiControl::renderTooltip(Point2I cursorPos, const char* tipText) {
-  (void)cursorPos;
-  (void)tipText;
-  return false;
+  if (!mAwake) return false;
+  if (isEmpty(tipText) && isEmpty(mTooltip)) return false;
+  const char* text = !isEmpty(tipText) ? tipText : mTooltip;
+  if (!getRoot()) return false;
+  if (!mTooltipProfile) mTooltipProfile = mProfile;
+  if (!mTooltipProfile) return false;
+  GFont* font = mTooltipProfile->mFont.getPointer();
+  if (!font) return false;
+
+  const S32 textWidth = S32(font->getStrWidth(text));
+  const S32 fontHeight = S32(font->getHeight());
+  const S32 boxHeight = fontHeight + 4;
+  S32 screenWidth = 0, screenHeight = 0;
+  Platform::getWindowSize(screenWidth, screenHeight);
+
+  Point2I at(cursorPos.x, cursorPos.y + 22);
+  if (screenWidth < cursorPos.x + textWidth + 13) at.x = screenWidth - textWidth - 13;
+  if (screenHeight < cursorPos.y + boxHeight + 27) at.y = cursorPos.y - boxHeight - 5;
+
+  const RectI oldClip = qglGetClipRect();
+  const RectI box(at, Point2I(textWidth + 8, boxHeight));
+  qglSetClipRect(box);
+  qglDrawRectFill(box, mTooltipProfile->mFillColor);
+  qglDrawRect(box, mTooltipProfile->mBorderColor);
+  const ColorI& fc = mTooltipProfile->mFontColor;
+  qglSetModulationColor(ColorF(fc.red / 255.0f, fc.green / 255.0f, fc.blue / 255.0f, fc.alpha / 255.0f));
+  const ColorI* colorTable = mProfile ? mProfile->mFontColors : mTooltipProfile->mFontColors;
+  qglDrawText(font, Point2I(at.x + 4, at.y + ((boxHeight - fontHeight) >> 1)), text, colorTable, 9);
+  qglSetClipRect(oldClip);
+  return true;
 }
+
 void GuiControl::setUpdate() { setUpdateRegion(Point2I(0, 0), getExtent()); }
 void GuiControl::onPreRender() {}
 void GuiControl::onChildRemoved(GuiControl* child) { (void)child; }
@@ -256,23 +467,46 @@ void GuiControl::onChildAdded(GuiControl* child) { (void)child; }
 const char* GuiControl::getScriptValue() { return nullptr; }
 void GuiControl::setScriptValue(const char* value) { (void)value; }
 bool GuiControl::pointInControl(const Point2I& parentCoordPoint) { return mBounds.pointInRect(parentCoordPoint); }
+
+// ---------------------------------------------------------------------------
+// Input
+
 GuiControl* GuiControl::findHitControl(const Point2I& pt, S32 initialLayer) {
-  (void)pt;
-  (void)initialLayer;
+  for (S32 i = S32(size()) - 1; i >= 0; i--) {
+    GuiControl* ctrl = dynamic_cast<GuiControl*>(at(U32(i)));
+    if (!ctrl) continue;
+    if (initialLayer >= 0 && ctrl->mLayer > initialLayer) continue;
+    if (!ctrl->mVisible || !ctrl->pointInControl(pt)) continue;
+    GuiControl* hit = ctrl->findHitControl(pt - ctrl->getPosition(), -1);
+    if (hit && hit->mProfile && hit->mProfile->mModal) return hit;
+  }
   return this;
 }
+
 bool GuiControl::onInputEvent(const InputEvent& event) {
   (void)event;
   return false;
 }
+
 void GuiControl::onMouseUp(const GuiEvent&) {}
 void GuiControl::onMouseDown(const GuiEvent&) {}
-void GuiControl::onMouseMove(const GuiEvent&) {}
+void GuiControl::onMouseMove(const GuiEvent& event) {
+  if (!mVisible || !mAwake) return;
+  if (GuiControl* parent = getParent()) parent->onMouseMove(event);
+}
 void GuiControl::onMouseDragged(const GuiEvent&) {}
 void GuiControl::onMouseEnter(const GuiEvent&) {}
 void GuiControl::onMouseLeave(const GuiEvent&) {}
-bool GuiControl::onMouseWheelUp(const GuiEvent&) { return false; }
-bool GuiControl::onMouseWheelDown(const GuiEvent&) { return false; }
+bool GuiControl::onMouseWheelUp(const GuiEvent& event) {
+  if (!mVisible || !mAwake) return true;
+  GuiControl* parent = getParent();
+  return parent ? parent->onMouseWheelUp(event) : false;
+}
+bool GuiControl::onMouseWheelDown(const GuiEvent& event) {
+  if (!mVisible || !mAwake) return true;
+  GuiControl* parent = getParent();
+  return parent ? parent->onMouseWheelDown(event) : false;
+}
 void GuiControl::onRightMouseDown(const GuiEvent&) {}
 void GuiControl::onRightMouseUp(const GuiEvent&) {}
 void GuiControl::onRightMouseDragged(const GuiEvent&) {}
@@ -283,35 +517,158 @@ bool GuiControl::onTouchDown(const GuiEvent&, const Point2I&, U32) { return fals
 bool GuiControl::onTouchReserved1(const GuiEvent&, const Point2I&, U32) { return false; }
 bool GuiControl::onTouchReserved2(const GuiEvent&, const Point2I&, U32) { return false; }
 bool GuiControl::onTouchReserved3(const GuiEvent&, const Point2I&, U32) { return false; }
-GuiControl* GuiControl::findFirstTabable() { return nullptr; }
-GuiControl* GuiControl::findLastTabable(bool) { return nullptr; }
-GuiControl* GuiControl::findPrevTabable(GuiControl*, bool) { return nullptr; }
-GuiControl* GuiControl::findNextTabable(GuiControl*, bool) { return nullptr; }
-bool GuiControl::controlIsChild(GuiControl* child) { return child == this; }
-void GuiControl::setFirstResponder() {}
-void GuiControl::setFirstResponder(GuiControl* firstResponder) { (void)firstResponder; }
-void GuiControl::makeFirstResponder(bool value) { (void)value; }
+
+bool GuiControl::onKeyDown(const GuiEvent& event) {
+  GuiControl* parent = getParent();
+  return parent ? parent->onKeyDown(event) : false;
+}
+bool GuiControl::onKeyUp(const GuiEvent& event) {
+  GuiControl* parent = getParent();
+  return parent ? parent->onKeyUp(event) : false;
+}
+bool GuiControl::onKeyRepeat(const GuiEvent& event) { return onKeyDown(event); }
+
+// ---------------------------------------------------------------------------
+// Tab order: pre-order walks of the tree.
+
+namespace {
+bool tabs(GuiControl* ctrl) {
+  GuiControlProfile* p = ctrl->getControlProfile();
+  return p && p->mTabable;
+}
+template <typename Fn>
+GuiControl* firstChildAnswer(GuiControl* parent, Fn fn) {
+  for (U32 i = 0; i < parent->size(); i++)
+    if (GuiControl* child = dynamic_cast<GuiControl*>(parent->at(i)))
+      if (GuiControl* answer = fn(child)) return answer;
+  return nullptr;
+}
+}  // namespace
+
+GuiControl* GuiControl::findFirstTabable() {
+  if (GuiControl* found = firstChildAnswer(this, [](GuiControl* c) { return c->findFirstTabable(); })) {
+    mFirstResponder = found;
+    return found;
+  }
+  return tabs(this) && mAwake && mVisible ? this : nullptr;
+}
+
+GuiControl* GuiControl::findLastTabable(bool firstCall) {
+  if (firstCall) smTabPrevCursor = nullptr;
+  if (tabs(this)) smTabPrevCursor = this;
+  for (U32 i = 0; i < size(); i++)
+    if (GuiControl* child = dynamic_cast<GuiControl*>(at(i))) child->findLastTabable(false);
+  mFirstResponder = smTabPrevCursor;
+  return smTabPrevCursor;
+}
+
+GuiControl* GuiControl::findPrevTabable(GuiControl* curResponder, bool firstCall) {
+  if (firstCall) smTabPrevCursor = nullptr;
+  if (curResponder == this) return smTabPrevCursor;
+  if (tabs(this) && mAwake && mVisible && mActive) smTabPrevCursor = this;
+  GuiControl* found = firstChildAnswer(this, [&](GuiControl* c) { return c->findPrevTabable(curResponder, false); });
+  mFirstResponder = found;
+  return found;
+}
+
+GuiControl* GuiControl::findNextTabable(GuiControl* curResponder, bool firstCall) {
+  if (firstCall) smTabNextCursor = nullptr;
+  if (curResponder == this) smTabNextCursor = this;
+  else if (smTabNextCursor && tabs(this) && mAwake && mVisible && mActive) return this;
+  GuiControl* found = firstChildAnswer(this, [&](GuiControl* c) { return c->findNextTabable(curResponder, false); });
+  mFirstResponder = found;
+  return found;
+}
+
+bool GuiControl::controlIsChild(GuiControl* child) {
+  if (child == this) return true;
+  return firstChildAnswer(this, [&](GuiControl* c) { return c->controlIsChild(child) ? c : nullptr; }) != nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Focus
+
+void GuiControl::setFirstResponder() {
+  if (!mAwake || !mVisible || !mProfile || !mProfile->mCanKeyFocus) return;
+  GuiControl* parent = getParent();
+  if (!parent) return;
+  parent->setFirstResponder(this);
+  setUpdate();
+}
+
+void GuiControl::setFirstResponder(GuiControl* firstResponder) {
+  if (firstResponder && firstResponder->mProfile && firstResponder->mProfile->mCanKeyFocus)
+    mFirstResponder = firstResponder;
+  if (GuiControl* parent = getParent()) parent->setFirstResponder(firstResponder);
+}
+
+void GuiControl::makeFirstResponder(bool value) {
+  if (value) setFirstResponder();
+  else clearFirstResponder();
+}
+
+void GuiControl::clearFirstResponder() {
+  for (GuiControl* parent = getParent(); parent; parent = parent->getParent()) {
+    if (parent->mFirstResponder != this) break;
+    parent->mFirstResponder = nullptr;
+  }
+}
+
+bool GuiControl::isFirstResponder() {
+  GuiCanvas* root = getRoot();
+  return root && root->getFirstResponder() == this;
+}
+
 void GuiControl::onLoseFirstResponder() { setUpdate(); }
-void GuiControl::buildAcceleratorMap() {}
+
+void GuiControl::buildAcceleratorMap() {
+  GuiCanvas* root = getRoot();
+  if (root && !isEmpty(mAcceleratorKey)) {
+    ActionMap::EventDescriptor desc;
+    if (ActionMap::createEventDescriptor(mAcceleratorKey, &desc))
+      root->addAcceleratorKey(this, 0, desc.eventCode, desc.modifiers);
+  }
+  for (U32 i = 0; i < size(); i++)
+    if (GuiControl* child = dynamic_cast<GuiControl*>(at(i))) child->buildAcceleratorMap();
+}
+
 void GuiControl::acceleratorKeyPress(U32) { onAction(); }
 void GuiControl::acceleratorKeyRelease(U32) {}
-bool GuiControl::onKeyDown(const GuiEvent&) { return false; }
-bool GuiControl::onKeyUp(const GuiEvent&) { return false; }
-bool GuiControl::onKeyRepeat(const GuiEvent& event) { return onKeyDown(event); }
-void GuiControl::onAction() {}
+
+void GuiControl::onAction() {
+  if (!mActive) return;
+  if (!isEmpty(mConsoleCommand)) execConsoleCallback();
+  else callIfDefined("onAction");
+}
+
 void GuiControl::onMessage(GuiControl*, S32) {}
 void GuiControl::onDialogPush() { callIfDefined("onDialogPush"); }
 void GuiControl::onDialogPop() { callIfDefined("onDialogPop"); }
 
-void GuiControl::clearFirstResponder() {}
-bool GuiControl::isFirstResponder() { return false; }
+// ---------------------------------------------------------------------------
+// State
 
 void GuiControl::setSizing(S32 horz, S32 vert) {
   mHorizSizing = horz;
   mVertSizing = vert;
 }
-void GuiControl::setControlProfile(GuiControlProfile* prof) { mProfile = prof; }
-void GuiControl::setActive(bool value) { mActive = value; }
+
+void GuiControl::setControlProfile(GuiControlProfile* prof) {
+  if (prof == mProfile) return;
+  if (mAwake) {
+    if (mProfile) mProfile->decRefCount();
+    mProfile = prof;
+    if (mProfile) mProfile->incRefCount();
+  } else {
+    mProfile = prof;
+  }
+}
+
+void GuiControl::setActive(bool value) {
+  mActive = value;
+  if (!value) clearFirstResponder();
+  if (mVisible && mAwake) setUpdate();
+}
 
 bool GuiControl::setFieldByName(const char* fieldName, const char* value) {
   const Field* field = findField(StringTable->insert(fieldName));
@@ -354,15 +711,164 @@ const char* GuiControl::execAltConsoleCallback() {
   return Con::evaluate(mAltConsoleCommand, false);
 }
 
-LangTable* GuiControl::getGUILangTable() { return mLangTable; }
-const UTF8* GuiControl::getLocalizedString(S32 id) {
+// Language tables come with the localisation code; until then no control
+// finds one.
+static LangTable* findLangTable(const char* moduleName) {
+  (void)moduleName;
+  return nullptr;
+}
+static const UTF8* langTableString(LangTable* table, S32 id) {
+  (void)table;
   (void)id;
   return nullptr;
 }
+
+// Walks up the tree to the first control with a table, or with a module name
+// that names one.
+LangTable* GuiControl::getGUILangTable() {
+  for (GuiControl* ctrl = this; ctrl; ctrl = ctrl->getParent()) {
+    if (ctrl->mLangTable) return ctrl->mLangTable;
+    if (!isEmpty(ctrl->mLangTableName)) {
+      ctrl->mLangTable = findLangTable(ctrl->mLangTableName);
+      return ctrl->mLangTable;
+    }
+  }
+  return nullptr;
+}
+
+const UTF8* GuiControl::getLocalizedString(S32 id) {
+  LangTable* table = getGUILangTable();
+  return table ? langTableString(table, id) : nullptr;
+}
+
 void GuiControl::setLangTableMod(const char* name) { mLangTableName = StringTable->insert(name ? name : ""); }
 
 void GuiControl::renderJustifiedText(Point2I offset, Point2I extent, const char* text) {
-  (void)offset;
-  (void)extent;
-  (void)text;
+  if (!mProfile || !text) return;
+  GFont* font = mProfile->mFont.getPointer();
+  if (!font) return;
+  const S32 textWidth = S32(font->getStrWidth(text));
+  Point2I start = offset;
+  if (textWidth <= extent.x) {
+    if (mProfile->mAlignment == GuiJustifyRight) start.x += extent.x - textWidth;
+    else if (mProfile->mAlignment == GuiJustifyCenter) start.x += (extent.x - textWidth) / 2;
+  }
+  const S32 fontHeight = S32(font->getHeight());
+  if (extent.y >= fontHeight) start.y += (extent.y - fontHeight) >> 1;
+  else start.y -= (fontHeight - extent.y) >> 1;
+  qglDrawText(font, start, text, mProfile->mFontColors);
+}
+
+// ---------------------------------------------------------------------------
+// Script methods
+
+namespace {
+Point2I pointArgs(const char* x, const char* y) { return Point2I(Platform::atoi(x), Platform::atoi(y)); }
+const char* pointResult(const Point2I& p) {
+  char* buffer = Con::getReturnBuffer(64);
+  std::snprintf(buffer, 64, "%d %d", p.x, p.y);
+  return buffer;
+}
+}  // namespace
+
+ConsoleMethod(GuiControl, setCanSave, void, 1, 1, "(bool) Whether the control is saved with its parent.") {
+  object->setCanSave(Platform::atob(argv[2]));
+}
+
+ConsoleMethod(GuiControl, pointInControl, bool, 2, 2, "(x, y) Parent coordinates inside the control?") {
+  return object->pointInControl(pointArgs(argv[2], argv[3]));
+}
+
+ConsoleMethod(GuiControl, addGuiControl, void, 1, 1, "(control) Adds a child control.") {
+  if (GuiControl* ctrl = dynamic_cast<GuiControl*>(Sim::findObject(argv[2]))) object->addObject(ctrl);
+}
+
+ConsoleMethod(GuiControl, reorderChild, void, 2, 2, "(child1, child2) Moves child1 in front of child2.") {
+  GuiControl* ctrl1 = dynamic_cast<GuiControl*>(Sim::findObject(SimObjectId(Platform::atoi(argv[2]))));
+  GuiControl* ctrl2 = dynamic_cast<GuiControl*>(Sim::findObject(SimObjectId(Platform::atoi(argv[3]))));
+  if (ctrl1 && ctrl2) object->reOrder(ctrl1, ctrl2);
+}
+
+ConsoleMethod(GuiControl, getParent, S32, 0, 0, "() Id of the parent control, 0 when none.") {
+  GuiControl* parent = object->getParent();
+  return parent ? S32(parent->getId()) : 0;
+}
+
+ConsoleMethod(GuiControl, setValue, void, 1, 1, "(value)") { object->setScriptValue(argv[2]); }
+
+ConsoleMethod(GuiControl, getValue, const char*, 0, 0, "()") {
+  const char* value = object->getScriptValue();
+  return value ? value : "";
+}
+
+ConsoleMethod(GuiControl, setActive, void, 1, 1, "(bool)") { object->setActive(Platform::atob(argv[2])); }
+ConsoleMethod(GuiControl, isActive, bool, 0, 0, "()") { return object->isActive(); }
+ConsoleMethod(GuiControl, setVisible, void, 1, 1, "(bool)") { object->setVisible(Platform::atob(argv[2])); }
+ConsoleMethod(GuiControl, makeFirstResponder, void, 1, 1, "(bool)") {
+  object->makeFirstResponder(Platform::atob(argv[2]));
+}
+ConsoleMethod(GuiControl, isVisible, bool, 0, 0, "()") { return object->isVisible(); }
+ConsoleMethod(GuiControl, isAwake, bool, 0, 0, "()") { return object->isAwake(); }
+
+ConsoleMethod(GuiControl, setProfile, void, 1, 1, "(profile) Changes the control's profile.") {
+  GuiControlProfile* profile = nullptr;
+  if (!Sim::findObject(argv[2], profile)) {
+    Con::errorf("GuiControl::setProfile - %s is not a GuiControlProfile", argv[2]);
+    return;
+  }
+  object->setControlProfile(profile);
+}
+
+ConsoleMethod(GuiControl, resize, void, 4, 4, "(x, y, w, h)") {
+  object->resize(pointArgs(argv[2], argv[3]), pointArgs(argv[4], argv[5]));
+}
+
+ConsoleMethod(GuiControl, getPosition, const char*, 0, 0, "()") { return pointResult(object->getPosition()); }
+ConsoleMethod(GuiControl, getExtent, const char*, 0, 0, "()") { return pointResult(object->getExtent()); }
+ConsoleMethod(GuiControl, getMinExtent, const char*, 0, 0, "()") { return pointResult(object->getMinExtent()); }
+
+ConsoleMethod(GuiControl, getCenter, const char*, 0, 0, "() Position plus half the extent.") {
+  const Point2I& p = object->getPosition();
+  const Point2I& e = object->getExtent();
+  return pointResult(Point2I(p.x + e.x / 2, p.y + e.y / 2));
+}
+
+ConsoleMethod(GuiControl, setCenter, void, 2, 2, "(x, y) Moves the centre there (through resize).") {
+  const Point2I c = pointArgs(argv[2], argv[3]);
+  const Point2I& e = object->getExtent();
+  object->setPosition(Point2I(c.x - e.x / 2, c.y - e.y / 2));
+}
+
+ConsoleMethod(GuiControl, getGlobalCenter, const char*, 0, 0, "()") {
+  const Point2I g = object->localToGlobalCoord(Point2I(0, 0));
+  const Point2I& e = object->getExtent();
+  return pointResult(Point2I(g.x + e.x / 2, g.y + e.y / 2));
+}
+
+ConsoleMethod(GuiControl, getGlobalPosition, const char*, 0, 0, "()") {
+  return pointResult(object->localToGlobalCoord(Point2I(0, 0)));
+}
+
+ConsoleMethod(GuiControl, setPositionGlobal, void, 2, 2, "(x, y) Stores a position given in canvas coordinates.") {
+  Point2I pos = pointArgs(argv[2], argv[3]);
+  if (GuiControl* parent = object->getParent()) pos -= parent->localToGlobalCoord(Point2I(0, 0));
+  object->setPositionDirect(pos);
+}
+
+ConsoleMethod(GuiControl, setPosition, void, 2, 2, "(x, y) Stores the position; no resize or repaint.") {
+  object->setPositionDirect(pointArgs(argv[2], argv[3]));
+}
+
+ConsoleMethod(GuiControl, setExtent, void, 2, 2, "(w, h)") { object->setExtent(pointArgs(argv[2], argv[3])); }
+
+ConsoleMethod(GuiControl, findHitControl, S32, 2, 2, "(x, y) Id of the control hit at that point.") {
+  GuiControl* hit = object->findHitControl(pointArgs(argv[2], argv[3]), -1);
+  return hit ? S32(hit->getId()) : 0;
+}
+
+ConsoleMethod(GuiControl, setFirstResponder, void, 0, 0, "() Takes keyboard focus.") { object->setFirstResponder(); }
+
+ConsoleMethod(GuiControl, getScriptFile, const char*, 0, 0, "()") {
+  const char* file = object->getScriptFile();
+  return file ? file : "";
 }
