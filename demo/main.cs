@@ -1,6 +1,7 @@
 // Skidlark HD example project: root script.
-// Prints the version, turns on the console window on a terminal, and quits
-// when Escape is pressed in the game window.
+// Opens the game window with its first screen (a title, a menu panel and a
+// footer that follow the window's size), turns on the console window on a
+// terminal, and quits when Escape is pressed in the game window.
 echo(getVersionString());
 
 // Pace the main loop at about 60 passes a second instead of spinning.
@@ -8,6 +9,149 @@ $Pref::timeManagerProcessInterval = 16;
 
 enableWinConsole(true);
 
+// ---------------------------------------------------------------------------
+// Profiles: how the screen looks.
+new GuiControlProfile(GuiDefaultProfile)
+{
+   fontType = "DejaVu Sans";
+   fontSize = 16;
+   fontColor = "230 230 240";
+   fillColor = "24 40 88 255";
+   borderColor = "250 200 60 255";
+};
+
+// The canvas clears to this colour: the screen's background.
+new GuiControlProfile(SkidlarkBackgroundProfile)
+{
+   fillColor = "24 40 88 255";
+};
+
+// The screen itself draws nothing and lets clicks through to what it holds.
+new GuiControlProfile(SkidlarkScreenProfile)
+{
+   modal = false;
+};
+
+new GuiControlProfile(SkidlarkTitleProfile)
+{
+   fontType = "DejaVu Sans";
+   fontSize = 40;
+   fontColor = "250 200 60";
+   justify = "center";
+};
+
+new GuiControlProfile(SkidlarkPanelProfile)
+{
+   border = 5;
+   modal = true;
+   fillColor = "44 72 150 255";
+   borderColor = "250 200 60 255";
+};
+
+new GuiControlProfile(SkidlarkTextProfile)
+{
+   fontType = "DejaVu Sans";
+   fontSize = 18;
+   fontColor = "230 230 240";
+   justify = "center";
+};
+
+new GuiControlProfile(SkidlarkSmallTextProfile)
+{
+   fontType = "DejaVu Sans";
+   fontSize = 12;
+   fontColor = "160 176 216";
+   justify = "center";
+};
+
+// ---------------------------------------------------------------------------
+// The first screen. It is laid out for 800 x 600; the sizing rules keep the
+// title across the top, the panel in the middle and the footer at the bottom
+// whatever the window's size.
+new GuiControl(MainScreen)
+{
+   profile = "SkidlarkScreenProfile";
+   horizSizing = "width";
+   vertSizing = "height";
+   position = "0 0";
+   extent = "800 600";
+
+   new GuiTextCtrl(MainScreenTitle)
+   {
+      profile = "SkidlarkTitleProfile";
+      horizSizing = "width";
+      vertSizing = "bottom";
+      position = "0 60";
+      extent = "800 56";
+      text = "Skidlark HD";
+   };
+
+   new GuiControl(MainScreenPanel)
+   {
+      profile = "SkidlarkPanelProfile";
+      horizSizing = "center";
+      vertSizing = "center";
+      position = "220 200";
+      extent = "360 200";
+
+      new GuiTextCtrl()
+      {
+         profile = "SkidlarkTextProfile";
+         horizSizing = "width";
+         position = "10 40";
+         extent = "340 30";
+         text = "Karts, ducks and hedgehogs";
+      };
+      new GuiTextCtrl()
+      {
+         profile = "SkidlarkTextProfile";
+         horizSizing = "width";
+         position = "10 90";
+         extent = "340 30";
+         text = "The race track is still being built.";
+      };
+      new GuiTextCtrl()
+      {
+         profile = "SkidlarkTextProfile";
+         horizSizing = "width";
+         position = "10 140";
+         extent = "340 30";
+         text = "Press Escape to quit.";
+      };
+   };
+
+   new GuiTextCtrl(MainScreenFooter)
+   {
+      profile = "SkidlarkSmallTextProfile";
+      horizSizing = "width";
+      vertSizing = "top";
+      position = "0 560";
+      extent = "800 24";
+      text = getVersionString();
+   };
+};
+
+// The video layer calls this after a mode change.
+function resetCanvas()
+{
+   if (isObject(Canvas))
+      Canvas.repaint();
+}
+
+$pref::Video::windowedRes = "800 600 32";
+if (createCanvas("Skidlark HD"))
+{
+   Canvas.setProfile(SkidlarkBackgroundProfile);
+   Canvas.setContent(MainScreen);
+   echo("The first screen is up.");
+}
+else
+{
+   echo("No display: the game window cannot open. The console still runs.");
+}
+
+// ---------------------------------------------------------------------------
+// Keys: Escape quits. The canvas takes no Escape, so it reaches this map.
 function escapeToQuit(%value)
 {
    echo("escapeToQuit(" @ %value @ ")");

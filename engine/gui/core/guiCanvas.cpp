@@ -1,19 +1,62 @@
+// The canvas: window fitting, update regions, frames, content and dialog
+// layers, the cursor, input routing and the canvas script interface.
 #include "gui/core/guiCanvas.h"
 
-#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
+#include "console/console.h"
+#include "console/consoleTypes.h"
+#include "console/simManager.h"
+#include "console/stringStack.h"
+#include "game/defaultGame.h"
+#include "gui/core/guiTypes.h"
+#include "platform/gameInterface.h"
+#include "platform/platform.h"
 #include "platform/platformInput.h"
+#include "platform/platformString.h"
+#include "platform/platformVideo.h"
+#include "platform/platformWindow.h"
+#include "platformLinux/linuxGL.h"
+#include "qgl/dgl.h"
 
 GuiCanvas* Canvas = nullptr;
 
 IMPLEMENT_CONOBJECT(GuiCanvas);
+
+namespace {
+
+// X keeps no desktop-wide double-click time; this is the usual desktop
+// default.
+constexpr U32 kDoubleClickTimeMs = 500;
+// Client size "createCanvas" asks for before the preferences pick the mode.
+constexpr S32 kInitialCanvasSize = 320;
+
+bool isModal(const GuiControl* ctrl) {
+  const GuiControlProfile* profile = ctrl ? ctrl->getControlProfile() : nullptr;
+  return profile && profile->mModal;
+}
+
+GuiControl* childAt(const GuiCanvas* canvas, U32 i) { return static_cast<GuiControl*>(canvas->at(i)); }
+
+// Gives a control back to "GuiGroup"; leaving the canvas puts it to sleep.
+void giveBackToGuiGroup(GuiCanvas* canvas, GuiControl* ctrl) {
+  if (SimGroup* guiGroup = Sim::getGuiGroup())
+    guiGroup->addObject(ctrl);
+  else
+    canvas->removeObject(ctrl);
+}
+
+}  // namespace
 
 GuiCanvas::GuiCanvas() {
   mBounds.extent.set(320, 320);
   mAwake = true;
   mDoubleClickWidth = Platform::getDoubleClickWidth();
   mDoubleClickHeight = Platform::getDoubleClickHeight();
-  mDoubleClickTime = 500;
+  mDoubleClickTime = kDoubleClickTimeMs;
+  mHoverStart = Platform::getRealMilliseconds();
+  mHoverPos = getCursorPos();
   resetUpdateRegions();
 }
 
@@ -21,19 +64,26 @@ GuiCanvas::~GuiCanvas() {
   if (Canvas == this) Canvas = nullptr;
 }
 
-void GuiCanvas::setFirstResponder(GuiControl* newResponder) {
-  GuiControl* oldResponder = mFirstResponder;
-  Parent::setFirstResponder(newResponder);
-  if (oldResponder && oldResponder != mFirstResponder) oldResponder->onLoseFirstResponder();
-}
+// ---------------------------------------------------------------------------
+// Window fitting and update regions
 
-void GuiCanvas::findMouseControl(const GuiEvent& event) { (void)event; }
-void GuiCanvas::refreshMouseControl() {}
-void GuiCanvas::renderFrame(bool preRenderOnly, bool bufferSwap) {
-  (void)preRenderOnly;
-  (void)bufferSwap;
+void GuiCanvas::maintainSizing() {
+  S32 w = 0, h = 0;
+  Platform::getWindowSize(w, h);
+  if (w == 0 || h == 0) return;
+  const Point2I size(w, h);
+  mBounds.point.set(0, 0);
+  mBounds.extent = size;
+  bool changed = false;
+  forEach([&](SimObject* obj) {
+    auto* ctrl = static_cast<GuiControl*>(obj);
+    if (!ctrl->getPosition().isZero() || ctrl->getExtent() != size) {
+      ctrl->resize(Point2I(0, 0), size);
+      changed = true;
+    }
+  });
+  if (changed) resetUpdateRegions();
 }
-void GuiCanvas::paint() {}
 
 void GuiCanvas::addUpdateRegion(Point2I pos, Point2I ext) {
   if (mCurUpdateRect.extent.x == 0) {
@@ -54,43 +104,307 @@ void GuiCanvas::resetUpdateRegions() {
 }
 
 void GuiCanvas::buildUpdateUnion(RectI* updateUnion) {
-  *updateUnion = mCurUpdateRect;
+  // Empty rectangles count at their stored position too.
+  const RectI* rects[3] = {&mOldUpdateRects[0], &mOldUpdateRects[1], &mCurUpdateRect};
+  S32 left = rects[0]->point.x, top = rects[0]->point.y;
+  S32 right = left + rects[0]->extent.x, bottom = top + rects[0]->extent.y;
+  for (const RectI* r : rects) {
+    left = std::min(left, r->point.x);
+    top = std::min(top, r->point.y);
+    right = std::max(right, r->point.x + r->extent.x);
+    bottom = std::max(bottom, r->point.y + r->extent.y);
+  }
+  updateUnion->set(left, top, right - left, bottom - top);
+  mOldUpdateRects[0] = mOldUpdateRects[1];
+  mOldUpdateRects[1] = mCurUpdateRect;
+  mCurUpdateRect.set(0, 0, 0, 0);
 }
 
-void GuiCanvas::swapBuffers() {}
-void GuiCanvas::setContentControl(GuiControl* gui) { (void)gui; }
-GuiControl* GuiCanvas::getContentControl() { return empty() ? nullptr : static_cast<GuiControl*>(at(0)); }
-void GuiCanvas::pushDialogControl(GuiControl* gui, S32 layer) {
-  (void)gui;
-  (void)layer;
+// ---------------------------------------------------------------------------
+// Frames
+
+void GuiCanvas::paint() {
+  resetUpdateRegions();
+  // A deactivated game that drew nothing keeps its window as it is.
+  auto* game = dynamic_cast<DefaultGame*>(Game);
+  if (game && !game->isRenderEnabled()) return;
+  renderFrame(false, true);
 }
-void GuiCanvas::popDialogControl(GuiControl* gui) { (void)gui; }
-void GuiCanvas::popDialogLayer(S32 layer) { (void)layer; }
+
+void GuiCanvas::copyPendingScreens() {
+  // Screen-copy textures take their pixels from the finished frame here.
+}
+
+void GuiCanvas::renderFrame(bool preRenderOnly, bool bufferSwap) {
+  glDrawBuffer(mRenderFront ? GL_FRONT : GL_BACK);
+
+  S32 width = 0, height = 0;
+  Platform::getWindowSize(width, height);
+  if (width <= 0 || height <= 0) return;
+
+  maintainSizing();
+
+  if (mProfile) {
+    const ColorI& c = mProfile->mFillColor;
+    glClearColor(c.red / 255.0f, c.green / 255.0f, c.blue / 255.0f, c.alpha / 255.0f);
+  } else {
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  }
+  glClear(GL_COLOR_BUFFER_BIT);
+
+  preRender();
+  if (preRenderOnly) return;
+
+  resetUpdateRegions();
+
+  // The cursor a control asks for, else the canvas's own.
+  GuiCursor* cursor = nullptr;
+  bool show = true;
+  if (GuiControl* over = mMouseCapturedControl ? mMouseCapturedControl.getObject() : mMouseControl.getObject())
+    over->getCursor(cursor, show, mLastEvent);
+  if (!cursor) cursor = mDefaultCursor;
+
+  if (mLastCursorEnabled && mLastCursor) {
+    const Point2I& spot = mLastCursor->getHotSpot();
+    const Point2I& ext = mLastCursor->getExtent();
+    addUpdateRegion(Point2I(mLastCursorPt.x - spot.x - 2, mLastCursorPt.y - spot.y - 2), Point2I(ext.x + 4, ext.y + 4));
+  }
+  const Point2I cursorPos = getCursorPos();
+  if (show && cursor) {
+    const Point2I& spot = cursor->getHotSpot();
+    const Point2I& ext = cursor->getExtent();
+    addUpdateRegion(Point2I(cursorPos.x - spot.x - 2, cursorPos.y - spot.y - 2), Point2I(ext.x + 4, ext.y + 4));
+  }
+  mLastCursorEnabled = show;
+  mLastCursorPt = cursorPos;
+  mLastCursor = cursor;
+
+  RectI updateUnion;
+  buildUpdateUnion(&updateUnion);
+  RectI screen(0, 0, width, height);
+  if (updateUnion.intersect(screen, updateUnion)) {
+    // Children of the canvas draw whether or not they are visible.
+    forEach([&](SimObject* obj) {
+      auto* ctrl = static_cast<GuiControl*>(obj);
+      qglSetClipRect(updateUnion);
+      glDisable(GL_CULL_FACE);
+      ctrl->onRender(ctrl->getPosition(), updateUnion);
+    });
+
+    if (GuiControl* over = mMouseControl) {
+      const U32 now = Platform::getRealMilliseconds();
+      const U32 hover = U32(over->getHoverTime());
+      if (mHoverControl == over) {
+        if (mTooltipShowing) {
+          mTooltipShowing = over->renderTooltip(mHoverPos, nullptr);
+        } else if (now - mHoverStart >= hover || now - mTooltipHiddenTime <= hover) {
+          mHoverPos = cursorPos;
+          mTooltipShowing = over->renderTooltip(mHoverPos, nullptr);
+        }
+      } else {
+        if (mTooltipShowing) {
+          mTooltipHiddenTime = now;
+          mTooltipShowing = false;
+        }
+        mHoverControl = over;
+        mHoverStart = now;
+      }
+    }
+
+    qglSetClipRect(updateUnion);
+    if (mCursorEnabled && mShowCursor) {
+      if (cursor)
+        cursor->render(cursorPos - cursor->getHotSpot());
+      else
+        qglDrawRectFill(RectI(cursorPos.x, cursorPos.y, 2, 2), ColorI(255, 0, 0, 255));
+    }
+  }
+
+  copyPendingScreens();
+  if (bufferSwap) swapBuffers();
+}
+
+void GuiCanvas::swapBuffers() {
+  if (!mRenderFront) Video::swapBuffers();
+}
+
+// ---------------------------------------------------------------------------
+// Content and dialog layers
+
+GuiControl* GuiCanvas::getContentControl() { return empty() ? nullptr : childAt(this, 0); }
+
+void GuiCanvas::rebuildAcceleratorMap(bool allLayers) {
+  mAcceleratorMap.clear();
+  for (S32 i = S32(size()) - 1; i >= 0; --i) {
+    GuiControl* ctrl = childAt(this, U32(i));
+    ctrl->buildAcceleratorMap();
+    if (!allLayers || isModal(ctrl)) break;
+  }
+}
+
+void GuiCanvas::setContentControl(GuiControl* gui) {
+  if (!gui || gui == this || (!empty() && at(0) == gui)) return;
+
+  // The old content and every other dialog on layer 0 go back to GuiGroup.
+  ObjectList children = objectList;
+  for (SimObject* obj : children) {
+    auto* ctrl = static_cast<GuiControl*>(obj);
+    if (ctrl != gui && ctrl->getLayer() == 0 && isMember(ctrl)) giveBackToGuiGroup(this, ctrl);
+  }
+
+  // A control that is still asleep ignores this; it finds its first
+  // tabbable control itself when it wakes.
+  if (GuiControl* tab = gui->findFirstTabable()) tab->setFirstResponder();
+
+  if (empty() || at(0) != gui) {
+    addObject(gui);
+    if (size() >= 2 && at(0) != gui) reOrder(gui, at(0));
+  }
+
+  resetUpdateRegions();
+  rebuildAcceleratorMap(true);
+  refreshMouseControl();
+  maintainSizing();
+}
+
+void GuiCanvas::pushDialogControl(GuiControl* gui, S32 layer) {
+  if (!gui || gui == this) return;
+  gui->setLayer(layer);
+  addObject(gui);
+  if (!isMember(gui)) return;
+
+  // Ordered by layer, and within a layer by the time of the push.
+  for (U32 i = 0; i < size(); ++i) {
+    GuiControl* ctrl = childAt(this, i);
+    if (ctrl->getLayer() > gui->getLayer()) {
+      reOrder(gui, ctrl);
+      break;
+    }
+  }
+
+  gui->onDialogPush();
+  if (GuiControl* tab = gui->findFirstTabable()) tab->setFirstResponder();
+
+  resetUpdateRegions();
+  rebuildAcceleratorMap(false);
+  refreshMouseControl();
+  if (isModal(gui)) Platform::pushCursor(0);
+}
+
+void GuiCanvas::popDialogControl(GuiControl* gui) {
+  if (empty()) return;
+  if (gui) {
+    if (isModal(gui)) Platform::popCursor();
+    if (!isMember(gui)) return;
+  } else {
+    gui = childAt(this, size() - 1);
+  }
+
+  gui->onDialogPop();
+  // The pop callback may have moved or deleted it already.
+  if (isMember(gui)) giveBackToGuiGroup(this, gui);
+
+  if (empty()) {
+    setFirstResponder(nullptr);
+  } else if (GuiControl* focus = childAt(this, size() - 1)->getFirstResponder()) {
+    focus->setFirstResponder();
+  }
+
+  resetUpdateRegions();
+  rebuildAcceleratorMap(false);
+  refreshMouseControl();
+}
+
+void GuiCanvas::popDialogLayer(S32 layer) {
+  // A layer with no control on it pops nothing.
+  for (S32 i = S32(size()) - 1; i >= 0; --i) {
+    GuiControl* ctrl = childAt(this, U32(i));
+    if (ctrl->getLayer() == layer) {
+      popDialogControl(ctrl);
+      return;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Cursor
+
 void GuiCanvas::setRenderFront(bool front) { mRenderFront = front; }
-void GuiCanvas::setCursor(GuiCursor* cursor) { mDefaultCursor = cursor; }
+
+void GuiCanvas::setCursor(GuiCursor* cursor) {
+  mDefaultCursor = cursor;
+  if (mShowCursor) Platform::showCursor(false);
+}
+
 bool GuiCanvas::isCursorON() { return mCursorEnabled; }
+
 void GuiCanvas::setCursorON(bool onOff) {
   mCursorEnabled = onOff;
   if (!onOff) mMouseControl = nullptr;
 }
-void GuiCanvas::setCursorPos(const Point2I& pt) { mCursorPt.set(F32(pt.x), F32(pt.y)); }
-Point2I GuiCanvas::getCursorPos() { return Point2I(S32(mCursorPt.x), S32(mCursorPt.y)); }
-void GuiCanvas::showCursor(bool state) { mShowCursor = state; }
-bool GuiCanvas::isCursorShown() { return mShowCursor; }
-bool GuiCanvas::processInputEvent(const InputEvent& event) {
-  (void)event;
-  return false;
+
+void GuiCanvas::setCursorPos(const Point2I& pt) {
+  mCursorPt.set(F32(pt.x), F32(pt.y));
+  Platform::setCursorPos(pt.x, pt.y);
 }
-void GuiCanvas::processMouseMoveEvent(const MouseMoveEvent& event) { (void)event; }
-void GuiCanvas::processScreenTouchEvent(const ScreenTouchEvent& event) { (void)event; }
+
+Point2I GuiCanvas::getCursorPos() { return Point2I(S32(mCursorPt.x), S32(mCursorPt.y)); }
+
+void GuiCanvas::showCursor(bool state) {
+  mShowCursor = state;
+  Platform::showCursor(state);
+}
+
+bool GuiCanvas::isCursorShown() { return mShowCursor; }
+
+// ---------------------------------------------------------------------------
+// Focus, mouse control and mouse lock
+
+void GuiCanvas::setFirstResponder(GuiControl* newResponder) {
+  GuiControl* oldResponder = mFirstResponder;
+  Parent::setFirstResponder(newResponder);
+  if (oldResponder && oldResponder != mFirstResponder) oldResponder->onLoseFirstResponder();
+}
+
+void GuiCanvas::findMouseControl(const GuiEvent& event) {
+  if (empty()) {
+    mMouseControl = nullptr;
+    return;
+  }
+  GuiControl* hit = findHitControl(event.mousePoint, -1);
+  if (hit == mMouseControl.getObject()) return;
+  if (GuiControl* old = mMouseControl) old->onMouseLeave(event);
+  mMouseControl = hit;
+  if (hit) hit->onMouseEnter(event);
+}
+
+void GuiCanvas::refreshMouseControl() {
+  GuiEvent event = mLastEvent;
+  event.mousePoint = getCursorPos();
+  findMouseControl(event);
+}
 
 void GuiCanvas::mouseLock(GuiControl* lockingControl) {
-  if (mMouseCapturedControl) return;
+  if (mMouseCapturedControl || !lockingControl) return;
   mMouseCapturedControl = lockingControl;
+  GuiControl* over = mMouseControl;
+  if (over && over != lockingControl) {
+    GuiEvent event = mLastEvent;
+    event.mousePoint = getCursorPos();
+    over->onMouseLeave(event);
+  }
 }
 
 void GuiCanvas::mouseUnlock(GuiControl* lockingControl) {
-  if (static_cast<GuiControl*>(mMouseCapturedControl) != lockingControl) return;
+  if (!lockingControl || mMouseCapturedControl.getObject() != lockingControl) return;
+  GuiEvent event = mLastEvent;
+  event.mousePoint = getCursorPos();
+  GuiControl* hit = findHitControl(event.mousePoint, -1);
+  if (hit != lockingControl) {
+    mMouseControl = hit;
+    mMouseControlClicked = false;
+    if (hit) hit->onMouseEnter(event);
+  }
   mMouseCapturedControl = nullptr;
 }
 
@@ -98,30 +412,202 @@ GuiControl* GuiCanvas::getMouseControl() { return mMouseControl; }
 GuiControl* GuiCanvas::getMouseLockedControl() { return mMouseCapturedControl; }
 bool GuiCanvas::isMouseButtonDown() { return mMouseButtonDown; }
 bool GuiCanvas::isRightMouseButtonDown() { return mMouseRightButtonDown; }
-void GuiCanvas::checkLockMouseMove(const GuiEvent& event) { (void)event; }
-void GuiCanvas::rootMouseUp(const GuiEvent& event) { (void)event; }
-void GuiCanvas::rootMouseDown(const GuiEvent& event) { (void)event; }
-void GuiCanvas::rootMouseMove(const GuiEvent& event) { (void)event; }
-void GuiCanvas::rootMouseDragged(const GuiEvent& event) { (void)event; }
-void GuiCanvas::rootScreenTouchUp(const GuiEvent& event) { (void)event; }
-void GuiCanvas::rootScreenTouchDown(const GuiEvent& event) { (void)event; }
-void GuiCanvas::rootScreenTouchMove(const GuiEvent& event) { (void)event; }
-void GuiCanvas::rootRightMouseDown(const GuiEvent& event) { (void)event; }
-void GuiCanvas::rootRightMouseUp(const GuiEvent& event) { (void)event; }
-void GuiCanvas::rootRightMouseDragged(const GuiEvent& event) { (void)event; }
-void GuiCanvas::rootMiddleMouseDown(const GuiEvent& event) { (void)event; }
-void GuiCanvas::rootMiddleMouseUp(const GuiEvent& event) { (void)event; }
-void GuiCanvas::rootMiddleMouseDragged(const GuiEvent& event) { (void)event; }
+
+void GuiCanvas::checkLockMouseMove(const GuiEvent& event) {
+  GuiControl* locked = mMouseCapturedControl;
+  GuiControl* hit = findHitControl(event.mousePoint, -1);
+  if (hit == mMouseControl.getObject()) return;
+  if (mMouseControl.getObject() == locked) {
+    if (locked) locked->onMouseLeave(event);
+  } else if (hit == locked && locked) {
+    locked->onMouseEnter(event);
+  }
+  mMouseControl = hit;
+}
+
+// ---------------------------------------------------------------------------
+// Root mouse and touch handlers
+
+void GuiCanvas::rootMouseDown(const GuiEvent& event) {
+  mMouseButtonDown = true;
+  if (GuiControl* locked = mMouseCapturedControl) {
+    locked->onMouseDown(event);
+  } else {
+    // The top-most child with an active or modal hit takes the press.
+    for (S32 i = S32(size()) - 1; i >= 0; --i) {
+      if (U32(i) >= size()) continue;
+      GuiControl* ctrl = childAt(this, U32(i));
+      GuiControl* hit = ctrl->findHitControl(event.mousePoint - ctrl->getPosition(), -1);
+      if (hit && (hit->isActive() || isModal(hit))) {
+        hit->onMouseDown(event);
+        break;
+      }
+    }
+  }
+  if (mMouseControl) mMouseControlClicked = true;
+}
+
+void GuiCanvas::rootMouseUp(const GuiEvent& event) {
+  mMouseButtonDown = false;
+  if (GuiControl* locked = mMouseCapturedControl) {
+    locked->onMouseUp(event);
+    return;
+  }
+  findMouseControl(event);
+  if (GuiControl* over = mMouseControl) over->onMouseUp(event);
+}
+
+void GuiCanvas::rootMouseMove(const GuiEvent& event) {
+  if (GuiControl* locked = mMouseCapturedControl) {
+    checkLockMouseMove(event);
+    if (GuiControl* still = mMouseCapturedControl) still->onMouseMove(event);
+    (void)locked;
+    return;
+  }
+  findMouseControl(event);
+  if (GuiControl* over = mMouseControl) over->onMouseMove(event);
+}
+
+void GuiCanvas::rootMouseDragged(const GuiEvent& event) {
+  if (mMouseCapturedControl) {
+    checkLockMouseMove(event);
+    if (GuiControl* locked = mMouseCapturedControl) locked->onMouseDragged(event);
+    return;
+  }
+  findMouseControl(event);
+  if (GuiControl* over = mMouseControl) over->onMouseDragged(event);
+}
+
+void GuiCanvas::rootRightMouseDown(const GuiEvent& event) {
+  mMouseRightButtonDown = true;
+  if (GuiControl* locked = mMouseCapturedControl) {
+    locked->onRightMouseDown(event);
+    return;
+  }
+  findMouseControl(event);
+  if (GuiControl* over = mMouseControl) over->onRightMouseDown(event);
+}
+
+void GuiCanvas::rootRightMouseUp(const GuiEvent& event) {
+  mMouseRightButtonDown = false;
+  if (GuiControl* locked = mMouseCapturedControl) {
+    locked->onRightMouseUp(event);
+    return;
+  }
+  findMouseControl(event);
+  if (GuiControl* over = mMouseControl) over->onRightMouseUp(event);
+}
+
+void GuiCanvas::rootRightMouseDragged(const GuiEvent& event) {
+  if (mMouseCapturedControl) {
+    checkLockMouseMove(event);
+    if (GuiControl* locked = mMouseCapturedControl) locked->onRightMouseDragged(event);
+    return;
+  }
+  findMouseControl(event);
+  if (GuiControl* over = mMouseControl) over->onRightMouseDragged(event);
+}
+
+void GuiCanvas::rootMiddleMouseDown(const GuiEvent& event) {
+  mMouseMiddleButtonDown = true;
+  if (GuiControl* locked = mMouseCapturedControl) {
+    locked->onMiddleMouseDown(event);
+    return;
+  }
+  findMouseControl(event);
+  if (GuiControl* over = mMouseControl) over->onMiddleMouseDown(event);
+}
+
+void GuiCanvas::rootMiddleMouseUp(const GuiEvent& event) {
+  mMouseMiddleButtonDown = false;
+  if (GuiControl* locked = mMouseCapturedControl) {
+    locked->onMiddleMouseUp(event);
+    return;
+  }
+  findMouseControl(event);
+  if (GuiControl* over = mMouseControl) over->onMiddleMouseUp(event);
+}
+
+void GuiCanvas::rootMiddleMouseDragged(const GuiEvent& event) {
+  if (mMouseCapturedControl) {
+    checkLockMouseMove(event);
+    if (GuiControl* locked = mMouseCapturedControl) locked->onMiddleMouseDragged(event);
+    return;
+  }
+  findMouseControl(event);
+  if (GuiControl* over = mMouseControl) over->onMiddleMouseDragged(event);
+}
+
 bool GuiCanvas::rootMouseWheelUp(const GuiEvent& event) {
-  (void)event;
+  if (GuiControl* locked = mMouseCapturedControl) return locked->onMouseWheelUp(event);
+  findMouseControl(event);
+  if (GuiControl* over = mMouseControl) return over->onMouseWheelUp(event);
   return false;
 }
+
 bool GuiCanvas::rootMouseWheelDown(const GuiEvent& event) {
-  (void)event;
+  if (GuiControl* locked = mMouseCapturedControl) return locked->onMouseWheelDown(event);
+  findMouseControl(event);
+  if (GuiControl* over = mMouseControl) return over->onMouseWheelDown(event);
   return false;
 }
-bool GuiCanvas::tabNext() { return false; }
-bool GuiCanvas::tabPrev() { return false; }
+
+void GuiCanvas::rootScreenTouchDown(const GuiEvent& event) {
+  mMouseButtonDown = true;
+  for (S32 i = S32(size()) - 1; i >= 0; --i) {
+    if (U32(i) >= size()) continue;
+    GuiControl* ctrl = childAt(this, U32(i));
+    GuiControl* hit = ctrl->findHitControl(event.mousePoint - ctrl->getPosition(), -1);
+    GuiControl* locked = mMouseCapturedControl;
+    if (locked && hit != locked) locked->onMouseLeave(event);
+    if (hit && (hit->isActive() || isModal(hit))) {
+      hit->onMouseDown(event);
+      break;
+    }
+  }
+  if (mMouseControl) mMouseControlClicked = true;
+}
+
+void GuiCanvas::rootScreenTouchUp(const GuiEvent& event) {
+  mMouseButtonDown = false;
+  for (S32 i = S32(size()) - 1; i >= 0; --i) {
+    if (U32(i) >= size()) continue;
+    GuiControl* ctrl = childAt(this, U32(i));
+    GuiControl* hit = ctrl->findHitControl(event.mousePoint - ctrl->getPosition(), -1);
+    if (hit && (hit->isActive() || isModal(hit))) {
+      hit->onMouseUp(event);
+      break;
+    }
+  }
+}
+
+void GuiCanvas::rootScreenTouchMove(const GuiEvent& event) { rootMouseDragged(event); }
+
+// ---------------------------------------------------------------------------
+// Tab navigation and accelerators
+
+bool GuiCanvas::tabNext() {
+  if (empty()) return false;
+  GuiControl* root = childAt(this, size() - 1);
+  GuiControl* current = mFirstResponder;
+  GuiControl* next = root->findNextTabable(current, true);
+  if (!next) next = root->findFirstTabable();
+  if (!next || next == current) return false;
+  next->setFirstResponder();
+  return true;
+}
+
+bool GuiCanvas::tabPrev() {
+  if (empty()) return false;
+  GuiControl* root = childAt(this, size() - 1);
+  GuiControl* current = mFirstResponder;
+  GuiControl* prev = root->findPrevTabable(current, true);
+  if (!prev) prev = root->findLastTabable(true);
+  if (!prev || prev == current) return false;
+  // The focus switch tells the old control that it lost the focus, once.
+  prev->setFirstResponder();
+  return true;
+}
 
 void GuiCanvas::addAcceleratorKey(GuiControl* ctrl, U32 index, U32 keyCode, U32 modifier) {
   if (!ctrl || keyCode == 0) return;
@@ -131,4 +617,342 @@ void GuiCanvas::addAcceleratorKey(GuiControl* ctrl, U32 index, U32 keyCode, U32 
   entry.keyCode = keyCode;
   entry.modifier = modifier;
   mAcceleratorMap.push_back(entry);
+}
+
+bool GuiCanvas::fireAccelerator(const InputEvent& event, bool press) {
+  // Either key of a modifier pair matches an accelerator that names it.
+  U32 modifier = event.modifier;
+  if (modifier & SI_SHIFT) modifier |= SI_SHIFT;
+  if (modifier & SI_CTRL) modifier |= SI_CTRL;
+  if (modifier & SI_ALT) modifier |= SI_ALT;
+  for (U32 i = 0; i < mAcceleratorMap.size(); ++i) {
+    const AccKeyMap& entry = mAcceleratorMap[i];
+    if (entry.keyCode != event.objInst || entry.modifier != modifier) continue;
+    GuiControl* ctrl = entry.ctrl;
+    if (!ctrl) continue;
+    if (press)
+      ctrl->acceleratorKeyPress(entry.index);
+    else
+      ctrl->acceleratorKeyRelease(entry.index);
+    return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Input events
+
+void GuiCanvas::countClick(bool& lastFlag) {
+  const U32 now = Platform::getVirtualMilliseconds();
+  if (!lastFlag) {
+    lastFlag = true;
+    mLastMouseClickCount = 1;
+  } else if (now - mLastMouseDownTime > mDoubleClickTime) {
+    mLastMouseClickCount = 1;
+  } else {
+    ++mLastMouseClickCount;
+  }
+  mLastMouseDownTime = now;
+  mLastEvent.mouseClickCount = mLastMouseClickCount;
+}
+
+void GuiCanvas::dispatchMouseMove() {
+  if (mMouseButtonDown)
+    rootMouseDragged(mLastEvent);
+  else if (mMouseRightButtonDown)
+    rootRightMouseDragged(mLastEvent);
+  else if (mMouseMiddleButtonDown)
+    rootMiddleMouseDragged(mLastEvent);
+  else
+    rootMouseMove(mLastEvent);
+}
+
+bool GuiCanvas::processInputEvent(const InputEvent& event) {
+  if (GuiControl* focus = mFirstResponder; focus && focus->onInputEvent(event)) return true;
+
+  if (event.deviceType == KeyboardDeviceType) {
+    mLastEvent.ascii = event.ascii;
+    mLastEvent.modifier = event.modifier;
+    mLastEvent.keyCode = U8(event.objInst);
+
+    switch (event.action) {
+      case SI_MAKE:
+        if (GuiControl* focus = mFirstResponder; focus && focus->onKeyDown(mLastEvent)) return true;
+        if (mCursorEnabled && event.objInst == KEY_TAB && !empty()) {
+          if (event.modifier & SI_SHIFT) {
+            if (tabPrev()) return true;
+          } else if (event.modifier == 0) {
+            if (tabNext()) return true;
+          }
+        }
+        return fireAccelerator(event, true);
+      case SI_BREAK:
+        if (GuiControl* focus = mFirstResponder; focus && focus->onKeyUp(mLastEvent)) return true;
+        return fireAccelerator(event, false);
+      case SI_REPEAT:
+        // Every repeat is the GUI's, handled or not.
+        if (!fireAccelerator(event, true))
+          if (GuiControl* focus = mFirstResponder) focus->onKeyRepeat(mLastEvent);
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  if (event.deviceType == MouseDeviceType) {
+    if (!mCursorEnabled) return false;
+    mLastEvent.modifier = event.modifier;
+
+    if (event.objType == SI_BUTTON) {
+      mLastEvent.touchId = 0;
+      mLastEvent.mousePoint = getCursorPos();
+      mLastMouseDownPt = mCursorPt;
+      const bool make = event.action == SI_MAKE;
+      switch (event.objInst) {
+        case KEY_BUTTON0:
+          if (make) {
+            countClick(mLeftMouseLast);
+            rootMouseDown(mLastEvent);
+          } else {
+            rootMouseUp(mLastEvent);
+          }
+          return true;
+        case KEY_BUTTON1:
+          if (make) {
+            countClick(mRightMouseLast);
+            rootRightMouseDown(mLastEvent);
+          } else {
+            rootRightMouseUp(mLastEvent);
+          }
+          return true;
+        case KEY_BUTTON2:
+          if (make) {
+            countClick(mMiddleMouseLast);
+            rootMiddleMouseDown(mLastEvent);
+          } else {
+            rootMiddleMouseUp(mLastEvent);
+          }
+          return true;
+        default:
+          return false;
+      }
+    }
+
+    if (event.objType == SI_XAXIS || event.objType == SI_YAXIS) {
+      const bool xAxis = event.objType == SI_XAXIS;
+      F32& coord = xAxis ? mCursorPt.x : mCursorPt.y;
+      const S32 limit = (xAxis ? mBounds.extent.x : mBounds.extent.y) - 1;
+      const S32 old = S32(coord);
+      S32 moved = S32(mPixelsPerMickey * event.fValue + coord);
+      moved = std::max(0, std::min(moved, limit));
+      coord = F32(moved);
+      if (moved == old) return true;
+      mLastEvent.touchId = 0;
+      mLastEvent.mousePoint = getCursorPos();
+      if (Game && Game->getJournalMode() == GameInterface::JournalPlay)
+        Platform::setCursorPos(mLastEvent.mousePoint.x, mLastEvent.mousePoint.y);
+      dispatchMouseMove();
+      return true;
+    }
+
+    if (event.objType == SI_ZAXIS) {
+      mLastEvent.touchId = 0;
+      mLastEvent.mousePoint = getCursorPos();
+      if (event.fValue < 0.0f)
+        rootMouseWheelDown(mLastEvent);
+      else
+        rootMouseWheelUp(mLastEvent);
+      // The action maps see the wheel as well.
+      return false;
+    }
+    return false;
+  }
+  return false;
+}
+
+void GuiCanvas::processMouseMoveEvent(const MouseMoveEvent& event) {
+  if (!mCursorEnabled) return;
+  mLastEvent.modifier = event.modifier;
+
+  Point2F old = mCursorPt;
+  mCursorPt.x = old.x + (F32(event.xPos) - old.x) * mPixelsPerMickey;
+  mCursorPt.y = old.y + (F32(event.yPos) - old.y) * mPixelsPerMickey;
+
+  // Unset, the preference leaves the cursor free to leave the canvas.
+  if (!Con::getBoolVariable("$pref::Gui::noClampCorvexCursorToWindow", true)) {
+    S32 x = std::max(0, std::min(S32(mCursorPt.x), mBounds.extent.x - 1));
+    S32 y = std::max(0, std::min(S32(mCursorPt.y), mBounds.extent.y - 1));
+    mCursorPt.set(F32(x), F32(y));
+  }
+
+  mLastEvent.touchId = 0;
+  mLastEvent.mousePoint = getCursorPos();
+
+  if (std::abs(S32(mCursorPt.x - mLastMouseDownPt.x)) > mDoubleClickWidth ||
+      std::abs(S32(mCursorPt.y - mLastMouseDownPt.y)) > mDoubleClickHeight) {
+    mLeftMouseLast = mRightMouseLast = mMiddleMouseLast = false;
+  }
+  dispatchMouseMove();
+}
+
+void GuiCanvas::processScreenTouchEvent(const ScreenTouchEvent& event) {
+  mLastEvent.mousePoint.set(event.xPos, event.yPos);
+  mLastEvent.touchId = S32(event.touchID);
+  mLastEvent.mouseClickCount = event.numTouches;
+  switch (event.action) {
+    case ScreenTouchDown:
+      mLastMouseDownTime = Platform::getVirtualMilliseconds();
+      rootScreenTouchDown(mLastEvent);
+      break;
+    case ScreenTouchMoved: rootScreenTouchMove(mLastEvent); break;
+    case ScreenTouchUp: rootScreenTouchUp(mLastEvent); break;
+    default: break;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Script interface
+
+// Opens the window with the title and makes the one canvas, "Canvas".
+ConsoleFunction(createCanvas, bool, 1, 1, "(title)") {
+  if (Canvas) {
+    Con::errorf("CreateCanvas: canvas has already been instantiated");
+    return false;
+  }
+  Platform::initWindow(kInitialCanvasSize, kInitialCanvasSize, argv[1]);
+  if (!Video::getResolutionList()) return false;
+  auto* canvas = new GuiCanvas;
+  if (!canvas->registerObjectNamed("Canvas")) {
+    delete canvas;
+    return false;
+  }
+  Canvas = canvas;
+  return true;
+}
+
+ConsoleFunction(setCanvasTitle, void, 1, 1, "(title)") { Platform::setWindowTitle(argv[1]); }
+
+namespace {
+
+// The control a script names, or null after the message the canvas methods
+// print for anything else.
+GuiControl* scriptControl(const char* method, const char* name) {
+  auto* ctrl = dynamic_cast<GuiControl*>(Sim::findObject(name));
+  if (!ctrl || dynamic_cast<GuiCanvas*>(ctrl)) {
+    Con::errorf("%s(): Invalid control: %s", method, name);
+    return nullptr;
+  }
+  return ctrl;
+}
+
+}  // namespace
+
+// Id of the content control, -1 when there is none.
+ConsoleMethod(GuiCanvas, getContent, S32, 0, 0, "()") {
+  GuiControl* content = object->getContentControl();
+  return content ? S32(content->getId()) : -1;
+}
+
+// Makes the control the content; an empty argument does nothing.
+ConsoleMethod(GuiCanvas, setContent, void, 1, 1, "(control)") {
+  if (!argv[2][0] || !Canvas) return;
+  if (GuiControl* gui = scriptControl(argv[0], argv[2])) Canvas->setContentControl(gui);
+}
+
+ConsoleMethod(GuiCanvas, pushDialog, void, 1, 2, "(control [, layer])") {
+  GuiControl* gui = scriptControl(argv[0], argv[2]);
+  if (!gui || !Canvas) return;
+  S32 layer = argc > 3 ? Platform::atoi(argv[3]) : 0;
+  Canvas->pushDialogControl(gui, layer);
+}
+
+// With a control, pops it; without, the top-most control on layer 0.
+ConsoleMethod(GuiCanvas, popDialog, void, 0, 1, "([control])") {
+  if (argc > 2) {
+    GuiControl* gui = scriptControl(argv[0], argv[2]);
+    if (gui && Canvas) Canvas->popDialogControl(gui);
+    return;
+  }
+  if (Canvas) Canvas->popDialogLayer(0);
+}
+
+ConsoleMethod(GuiCanvas, popLayer, void, 0, 1, "([layer])") {
+  if (Canvas) Canvas->popDialogLayer(argc > 2 ? Platform::atoi(argv[2]) : 0);
+}
+
+ConsoleMethod(GuiCanvas, cursorOn, void, 0, 0, "()") {
+  if (Canvas) Canvas->setCursorON(true);
+}
+
+ConsoleMethod(GuiCanvas, cursorOff, void, 0, 0, "()") {
+  if (Canvas) Canvas->setCursorON(false);
+}
+
+// An empty argument clears the default cursor.
+ConsoleMethod(GuiCanvas, setCursor, void, 1, 1, "(cursor)") {
+  if (!Canvas) return;
+  if (!argv[2][0]) {
+    Canvas->setCursor(nullptr);
+    return;
+  }
+  auto* cursor = dynamic_cast<GuiCursor*>(Sim::findObject(argv[2]));
+  if (!cursor) {
+    Con::errorf("%s is not a valid cursor.", argv[2]);
+    return;
+  }
+  Canvas->setCursor(cursor);
+}
+
+ConsoleMethod(GuiCanvas, renderFront, void, 1, 1, "(bool)") {
+  if (Canvas) Canvas->setRenderFront(Platform::atob(argv[2]));
+}
+
+ConsoleMethod(GuiCanvas, showCursor, void, 0, 0, "()") {
+  if (Canvas) Canvas->showCursor(true);
+}
+
+ConsoleMethod(GuiCanvas, hideCursor, void, 0, 0, "()") {
+  if (Canvas) Canvas->showCursor(false);
+}
+
+ConsoleMethod(GuiCanvas, isCursorOn, bool, 0, 0, "()") { return Canvas && Canvas->isCursorON(); }
+
+ConsoleMethod(GuiCanvas, setDoubleClickDelay, void, 1, 1, "(ms)") {
+  if (Canvas) Canvas->setDoubleClickTime(U32(Platform::atoi(argv[2])));
+}
+
+ConsoleMethod(GuiCanvas, setDoubleClickMoveBuffer, void, 2, 2, "(width, height)") {
+  if (Canvas) Canvas->setDoubleClickMoveBuffer(S32(Platform::atof(argv[2])), S32(Platform::atof(argv[3])));
+}
+
+ConsoleMethod(GuiCanvas, repaint, void, 0, 0, "()") {
+  if (Canvas) Canvas->paint();
+}
+
+ConsoleMethod(GuiCanvas, reset, void, 0, 0, "()") {
+  if (Canvas) Canvas->resetUpdateRegions();
+}
+
+ConsoleMethod(GuiCanvas, getCursorPos, const char*, 0, 0, "()") {
+  Point2I pos = Canvas ? Canvas->getCursorPos() : Point2I(0, 0);
+  char* buf = Con::getReturnBuffer(32);
+  Platform::sprintf(buf, 32, "%d %d", pos.x, pos.y);
+  return buf;
+}
+
+// "x y" in one argument, or x and y.
+ConsoleMethod(GuiCanvas, setCursorPos, void, 1, 2, "(\"x y\" or x, y)") {
+  Point2I pos(0, 0);
+  if (argc == 3) {
+    Platform::sscanf(argv[2], "%d %d", &pos.x, &pos.y);
+  } else {
+    pos.set(Platform::atoi(argv[2]), Platform::atoi(argv[3]));
+  }
+  if (Canvas) Canvas->setCursorPos(pos);
+}
+
+// Id of the control under the mouse, 0 when none.
+ConsoleMethod(GuiCanvas, getMouseControl, S32, 0, 0, "()") {
+  GuiControl* over = object->getMouseControl();
+  return over ? S32(over->getId()) : 0;
 }

@@ -17,10 +17,22 @@ class GuiCanvas : public GuiControl {
 
  public:
   struct AccKeyMap {
-    GuiControl* ctrl = nullptr;
+    // Safe reference: a control deleted between two rebuilds of the map
+    // simply stops answering.
+    SimObjectPtr<GuiControl> ctrl;
     U32 index = 0;
     U32 keyCode = 0;
     U32 modifier = 0;
+
+    AccKeyMap() = default;
+    AccKeyMap(const AccKeyMap& o) : ctrl(o.ctrl.getObject()), index(o.index), keyCode(o.keyCode), modifier(o.modifier) {}
+    AccKeyMap& operator=(const AccKeyMap& o) {
+      ctrl = o.ctrl.getObject();
+      index = o.index;
+      keyCode = o.keyCode;
+      modifier = o.modifier;
+      return *this;
+    }
   };
 
   GuiCanvas();
@@ -94,21 +106,40 @@ class GuiCanvas : public GuiControl {
   bool getRenderFront() const { return mRenderFront; }
   const GuiEvent& getLastEvent() const { return mLastEvent; }
   F32 getPixelsPerMickey() const { return mPixelsPerMickey; }
+  U32 getDoubleClickTime() const { return mDoubleClickTime; }
+  Point2I getDoubleClickMoveBuffer() const { return Point2I(mDoubleClickWidth, mDoubleClickHeight); }
   void setDoubleClickTime(U32 ms) { mDoubleClickTime = ms; }
   void setDoubleClickMoveBuffer(S32 width, S32 height) {
     mDoubleClickWidth = width;
     mDoubleClickHeight = height;
   }
+  // Whether a tooltip was drawn in the last frame (tests and diagnostics).
+  bool isTooltipShowing() const { return mTooltipShowing; }
+
+  // Takes the window's client size: the canvas and every child fill it.
+  void maintainSizing();
 
  protected:
+  // The canvas's copy hook: pending screen copies are taken here, after the
+  // frame is rendered and before the buffers are swapped.
+  void copyPendingScreens();
+  // The accelerator map from the top-most child down, stopping after the
+  // first modal one (allLayers), or from the top-most child alone.
+  void rebuildAcceleratorMap(bool allLayers);
+  // Shared press, release and repeat handling of accelerators; true on a
+  // match.
+  bool fireAccelerator(const InputEvent& event, bool press);
+  void countClick(bool& lastFlag);
+  void dispatchMouseMove();
+
   F32 mPixelsPerMickey = 1.0f;
   bool mCursorEnabled = true;  // cursorON
   bool mShowCursor = true;
   bool mRenderFront = false;
   Point2F mCursorPt{0.0f, 0.0f};
   Point2I mLastCursorPt{0, 0};
-  GuiCursor* mDefaultCursor = nullptr;
-  GuiCursor* mLastCursor = nullptr;
+  SimObjectPtr<GuiCursor> mDefaultCursor;
+  SimObjectPtr<GuiCursor> mLastCursor;
   bool mLastCursorEnabled = false;
   SimObjectPtr<GuiControl> mMouseCapturedControl;  // mouseLockedControl
   SimObjectPtr<GuiControl> mMouseControl;
@@ -128,7 +159,7 @@ class GuiCanvas : public GuiControl {
   U32 mDoubleClickTime = 0;
   Vector<AccKeyMap> mAcceleratorMap;
   U32 mHoverStart = 0;
-  GuiControl* mHoverControl = nullptr;
+  GuiControl* mHoverControl = nullptr;  // compared only, never called
   Point2I mHoverPos{0, 0};
   bool mTooltipShowing = false;
   U32 mTooltipHiddenTime = 0;

@@ -1,0 +1,132 @@
+#pragma once
+// The real skidlark on a script tree under the test's own X server: started
+// in a copy of the tree, watched through its console output, driven with
+// xdotool and looked at with ImageMagick's window grab.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testUtil.h"
+
+extern char** environ;
+
+namespace corvex::test {
+
+// Skips the test without a display (or fails when one is required).
+#define CANVAS_NEEDS_DISPLAY()                                      \
+  do {                                                              \
+    if (!std::getenv("DISPLAY")) {                                  \
+      if (std::getenv("CORVEX_REQUIRE_DISPLAY")) FAIL() << "no X display"; \
+      GTEST_SKIP() << "needs an X display";                         \
+    }                                                               \
+  } while (0)
+
+class SkidlarkUnderX {
+ public:
+  // Copies `tree` (a folder with main.cs) and starts skidlark in the copy.
+  explicit SkidlarkUnderX(const std::string& tree, const std::vector<std::string>& args = {}) {
+    mDir = makeTempDir("canvasrun");
+    runCommand("cp -R '" + tree + "/.' '" + mDir + "'");
+    mLog = mDir + "/skidlark-output.txt";
+    std::string cmd = "cd '" + mDir + "' && exec env SDL_VIDEODRIVER=x11 CORVEX_BATCH=1 FONTCONFIG_FILE='" +
+                      CORVEX_SOURCE_DIR "/tests/fixtures/fonts/fonts.conf' '" CORVEX_SKIDLARK "'";
+    for (const std::string& a : args) cmd += " '" + a + "'";
+    cmd += " </dev/null >'" + mLog + "' 2>&1";
+    const char* argv[] = {"/bin/sh", "-c", cmd.c_str(), nullptr};
+    if (posix_spawn(&mPid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) mPid = -1;
+  }
+  ~SkidlarkUnderX() {
+    if (mPid > 0 && !mExited) {
+      kill(mPid, SIGKILL);
+      waitpid(mPid, nullptr, 0);
+    }
+    removeTree(mDir);
+  }
+  SkidlarkUnderX(const SkidlarkUnderX&) = delete;
+  SkidlarkUnderX& operator=(const SkidlarkUnderX&) = delete;
+
+  bool started() const { return mPid > 0; }
+  std::string output() const { return readFile(mLog); }
+  const std::string& dir() const { return mDir; }
+
+  // Waits until the output holds `text` (or the program ends).
+  bool waitFor(const std::string& text, int ms = 30000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+      if (output().find(text) != std::string::npos) return true;
+      if (hasExited()) return output().find(text) != std::string::npos;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+
+  // The window with this exact title; its X id as text, "" when none.
+  std::string findWindow(const std::string& title) {
+    std::string out;
+    runCommand("timeout 20 xdotool search --sync --onlyvisible --name '^" + title + "$' 2>/dev/null | head -n1", &out);
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+    mWindow = out;
+    return out;
+  }
+  const std::string& window() const { return mWindow; }
+
+  // Runs xdotool with the arguments; true on success.
+  bool xdo(const std::string& args) { return runCommand("xdotool " + args + " >/dev/null 2>&1") == 0; }
+  bool focus() { return xdo("windowfocus --sync " + mWindow); }
+
+  // The colour of a window pixel as "#RRGGBB", "" when it cannot be read.
+  std::string pixel(int x, int y) {
+    std::string out;
+    runCommand("import -window " + mWindow + " -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
+                   " -depth 8 txt:- 2>/dev/null",
+               &out);
+    size_t hash = out.find('#');
+    return hash == std::string::npos ? "" : out.substr(hash, 7);
+  }
+  // Polls until the pixel has the colour.
+  bool waitForPixel(int x, int y, const std::string& colour, int ms = 15000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+      if (pixel(x, y) == colour) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return pixel(x, y) == colour;
+  }
+
+  bool hasExited() {
+    if (mExited) return true;
+    int status = 0;
+    if (mPid > 0 && waitpid(mPid, &status, WNOHANG) == mPid) {
+      mExited = true;
+      mStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    return mExited;
+  }
+  // Exit code once the program ended within the time, else -1.
+  int waitForExit(int ms = 20000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+      if (hasExited()) return mStatus;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+  }
+
+ private:
+  std::string mDir;
+  std::string mLog;
+  std::string mWindow;
+  pid_t mPid = -1;
+  bool mExited = false;
+  int mStatus = -1;
+};
+
+}  // namespace corvex::test
