@@ -72,7 +72,8 @@ GuiControl* GuiRolloutCtrl::firstChild() const { return empty() ? nullptr : dyna
 
 Point2I GuiRolloutCtrl::checkedMargin() const {
   if (mMargin.x >= 0 && mMargin.y >= 0) return mMargin;
-  Con::errorf("GuiRolloutCtrl - invalid Margin %d %d, negative parts count as 0", mMargin.x, mMargin.y);
+  if (!mReportedBadInput) Con::errorf("GuiRolloutCtrl - invalid Margin %d %d, negative parts count as 0", mMargin.x, mMargin.y);
+  mReportedBadInput = true;
   return Point2I(std::max(0, mMargin.x), std::max(0, mMargin.y));
 }
 
@@ -92,7 +93,8 @@ void GuiRolloutCtrl::calculateHeights() {
   } else if (mDefaultHeight >= 0) {
     contentHeight = mDefaultHeight;
   } else {
-    Con::errorf("GuiRolloutCtrl - invalid DefaultHeight %d, using 0", mDefaultHeight);
+    if (!mReportedBadInput) Con::errorf("GuiRolloutCtrl - invalid DefaultHeight %d, using 0", mDefaultHeight);
+    mReportedBadInput = true;
     contentHeight = 0;
   }
   mExpanded.set(0, 0, getWidth(), frameHeight + contentHeight);

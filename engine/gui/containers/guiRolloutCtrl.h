@@ -61,4 +61,5 @@ class GuiRolloutCtrl : public GuiTickCtrl {
   S32 mAnimateDestHeight = 40;
   S32 mAnimateStep = 1;
   bool mHasTexture = false;
+  mutable bool mReportedBadInput = false;  // bad Margin or DefaultHeight said once
 };
