@@ -43,6 +43,8 @@ bool GuiTextCtrl::onWake() {
   mFont = mProfile ? mProfile->mFont : Resource<GFont>();
   if (mFont.isNull()) {
     Con::errorf("GuiTextCtrl::onWake() - %s: the profile has no font", getIdString());
+    // Undo the base wake so that the profile count stays balanced.
+    Parent::onSleep();
     return false;
   }
   if (!isEmpty(mInitialTextID)) setTextID(mInitialTextID);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <string>
 
 #include "console/codeBlock.h"
@@ -47,6 +48,23 @@ const EnumTable::Enums kVertEnums[] = {
 const EnumTable kVertTable(kVertEnums);
 
 StringTableEntry emptyString() { return StringTable->insert(""); }
+
+// A sizing name the table does not know is reported; the field then takes
+// the first rule, so the control stays usable.
+bool checkSizingName(const EnumTable& table, const char* field, ConsoleObject* obj, const char* data) {
+  for (S32 i = 0; i < table.size; i++)
+    if (data && strcasecmp(table.table[i].label, data) == 0) return true;
+  SimObject* so = static_cast<SimObject*>(obj);
+  Con::errorf("GuiControl: %s (%s) has no %s rule \"%s\"; using \"%s\"", so->getIdString(),
+              so->getName() ? so->getName() : "", field, data ? data : "", table.table[0].label);
+  return true;
+}
+bool setHorizSizing(ConsoleObject* obj, const char* data) {
+  return checkSizingName(kHorizTable, "HorizSizing", obj, data);
+}
+bool setVertSizing(ConsoleObject* obj, const char* data) {
+  return checkSizingName(kVertTable, "VertSizing", obj, data);
+}
 bool isEmpty(const char* s) { return !s || !*s; }
 }  // namespace
 
@@ -71,8 +89,10 @@ void GuiControl::initPersistFields() {
 
   addGroup("GuiControl");
   addField("Profile", TypeGuiProfile, Offset(mProfile, GuiControl));
-  addField("HorizSizing", TypeEnum, Offset(mHorizSizing, GuiControl), 1, &kHorizTable);
-  addField("VertSizing", TypeEnum, Offset(mVertSizing, GuiControl), 1, &kVertTable);
+  addProtectedField("HorizSizing", TypeEnum, Offset(mHorizSizing, GuiControl), &setHorizSizing,
+                    &defaultProtectedGetFn, 1, &kHorizTable);
+  addProtectedField("VertSizing", TypeEnum, Offset(mVertSizing, GuiControl), &setVertSizing, &defaultProtectedGetFn,
+                    1, &kVertTable);
   addField("Position", TypePoint2I, Offset(mBounds.point, GuiControl));
   addField("Extent", TypePoint2I, Offset(mBounds.extent, GuiControl));
   addField("MinExtent", TypePoint2I, Offset(mMinExtent, GuiControl));

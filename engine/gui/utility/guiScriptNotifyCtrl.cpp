@@ -1,0 +1,73 @@
+#include "gui/utility/guiScriptNotifyCtrl.h"
+
+#include "console/console.h"
+#include "console/consoleTypes.h"
+
+IMPLEMENT_CONOBJECT(GuiScriptNotifyCtrl);
+
+void GuiScriptNotifyCtrl::initPersistFields() {
+  // The callbacks come first, before every field of the base control.
+  addGroup("Callbacks");
+  addField("onChildAdded", TypeBool, Offset(mOnChildAdded, GuiScriptNotifyCtrl));
+  addField("onChildRemoved", TypeBool, Offset(mOnChildRemoved, GuiScriptNotifyCtrl));
+  addField("onChildResized", TypeBool, Offset(mOnChildResized, GuiScriptNotifyCtrl));
+  addField("onParentResized", TypeBool, Offset(mOnParentResized, GuiScriptNotifyCtrl));
+  addField("onResize", TypeBool, Offset(mOnResize, GuiScriptNotifyCtrl));
+  addField("onLoseFirstResponder", TypeBool, Offset(mOnLoseFirstResponder, GuiScriptNotifyCtrl));
+  addField("onGainFirstResponder", TypeBool, Offset(mOnGainFirstResponder, GuiScriptNotifyCtrl));
+  endGroup("Callbacks");
+  Parent::initPersistFields();
+}
+
+void GuiScriptNotifyCtrl::notify(bool flag, const char* callback, GuiControl* child) {
+  if (!flag || !isMethod(callback)) return;
+  if (child)
+    Con::executef(this, 2, callback, child->getIdString());
+  else
+    Con::executef(this, 1, callback);
+}
+
+void GuiScriptNotifyCtrl::resize(const Point2I& newPosition, const Point2I& newExtent) {
+  const Point2I oldExtent = getExtent();
+  Parent::resize(newPosition, newExtent);
+  if (getExtent() != oldExtent) notify(mOnResize, "onResize");
+}
+
+void GuiScriptNotifyCtrl::onChildResized(GuiControl* child) {
+  Parent::onChildResized(child);
+  notify(mOnChildResized, "onChildResized", child);
+}
+
+void GuiScriptNotifyCtrl::onParentResized(const Point2I& oldParentExtent, const Point2I& newParentExtent) {
+  Parent::onParentResized(oldParentExtent, newParentExtent);
+  notify(mOnParentResized, "onParentResized");
+}
+
+void GuiScriptNotifyCtrl::onChildRemoved(GuiControl* child) {
+  Parent::onChildRemoved(child);
+  notify(mOnChildRemoved, "onChildRemoved", child);
+}
+
+void GuiScriptNotifyCtrl::onChildAdded(GuiControl* child) {
+  Parent::onChildAdded(child);
+  notify(mOnChildAdded, "onChildAdded", child);
+}
+
+void GuiScriptNotifyCtrl::notifyGain() {
+  if (isFirstResponder()) notify(mOnGainFirstResponder, "onGainFirstResponder");
+}
+
+void GuiScriptNotifyCtrl::setFirstResponder() {
+  Parent::setFirstResponder();
+  notifyGain();
+}
+
+void GuiScriptNotifyCtrl::setFirstResponder(GuiControl* firstResponder) {
+  Parent::setFirstResponder(firstResponder);
+  notifyGain();
+}
+
+void GuiScriptNotifyCtrl::onLoseFirstResponder() {
+  Parent::onLoseFirstResponder();
+  notify(mOnLoseFirstResponder, "onLoseFirstResponder");
+}
