@@ -14,6 +14,7 @@
 #include "core/stringTable.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiDefaultControlRender.h"
+#include "gui/core/lang.h"
 #include "gui/editor/guiEditCtrl.h"
 #include "math/mathTypes.h"
 #include "platformLinux/linuxGL.h"
@@ -731,25 +732,13 @@ const char* GuiControl::execAltConsoleCallback() {
   return Con::evaluate(mAltConsoleCommand, false);
 }
 
-// Language tables come with the localisation code; until then no control
-// finds one.
-static LangTable* findLangTable(const char* moduleName) {
-  (void)moduleName;
-  return nullptr;
-}
-static const UTF8* langTableString(LangTable* table, S32 id) {
-  (void)table;
-  (void)id;
-  return nullptr;
-}
-
 // Walks up the tree to the first control with a table, or with a module name
 // that names one.
 LangTable* GuiControl::getGUILangTable() {
   for (GuiControl* ctrl = this; ctrl; ctrl = ctrl->getParent()) {
     if (ctrl->mLangTable) return ctrl->mLangTable;
     if (!isEmpty(ctrl->mLangTableName)) {
-      ctrl->mLangTable = findLangTable(ctrl->mLangTableName);
+      ctrl->mLangTable = getLangTable(ctrl->mLangTableName);
       return ctrl->mLangTable;
     }
   }
@@ -758,7 +747,7 @@ LangTable* GuiControl::getGUILangTable() {
 
 const UTF8* GuiControl::getLocalizedString(S32 id) {
   LangTable* table = getGUILangTable();
-  return table ? langTableString(table, id) : nullptr;
+  return table ? table->getString(id) : nullptr;
 }
 
 void GuiControl::setLangTableMod(const char* name) { mLangTableName = StringTable->insert(name ? name : ""); }

@@ -12,6 +12,7 @@
 #include "console/simTestUtil.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiTypes.h"
+#include "gui/core/lang.h"
 #include "gui/editor/guiEditCtrl.h"
 #include "platform/event.h"
 #include "platform/platformInput.h"
@@ -476,6 +477,28 @@ TEST_F(GuiCore, SavingSkipsControlsThatMayNotBeSaved) {
   EXPECT_NE(text.find("new GuiControl(SaveOther)"), std::string::npos);
   EXPECT_EQ(text.find("SaveMid"), std::string::npos);
   EXPECT_EQ(text.find("SaveLeaf"), std::string::npos);
+}
+
+TEST_F(GuiCore, LocalizedStringsComeFromTheNearestTable) {
+  LangTable* table = make<LangTable>();
+  LangFile* english = new LangFile("English");
+  english->addString("Start");
+  english->addString("Quit");
+  table->addLanguage(english);
+  Con::setIntVariable("$I18N::gui_mod", S32(table->getId()));
+
+  GuiControl* top = control("LangTop", nullptr, RectI(0, 0, 100, 100));
+  GuiControl* mid = control("LangMid", top, RectI(0, 0, 50, 50));
+  GuiControl* leaf = control("LangLeaf", mid, RectI(0, 0, 10, 10));
+  EXPECT_EQ(leaf->getLocalizedString(0), nullptr);  // no table anywhere yet
+  top->setLangTableMod("gui mod");
+  EXPECT_STREQ(leaf->getLocalizedString(1), "Quit");
+  EXPECT_EQ(leaf->getLocalizedString(2), nullptr);
+  EXPECT_EQ(leaf->getGUILangTable(), table);
+  // A nearer module name wins; one that names no table gives none.
+  mid->setLangTableMod("missing");
+  GuiControl* other = control("LangOther", mid, RectI(0, 0, 10, 10));
+  EXPECT_EQ(other->getLocalizedString(0), nullptr);
 }
 
 }  // namespace

@@ -11,10 +11,15 @@
 #include "console/simManager.h"
 #include "console/simTestUtil.h"
 #include "core/resManager.h"
+#include "gui/controls/guiTextCtrl.h"
+#include "gui/core/guiCanvas.h"
 #include "gui/core/guiControl.h"
 #include "gui/core/guiDefaultControlRender.h"
 #include "gui/core/guiTypes.h"
 #include "platform/platformFile.h"
+#include "platform/platformWindow.h"
+#include "qgl/gFont.h"
+#include "platformLinux/linuxGL.h"
 #include "qgl/dgl.h"
 #include "qgl/gBitmap.h"
 #include "qgl/glRecorder.h"
@@ -296,6 +301,104 @@ TEST_F(GuiProfiles, CursorDrawnAtRenderOffset) {
   EXPECT_EQ(minY, 42.0f);
   EXPECT_EQ(maxX, 116.0f);
   EXPECT_EQ(maxY, 58.0f);
+}
+
+TEST_F(GuiProfiles, TooltipBoxStaysOnScreen) {
+  Con::setVariable("$GUI::fontCacheDirectory", root.c_str());
+  S32 oldW = 0, oldH = 0;
+  Platform::getWindowSize(oldW, oldH);
+  Platform::setWindowSize(300, 200);
+  GuiControlProfile* tip = profileWith("TipProfile",
+                                       "fontType = \"DejaVu Sans\"; fontSize = 14; fillColor = \"1 2 3 255\";"
+                                       "borderColor = \"4 5 6 255\"; fontColor = \"7 8 9 255\";");
+  ASSERT_TRUE(tip);
+  GuiCanvas* canvas = make<GuiCanvas>("TipCanvas");
+  GuiControl* ctrl = make<GuiControl>();
+  ctrl->setControlProfile(tip);
+  EXPECT_FALSE(ctrl->renderTooltip(Point2I(10, 10), "asleep"));
+  canvas->addObject(ctrl);
+  EXPECT_FALSE(ctrl->renderTooltip(Point2I(10, 10)));  // no text anywhere
+  ctrl->setFieldByName("tooltip", "Hello there");
+  GFont* font = tip->mFont.getPointer();
+  ASSERT_TRUE(font);
+  const S32 w = S32(font->getStrWidth("Hello there"));
+  const S32 h = S32(font->getHeight()) + 4;
+
+  struct TipCase {
+    Point2I cursor;
+    Point2I corner;
+  } cases[] = {
+      {{10, 10}, {10, 32}},                   // below and right of the cursor
+      {{290, 10}, {300 - w - 13, 32}},        // pushed left at the right edge
+      {{10, 190}, {10, 190 - h - 5}},         // above the cursor at the bottom
+  };
+  const RectI clip(0, 0, 300, 200);
+  for (const TipCase& c : cases) {
+    qglSetClipRect(clip);
+    rec->clear();
+    ASSERT_TRUE(ctrl->renderTooltip(c.cursor));
+    const Lines drawn = shapes(rec->calls());
+    ASSERT_GE(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0], "1,2,3: fill " + std::to_string(c.corner.x) + "," + std::to_string(c.corner.y) + "-" +
+                            std::to_string(c.corner.x + w + 8) + "," + std::to_string(c.corner.y + h));
+    EXPECT_EQ(drawn[1], "4,5,6: rect " + std::to_string(c.corner.x) + "," + std::to_string(c.corner.y) + "-" +
+                            std::to_string(c.corner.x + w + 7) + "," + std::to_string(c.corner.y + h - 1));
+    EXPECT_EQ(qglGetClipRect(), clip);
+  }
+  EXPECT_EQ(ctrl->getTooltipProfile(), tip);
+  Platform::setWindowSize(oldW, oldH);
+}
+
+TEST_F(GuiProfiles, TextIsJustifiedByTheProfile) {
+  Con::setVariable("$GUI::fontCacheDirectory", root.c_str());
+  GuiControlProfile* p =
+      profileWith("TextProfile", "fontType = \"DejaVu Sans\"; fontSize = 14; fontColor = \"0 0 0 255\";");
+  ASSERT_TRUE(p);
+  GuiCanvas* canvas = make<GuiCanvas>("TextCanvas");
+  GuiTextCtrl* text = make<GuiTextCtrl>("Label");
+  text->setControlProfile(p);
+  text->setText("Skid");
+  canvas->addObject(text);
+  ASSERT_TRUE(text->isAwake());
+  GFont* font = p->mFont.getPointer();
+  ASSERT_TRUE(font);
+  const S32 w = S32(font->getStrWidth("Skid"));
+  const S32 fh = S32(font->getHeight());
+
+  // The glyph quads' top-left corner, relative to the same text drawn at
+  // the box's top-left corner. Text goes out as vertex arrays.
+  static const TextVertex* array = nullptr;
+  static Point2I least;
+  glVertexPointer = [](GLint, GLenum, GLsizei, const void* ptr) { array = static_cast<const TextVertex*>(ptr); };
+  glDrawArrays = [](GLenum, GLint first, GLsizei count) {
+    for (GLint i = first; i < first + count; i++)
+      least = Point2I(std::min(least.x, S32(array[i].x)), std::min(least.y, S32(array[i].y)));
+  };
+  auto corner = [&](S32 justify, Point2I extent) {
+    p->mAlignment = justify;
+    text->resize(Point2I(0, 0), extent);
+    least = Point2I(1 << 20, 1 << 20);
+    text->onRender(Point2I(0, 0), RectI(0, 0, 640, 480));
+    EXPECT_LT(least.x, 1 << 20) << "no text drawn";
+    return least;
+  };
+  const Point2I base = corner(GuiJustifyLeft, Point2I(200, fh));
+  struct JustifyCase {
+    S32 justify;
+    Point2I extent;
+    Point2I shift;
+  } cases[] = {
+      {GuiJustifyLeft, {200, 40}, {0, (40 - fh) >> 1}},
+      {GuiJustifyCenter, {200, 40}, {(200 - w) / 2, (40 - fh) >> 1}},
+      {GuiJustifyRight, {200, 40}, {200 - w, (40 - fh) >> 1}},
+      {GuiJustifyRight, {w - 1, 40}, {0, (40 - fh) >> 1}},  // too wide: from the left
+      {GuiJustifyLeft, {200, 4}, {0, -((fh - 4) >> 1)}},    // box shorter than the font
+  };
+  for (const JustifyCase& c : cases) {
+    const Point2I got = corner(c.justify, c.extent);
+    EXPECT_EQ(got.x - base.x, c.shift.x) << "justify " << c.justify << " width " << c.extent.x;
+    EXPECT_EQ(got.y - base.y, c.shift.y) << "justify " << c.justify << " height " << c.extent.y;
+  }
 }
 
 }  // namespace
