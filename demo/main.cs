@@ -10,6 +10,23 @@ $Pref::timeManagerProcessInterval = 16;
 enableWinConsole(true);
 
 // ---------------------------------------------------------------------------
+// The window first: fonts and bitmaps that the profiles load go to the GL
+// context it brings.
+
+// The video layer calls this after a mode change.
+function resetCanvas()
+{
+   if (isObject(Canvas))
+      Canvas.repaint();
+}
+
+$pref::Video::windowedRes = "800 600 32";
+$pref::Video::displayDevice = "OpenGL";
+$haveCanvas = createCanvas("Skidlark HD");
+if (!$haveCanvas)
+   echo("No display: the game window cannot open. The console still runs.");
+
+// ---------------------------------------------------------------------------
 // Profiles: how the screen looks.
 new GuiControlProfile(GuiDefaultProfile)
 {
@@ -131,23 +148,11 @@ new GuiControl(MainScreen)
    };
 };
 
-// The video layer calls this after a mode change.
-function resetCanvas()
-{
-   if (isObject(Canvas))
-      Canvas.repaint();
-}
-
-$pref::Video::windowedRes = "800 600 32";
-if (createCanvas("Skidlark HD"))
+if ($haveCanvas)
 {
    Canvas.setProfile(SkidlarkBackgroundProfile);
    Canvas.setContent(MainScreen);
    echo("The first screen is up.");
-}
-else
-{
-   echo("No display: the game window cannot open. The console still runs.");
 }
 
 // ---------------------------------------------------------------------------

@@ -15,8 +15,11 @@ function children()
    echo("  canvas:" @ %s);
 }
 
+// The video layer calls this after a mode change.
+function resetCanvas() { if (isObject(Canvas)) Canvas.repaint(); }
 $pref::Video::windowedRes = "640 480 32";
-new GuiControlProfile(GuiDefaultProfile) {};
+$pref::Video::displayDevice = "OpenGL";
+new GuiControlProfile(GuiDefaultProfile) { fontType = "DejaVu Sans"; fontSize = 14; };
 createCanvas("Canvas Content");
 
 new GuiControl(Title) { extent = "320 240"; new GuiControl(TitleLogo) { horizSizing = "center"; extent = "100 50"; }; };

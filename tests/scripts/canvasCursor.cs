@@ -3,8 +3,11 @@
 // in both argument forms, the default cursor and names that are no cursor.
 function onExit() {}
 
+// The video layer calls this after a mode change.
+function resetCanvas() { if (isObject(Canvas)) Canvas.repaint(); }
 $pref::Video::windowedRes = "640 480 32";
-new GuiControlProfile(GuiDefaultProfile) {};
+$pref::Video::displayDevice = "OpenGL";
+new GuiControlProfile(GuiDefaultProfile) { fontType = "DejaVu Sans"; fontSize = 14; };
 createCanvas("Canvas Cursor");
 
 echo("-- on and off");
@@ -24,7 +27,7 @@ echo(Canvas.getCursorPos());
 echo("mouse control: ", Canvas.getMouseControl());
 
 echo("-- cursors");
-new GuiCursor(PointerCursor) { hotSpot = "1 1"; bitmapName = "./pointer"; };
+new GuiCursor(PointerCursor) { hotSpot = "1 1"; };
 Canvas.setCursor(PointerCursor);
 Canvas.setCursor(NoSuchCursor);
 Canvas.setCursor(GuiDefaultProfile);

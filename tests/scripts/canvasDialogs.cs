@@ -16,8 +16,11 @@ function children()
    echo("  canvas:" @ %s);
 }
 
+// The video layer calls this after a mode change.
+function resetCanvas() { if (isObject(Canvas)) Canvas.repaint(); }
 $pref::Video::windowedRes = "640 480 32";
-new GuiControlProfile(GuiDefaultProfile) {};
+$pref::Video::displayDevice = "OpenGL";
+new GuiControlProfile(GuiDefaultProfile) { fontType = "DejaVu Sans"; fontSize = 14; };
 echo("createCanvas: " @ createCanvas("Canvas Dialogs"));
 echo("content: " @ Canvas.getContent());
 
@@ -38,7 +41,10 @@ Canvas.pushDialog(Confirm, 1);
 Canvas.pushDialog(Help);
 Canvas.pushDialog(Toast, 3);
 children();
-echo("dialog layer fills the window: ", Confirm.getPosition(), " ", Confirm.getExtent());
+// A frame fits every layer to the window.
+echo("before a frame: ", Confirm.getPosition(), " ", Confirm.getExtent());
+Canvas.repaint();
+echo("after a frame: ", Confirm.getPosition(), " ", Confirm.getExtent());
 
 echo("-- popping");
 Canvas.popLayer(1);

@@ -57,6 +57,7 @@ class CanvasRouting : public CanvasTest {
     content = screen("Content", see);
     left = probe("left", modal, RectI(0, 0, 100, 100), content);
     right = probe("right", modal, RectI(200, 0, 100, 100), content);
+    canvas->setCursorPos(Point2I(400, 400));  // over neither probe
     canvas->setContentControl(content);
     takeLog();
   }

@@ -46,7 +46,7 @@ class CanvasUnderX : public CanvasTest {
     Con::setVariable("$pref::Video::windowedRes", "640 480 32");
     Con::setVariable("$pref::Video::displayDevice", "OpenGL");
     Con::setVariable("$GUI::fontCacheDirectory", "");
-    ASSERT_EQ(std::string(Con::evaluate("createCanvas(\"Canvas X Test\");")), "1");
+    ASSERT_EQ(callGlobal("createCanvas", "Canvas X Test"), "1");
     ASSERT_NE(Canvas, nullptr);
     canvas = Canvas;
     ASSERT_NE(LinuxWindow::getWindow(), nullptr);
@@ -126,7 +126,7 @@ TEST_F(CanvasUnderX, CreateCanvasOpensTheWindowWithItsTitle) {
 
   // One canvas only.
   capture.clear();
-  EXPECT_EQ(std::string(Con::evaluate("createCanvas(\"Second\");")), "0");
+  EXPECT_EQ(callGlobal("createCanvas", "Second"), "0");
   EXPECT_EQ(linesWith("canvas has already been instantiated").size(), 1u);
   EXPECT_EQ(Canvas, canvas);
 
@@ -263,10 +263,12 @@ TEST(CanvasProgram, ExampleGameShowsItsScreenAndQuitsOnEscape) {
   EXPECT_TRUE(game.waitForPixel(5, 5, "#182858")) << game.pixel(5, 5);
   EXPECT_TRUE(game.waitForPixel(400, 215, "#2C4896")) << game.pixel(400, 215);
 
-  // The panel stays in the middle of a larger window.
-  ASSERT_TRUE(game.xdo("windowsize --sync " + game.window() + " 1000 700"));
-  EXPECT_TRUE(game.waitForPixel(500, 262, "#2C4896")) << game.pixel(500, 262);
-  EXPECT_TRUE(game.waitForPixel(995, 695, "#182858")) << game.pixel(995, 695);
+  // The panel stays in the middle of a larger window (one that still fits
+  // the 1024 x 768 screen, so that all of it can be grabbed).
+  ASSERT_TRUE(game.xdo("windowsize --sync " + game.window() + " 900 650"));
+  EXPECT_TRUE(game.waitForPixel(600, 415, "#2C4896")) << game.pixel(600, 415);
+  EXPECT_TRUE(game.waitForPixel(240, 215, "#182858")) << game.pixel(240, 215);
+  EXPECT_TRUE(game.waitForPixel(895, 645, "#182858")) << game.pixel(895, 645);
 
   ASSERT_TRUE(game.focus());
   ASSERT_TRUE(game.xdo("key --window " + game.window() + " Escape"));

@@ -88,17 +88,29 @@ class SkidlarkUnderX {
     runCommand("import -window " + mWindow + " -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
                    " -depth 8 txt:- 2>/dev/null",
                &out);
-    size_t hash = out.find('#');
+    // "0,0: (r,g,b)  #RRGGBB  ..." under a header line that starts with '#'.
+    size_t line = out.find("\n0,0:");
+    size_t hash = line == std::string::npos ? line : out.find('#', line);
     return hash == std::string::npos ? "" : out.substr(hash, 7);
   }
-  // Polls until the pixel has the colour.
+  // True when two "#RRGGBB" colours differ by at most `tolerance` in each
+  // channel: a grab of the screen may pass through the server's gamma ramp.
+  static bool near(const std::string& a, const std::string& b, int tolerance = 3) {
+    if (a.size() != 7 || b.size() != 7) return false;
+    for (int i = 1; i < 7; i += 2) {
+      int ca = std::stoi(a.substr(i, 2), nullptr, 16), cb = std::stoi(b.substr(i, 2), nullptr, 16);
+      if (std::abs(ca - cb) > tolerance) return false;
+    }
+    return true;
+  }
+  // Polls until the pixel has (nearly) the colour.
   bool waitForPixel(int x, int y, const std::string& colour, int ms = 15000) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end) {
-      if (pixel(x, y) == colour) return true;
+      if (near(pixel(x, y), colour)) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return pixel(x, y) == colour;
+    return near(pixel(x, y), colour);
   }
 
   bool hasExited() {
