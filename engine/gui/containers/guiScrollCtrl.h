@@ -46,7 +46,7 @@ class GuiScrollCtrl : public GuiControl {
     BmpResize = 36,
     BmpCount = 37,
   };
-  enum PieceState { BmpDefault = 0, BmpHilite = 1, BmpDisabled = 2 };
+  static constexpr S32 BmpDefault = 0, BmpHilite = 1, BmpDisabled = 2;
 
   GuiScrollCtrl();
   DECLARE_CONOBJECT(GuiScrollCtrl);
