@@ -2,7 +2,7 @@
 // Scrolls its child slowly upwards, credits style: after a start delay the
 // child rises at a fixed speed until its bottom is inside the control, waits,
 // and starts again from the top.
-#include "gui/core/guiTickCtrl.h"
+#include "gui/utility/guiTickCtrl.h"
 
 class GuiAutoScrollCtrl : public GuiTickCtrl {
   typedef GuiTickCtrl Parent;

@@ -2,7 +2,7 @@
 // A captioned header over one child: it collapses to the header and expands
 // to fit the child, animated over process ticks; clicking the header toggles
 // it. The inspector groups of the GUI editors build on it.
-#include "gui/core/guiTickCtrl.h"
+#include "gui/utility/guiTickCtrl.h"
 
 class GuiRolloutCtrl : public GuiTickCtrl {
   typedef GuiTickCtrl Parent;
