@@ -1,0 +1,90 @@
+#include "gui/containers/guiAutoScrollCtrl.h"
+
+#include <algorithm>
+
+#include "console/console.h"
+#include "console/consoleTypes.h"
+#include "gui/containers/guiContainerUtil.h"
+
+IMPLEMENT_CONOBJECT(GuiAutoScrollCtrl);
+
+GuiAutoScrollCtrl::GuiAutoScrollCtrl() {
+  mIsContainer = true;
+  setProcessTicks(true);
+}
+
+void GuiAutoScrollCtrl::initPersistFields() {
+  Parent::initPersistFields();
+  addField("startDelay", TypeF32, Offset(mStartDelay, GuiAutoScrollCtrl));
+  addField("resetDelay", TypeF32, Offset(mResetDelay, GuiAutoScrollCtrl));
+  addField("childBorder", TypeS32, Offset(mChildBorder, GuiAutoScrollCtrl));
+  addField("scrollSpeed", TypeF32, Offset(mScrollSpeed, GuiAutoScrollCtrl));
+  addField("tickCallback", TypeBool, Offset(mTickCallback, GuiAutoScrollCtrl));
+}
+
+bool GuiAutoScrollCtrl::onAdd() {
+  mBounds.extent = guiCheckedExtent(this, "GuiAutoScrollCtrl::onAdd", mBounds.extent);
+  return Parent::onAdd();
+}
+
+S32 GuiAutoScrollCtrl::checkedBorder() {
+  if (mChildBorder >= 0) return mChildBorder;
+  if (!mReportedBadInput) {
+    mReportedBadInput = true;
+    Con::errorf("GuiAutoScrollCtrl - invalid childBorder %d, using 0", mChildBorder);
+  }
+  return 0;
+}
+
+void GuiAutoScrollCtrl::resetChild(GuiControl* child) {
+  const S32 border = checkedBorder();
+  child->setPosition(Point2I(border, border));
+  child->setExtent(Point2I(std::max(0, getWidth() - 2 * border), child->getHeight()));
+  mElapsed = 0.0f;
+  mChildPos = F32(child->getTop());
+  mScrolling = F32(child->getHeight()) + F32(child->getTop()) > F32(getHeight());
+}
+
+void GuiAutoScrollCtrl::resize(const Point2I& newPosition, const Point2I& newExtent) {
+  Parent::resize(newPosition, guiCheckedExtent(this, "GuiAutoScrollCtrl::resize", newExtent));
+  for (SimObject* obj : *this)
+    if (GuiControl* child = dynamic_cast<GuiControl*>(obj)) resetChild(child);
+}
+
+void GuiAutoScrollCtrl::onChildResized(GuiControl* child) {
+  Parent::onChildResized(child);
+  resetChild(child);
+}
+
+void GuiAutoScrollCtrl::onChildAdded(GuiControl* child) {
+  Parent::onChildAdded(child);
+  resetChild(child);
+}
+
+void GuiAutoScrollCtrl::onChildRemoved(GuiControl* child) {
+  Parent::onChildRemoved(child);
+  mScrolling = false;
+}
+
+void GuiAutoScrollCtrl::advanceTime(F32 timeDelta) {
+  if (!mScrolling || empty()) return;
+  GuiControl* child = dynamic_cast<GuiControl*>(first());
+  if (!child) return;
+  const F32 t = mElapsed + timeDelta;
+  if (t < mStartDelay) {
+    mElapsed = t;
+    return;
+  }
+  if (child->getTop() + child->getHeight() >= getHeight() - checkedBorder()) {
+    // Kept within the range an integer position can hold, whatever the speed.
+    mChildPos = std::clamp(mChildPos - mScrollSpeed * timeDelta, -1.0e9f, 1.0e9f);
+    child->setPosition(Point2I(child->getLeft(), S32(mChildPos)));
+    return;
+  }
+  mElapsed = t;
+  if (mElapsed > mStartDelay + mResetDelay) resetChild(child);
+}
+
+void GuiAutoScrollCtrl::processTick() {
+  if (mTickCallback) callIfDefined("onTick");
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Small helpers shared by the containers.
+#include "console/console.h"
+#include "core/color.h"
+#include "gui/core/guiControl.h"
+
+class GFont;
+class TextureObject;
+
+// Extents that come from script can be zero or negative: such a component
+// becomes the control's minimum extent on that axis (at least 1), with an
+// error line that begins with `where` ("GuiWindowCtrl::resize").
+inline Point2I guiCheckedExtent(const GuiControl* ctrl, const char* where, const Point2I& extent) {
+  if (extent.x > 0 && extent.y > 0) return extent;
+  Point2I fixed = extent;
+  if (fixed.x <= 0) fixed.x = ctrl->getMinExtent().x > 0 ? ctrl->getMinExtent().x : 1;
+  if (fixed.y <= 0) fixed.y = ctrl->getMinExtent().y > 0 ? ctrl->getMinExtent().y : 1;
+  Con::errorf("%s - invalid extent %d %d, using %d %d", where, extent.x, extent.y, fixed.x, fixed.y);
+  return fixed;
+}
+
+// A byte colour as the float colour the drawing modulation takes.
+inline ColorF guiColorF(const ColorI& c) {
+  return ColorF(c.red / 255.0f, c.green / 255.0f, c.blue / 255.0f, c.alpha / 255.0f);
+}
+
+// The header cell of the pane and the form: the wider and taller of bitmap
+// pieces 0 and 1, at least the font's height; 20 x 20 without pieces.
+Point2I guiHeaderThumbSize(GuiControlProfile* profile, GFont* font);
+
+// The bar of the pane and form headers from pieces 2 (left end), 3 (stretched
+// middle) and 4 (right end), from startX to endX, centred on a header that
+// begins at top and is headerHeight high.
+void guiRenderHeaderBar(GuiControlProfile* profile, S32 startX, S32 endX, S32 top, S32 headerHeight);

@@ -1,0 +1,257 @@
+#include "gui/containers/guiRolloutCtrl.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "console/console.h"
+#include "console/consoleTypes.h"
+#include "core/stringTable.h"
+#include "gui/containers/guiContainerUtil.h"
+#include "gui/containers/guiScrollCtrl.h"
+#include "gui/core/guiDefaultControlRender.h"
+#include "math/mathTypes.h"
+#include "platform/platformString.h"
+#include "qgl/dgl.h"
+#include "qgl/gFont.h"
+
+IMPLEMENT_CONOBJECT(GuiRolloutCtrl);
+
+GuiRolloutCtrl::GuiRolloutCtrl() {
+  mBounds.set(0, 0, 200, 20);
+  mCanSave = false;
+  mIsContainer = true;
+  mCaption = StringTable->insert("");
+  setProcessTicks(true);
+}
+
+void GuiRolloutCtrl::initPersistFields() {
+  Parent::initPersistFields();
+  addField("Caption", TypeCaseString, Offset(mCaption, GuiRolloutCtrl));
+  addField("Margin", TypePoint2I, Offset(mMargin, GuiRolloutCtrl));
+  addField("DefaultHeight", TypeS32, Offset(mDefaultHeight, GuiRolloutCtrl));
+  // Writing collapses or expands at once; the value itself is not stored.
+  addProtectedField("Collapsed", TypeBool, Offset(mCollapsing, GuiRolloutCtrl), &setCollapsed, &getCollapsed);
+  addField("ClickCollapse", TypeBool, Offset(mCanCollapse, GuiRolloutCtrl));
+}
+
+bool GuiRolloutCtrl::setCollapsed(ConsoleObject* obj, const char* data) {
+  GuiRolloutCtrl* rollout = static_cast<GuiRolloutCtrl*>(obj);
+  if (Platform::atob(data))
+    rollout->instantCollapse();
+  else
+    rollout->instantExpand();
+  return false;
+}
+
+const char* GuiRolloutCtrl::getCollapsed(ConsoleObject* obj, const char* data) {
+  (void)data;
+  return static_cast<GuiRolloutCtrl*>(obj)->mIsExpanded ? "0" : "1";
+}
+
+bool GuiRolloutCtrl::onAdd() {
+  mBounds.extent = guiCheckedExtent(this, "GuiRolloutCtrl::onAdd", mBounds.extent);
+  if (!Parent::onAdd()) return false;
+  if (mProfile) mProfile->constructBitmapArray();
+  mHasTexture = mProfile != nullptr;
+  calculateHeights();
+  return true;
+}
+
+bool GuiRolloutCtrl::onWake() {
+  if (!Parent::onWake()) return false;
+  // The profile's bitmap is loaded now: cut it if that did not happen at add.
+  if (mProfile) {
+    mProfile->constructBitmapArray();
+    mHasTexture = true;
+  }
+  if (mIsExpanded && !mIsAnimating) sizeToContents();
+  return true;
+}
+
+GuiControl* GuiRolloutCtrl::firstChild() const { return empty() ? nullptr : dynamic_cast<GuiControl*>(first()); }
+
+Point2I GuiRolloutCtrl::checkedMargin() const {
+  if (mMargin.x >= 0 && mMargin.y >= 0) return mMargin;
+  if (!mReportedBadInput) Con::errorf("GuiRolloutCtrl - invalid Margin %d %d, negative parts count as 0", mMargin.x, mMargin.y);
+  mReportedBadInput = true;
+  return Point2I(std::max(0, mMargin.x), std::max(0, mMargin.y));
+}
+
+void GuiRolloutCtrl::calculateHeights() {
+  const Vector<RectI>* rects = mProfile ? &mProfile->mBitmapArrayRects : nullptr;
+  S32 frameHeight;
+  if (mHasTexture && rects && rects->size() >= 12) {
+    mHeader.set(0, 0, getWidth(), (*rects)[1].extent.y);
+    frameHeight = (*rects)[9].extent.y + (*rects)[3].extent.y;
+  } else {
+    mHeader.set(0, 0, getWidth(), 20);
+    frameHeight = 20;
+  }
+  S32 contentHeight;
+  if (GuiControl* child = firstChild()) {
+    contentHeight = child->getHeight() + 2 * checkedMargin().y;
+  } else if (mDefaultHeight >= 0) {
+    contentHeight = mDefaultHeight;
+  } else {
+    if (!mReportedBadInput) Con::errorf("GuiRolloutCtrl - invalid DefaultHeight %d, using 0", mDefaultHeight);
+    mReportedBadInput = true;
+    contentHeight = 0;
+  }
+  mExpanded.set(0, 0, getWidth(), frameHeight + contentHeight);
+}
+
+void GuiRolloutCtrl::resize(const Point2I& newPosition, const Point2I& newExtent) {
+  Parent::resize(newPosition, guiCheckedExtent(this, "GuiRolloutCtrl::resize", newExtent));
+  calculateHeights();
+  if (GuiControl* child = firstChild()) {
+    // The child keeps its own height; only its width follows the rollout.
+    const Point2I margin = checkedMargin();
+    mChildRect.set(margin.x, mHeader.extent.y + margin.y, std::max(0, getWidth() - 2 * margin.x), child->getHeight());
+    child->resize(mChildRect.point, mChildRect.extent);
+  }
+}
+
+void GuiRolloutCtrl::sizeToContents() {
+  calculateHeights();
+  if (!empty())
+    instantExpand();
+  else
+    instantCollapse();
+}
+
+void GuiRolloutCtrl::instantCollapse() {
+  mAnimateDestHeight = mHeader.extent.y;
+  mIsAnimating = false;
+  mCollapsing = false;
+  mIsExpanded = false;
+  resize(getPosition(), mHeader.extent);
+}
+
+void GuiRolloutCtrl::instantExpand() {
+  mAnimateDestHeight = mExpanded.extent.y;
+  mIsExpanded = true;
+  resize(getPosition(), mExpanded.extent);
+}
+
+void GuiRolloutCtrl::addObject(SimObject* obj) {
+  Parent::addObject(obj);
+  sizeToContents();
+}
+
+void GuiRolloutCtrl::removeObject(SimObject* obj) {
+  Parent::removeObject(obj);
+  calculateHeights();
+}
+
+void GuiRolloutCtrl::onChildResized(GuiControl* child) {
+  (void)child;
+  calculateHeights();
+}
+
+// ---------------------------------------------------------------------------
+// Animation
+
+void GuiRolloutCtrl::animateTo(S32 height) {
+  if (mIsAnimating) return;
+  if (getHeight() == height) {
+    // Already there: a rollout at its header height is collapsed.
+    mIsExpanded = height != mHeader.extent.y;
+    return;
+  }
+  mAnimateDestHeight = height;
+  mCollapsing = height < getHeight();
+  mAnimateStep = S32(std::abs(getHeight() - height) * 0.5f);
+  mIsAnimating = true;
+}
+
+void GuiRolloutCtrl::processTick() {
+  if (!mIsAnimating) return;
+  if (mAnimateStep == 0) mAnimateStep = 1;
+  S32& height = mBounds.extent.y;  // written directly, no resize
+  bool finished = false;
+  if (mCollapsing) {
+    if (height - mAnimateStep < mAnimateDestHeight) height = mAnimateDestHeight;
+    if (height == mAnimateDestHeight)
+      finished = true;
+    else
+      height -= mAnimateStep;
+  } else {
+    if (height + mAnimateStep > mAnimateDestHeight) height = mAnimateDestHeight;
+    if (height == mAnimateDestHeight)
+      finished = true;
+    else
+      height += mAnimateStep;
+  }
+
+  SimObjectPtr<GuiRolloutCtrl> self(this);
+  if (finished) animationFinished();
+  if (!self) return;
+  if (GuiControl* parent = getParent()) {
+    parent->onChildResized(this);
+    if (!self) return;
+    if (GuiScrollCtrl* scroll = dynamic_cast<GuiScrollCtrl*>(parent->getParent())) scroll->scrollRectVisible(getBounds());
+  }
+}
+
+void GuiRolloutCtrl::animationFinished() {
+  mIsAnimating = false;
+  mIsExpanded = !mCollapsing;
+  SimObjectPtr<GuiRolloutCtrl> self(this);
+  callIfDefined(mCollapsing ? "onCollapsed" : "onExpanded");
+  if (self) calculateHeights();
+}
+
+// ---------------------------------------------------------------------------
+// Mouse
+
+void GuiRolloutCtrl::onMouseDown(const GuiEvent& event) {
+  (void)event;
+  mouseLock();
+}
+
+void GuiRolloutCtrl::onMouseUp(const GuiEvent& event) {
+  const Point2I p = globalToLocalCoord(event.mousePoint);
+  if (mCanCollapse && mHeader.pointInRect(p) && !mIsAnimating && isMouseLocked()) {
+    if (mIsExpanded)
+      animateTo(mHeader.extent.y);
+    else
+      animateTo(mExpanded.extent.y);
+  }
+  mouseUnlock();
+}
+
+// ---------------------------------------------------------------------------
+// Rendering
+
+void GuiRolloutCtrl::onRender(Point2I offset, const RectI& updateRect) {
+  if (!mProfile || !mProfile->mFont || mProfile->mBitmapArrayRects.size() < 12) return;
+  ColorF previous;
+  qglGetModulationColorF(&previous);
+  qglSetModulationColor(ColorF(1.0f, 1.0f, 1.0f, 1.0f));
+  const RectI bounds(offset, getExtent());
+  if (mIsExpanded)
+    renderSizableBitmapBordersFilledIndex(bounds, 3, mProfile);
+  else
+    renderFixedBitmapBordersFilled(bounds, 1, mProfile);
+
+  qglSetModulationColor(guiColorF(mProfile->mFontColor));
+  renderJustifiedText(offset + mHeader.point + mProfile->mTextOffset, mHeader.extent, mCaption);
+  qglSetModulationColor(previous);
+
+  if (GuiControl* child = firstChild(); child && child->isVisible() != mIsExpanded) child->setVisible(mIsExpanded);
+  renderChildControls(offset, updateRect);
+}
+
+// ---------------------------------------------------------------------------
+// Script methods
+
+ConsoleMethod(GuiRolloutCtrl, isExpanded, bool, 0, 0, "() Whether the rollout is expanded.") {
+  return object->isExpanded();
+}
+ConsoleMethod(GuiRolloutCtrl, collapse, void, 0, 0, "() Animates to the header height.") { object->collapse(); }
+ConsoleMethod(GuiRolloutCtrl, expand, void, 0, 0, "() Animates to the expanded height.") { object->expand(); }
+ConsoleMethod(GuiRolloutCtrl, instantCollapse, void, 0, 0, "() Collapses at once.") { object->instantCollapse(); }
+ConsoleMethod(GuiRolloutCtrl, instantExpand, void, 0, 0, "() Expands at once.") { object->instantExpand(); }
+ConsoleMethod(GuiRolloutCtrl, sizeToContents, void, 0, 0, "() Expands to fit the child, or collapses without one.") {
+  object->sizeToContents();
+}
