@@ -1184,7 +1184,8 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 
         if (entry->mType == Namespace::Entry::ScriptFunctionType) {
           const char* ret = "";
-          if (entry->mCode) {
+          // A declaration with no body leaves no code to run.
+          if (entry->mCode && entry->mFunctionOffset) {
             gEvalState.callStack.push_back(entry);
             entry->mCallDepth++;
             ret = entry->mCode->exec(entry->mFunctionOffset, fnToCall, entry->mNamespace, callArgc, callArgv, false,

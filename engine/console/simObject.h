@@ -237,10 +237,10 @@ class SimObjectPtr {
  public:
   SimObjectPtr() = default;
   SimObjectPtr(T* obj) { set(obj); }  // NOLINT: converts like a pointer
-  SimObjectPtr(const SimObjectPtr& other) { set(other.mObj); }
+  SimObjectPtr(const SimObjectPtr& other) { set(other.getObject()); }
   ~SimObjectPtr() { release(); }
   SimObjectPtr& operator=(const SimObjectPtr& other) {
-    if (this != &other) reset(other.mObj);
+    if (this != &other) reset(other.getObject());
     return *this;
   }
   SimObjectPtr& operator=(T* obj) {

@@ -76,4 +76,10 @@ echo(later());
 function later() { return "second"; }
 echo(later());
 
+echo("-- empty bodies");
+function emptyBody() {}
+function emptyWithArgs(%a, %b) {}
+emptyBody();
+echo("empty: [", emptyBody(), "][", emptyWithArgs(1, 2), "]");
+
 quit();

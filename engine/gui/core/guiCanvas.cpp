@@ -20,6 +20,7 @@
 #include "platform/platformWindow.h"
 #include "platformLinux/linuxGL.h"
 #include "qgl/dgl.h"
+#include "qgl/screenCopyTexture.h"
 
 GuiCanvas* Canvas = nullptr;
 
@@ -134,6 +135,7 @@ void GuiCanvas::paint() {
 
 void GuiCanvas::copyPendingScreens() {
   // Screen-copy textures take their pixels from the finished frame here.
+  ScreenCopyTexture::copyPendingScreens();
 }
 
 void GuiCanvas::renderFrame(bool preRenderOnly, bool bufferSwap) {
