@@ -27,6 +27,24 @@
 #include "testUtil.h"
 
 using corvex::test::GLRecorder;
+
+namespace {
+// Bitmaps are drawn in batches: after a flush, the corners of every quad drawn
+// through glDrawArrays, read from the vertex array as the driver would.
+std::vector<TextVertex> gBatchVerts;
+const TextVertex* gBatchArray = nullptr;
+void captureBatches() {
+  gBatchVerts.clear();
+  glVertexPointer = [](GLint, GLenum, GLsizei, const void* p) { gBatchArray = static_cast<const TextVertex*>(p); };
+  glDrawArrays = [](GLenum, GLint first, GLsizei count) {
+    gBatchVerts.insert(gBatchVerts.end(), gBatchArray + first, gBatchArray + first + count);
+  };
+}
+size_t batchedQuads() {
+  qglFlushBitmaps();
+  return gBatchVerts.size() / 6;
+}
+}  // namespace
 using corvex::test::SimTest;
 using Lines = std::vector<std::string>;
 
@@ -256,15 +274,17 @@ TEST_F(GuiProfiles, NinePieceFrameDrawsFromTheArray) {
   p->incRefCount();
   ASSERT_EQ(p->mBitmapArrayRects.size(), 9u);
   rec->clear();
+  captureBatches();
   renderBorder(RectI(100, 100, 40, 30), p);
   // Four corners and five stretched pieces, the centre included.
-  EXPECT_EQ(rec->callsTo("glBegin").size(), 9u);
+  EXPECT_EQ(batchedQuads(), 9u);
 
   // Fewer than nine pieces and not eight: nothing.
   p->mBitmapArrayRects.setSize(5);
   rec->clear();
+  captureBatches();
   renderBorder(RectI(100, 100, 40, 30), p);
-  EXPECT_TRUE(rec->callsTo("glBegin").empty());
+  EXPECT_EQ(batchedQuads(), 0u);
   p->decRefCount();
 }
 
@@ -288,15 +308,14 @@ TEST_F(GuiProfiles, CursorDrawnAtRenderOffset) {
   EXPECT_EQ(cursor->getExtent(), Point2I(1, 1));
   EXPECT_EQ(cursor->getHotSpot(), Point2I(3, 4));
   rec->clear();
+  captureBatches();
   cursor->render(Point2I(100, 50));
   EXPECT_EQ(cursor->getExtent(), Point2I(32, 16));
+  ASSERT_EQ(batchedQuads(), 1u);
   // The quad spans 16 left and 8 up of the given position, unscaled.
   float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
-  for (const std::string& v : rec->callsTo("glVertex2f")) {
-    float x, y;
-    ASSERT_EQ(sscanf(v.c_str(), "glVertex2f(%f, %f)", &x, &y), 2);
-    minX = std::min(minX, x), minY = std::min(minY, y), maxX = std::max(maxX, x), maxY = std::max(maxY, y);
-  }
+  for (const TextVertex& v : gBatchVerts)
+    minX = std::min(minX, v.x), minY = std::min(minY, v.y), maxX = std::max(maxX, v.x), maxY = std::max(maxY, v.y);
   EXPECT_EQ(minX, 84.0f);
   EXPECT_EQ(minY, 42.0f);
   EXPECT_EQ(maxX, 116.0f);
