@@ -112,6 +112,9 @@ bool setDevice(const char* name, U32 width, U32 height, U32 bpp, bool fullScreen
   DisplayDevice* dev = s.devices[chosen];
   if (!dev) return false;
 
+  // Textures made before any device existed (fonts and pictures loaded by
+  // scripts that run before the window opens) have no GL names yet.
+  const bool firstActivation = !s.current;
   if (s.current && s.current != dev) {
     Con::printf("Deactivating the previous display device...");
     if (Game) Game->textureKill();
@@ -132,6 +135,9 @@ bool setDevice(const char* name, U32 width, U32 height, U32 bpp, bool fullScreen
     if (s.needResurrect) {
       if (Game) Game->textureResurrect();
       s.needResurrect = false;
+    } else if (firstActivation && Game) {
+      Game->textureKill();
+      Game->textureResurrect();
     }
     bool haveBase = true;
     if (s.gammaBase == -1.f) {

@@ -59,8 +59,15 @@ struct TextureX11 : ::testing::Test {
     registerFontLoader();
     ResourceManager->addPath(root.c_str());
     TextureManager::create();
+    if (openWindowAtSetUp()) openWindow();
+  }
+  void openWindow() {
     Platform::initWindow(640, 480, "Texture Test");
     ASSERT_TRUE(isOpenGLLibraryLoaded());
+  }
+  static bool openWindowAtSetUp() {
+    return std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) !=
+           "TexturesMadeBeforeTheWindowAreUploadedWhenItOpens";
   }
   void TearDown() override {
     if (root.empty()) return;
@@ -228,4 +235,18 @@ TEST_F(TextureX11, GlyphSheetReadsBackWithTheGlyphCoverage) {
     }
     EXPECT_GT(covered, info.width * info.height / 8) << *p;
   }
+}
+
+TEST_F(TextureX11, TexturesMadeBeforeTheWindowAreUploadedWhenItOpens) {
+  // Scripts load profiles (fonts, pictures) before they create the canvas.
+  magick("-size 16x8 xc:'#ff0000'", "early.png");
+  TextureHandle early("early", BitmapTexture, true);
+  ASSERT_FALSE(early.isNull());
+  openWindow();
+  ASSERT_NE(early.getGLName(), 0u);
+  EXPECT_EQ(levelParam(early.getGLName(), 0, GL_TEXTURE_WIDTH), 16);
+  std::vector<U8> px = pixels(early.getGLName(), GL_RGBA, 4);
+  ASSERT_GE(px.size(), 4u);
+  EXPECT_EQ(px[0], 255);
+  EXPECT_EQ(px[1], 0);
 }
