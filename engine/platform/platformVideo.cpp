@@ -11,6 +11,7 @@
 #include "console/consoleTypes.h"
 #include "platform/gameInterface.h"
 #include "platform/platformWindow.h"
+#include "qgl/textureManager.h"
 
 namespace {
 
@@ -135,9 +136,9 @@ bool setDevice(const char* name, U32 width, U32 height, U32 bpp, bool fullScreen
     if (s.needResurrect) {
       if (Game) Game->textureResurrect();
       s.needResurrect = false;
-    } else if (firstActivation && Game) {
-      Game->textureKill();
-      Game->textureResurrect();
+    } else if (firstActivation && TextureManager::isCreated()) {
+      TextureManager::killTextures();
+      TextureManager::resurrectTextures();
     }
     bool haveBase = true;
     if (s.gammaBase == -1.f) {
