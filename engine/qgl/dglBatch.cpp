@@ -32,22 +32,9 @@ BitmapBatch gBatch;
 void flushFromHook();
 
 // The table as it was when the hooks went in.
-#define GL_FUNCTION(ret, name, params) name##_t gSaved_##name = nullptr;
-#define GLU_FUNCTION GL_FUNCTION
-#define GL_EXT_FUNCTION(bit, ret, name, params) GL_FUNCTION(ret, name, params)
-#define WGL_CONTEXT_FUNCTION(ret, name, params) GL_FUNCTION(ret, wgl##name, params)
-#define WGL_FUNCTION GL_FUNCTION
-#define WGL_EXT_FUNCTION(bit, ret, name, params) GL_FUNCTION(ret, name, params)
-#include "platformLinux/glFunctions.h"
-#include "platformLinux/gluFunctions.h"
-#include "platformLinux/glExtFunctions.h"
-#include "platformLinux/wglFunctions.h"
-#undef WGL_EXT_FUNCTION
-#undef WGL_FUNCTION
-#undef WGL_CONTEXT_FUNCTION
-#undef GL_EXT_FUNCTION
-#undef GLU_FUNCTION
-#undef GL_FUNCTION
+#define GL_EACH_FUNCTION(ret, name, params) name##_t gSaved_##name = nullptr;
+#include "platformLinux/glEachFunction.h"
+#undef GL_EACH_FUNCTION
 
 template <class F>
 struct Hook;
@@ -65,47 +52,21 @@ struct Hook<R (*)(A...)> {
 // A pointer already on its hook keeps its saved value, so a table that was
 // saved and restored with the hooks in it never hooks a hook.
 void installHooks() {
-#define GL_FUNCTION(ret, name, params) \
-  if (::name != HOOK_OF(name)) {       \
-    gSaved_##name = ::name;            \
-    ::name = HOOK_OF(name);            \
+#define GL_EACH_FUNCTION(ret, name, params) \
+  if (::name != HOOK_OF(name)) {            \
+    gSaved_##name = ::name;                 \
+    ::name = HOOK_OF(name);                 \
   }
-#define GLU_FUNCTION GL_FUNCTION
-#define GL_EXT_FUNCTION(bit, ret, name, params) GL_FUNCTION(ret, name, params)
-#define WGL_CONTEXT_FUNCTION(ret, name, params) GL_FUNCTION(ret, wgl##name, params)
-#define WGL_FUNCTION GL_FUNCTION
-#define WGL_EXT_FUNCTION(bit, ret, name, params) GL_FUNCTION(ret, name, params)
-#include "platformLinux/glFunctions.h"
-#include "platformLinux/gluFunctions.h"
-#include "platformLinux/glExtFunctions.h"
-#include "platformLinux/wglFunctions.h"
-#undef WGL_EXT_FUNCTION
-#undef WGL_FUNCTION
-#undef WGL_CONTEXT_FUNCTION
-#undef GL_EXT_FUNCTION
-#undef GLU_FUNCTION
-#undef GL_FUNCTION
+#include "platformLinux/glEachFunction.h"
+#undef GL_EACH_FUNCTION
 }
 
 // Pointers that someone else set meanwhile (a diagnostic mode) keep theirs.
 void removeHooks() {
-#define GL_FUNCTION(ret, name, params) \
+#define GL_EACH_FUNCTION(ret, name, params) \
   if (::name == HOOK_OF(name)) ::name = gSaved_##name;
-#define GLU_FUNCTION GL_FUNCTION
-#define GL_EXT_FUNCTION(bit, ret, name, params) GL_FUNCTION(ret, name, params)
-#define WGL_CONTEXT_FUNCTION(ret, name, params) GL_FUNCTION(ret, wgl##name, params)
-#define WGL_FUNCTION GL_FUNCTION
-#define WGL_EXT_FUNCTION(bit, ret, name, params) GL_FUNCTION(ret, name, params)
-#include "platformLinux/glFunctions.h"
-#include "platformLinux/gluFunctions.h"
-#include "platformLinux/glExtFunctions.h"
-#include "platformLinux/wglFunctions.h"
-#undef WGL_EXT_FUNCTION
-#undef WGL_FUNCTION
-#undef WGL_CONTEXT_FUNCTION
-#undef GL_EXT_FUNCTION
-#undef GLU_FUNCTION
-#undef GL_FUNCTION
+#include "platformLinux/glEachFunction.h"
+#undef GL_EACH_FUNCTION
 }
 
 // False when the table was replaced while quads waited (the library was

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "draw/glWindowUnderX.h"
 #include "platform/platformWindow.h"
 #include "platformLinux/linuxGL.h"
 #include "qgl/dgl.h"
@@ -19,37 +20,15 @@ constexpr S32 kW = 64, kH = 48;
 class DrawUnderX : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) {
-      if (std::getenv("CORVEX_REQUIRE_DISPLAY")) FAIL() << "no X display";
-      GTEST_SKIP() << "needs an X display";
-    }
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    unloadOpenGLLibrary();
-    ASSERT_TRUE(loadOpenGLLibrary("opengl32", "glu32"));
-    GLPixelFormat wanted;
-    ASSERT_EQ(wglChoosePixelFormat(nullptr, &wanted), 1);
-    mWindow = SDL_CreateWindow("draw", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    ASSERT_NE(mWindow, nullptr) << SDL_GetError();
-    mContext = wglCreateContext(mWindow);
-    ASSERT_NE(mContext, nullptr) << SDL_GetError();
-    ASSERT_EQ(wglMakeCurrent(mWindow, mContext), GL_TRUE);
-    ASSERT_TRUE(initOpenGLExtensions());
-    Platform::getWindowSize(mOldW, mOldH);
-    Platform::setWindowSize(kW, kH);
+    mGL.open(kW, kH, "draw");
+    if (IsSkipped() || HasFatalFailure()) return;
     qglSetClipRect(RectI(0, 0, kW, kH));
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
   }
   void TearDown() override {
     if (mTexture) glDeleteTextures(1, &mTexture);
-    Platform::setWindowSize(mOldW, mOldH);
-    if (mContext) {
-      wglMakeCurrent(mWindow, nullptr);
-      wglDeleteContext(mContext);
-    }
-    if (mWindow) SDL_DestroyWindow(mWindow);
-    unloadOpenGLLibrary();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    mGL.close();
   }
   // The back buffer's pixel at window pixel (x, y), y down.
   std::vector<int> pixel(S32 x, S32 y) {
@@ -59,10 +38,8 @@ class DrawUnderX : public ::testing::Test {
     return {p[0], p[1], p[2]};
   }
 
-  SDL_Window* mWindow = nullptr;
-  GLContextHandle mContext = nullptr;
+  corvex::test::GLWindowUnderX mGL;
   GLuint mTexture = 0;
-  S32 mOldW = 0, mOldH = 0;
 };
 
 using RGB = std::vector<int>;

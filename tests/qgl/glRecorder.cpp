@@ -49,22 +49,9 @@ struct Recorder<Name, R (*)(A...)> {
   }
 };
 
-#define GL_FUNCTION(ret, name, params) constexpr char kName_##name[] = #name;
-#define GLU_FUNCTION GL_FUNCTION
-#define GL_EXT_FUNCTION(bit, ret, name, params) GL_FUNCTION(ret, name, params)
-#define WGL_CONTEXT_FUNCTION(ret, name, params) GL_FUNCTION(ret, wgl##name, params)
-#define WGL_FUNCTION GL_FUNCTION
-#define WGL_EXT_FUNCTION(bit, ret, name, params) GL_FUNCTION(ret, name, params)
-#include "platformLinux/glFunctions.h"
-#include "platformLinux/gluFunctions.h"
-#include "platformLinux/glExtFunctions.h"
-#include "platformLinux/wglFunctions.h"
-#undef WGL_EXT_FUNCTION
-#undef WGL_FUNCTION
-#undef WGL_CONTEXT_FUNCTION
-#undef GL_EXT_FUNCTION
-#undef GLU_FUNCTION
-#undef GL_FUNCTION
+#define GL_EACH_FUNCTION(ret, name, params) constexpr char kName_##name[] = #name;
+#include "platformLinux/glEachFunction.h"
+#undef GL_EACH_FUNCTION
 
 void recordGenTextures(GLsizei n, GLuint* out) {
   Recorder<kName_glGenTextures, glGenTextures_t>::call(n, out);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/simTestUtil.h"
+#include "draw/glWindowUnderX.h"
 #include "gui/core/guiControl.h"
 #include "gui/utility/guiEffectCanvas.h"
 #include "platform/platformVideo.h"
@@ -40,23 +41,8 @@ class Swatch : public GuiControl {
 class ScreenUnderX : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) {
-      if (std::getenv("CORVEX_REQUIRE_DISPLAY")) FAIL() << "no X display";
-      GTEST_SKIP() << "needs an X display";
-    }
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    unloadOpenGLLibrary();
-    ASSERT_TRUE(loadOpenGLLibrary("opengl32", "glu32"));
-    GLPixelFormat wanted;
-    ASSERT_EQ(wglChoosePixelFormat(nullptr, &wanted), 1);
-    mWindow = SDL_CreateWindow("screen", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    ASSERT_NE(mWindow, nullptr) << SDL_GetError();
-    mContext = wglCreateContext(mWindow);
-    ASSERT_NE(mContext, nullptr) << SDL_GetError();
-    ASSERT_EQ(wglMakeCurrent(mWindow, mContext), GL_TRUE);
-    ASSERT_TRUE(initOpenGLExtensions());
-    Platform::getWindowSize(mOldW, mOldH);
-    Platform::setWindowSize(kW, kH);
+    mGL.open(kW, kH, "screen");
+    if (IsSkipped() || HasFatalFailure()) return;
     TextureManager::create();
     TextureManager::setDrawingEnabled(true);
     qglSetClipRect(RectI(0, 0, kW, kH));
@@ -65,14 +51,7 @@ class ScreenUnderX : public ::testing::Test {
   }
   void TearDown() override {
     if (TextureManager::isCreated()) TextureManager::destroy();
-    Platform::setWindowSize(mOldW, mOldH);
-    if (mContext) {
-      wglMakeCurrent(mWindow, nullptr);
-      wglDeleteContext(mContext);
-    }
-    if (mWindow) SDL_DestroyWindow(mWindow);
-    unloadOpenGLLibrary();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    mGL.close();
   }
   // RGB of the back buffer under a window rectangle (y down), row by row from the top.
   Pixels read(const RectI& r) {
@@ -94,9 +73,7 @@ class ScreenUnderX : public ::testing::Test {
     qglDrawBitmapStretch(copy.getTextureHandle().getObject(), at, GFlip_Y);
   }
 
-  SDL_Window* mWindow = nullptr;
-  GLContextHandle mContext = nullptr;
-  S32 mOldW = 0, mOldH = 0;
+  corvex::test::GLWindowUnderX mGL;
 };
 
 TEST_F(ScreenUnderX, CopyOfADrawnRectangleReadsBackEqualElsewhere) {
