@@ -76,6 +76,24 @@ bool scriptWritePath(const char* caller, const char* name, char* out, U32 size) 
   return true;
 }
 
+// Loads each cached font that can make more characters and hands it on;
+// the others are reported under the calling function's name.
+template <class F>
+void forEachCachedFont(const std::vector<std::string>& files, const char* fn, F&& use) {
+  for (const std::string& name : files) {
+    Resource<GFont> font(name.c_str());
+    if (!font) {
+      Con::errorf(" o Couldn't load font : %s", name.c_str());
+      continue;
+    }
+    if (!font->hasPlatformFont()) {
+      Con::errorf("%s - font '%s' has no platform font! Cannot generate more characters.", fn, name.c_str());
+      continue;
+    }
+    use(*font, name);
+  }
+}
+
 }  // namespace
 
 // (face, size, text) Rasterises every character of the text into the font's cache.
@@ -117,19 +135,9 @@ ConsoleFunction(populateFontCacheRange, void, 4, 4, "") {
 ConsoleFunction(populateAllFontCacheString, void, 1, 1, "") {
   std::vector<std::string> files = cachedFontFiles();
   Con::printf("Populating font cache with string '%s' (%d fonts found)", argv[1], S32(files.size()));
-  for (const std::string& name : files) {
-    Resource<GFont> font(name.c_str());
-    if (!font) {
-      Con::errorf(" o Couldn't load font : %s", name.c_str());
-      continue;
-    }
-    if (!font->hasPlatformFont()) {
-      Con::errorf("populateAllFontCacheString - font '%s' has no platform font! Cannot generate more characters.",
-                  name.c_str());
-      continue;
-    }
-    populateString(*font, argv[1]);
-  }
+  forEachCachedFont(files, "populateAllFontCacheString", [&](GFont& font, const std::string&) {
+    populateString(font, argv[1]);
+  });
 }
 
 // (first, end) Rasterises the range into every cached font.
@@ -141,20 +149,10 @@ ConsoleFunction(populateAllFontCacheRange, void, 2, 2, "") {
   }
   std::vector<std::string> files = cachedFontFiles();
   Con::printf("Populating font cache with range 0x%x to 0x%x (%d fonts found)", first, end, S32(files.size()));
-  for (const std::string& name : files) {
-    Resource<GFont> font(name.c_str());
-    if (!font) {
-      Con::errorf(" o Couldn't load font : %s", name.c_str());
-      continue;
-    }
-    if (!font->hasPlatformFont()) {
-      Con::errorf("populateAllFontCacheRange - font '%s' has no platform font! Cannot generate more characters.",
-                  name.c_str());
-      continue;
-    }
+  forEachCachedFont(files, "populateAllFontCacheRange", [&](GFont& font, const std::string& name) {
     Con::printf("   o Populating font '%s'", name.c_str());
-    populateRange(*font, first, end, "populateAllFontCacheRange");
-  }
+    populateRange(font, first, end, "populateAllFontCacheRange");
+  });
 }
 
 // () A report on every cached font.
