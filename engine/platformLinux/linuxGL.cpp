@@ -1,5 +1,7 @@
 #include "platformLinux/linuxGL.h"
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -251,6 +253,12 @@ bool loadOpenGLLibrary(const char* glName, const char* gluName) {
       return false;
     }
   }
+
+  // A software renderer allocates and frees megabytes of scene memory every
+  // frame; handed back to the kernel at each free, it is faulted in again
+  // page by page on the next frame (two thirds of the drawing thread's time
+  // at 10,000 bitmaps). Keep up to 64 MB of freed memory in the process.
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
 
   if (!bindGLFunctions()) Con::errorf("You are missing some OpenGL functions.  That's bad.");
   if (!bindGLUFunctions()) Con::errorf("You are missing some GLU functions.  That's bad.");

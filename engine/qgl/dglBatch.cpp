@@ -22,7 +22,7 @@ namespace {
 constexpr U32 kMaxBatchQuads = 4096;
 
 struct BitmapBatch {
-  std::vector<TextVertex> verts;  // six per quad: two triangles of its fan
+  std::vector<TextVertex> verts;  // four per quad, the corners of its fan
   GLuint texture = 0;
   bool silhouette = false;
   ColorI envColor;  // the silhouette colour
@@ -30,6 +30,21 @@ struct BitmapBatch {
 BitmapBatch gBatch;
 
 void flushFromHook();
+
+// The fan (0, 1, 2, 3) of every quad as the triangles (0, 1, 2) and
+// (0, 2, 3): the same triangles in the same winding as the immediate draw.
+// Four vertices a quad instead of six: the software renderer transforms each.
+const GLushort* quadIndices() {
+  static const std::vector<GLushort> indices = [] {
+    static_assert(kMaxBatchQuads * 4 <= 65536, "quad corners must fit 16-bit indices");
+    std::vector<GLushort> list;
+    list.reserve(kMaxBatchQuads * 6);
+    for (U32 q = 0; q < kMaxBatchQuads; ++q)
+      for (U32 corner : {0u, 1u, 2u, 0u, 2u, 3u}) list.push_back(GLushort(q * 4 + corner));
+    return list;
+  }();
+  return indices.data();
+}
 
 // The table as it was when the hooks went in.
 #define GL_EACH_FUNCTION(ret, name, params) name##_t gSaved_##name = nullptr;
@@ -109,7 +124,7 @@ void drawBatch() {
   glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(TextVertex), &verts[0].color);
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
   glTexCoordPointer(2, GL_FLOAT, sizeof(TextVertex), &verts[0].u);
-  glDrawArrays(GL_TRIANGLES, 0, GLsizei(verts.size()));
+  glDrawElements(GL_TRIANGLES, GLsizei(verts.size() / 4 * 6), GL_UNSIGNED_SHORT, quadIndices());
   glPopClientAttrib();
 
   // The current colour and texture coordinate as the last immediate quad
@@ -143,7 +158,7 @@ void queueBitmapQuad(U32 texture, bool silhouette, const F32 x[4], const F32 y[4
       removeHooks();
       gBatch.verts.clear();
     } else if (gBatch.texture != texture || gBatch.silhouette != silhouette ||
-               (silhouette && gBatch.envColor != color) || gBatch.verts.size() >= kMaxBatchQuads * 6) {
+               (silhouette && gBatch.envColor != color) || gBatch.verts.size() >= kMaxBatchQuads * 4) {
       qglFlushBitmaps();
     }
   }
@@ -153,10 +168,7 @@ void queueBitmapQuad(U32 texture, bool silhouette, const F32 x[4], const F32 y[4
     gBatch.envColor = color;
     installHooks();
   }
-  // The fan (0, 1, 2, 3) as the triangles (0, 1, 2) and (0, 2, 3): the same
-  // triangles in the same winding as the immediate draw.
-  static constexpr int kOrder[6] = {0, 1, 2, 0, 2, 3};
-  for (int i : kOrder) {
+  for (int i = 0; i < 4; ++i) {
     TextVertex vert;
     vert.x = x[i];
     vert.y = y[i];

@@ -21,7 +21,7 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-// What one glDrawArrays drew.
+// What one glDrawElements drew, its indices resolved.
 struct Drawn {
   GLenum mode;
   GLuint texture;
@@ -45,8 +45,11 @@ class DglBitmap : public ::testing::Test {
     // Recorded, and the arrays read back as the driver would read them.
     glVertexPointer = [](GLint, GLenum, GLsizei, const void* p) { gArray = static_cast<const TextVertex*>(p); };
     glBindTexture = [](GLenum, GLuint name) { gBound = name; };
-    glDrawArrays = [](GLenum mode, GLint first, GLsizei count) {
-      gDrawn.push_back({mode, gBound, std::vector<TextVertex>(gArray + first, gArray + first + count)});
+    glDrawElements = [](GLenum mode, GLsizei count, GLenum type, const void* indices) {
+      EXPECT_EQ(type, GLenum(GL_UNSIGNED_SHORT));
+      Drawn d{mode, gBound, {}};
+      for (GLsizei i = 0; i < count; ++i) d.verts.push_back(gArray[static_cast<const GLushort*>(indices)[i]]);
+      gDrawn.push_back(d);
     };
   }
   void TearDown() override {
@@ -129,7 +132,7 @@ TEST_F(DglBitmap, StateAroundTheBatchIsThatOfOneImmediateQuad) {
                    "glTexCoordPointer(2, 5126, 20, ptr)", "glPopClientAttrib()",
                    // current colour and texture coordinate as the last immediate quad left them
                    "glColor4ub(255, 0, 0, 255)", "glTexCoord2f(0, 0)", "glDisable(3042)", "glDisable(3553)"};
-  EXPECT_EQ(rec.calls(), want);  // glBindTexture, glVertexPointer, glDrawArrays are the test's own
+  EXPECT_EQ(rec.calls(), want);  // glBindTexture, glVertexPointer, glDrawElements are the test's own
   ASSERT_EQ(gDrawn.size(), 1u);
   EXPECT_EQ(gDrawn[0].verts.size(), 12u);
   for (const TextVertex& v : gDrawn[0].verts) EXPECT_EQ(v.color, ColorI(255, 0, 0, 255));

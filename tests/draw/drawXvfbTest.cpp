@@ -108,14 +108,15 @@ TEST_F(DrawUnderX, Bitmap) {
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
-// The quads of the last glDrawArrays, drawn again one immediate fan each: the
-// form bitmaps took before they were batched.
+// The quads of the last glDrawElements (triangles a b c, a c d each), drawn
+// again one immediate fan each: the form bitmaps took before they were batched.
 const TextVertex* gVerts;
-void drawAsImmediateFans(GLenum, GLint first, GLsizei count) {
-  for (GLsizei q = first; q + 6 <= first + count; q += 6) {
+void drawAsImmediateFans(GLenum, GLsizei count, GLenum, const void* indices) {
+  const GLushort* index = static_cast<const GLushort*>(indices);
+  for (GLsizei q = 0; q + 6 <= count; q += 6) {
     glBegin(GL_TRIANGLE_FAN);
     for (int k : {0, 1, 2, 5}) {
-      const TextVertex& v = gVerts[q + k];
+      const TextVertex& v = gVerts[index[q + k]];
       glColor4ub(v.color.red, v.color.green, v.color.blue, v.color.alpha);
       glTexCoord2f(v.u, v.v);
       glVertex2f(v.x, v.y);
@@ -169,15 +170,15 @@ TEST_F(DrawUnderX, BatchedBitmapsMatchImmediateQuadsPixelForPixel) {
   const std::vector<GLubyte> batched = scene(false);
 
   const glVertexPointer_t vertexPointer = glVertexPointer;
-  const glDrawArrays_t drawArrays = glDrawArrays;
+  const glDrawElements_t drawElements = glDrawElements;
   glVertexPointer = [](GLint size, GLenum type, GLsizei stride, const void* p) {
     gVerts = static_cast<const TextVertex*>(p);
     dllglVertexPointer(size, type, stride, p);
   };
-  glDrawArrays = drawAsImmediateFans;
+  glDrawElements = drawAsImmediateFans;
   const std::vector<GLubyte> immediate = scene(true);
   glVertexPointer = vertexPointer;
-  glDrawArrays = drawArrays;
+  glDrawElements = drawElements;
 
   size_t differing = 0, lit = 0;
   for (size_t i = 0; i < batched.size(); ++i) differing += batched[i] != immediate[i];

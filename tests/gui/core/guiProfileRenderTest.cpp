@@ -30,14 +30,14 @@ using corvex::test::GLRecorder;
 
 namespace {
 // Bitmaps are drawn in batches: after a flush, the corners of every quad drawn
-// through glDrawArrays, read from the vertex array as the driver would.
+// through glDrawElements, read from the vertex array as the driver would.
 std::vector<TextVertex> gBatchVerts;
 const TextVertex* gBatchArray = nullptr;
 void captureBatches() {
   gBatchVerts.clear();
   glVertexPointer = [](GLint, GLenum, GLsizei, const void* p) { gBatchArray = static_cast<const TextVertex*>(p); };
-  glDrawArrays = [](GLenum, GLint first, GLsizei count) {
-    gBatchVerts.insert(gBatchVerts.end(), gBatchArray + first, gBatchArray + first + count);
+  glDrawElements = [](GLenum, GLsizei count, GLenum, const void* indices) {
+    for (GLsizei i = 0; i < count; ++i) gBatchVerts.push_back(gBatchArray[static_cast<const GLushort*>(indices)[i]]);
   };
 }
 size_t batchedQuads() {
