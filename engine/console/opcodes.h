@@ -11,6 +11,9 @@
 //   B  flag (0 or 1)                 C  a character
 //   K  call kind (0 function, 1 method, 2 parent)
 //   P  parameter count n, then n identifiers
+// Every other letter takes one word. The code generator writes instructions
+// from these letters (codeEmit.h) and sizes them with opSize, and the
+// compiled-file reader steps over them the same way.
 // Stack effect: i = integer stack, f = float stack, s = string stack,
 // o = current object/field/variable selection, a = argument frames.
 #include <array>
