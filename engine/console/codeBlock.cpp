@@ -71,24 +71,20 @@ bool writeCodeWord(Stream& st, CodeWord w) {
 U32 operandWords(const char* ops, const CodeWord* code, U32 ip, U32 codeSize, bool& ok) {
   U32 words = 0;
   for (const char* p = ops; *p; ++p) {
-    switch (*p) {
-      case 'N': words += 2; break;
-      case 'P': {
-        U32 at = ip + words;
-        if (at >= codeSize) {
-          ok = false;
-          return words;
-        }
-        U64 n = code[at];
-        if (n > codeSize) {
-          ok = false;
-          return words;
-        }
-        words += 1 + 2 * U32(n);
-        break;
+    if (*p == 'P') {
+      U32 at = ip + words;
+      if (at >= codeSize) {
+        ok = false;
+        return words;
       }
-      default: words += 1; break;
+      U64 n = code[at];
+      if (n > codeSize) {
+        ok = false;
+        return words;
+      }
+      words += Compiler::kParamNameWords * U32(n);
     }
+    words += Compiler::operandLetterWords(*p);
   }
   return words;
 }

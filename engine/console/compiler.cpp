@@ -1,6 +1,7 @@
 // Code generation: tables and the two passes over the syntax tree. Every
 // precompile returns exactly the number of words its compile writes for the
-// same wanted type; jump targets rely on it.
+// same wanted type; jump targets rely on it. Both take instruction sizes and
+// layouts from the instruction table (codeEmit.h), never counted by hand.
 #include "console/compiler.h"
 
 #include <strings.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 
 #include "console/ast.h"
+#include "console/codeEmit.h"
 #include "console/console.h"
 #include "console/scan.h"
 #include "core/stringTable.h"
@@ -210,6 +212,7 @@ U32 compileIdent(StringTableEntry name, CodeWriter& code, U32 ip) {
     code[ip] = CodeWord(reinterpret_cast<uintptr_t>(name));
   }
   code[ip + 1] = 0;
+  static_assert(operandLetterWords('N') == 2, "an identifier is its name and a cache word");
   return ip + 2;
 }
 
@@ -264,7 +267,7 @@ bool compileStatements(StmtNode* root, CompiledScript& out, bool patchedIdents) 
   gBreakLines = nullptr;
   gBreakLineLimit = 0;
 
-  U32 size = precompileBlock(root, 0) + 1;
+  U32 size = precompileBlock(root, 0) + opSize(OP_Return);
   if (gTooDeep) {
     Con::errorf("%s (%d): script nests too deeply to compile (more than %u levels).", fileLabel(gTooDeepFile),
                 gTooDeepLine, kMaxCompileDepth);
@@ -287,8 +290,7 @@ bool compileStatements(StmtNode* root, CompiledScript& out, bool patchedIdents) 
   writer.words = out.code.data();
   writer.size = size;
   U32 end = compileBlock(root, writer, 0, 0, 0);
-  writer[end] = OP_Return;
-  out.compiledSize = end + 1;
+  out.compiledSize = emit<OP_Return>(writer, end);
   U32 pairsWritten = gBreakLineCount;
   gBreakLines = nullptr;
   gBreakLineLimit = 0;
@@ -304,12 +306,81 @@ bool compileStatements(StmtNode* root, CompiledScript& out, bool patchedIdents) 
 
 namespace {
 
-U32 convSize(TypeReq src, TypeReq dst) { return conversionOp(src, dst) != OP_Invalid ? 1 : 0; }
+U32 convSize(TypeReq src, TypeReq dst) {
+  U32 op = conversionOp(src, dst);
+  return op != OP_Invalid ? opSize(op) : 0;
+}
 
 U32 emitConversion(CodeWriter& code, U32 ip, TypeReq src, TypeReq dst) {
   U32 op = conversionOp(src, dst);
-  if (op != OP_Invalid) code[ip++] = op;
-  return ip;
+  return op != OP_Invalid ? emit(code, ip, op) : ip;
+}
+
+// Conditional jumps come in integer and float forms of one layout, so either
+// is sized by the integer one.
+static_assert(opSize(OP_JumpIfFalse) == opSize(OP_JumpIfFloatFalse) &&
+              opSize(OP_JumpIfTrue) == opSize(OP_JumpIfFloatTrue));
+
+U32 emitJumpIfFalse(CodeWriter& code, U32 ip, bool integer, U32 target) {
+  return integer ? emit<OP_JumpIfFalse>(code, ip, target) : emit<OP_JumpIfFloatFalse>(code, ip, target);
+}
+
+U32 emitJumpIfTrue(CodeWriter& code, U32 ip, bool integer, U32 target) {
+  return integer ? emit<OP_JumpIfTrue>(code, ip, target) : emit<OP_JumpIfFloatTrue>(code, ip, target);
+}
+
+// The typed load and save of a selected variable or field.
+U32 loadVariableOp(TypeReq type) {
+  return type == TypeReqUInt ? OP_LoadVariableInt : type == TypeReqFloat ? OP_LoadVariableFloat : OP_LoadVariableString;
+}
+U32 saveVariableOp(TypeReq type) {
+  return type == TypeReqUInt ? OP_SaveVariableInt : type == TypeReqFloat ? OP_SaveVariableFloat : OP_SaveVariableString;
+}
+U32 loadFieldOp(TypeReq type) {
+  return type == TypeReqUInt ? OP_LoadFieldInt : type == TypeReqFloat ? OP_LoadFieldFloat : OP_LoadFieldString;
+}
+U32 saveFieldOp(TypeReq type) {
+  return type == TypeReqUInt ? OP_SaveFieldInt : type == TypeReqFloat ? OP_SaveFieldFloat : OP_SaveFieldString;
+}
+
+// Every opcode that a node picks at run time, and so writes through
+// emit(code, ip, op): none of them takes operands.
+static_assert([] {
+  for (U32 op : {OP_StringToInt, OP_StringToFloat, OP_StringToNone, OP_FloatToInt, OP_FloatToString,
+                 OP_FloatToNone, OP_IntToFloat, OP_IntToString, OP_IntToNone, OP_LoadVariableInt,
+                 OP_LoadVariableFloat, OP_LoadVariableString, OP_SaveVariableInt, OP_SaveVariableFloat,
+                 OP_SaveVariableString, OP_LoadFieldInt, OP_LoadFieldFloat, OP_LoadFieldString, OP_SaveFieldInt,
+                 OP_SaveFieldFloat, OP_SaveFieldString, OP_Add, OP_Subtract, OP_Multiply, OP_Divide, OP_Modulo,
+                 OP_BitAnd, OP_BitXor, OP_BitOr, OP_ShiftLeft, OP_ShiftRight, OP_CompareEqual, OP_CompareGreater,
+                 OP_CompareGreaterEqual, OP_CompareLess, OP_CompareLessEqual, OP_CompareNotEqual})
+    if (operandCount(op)) return false;
+  return true;
+}());
+
+// Number and text constants load through one-operand instructions of one size.
+constexpr U32 kImmediateSize = opSize(OP_LoadImmediateInt);
+static_assert(opSize(OP_LoadImmediateFloat) == kImmediateSize && opSize(OP_LoadImmediateString) == kImmediateSize &&
+              opSize(OP_TagToString) == kImmediateSize);
+static_assert(opSize(OP_JumpIfTrueKeep) == opSize(OP_JumpIfFalseKeep));
+
+// $name[index]: the name and the index joined on the string stack, then the
+// variable of that name selected.
+constexpr U32 kArrayNameSize = opsSize(OP_LoadImmediateIdent, OP_AdvanceString, OP_RewindString);
+
+U32 emitArrayName(CodeWriter& code, U32 ip, StringTableEntry name, ExprNode* index) {
+  ip = emit<OP_LoadImmediateIdent>(code, ip, name);
+  ip = emit<OP_AdvanceString>(code, ip);
+  ip = index->compile(code, ip, TypeReqString);
+  return emit<OP_RewindString>(code, ip);
+}
+
+// obj.field[index]: the index, computed first and waiting on the string
+// stack (after its AdvanceString), selects the field's element.
+constexpr U32 kFieldIndexSize = opsSize(OP_AdvanceString, OP_TerminateRewindString, OP_SelectFieldArray);
+
+U32 emitFieldIndex(CodeWriter& code, U32 ip) {
+  ip = emit<OP_TerminateRewindString>(code, ip);
+  return emit<OP_SelectFieldArray>(code, ip);
 }
 
 TypeReq testType(ExprNode* test, bool& integer) {
@@ -363,7 +434,7 @@ U32 ExprNode::compileStmt(CodeWriter& code, U32 ip, U32, U32) {
 U32 BreakStmtNode::precompileStmt(U32 loopCount) {
   if (loopCount) {
     addBreakCount();
-    return 2;
+    return opSize(OP_Jump);
   }
   Con::warnf("%s (%d): break outside of loop... ignoring.", fileLabel(dbgFileName), dbgLineNumber);
   return 0;
@@ -372,8 +443,7 @@ U32 BreakStmtNode::precompileStmt(U32 loopCount) {
 U32 BreakStmtNode::compileStmt(CodeWriter& code, U32 ip, U32, U32 breakPoint) {
   if (breakPoint) {
     addBreakLine(dbgLineNumber, ip);
-    code[ip++] = OP_Jump;
-    code[ip++] = breakPoint;
+    ip = emit<OP_Jump>(code, ip, breakPoint);
   }
   return ip;
 }
@@ -381,7 +451,7 @@ U32 BreakStmtNode::compileStmt(CodeWriter& code, U32 ip, U32, U32 breakPoint) {
 U32 ContinueStmtNode::precompileStmt(U32 loopCount) {
   if (loopCount) {
     addBreakCount();
-    return 2;
+    return opSize(OP_Jump);
   }
   Con::warnf("%s (%d): continue outside of loop... ignoring.", fileLabel(dbgFileName), dbgLineNumber);
   return 0;
@@ -390,8 +460,7 @@ U32 ContinueStmtNode::precompileStmt(U32 loopCount) {
 U32 ContinueStmtNode::compileStmt(CodeWriter& code, U32 ip, U32 continuePoint, U32) {
   if (continuePoint) {
     addBreakLine(dbgLineNumber, ip);
-    code[ip++] = OP_Jump;
-    code[ip++] = continuePoint;
+    ip = emit<OP_Jump>(code, ip, continuePoint);
   }
   return ip;
 }
@@ -399,15 +468,14 @@ U32 ContinueStmtNode::compileStmt(CodeWriter& code, U32 ip, U32 continuePoint, U
 U32 ReturnStmtNode::precompileStmt(U32) {
   GUARD_DEPTH(0)
   addBreakCount();
-  return 1 + (expr ? expr->precompile(TypeReqString) : 0);
+  return (expr ? expr->precompile(TypeReqString) : 0) + opSize(OP_Return);
 }
 
 U32 ReturnStmtNode::compileStmt(CodeWriter& code, U32 ip, U32, U32) {
   GUARD_DEPTH(ip)
   addBreakLine(dbgLineNumber, ip);
   if (expr) ip = expr->compile(code, ip, TypeReqString);
-  code[ip++] = OP_Return;
-  return ip;
+  return emit<OP_Return>(code, ip);
 }
 
 U32 IfStmtNode::precompileStmt(U32 loopCount) {
@@ -418,10 +486,10 @@ U32 IfStmtNode::precompileStmt(U32 loopCount) {
   U32 ifSize = precompileBlock(ifBlock, loopCount);
   U32 elseSize = elseBlock ? precompileBlock(elseBlock, loopCount) : 0;
   if (elseBlock) {
-    elseOffset = exprSize + 2 + ifSize + 2;
+    elseOffset = exprSize + opSize(OP_JumpIfFalse) + ifSize + opSize(OP_Jump);
     endifOffset = elseOffset + elseSize;
   } else {
-    elseOffset = endifOffset = exprSize + 2 + ifSize;
+    elseOffset = endifOffset = exprSize + opSize(OP_JumpIfFalse) + ifSize;
   }
   return endifOffset;
 }
@@ -431,12 +499,10 @@ U32 IfStmtNode::compileStmt(CodeWriter& code, U32 ip, U32 continuePoint, U32 bre
   U32 start = ip;
   addBreakLine(dbgLineNumber, ip);
   ip = testExpr->compile(code, ip, integer ? TypeReqUInt : TypeReqFloat);
-  code[ip++] = integer ? OP_JumpIfFalse : OP_JumpIfFloatFalse;
-  code[ip++] = start + elseOffset;
+  ip = emitJumpIfFalse(code, ip, integer, start + elseOffset);
   ip = compileBlock(ifBlock, code, ip, continuePoint, breakPoint);
   if (elseBlock) {
-    code[ip++] = OP_Jump;
-    code[ip++] = start + endifOffset;
+    ip = emit<OP_Jump>(code, ip, start + endifOffset);
     ip = compileBlock(elseBlock, code, ip, continuePoint, breakPoint);
   }
   return ip;
@@ -453,11 +519,11 @@ U32 LoopStmtNode::precompileStmt(U32 loopCount) {
   if (isDoLoop) {
     loopBlockStartOffset = 0;
     continueOffset = blockSize;
-    breakOffset = blockSize + testSize + 2;
+    breakOffset = blockSize + testSize + opSize(OP_JumpIfTrue);
   } else {
-    loopBlockStartOffset = initSize + testSize + 2;
+    loopBlockStartOffset = initSize + testSize + opSize(OP_JumpIfFalse);
     continueOffset = loopBlockStartOffset + blockSize;
-    breakOffset = continueOffset + endLoopSize + testSize + 2;
+    breakOffset = continueOffset + endLoopSize + testSize + opSize(OP_JumpIfTrue);
   }
   return breakOffset;
 }
@@ -470,15 +536,12 @@ U32 LoopStmtNode::compileStmt(CodeWriter& code, U32 ip, U32, U32) {
   if (!isDoLoop) {
     if (initExpr) ip = initExpr->compile(code, ip, TypeReqNone);
     ip = testExpr->compile(code, ip, type);
-    code[ip++] = integer ? OP_JumpIfFalse : OP_JumpIfFloatFalse;
-    code[ip++] = start + breakOffset;
+    ip = emitJumpIfFalse(code, ip, integer, start + breakOffset);
   }
   ip = compileBlock(loopBlock, code, ip, start + continueOffset, start + breakOffset);
   if (endLoopExpr) ip = endLoopExpr->compile(code, ip, TypeReqNone);
   ip = testExpr->compile(code, ip, type);
-  code[ip++] = integer ? OP_JumpIfTrue : OP_JumpIfFloatTrue;
-  code[ip++] = start + loopBlockStartOffset;
-  return ip;
+  return emitJumpIfTrue(code, ip, integer, start + loopBlockStartOffset);
 }
 
 U32 TTagSetStmtNode::precompileStmt(U32) { return 0; }
@@ -498,7 +561,7 @@ U32 FunctionDeclStmtNode::precompileStmt(U32) {
   addBreakCount();  // the closing Return
   setCurrentStringTable(&getGlobalStringTable());
   setCurrentFloatTable(&getGlobalFloatTable());
-  endOffset = 11 + 2 * argc + bodySize;
+  endOffset = opSize(OP_DeclareFunction, argc) + bodySize + opSize(OP_Return);
   return endOffset;
 }
 
@@ -509,18 +572,14 @@ U32 FunctionDeclStmtNode::compileStmt(CodeWriter& code, U32 ip, U32, U32) {
   // of the closing brace, so the pairs stay in line order around the body and
   // a line inside the body finds its statement, not the declaration.
   addBreakLine(declLineNumber, ip);
-  code[ip++] = OP_DeclareFunction;
-  ip = compileIdent(fnName, code, ip);
-  ip = compileIdent(nameSpace, code, ip);
-  ip = compileIdent(package, code, ip);
-  code[ip++] = stmts != nullptr;
-  code[ip++] = start + endOffset;
-  code[ip++] = argc;
-  for (StmtNode* walk = args; walk; walk = walk->next) ip = compileIdent(static_cast<VarNode*>(walk)->varName, code, ip);
+  std::vector<StringTableEntry> params;
+  params.reserve(argc);
+  for (StmtNode* walk = args; walk; walk = walk->next) params.push_back(static_cast<VarNode*>(walk)->varName);
+  ip = emit<OP_DeclareFunction>(code, ip, fnName, nameSpace, package, stmts != nullptr, start + endOffset,
+                                ParamList{params.data(), U32(params.size())});
   ip = compileBlock(stmts, code, ip, 0, 0);
   addBreakLine(dbgLineNumber, ip);
-  code[ip++] = OP_Return;
-  return ip;
+  return emit<OP_Return>(code, ip);
 }
 
 // Expressions ----------------------------------------------------------------
@@ -530,7 +589,7 @@ U32 ConditionalExprNode::precompile(TypeReq type) {
   U32 exprSize = testExpr->precompile(testType(testExpr, integer));
   U32 trueSize = trueExpr->precompile(type);
   U32 falseSize = falseExpr->precompile(type);
-  falseOffset = exprSize + 2 + trueSize + 2;
+  falseOffset = exprSize + opSize(OP_JumpIfFalse) + trueSize + opSize(OP_Jump);
   endOffset = falseOffset + falseSize;
   return endOffset;
 }
@@ -539,11 +598,9 @@ U32 ConditionalExprNode::compile(CodeWriter& code, U32 ip, TypeReq type) {
   GUARD_DEPTH(ip)
   U32 start = ip;
   ip = testExpr->compile(code, ip, integer ? TypeReqUInt : TypeReqFloat);
-  code[ip++] = integer ? OP_JumpIfFalse : OP_JumpIfFloatFalse;
-  code[ip++] = start + falseOffset;
+  ip = emitJumpIfFalse(code, ip, integer, start + falseOffset);
   ip = trueExpr->compile(code, ip, type);
-  code[ip++] = OP_Jump;
-  code[ip++] = start + endOffset;
+  ip = emit<OP_Jump>(code, ip, start + endOffset);
   return falseExpr->compile(code, ip, type);
 }
 
@@ -554,7 +611,8 @@ TypeReq ConditionalExprNode::getPreferredType() {
 
 U32 FloatBinaryExprNode::precompile(TypeReq type) {
   GUARD_DEPTH(0)
-  return right->precompile(TypeReqFloat) + left->precompile(TypeReqFloat) + 1 + convSize(TypeReqFloat, type);
+  return right->precompile(TypeReqFloat) + left->precompile(TypeReqFloat) + opSize(OP_Add) +
+         convSize(TypeReqFloat, type);
 }
 
 U32 FloatBinaryExprNode::compile(CodeWriter& code, U32 ip, TypeReq type) {
@@ -568,7 +626,7 @@ U32 FloatBinaryExprNode::compile(CodeWriter& code, U32 ip, TypeReq type) {
     case '*': operand = OP_Multiply; break;
     case '/': operand = OP_Divide; break;
   }
-  code[ip++] = operand;
+  ip = emit(code, ip, operand);
   return emitConversion(code, ip, TypeReqFloat, type);
 }
 
@@ -597,23 +655,27 @@ void IntBinaryExprNode::getSubTypeOperand() {
 U32 IntBinaryExprNode::precompile(TypeReq type) {
   GUARD_DEPTH(0)
   getSubTypeOperand();
-  U32 size = left->precompile(subType) + right->precompile(subType) + 1;
-  if (op == T_OR || op == T_AND) size++;
+  U32 size = left->precompile(subType) + right->precompile(subType);
+  if (op == T_OR || op == T_AND)
+    size += opSize(OP_JumpIfTrueKeep);
+  else
+    size += opSize(operand);
   return size + convSize(TypeReqUInt, type);
 }
 
 U32 IntBinaryExprNode::compile(CodeWriter& code, U32 ip, TypeReq type) {
   GUARD_DEPTH(ip)
   if (op == T_OR || op == T_AND) {
+    // Short circuit: the jump's target is the end of the right side.
     ip = left->compile(code, ip, subType);
-    code[ip++] = operand;
-    U32 jumpIp = ip++;
+    U32 jumpAt = ip;
+    ip = op == T_OR ? emit<OP_JumpIfTrueKeep>(code, ip, 0) : emit<OP_JumpIfFalseKeep>(code, ip, 0);
     ip = right->compile(code, ip, subType);
-    code[jumpIp] = ip;
+    setOperand(code, jumpAt, 0, ip);
   } else {
     ip = right->compile(code, ip, subType);
     ip = left->compile(code, ip, subType);
-    code[ip++] = operand;
+    ip = emit(code, ip, operand);
   }
   return emitConversion(code, ip, TypeReqUInt, type);
 }
@@ -622,18 +684,19 @@ TypeReq IntBinaryExprNode::getPreferredType() { return TypeReqUInt; }
 
 U32 StreqExprNode::precompile(TypeReq type) {
   GUARD_DEPTH(0)
-  U32 size = left->precompile(TypeReqString) + right->precompile(TypeReqString) + 2;
-  if (!eq) size++;
+  U32 size = left->precompile(TypeReqString) + right->precompile(TypeReqString) +
+             opsSize(OP_AdvanceStringNul, OP_CompareStrings);
+  if (!eq) size += opSize(OP_Not);
   return size + convSize(TypeReqUInt, type);
 }
 
 U32 StreqExprNode::compile(CodeWriter& code, U32 ip, TypeReq type) {
   GUARD_DEPTH(ip)
   ip = left->compile(code, ip, TypeReqString);
-  code[ip++] = OP_AdvanceStringNul;
+  ip = emit<OP_AdvanceStringNul>(code, ip);
   ip = right->compile(code, ip, TypeReqString);
-  code[ip++] = OP_CompareStrings;
-  if (!eq) code[ip++] = OP_Not;
+  ip = emit<OP_CompareStrings>(code, ip);
+  if (!eq) ip = emit<OP_Not>(code, ip);
   return emitConversion(code, ip, TypeReqUInt, type);
 }
 
@@ -641,22 +704,20 @@ TypeReq StreqExprNode::getPreferredType() { return TypeReqUInt; }
 
 U32 StrcatExprNode::precompile(TypeReq type) {
   GUARD_DEPTH(0)
-  U32 size = left->precompile(TypeReqString) + right->precompile(TypeReqString) + 2;
-  if (appendChar) size++;
+  U32 size = left->precompile(TypeReqString) + right->precompile(TypeReqString) + opSize(OP_RewindString);
+  size += appendChar ? opSize(OP_AdvanceStringAppendChar) : opSize(OP_AdvanceString);
   return size + convSize(TypeReqString, type);
 }
 
 U32 StrcatExprNode::compile(CodeWriter& code, U32 ip, TypeReq type) {
   GUARD_DEPTH(ip)
   ip = left->compile(code, ip, TypeReqString);
-  if (!appendChar) {
-    code[ip++] = OP_AdvanceString;
-  } else {
-    code[ip++] = OP_AdvanceStringAppendChar;
-    code[ip++] = U32(appendChar);
-  }
+  if (!appendChar)
+    ip = emit<OP_AdvanceString>(code, ip);
+  else
+    ip = emit<OP_AdvanceStringAppendChar>(code, ip, appendChar);
   ip = right->compile(code, ip, TypeReqString);
-  code[ip++] = OP_RewindString;
+  ip = emit<OP_RewindString>(code, ip);
   return emitConversion(code, ip, TypeReqString, type);
 }
 
@@ -664,15 +725,16 @@ TypeReq StrcatExprNode::getPreferredType() { return TypeReqString; }
 
 U32 CommaCatExprNode::precompile(TypeReq type) {
   GUARD_DEPTH(0)
-  return left->precompile(TypeReqString) + right->precompile(TypeReqString) + 2 + convSize(TypeReqString, type);
+  return left->precompile(TypeReqString) + right->precompile(TypeReqString) +
+         opsSize(OP_AdvanceStringComma, OP_RewindString) + convSize(TypeReqString, type);
 }
 
 U32 CommaCatExprNode::compile(CodeWriter& code, U32 ip, TypeReq type) {
   GUARD_DEPTH(ip)
   ip = left->compile(code, ip, TypeReqString);
-  code[ip++] = OP_AdvanceStringComma;
+  ip = emit<OP_AdvanceStringComma>(code, ip);
   ip = right->compile(code, ip, TypeReqString);
-  code[ip++] = OP_RewindString;
+  ip = emit<OP_RewindString>(code, ip);
   if (type == TypeReqUInt || type == TypeReqFloat)
     Con::warnf("%s (%d): converting comma string to a number... probably wrong.", fileLabel(dbgFileName),
                dbgLineNumber);
@@ -686,16 +748,16 @@ U32 IntUnaryExprNode::precompile(TypeReq type) {
   integer = true;
   TypeReq pref = expr->getPreferredType();
   if (op == '!' && (pref == TypeReqFloat || pref == TypeReqString)) integer = false;
-  return expr->precompile(integer ? TypeReqUInt : TypeReqFloat) + 1 + convSize(TypeReqUInt, type);
+  return expr->precompile(integer ? TypeReqUInt : TypeReqFloat) + opSize(OP_Not) + convSize(TypeReqUInt, type);
 }
 
 U32 IntUnaryExprNode::compile(CodeWriter& code, U32 ip, TypeReq type) {
   GUARD_DEPTH(ip)
   ip = expr->compile(code, ip, integer ? TypeReqUInt : TypeReqFloat);
   if (op == '!')
-    code[ip++] = integer ? OP_Not : OP_NotFloat;
+    ip = integer ? emit<OP_Not>(code, ip) : emit<OP_NotFloat>(code, ip);
   else
-    code[ip++] = OP_Complement;
+    ip = emit<OP_Complement>(code, ip);
   return emitConversion(code, ip, TypeReqUInt, type);
 }
 
@@ -703,13 +765,13 @@ TypeReq IntUnaryExprNode::getPreferredType() { return TypeReqUInt; }
 
 U32 FloatUnaryExprNode::precompile(TypeReq type) {
   GUARD_DEPTH(0)
-  return expr->precompile(TypeReqFloat) + 1 + convSize(TypeReqFloat, type);
+  return expr->precompile(TypeReqFloat) + opSize(OP_Negate) + convSize(TypeReqFloat, type);
 }
 
 U32 FloatUnaryExprNode::compile(CodeWriter& code, U32 ip, TypeReq type) {
   GUARD_DEPTH(ip)
   ip = expr->compile(code, ip, TypeReqFloat);
-  code[ip++] = OP_Negate;
+  ip = emit<OP_Negate>(code, ip);
   return emitConversion(code, ip, TypeReqFloat, type);
 }
 
@@ -719,29 +781,21 @@ U32 VarNode::precompile(TypeReq type) {
   GUARD_DEPTH(0)
   if (type == TypeReqNone) return 0;
   precompileIdent(varName);
-  return (arrayIndex ? arrayIndex->precompile(TypeReqString) + 6 : 3) + 1;
+  U32 select = arrayIndex ? arrayIndex->precompile(TypeReqString) + kArrayNameSize + opSize(OP_SelectArrayVariable)
+                          : opSize(OP_SelectVariable);
+  return select + opSize(loadVariableOp(type));
 }
 
 U32 VarNode::compile(CodeWriter& code, U32 ip, TypeReq type) {
   GUARD_DEPTH(ip)
   if (type == TypeReqNone) return ip;
   if (arrayIndex) {
-    code[ip++] = OP_LoadImmediateIdent;
-    ip = compileIdent(varName, code, ip);
-    code[ip++] = OP_AdvanceString;
-    ip = arrayIndex->compile(code, ip, TypeReqString);
-    code[ip++] = OP_RewindString;
-    code[ip++] = OP_SelectArrayVariable;
+    ip = emitArrayName(code, ip, varName, arrayIndex);
+    ip = emit<OP_SelectArrayVariable>(code, ip);
   } else {
-    code[ip++] = OP_SelectVariable;
-    ip = compileIdent(varName, code, ip);
+    ip = emit<OP_SelectVariable>(code, ip, varName);
   }
-  switch (type) {
-    case TypeReqUInt: code[ip++] = OP_LoadVariableInt; break;
-    case TypeReqFloat: code[ip++] = OP_LoadVariableFloat; break;
-    default: code[ip++] = OP_LoadVariableString; break;
-  }
-  return ip;
+  return emit(code, ip, loadVariableOp(type));
 }
 
 TypeReq VarNode::getPreferredType() { return TypeReqNone; }
@@ -752,17 +806,16 @@ U32 IntNode::precompile(TypeReq type) {
     index = getCurrentStringTable()->addIntString(U32(value));
   else if (type == TypeReqFloat)
     index = getCurrentFloatTable()->add(value);
-  return 2;
+  return kImmediateSize;
 }
 
 U32 IntNode::compile(CodeWriter& code, U32 ip, TypeReq type) {
   switch (type) {
-    case TypeReqUInt: code[ip++] = OP_LoadImmediateInt; code[ip++] = U32(value); break;
-    case TypeReqString: code[ip++] = OP_LoadImmediateString; code[ip++] = index; break;
-    case TypeReqFloat: code[ip++] = OP_LoadImmediateFloat; code[ip++] = index; break;
-    default: break;
+    case TypeReqUInt: return emit<OP_LoadImmediateInt>(code, ip, U32(value));
+    case TypeReqString: return emit<OP_LoadImmediateString>(code, ip, index);
+    case TypeReqFloat: return emit<OP_LoadImmediateFloat>(code, ip, index);
+    default: return ip;
   }
-  return ip;
 }
 
 TypeReq IntNode::getPreferredType() { return TypeReqUInt; }
@@ -773,17 +826,16 @@ U32 FloatNode::precompile(TypeReq type) {
     index = getCurrentStringTable()->addFloatString(value);
   else if (type == TypeReqFloat)
     index = getCurrentFloatTable()->add(value);
-  return 2;
+  return kImmediateSize;
 }
 
 U32 FloatNode::compile(CodeWriter& code, U32 ip, TypeReq type) {
   switch (type) {
-    case TypeReqUInt: code[ip++] = OP_LoadImmediateInt; code[ip++] = floatToU32(value); break;
-    case TypeReqString: code[ip++] = OP_LoadImmediateString; code[ip++] = index; break;
-    case TypeReqFloat: code[ip++] = OP_LoadImmediateFloat; code[ip++] = index; break;
-    default: break;
+    case TypeReqUInt: return emit<OP_LoadImmediateInt>(code, ip, floatToU32(value));
+    case TypeReqString: return emit<OP_LoadImmediateString>(code, ip, index);
+    case TypeReqFloat: return emit<OP_LoadImmediateFloat>(code, ip, index);
+    default: return ip;
   }
-  return ip;
 }
 
 TypeReq FloatNode::getPreferredType() { return TypeReqFloat; }
@@ -791,34 +843,27 @@ TypeReq FloatNode::getPreferredType() { return TypeReqFloat; }
 U32 StrConstNode::precompile(TypeReq type) {
   if (doc) {
     index = getCurrentStringTable()->add(str, true, false);
-    return 2;
+    return opSize(OP_DocBlockString);
   }
   if (type == TypeReqString) {
     index = getCurrentStringTable()->add(str, true, tag);
-    return 2;
+    return kImmediateSize;
   }
   if (type == TypeReqNone) return 0;
   fVal = consoleStringToNumber(str, dbgFileName, U32(dbgLineNumber));
   if (type == TypeReqFloat) index = getCurrentFloatTable()->add(fVal);
-  return 2;
+  return kImmediateSize;
 }
 
 U32 StrConstNode::compile(CodeWriter& code, U32 ip, TypeReq type) {
-  if (doc) {
-    code[ip++] = OP_DocBlockString;
-    code[ip++] = index;
-    return ip;
-  }
+  if (doc) return emit<OP_DocBlockString>(code, ip, index);
   switch (type) {
     case TypeReqString:
-      code[ip++] = tag ? OP_TagToString : OP_LoadImmediateString;
-      code[ip++] = index;
-      break;
-    case TypeReqUInt: code[ip++] = OP_LoadImmediateInt; code[ip++] = floatToU32(fVal); break;
-    case TypeReqFloat: code[ip++] = OP_LoadImmediateFloat; code[ip++] = index; break;
-    default: break;
+      return tag ? emit<OP_TagToString>(code, ip, index) : emit<OP_LoadImmediateString>(code, ip, index);
+    case TypeReqUInt: return emit<OP_LoadImmediateInt>(code, ip, floatToU32(fVal));
+    case TypeReqFloat: return emit<OP_LoadImmediateFloat>(code, ip, index);
+    default: return ip;
   }
-  return ip;
 }
 
 TypeReq StrConstNode::getPreferredType() { return TypeReqString; }
@@ -826,25 +871,21 @@ TypeReq StrConstNode::getPreferredType() { return TypeReqString; }
 U32 ConstantNode::precompile(TypeReq type) {
   if (type == TypeReqString) {
     precompileIdent(value);
-    return 3;
+    return opSize(OP_LoadImmediateIdent);
   }
   if (type == TypeReqNone) return 0;
   fVal = consoleStringToNumber(value, dbgFileName, U32(dbgLineNumber));
   if (type == TypeReqFloat) index = getCurrentFloatTable()->add(fVal);
-  return 2;
+  return kImmediateSize;
 }
 
 U32 ConstantNode::compile(CodeWriter& code, U32 ip, TypeReq type) {
   switch (type) {
-    case TypeReqString:
-      code[ip++] = OP_LoadImmediateIdent;
-      ip = compileIdent(value, code, ip);
-      break;
-    case TypeReqUInt: code[ip++] = OP_LoadImmediateInt; code[ip++] = floatToU32(fVal); break;
-    case TypeReqFloat: code[ip++] = OP_LoadImmediateFloat; code[ip++] = index; break;
-    default: break;
+    case TypeReqString: return emit<OP_LoadImmediateIdent>(code, ip, value);
+    case TypeReqUInt: return emit<OP_LoadImmediateInt>(code, ip, floatToU32(fVal));
+    case TypeReqFloat: return emit<OP_LoadImmediateFloat>(code, ip, index);
+    default: return ip;
   }
-  return ip;
 }
 
 TypeReq ConstantNode::getPreferredType() { return TypeReqString; }
@@ -856,34 +897,28 @@ U32 AssignExprNode::precompile(TypeReq type) {
   if (subType == TypeReqNone) subType = TypeReqString;
   precompileIdent(varName);
   U32 size = expr->precompile(subType);
-  if (arrayIndex)
-    size += (subType == TypeReqString ? 2 : 0) + 6 + arrayIndex->precompile(TypeReqString);
-  else
-    size += 3;
-  return size + 1 + convSize(subType, type);
+  if (arrayIndex) {
+    // A text value waits on the string stack while the name is built.
+    if (subType == TypeReqString) size += opsSize(OP_AdvanceString, OP_TerminateRewindString);
+    size += kArrayNameSize + arrayIndex->precompile(TypeReqString) + opSize(OP_SelectArrayVariableCreate);
+  } else {
+    size += opSize(OP_SelectVariableCreate);
+  }
+  return size + opSize(saveVariableOp(subType)) + convSize(subType, type);
 }
 
 U32 AssignExprNode::compile(CodeWriter& code, U32 ip, TypeReq type) {
   GUARD_DEPTH(ip)
   ip = expr->compile(code, ip, subType);
   if (arrayIndex) {
-    if (subType == TypeReqString) code[ip++] = OP_AdvanceString;
-    code[ip++] = OP_LoadImmediateIdent;
-    ip = compileIdent(varName, code, ip);
-    code[ip++] = OP_AdvanceString;
-    ip = arrayIndex->compile(code, ip, TypeReqString);
-    code[ip++] = OP_RewindString;
-    code[ip++] = OP_SelectArrayVariableCreate;
-    if (subType == TypeReqString) code[ip++] = OP_TerminateRewindString;
+    if (subType == TypeReqString) ip = emit<OP_AdvanceString>(code, ip);
+    ip = emitArrayName(code, ip, varName, arrayIndex);
+    ip = emit<OP_SelectArrayVariableCreate>(code, ip);
+    if (subType == TypeReqString) ip = emit<OP_TerminateRewindString>(code, ip);
   } else {
-    code[ip++] = OP_SelectVariableCreate;
-    ip = compileIdent(varName, code, ip);
+    ip = emit<OP_SelectVariableCreate>(code, ip, varName);
   }
-  switch (subType) {
-    case TypeReqUInt: code[ip++] = OP_SaveVariableInt; break;
-    case TypeReqFloat: code[ip++] = OP_SaveVariableFloat; break;
-    default: code[ip++] = OP_SaveVariableString; break;
-  }
+  ip = emit(code, ip, saveVariableOp(subType));
   return emitConversion(code, ip, subType, type);
 }
 
@@ -898,29 +933,25 @@ U32 AssignOpExprNode::precompile(TypeReq type) {
   precompileIdent(varName);
   U32 size = expr->precompile(subType);
   if (arrayIndex)
-    size += 6 + arrayIndex->precompile(TypeReqString);
+    size += kArrayNameSize + arrayIndex->precompile(TypeReqString) + opSize(OP_SelectArrayVariableCreate);
   else
-    size += 3;
-  return size + 3 + convSize(subType, type);
+    size += opSize(OP_SelectVariableCreate);
+  return size + opSize(loadVariableOp(subType)) + opSize(operand) + opSize(saveVariableOp(subType)) +
+         convSize(subType, type);
 }
 
 U32 AssignOpExprNode::compile(CodeWriter& code, U32 ip, TypeReq type) {
   GUARD_DEPTH(ip)
   ip = expr->compile(code, ip, subType);
   if (arrayIndex) {
-    code[ip++] = OP_LoadImmediateIdent;
-    ip = compileIdent(varName, code, ip);
-    code[ip++] = OP_AdvanceString;
-    ip = arrayIndex->compile(code, ip, TypeReqString);
-    code[ip++] = OP_RewindString;
-    code[ip++] = OP_SelectArrayVariableCreate;
+    ip = emitArrayName(code, ip, varName, arrayIndex);
+    ip = emit<OP_SelectArrayVariableCreate>(code, ip);
   } else {
-    code[ip++] = OP_SelectVariableCreate;
-    ip = compileIdent(varName, code, ip);
+    ip = emit<OP_SelectVariableCreate>(code, ip, varName);
   }
-  code[ip++] = subType == TypeReqFloat ? OP_LoadVariableFloat : OP_LoadVariableInt;
-  code[ip++] = operand;
-  code[ip++] = subType == TypeReqFloat ? OP_SaveVariableFloat : OP_SaveVariableInt;
+  ip = emit(code, ip, loadVariableOp(subType));
+  ip = emit(code, ip, operand);
+  ip = emit(code, ip, saveVariableOp(subType));
   return emitConversion(code, ip, subType, type);
 }
 
@@ -939,25 +970,26 @@ TypeReq TTagExprNode::getPreferredType() { return TypeReqNone; }
 
 U32 FuncCallExprNode::precompile(TypeReq type) {
   GUARD_DEPTH(0)
-  U32 size = 1;
+  U32 size = opSize(OP_PushFrame);
   for (StmtNode* walk = args; walk && !gTooDeep; walk = walk->next)
-    size += static_cast<ExprNode*>(walk)->precompile(TypeReqString) + 1;
+    size += static_cast<ExprNode*>(walk)->precompile(TypeReqString) + opSize(OP_PushArgument);
   precompileIdent(funcName);
   precompileIdent(nameSpace);
-  return size + 6 + convSize(TypeReqString, type);
+  static_assert(opSize(OP_CallFunctionResolve) == opSize(OP_CallFunction));
+  return size + opSize(OP_CallFunction) + convSize(TypeReqString, type);
 }
 
 U32 FuncCallExprNode::compile(CodeWriter& code, U32 ip, TypeReq type) {
   GUARD_DEPTH(ip)
-  code[ip++] = OP_PushFrame;
+  ip = emit<OP_PushFrame>(code, ip);
   for (StmtNode* walk = args; walk && !gTooDeep; walk = walk->next) {
     ip = static_cast<ExprNode*>(walk)->compile(code, ip, TypeReqString);
-    code[ip++] = OP_PushArgument;
+    ip = emit<OP_PushArgument>(code, ip);
   }
-  code[ip++] = callType == FunctionCall ? OP_CallFunctionResolve : OP_CallFunction;
-  ip = compileIdent(funcName, code, ip);
-  ip = compileIdent(nameSpace, code, ip);
-  code[ip++] = U32(callType);
+  if (callType == FunctionCall)
+    ip = emit<OP_CallFunctionResolve>(code, ip, funcName, nameSpace, U32(callType));
+  else
+    ip = emit<OP_CallFunction>(code, ip, funcName, nameSpace, U32(callType));
   return emitConversion(code, ip, TypeReqString, type);
 }
 
@@ -968,8 +1000,9 @@ U32 SlotAccessNode::precompile(TypeReq type) {
   if (type == TypeReqNone) return 0;
   precompileIdent(slotName);
   U32 size = 0;
-  if (arrayExpr) size += arrayExpr->precompile(TypeReqString) + 1 + 2;
-  return size + objectExpr->precompile(TypeReqString) + 1 + 3 + 1;
+  if (arrayExpr) size += arrayExpr->precompile(TypeReqString) + kFieldIndexSize;
+  return size + objectExpr->precompile(TypeReqString) + opsSize(OP_SelectObject, OP_SelectField) +
+         opSize(loadFieldOp(type));
 }
 
 U32 SlotAccessNode::compile(CodeWriter& code, U32 ip, TypeReq type) {
@@ -977,22 +1010,13 @@ U32 SlotAccessNode::compile(CodeWriter& code, U32 ip, TypeReq type) {
   if (type == TypeReqNone) return ip;
   if (arrayExpr) {
     ip = arrayExpr->compile(code, ip, TypeReqString);
-    code[ip++] = OP_AdvanceString;
+    ip = emit<OP_AdvanceString>(code, ip);
   }
   ip = objectExpr->compile(code, ip, TypeReqString);
-  code[ip++] = OP_SelectObject;
-  code[ip++] = OP_SelectField;
-  ip = compileIdent(slotName, code, ip);
-  if (arrayExpr) {
-    code[ip++] = OP_TerminateRewindString;
-    code[ip++] = OP_SelectFieldArray;
-  }
-  switch (type) {
-    case TypeReqUInt: code[ip++] = OP_LoadFieldInt; break;
-    case TypeReqFloat: code[ip++] = OP_LoadFieldFloat; break;
-    default: code[ip++] = OP_LoadFieldString; break;
-  }
-  return ip;
+  ip = emit<OP_SelectObject>(code, ip);
+  ip = emit<OP_SelectField>(code, ip, slotName);
+  if (arrayExpr) ip = emitFieldIndex(code, ip);
+  return emit(code, ip, loadFieldOp(type));
 }
 
 TypeReq SlotAccessNode::getPreferredType() { return TypeReqNone; }
@@ -1000,18 +1024,17 @@ TypeReq SlotAccessNode::getPreferredType() { return TypeReqNone; }
 U32 InternalSlotAccessNode::precompile(TypeReq type) {
   GUARD_DEPTH(0)
   if (type == TypeReqNone) return 0;
-  return objectExpr->precompile(TypeReqString) + 1 + slotExpr->precompile(TypeReqString) + 2 +
-         convSize(TypeReqUInt, type);
+  return objectExpr->precompile(TypeReqString) + opSize(OP_SelectObject) + slotExpr->precompile(TypeReqString) +
+         opSize(OP_SelectInternalObject) + convSize(TypeReqUInt, type);
 }
 
 U32 InternalSlotAccessNode::compile(CodeWriter& code, U32 ip, TypeReq type) {
   GUARD_DEPTH(ip)
   if (type == TypeReqNone) return ip;
   ip = objectExpr->compile(code, ip, TypeReqString);
-  code[ip++] = OP_SelectObject;
+  ip = emit<OP_SelectObject>(code, ip);
   ip = slotExpr->compile(code, ip, TypeReqString);
-  code[ip++] = OP_SelectInternalObject;
-  code[ip++] = recurse;
+  ip = emit<OP_SelectInternalObject>(code, ip, recurse);
   return emitConversion(code, ip, TypeReqUInt, type);
 }
 
@@ -1020,37 +1043,33 @@ TypeReq InternalSlotAccessNode::getPreferredType() { return TypeReqUInt; }
 U32 SlotAssignNode::precompile(TypeReq type) {
   GUARD_DEPTH(0)
   precompileIdent(slotName);
-  U32 size = valueExpr->precompile(TypeReqString) + 1;
-  if (arrayExpr) size += arrayExpr->precompile(TypeReqString) + 1 + 2;
+  U32 size = valueExpr->precompile(TypeReqString) + opSize(OP_AdvanceString);
+  if (arrayExpr) size += arrayExpr->precompile(TypeReqString) + kFieldIndexSize;
   if (objectExpr)
-    size += objectExpr->precompile(TypeReqString) + 1;
+    size += objectExpr->precompile(TypeReqString) + opSize(OP_SelectObject);
   else
-    size += 1;
-  return size + 3 + 1 + 1 + convSize(TypeReqString, type);
+    size += opSize(OP_SelectNewObject);
+  return size + opsSize(OP_SelectField, OP_TerminateRewindString, OP_SaveFieldString) + convSize(TypeReqString, type);
 }
 
 U32 SlotAssignNode::compile(CodeWriter& code, U32 ip, TypeReq type) {
   GUARD_DEPTH(ip)
   ip = valueExpr->compile(code, ip, TypeReqString);
-  code[ip++] = OP_AdvanceString;
+  ip = emit<OP_AdvanceString>(code, ip);
   if (arrayExpr) {
     ip = arrayExpr->compile(code, ip, TypeReqString);
-    code[ip++] = OP_AdvanceString;
+    ip = emit<OP_AdvanceString>(code, ip);
   }
   if (objectExpr) {
     ip = objectExpr->compile(code, ip, TypeReqString);
-    code[ip++] = OP_SelectObject;
+    ip = emit<OP_SelectObject>(code, ip);
   } else {
-    code[ip++] = OP_SelectNewObject;
+    ip = emit<OP_SelectNewObject>(code, ip);
   }
-  code[ip++] = OP_SelectField;
-  ip = compileIdent(slotName, code, ip);
-  if (arrayExpr) {
-    code[ip++] = OP_TerminateRewindString;
-    code[ip++] = OP_SelectFieldArray;
-  }
-  code[ip++] = OP_TerminateRewindString;
-  code[ip++] = OP_SaveFieldString;
+  ip = emit<OP_SelectField>(code, ip, slotName);
+  if (arrayExpr) ip = emitFieldIndex(code, ip);
+  ip = emit<OP_TerminateRewindString>(code, ip);
+  ip = emit<OP_SaveFieldString>(code, ip);
   return emitConversion(code, ip, TypeReqString, type);
 }
 
@@ -1061,9 +1080,10 @@ U32 SlotAssignOpNode::precompile(TypeReq type) {
   assignOpTypeOp(op, subType, operand);
   precompileIdent(slotName);
   U32 size = valueExpr->precompile(subType);
-  if (arrayExpr) size += arrayExpr->precompile(TypeReqString) + 1 + 2;
-  size += objectExpr->precompile(TypeReqString) + 1 + 3;
-  return size + 3 + convSize(subType, type);
+  if (arrayExpr) size += arrayExpr->precompile(TypeReqString) + kFieldIndexSize;
+  size += objectExpr->precompile(TypeReqString) + opsSize(OP_SelectObject, OP_SelectField);
+  return size + opSize(loadFieldOp(subType)) + opSize(operand) + opSize(saveFieldOp(subType)) +
+         convSize(subType, type);
 }
 
 U32 SlotAssignOpNode::compile(CodeWriter& code, U32 ip, TypeReq type) {
@@ -1071,19 +1091,15 @@ U32 SlotAssignOpNode::compile(CodeWriter& code, U32 ip, TypeReq type) {
   ip = valueExpr->compile(code, ip, subType);
   if (arrayExpr) {
     ip = arrayExpr->compile(code, ip, TypeReqString);
-    code[ip++] = OP_AdvanceString;
+    ip = emit<OP_AdvanceString>(code, ip);
   }
   ip = objectExpr->compile(code, ip, TypeReqString);
-  code[ip++] = OP_SelectObject;
-  code[ip++] = OP_SelectField;
-  ip = compileIdent(slotName, code, ip);
-  if (arrayExpr) {
-    code[ip++] = OP_TerminateRewindString;
-    code[ip++] = OP_SelectFieldArray;
-  }
-  code[ip++] = subType == TypeReqFloat ? OP_LoadFieldFloat : OP_LoadFieldInt;
-  code[ip++] = operand;
-  code[ip++] = subType == TypeReqFloat ? OP_SaveFieldFloat : OP_SaveFieldInt;
+  ip = emit<OP_SelectObject>(code, ip);
+  ip = emit<OP_SelectField>(code, ip, slotName);
+  if (arrayExpr) ip = emitFieldIndex(code, ip);
+  ip = emit(code, ip, loadFieldOp(subType));
+  ip = emit(code, ip, operand);
+  ip = emit(code, ip, saveFieldOp(subType));
   return emitConversion(code, ip, subType, type);
 }
 
@@ -1096,7 +1112,7 @@ U32 ObjectDeclNode::precompileSubObject(bool) {
   GUARD_DEPTH(0)
   U32 argSize = 0;
   for (StmtNode* walk = argList; walk; walk = walk->next)
-    argSize += static_cast<ExprNode*>(walk)->precompile(TypeReqString) + 1;
+    argSize += static_cast<ExprNode*>(walk)->precompile(TypeReqString) + opSize(OP_PushArgument);
   U32 nameSize = objectNameExpr->precompile(TypeReqString);
   U32 classSize = classNameExpr->precompile(TypeReqString);
   U32 slotSize = 0;
@@ -1106,48 +1122,40 @@ U32 ObjectDeclNode::precompileSubObject(bool) {
   for (StmtNode* walk = subObjects; walk; walk = walk->next)
     subSize += static_cast<ObjectDeclNode*>(walk)->precompileSubObject(false);
   precompileIdent(parentObject);
-  failOffset = 14 + classSize + nameSize + argSize + slotSize + subSize;
+  failOffset = opSize(OP_PushFrame) + classSize + nameSize + opsSize(OP_PushArgument, OP_PushArgument) + argSize +
+               opSize(OP_CreateObject) + slotSize + opSize(OP_AddObject) + subSize + opSize(OP_EndObject);
   return failOffset;
 }
 
 U32 ObjectDeclNode::compileSubObject(CodeWriter& code, U32 ip, bool root) {
   GUARD_DEPTH(ip)
   U32 start = ip;
-  code[ip++] = OP_PushFrame;
+  ip = emit<OP_PushFrame>(code, ip);
   ip = classNameExpr->compile(code, ip, TypeReqString);
-  code[ip++] = OP_PushArgument;
+  ip = emit<OP_PushArgument>(code, ip);
   ip = objectNameExpr->compile(code, ip, TypeReqString);
-  code[ip++] = OP_PushArgument;
+  ip = emit<OP_PushArgument>(code, ip);
   for (StmtNode* walk = argList; walk; walk = walk->next) {
     ip = static_cast<ExprNode*>(walk)->compile(code, ip, TypeReqString);
-    code[ip++] = OP_PushArgument;
+    ip = emit<OP_PushArgument>(code, ip);
   }
-  code[ip++] = OP_CreateObject;
-  ip = compileIdent(parentObject, code, ip);
-  code[ip++] = isDatablock;
-  code[ip++] = isClassNameInternal;
-  code[ip++] = isMessage;
-  code[ip++] = start + failOffset;
+  ip = emit<OP_CreateObject>(code, ip, parentObject, isDatablock, isClassNameInternal, isMessage, start + failOffset);
   for (StmtNode* walk = slotDecls; walk; walk = walk->next)
     ip = static_cast<ExprNode*>(walk)->compile(code, ip, TypeReqNone);
-  code[ip++] = OP_AddObject;
-  code[ip++] = root;
+  ip = emit<OP_AddObject>(code, ip, root);
   for (StmtNode* walk = subObjects; walk; walk = walk->next)
     ip = static_cast<ObjectDeclNode*>(walk)->compileSubObject(code, ip, false);
-  code[ip++] = OP_EndObject;
-  code[ip++] = root || isDatablock;
-  return ip;
+  return emit<OP_EndObject>(code, ip, root || isDatablock);
 }
 
 U32 ObjectDeclNode::precompile(TypeReq type) {
   GUARD_DEPTH(0)
-  return 2 + precompileSubObject(true) + convSize(TypeReqUInt, type);
+  return opSize(OP_LoadImmediateInt) + precompileSubObject(true) + convSize(TypeReqUInt, type);
 }
 
 U32 ObjectDeclNode::compile(CodeWriter& code, U32 ip, TypeReq type) {
   GUARD_DEPTH(ip)
-  code[ip++] = OP_LoadImmediateInt;
-  code[ip++] = 0;
+  ip = emit<OP_LoadImmediateInt>(code, ip, 0);
   ip = compileSubObject(code, ip, true);
   return emitConversion(code, ip, TypeReqUInt, type);
 }

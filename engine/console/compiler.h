@@ -158,8 +158,8 @@ struct CompiledScript {
   std::vector<F64> globalFloats;
   std::vector<F64> functionFloats;
   std::vector<CompilerIdentTable::Entry> identPatches;
-  U32 precompiledSize = 0;  // first pass total + 1
-  U32 compiledSize = 0;     // second pass end + 1
+  U32 precompiledSize = 0;  // first pass total, final Return included
+  U32 compiledSize = 0;     // second pass end, final Return included
   U32 breakPairCount = 0;
 };
 

@@ -11,8 +11,14 @@
 //   B  flag (0 or 1)                 C  a character
 //   K  call kind (0 function, 1 method, 2 parent)
 //   P  parameter count n, then n identifiers
+// Every other letter takes one word. The code generator writes instructions
+// from these letters (codeEmit.h) and sizes them with opSize, and the
+// compiled-file reader steps over them the same way.
 // Stack effect: i = integer stack, f = float stack, s = string stack,
 // o = current object/field/variable selection, a = argument frames.
+#include <array>
+#include <iterator>
+
 #include "platform/types.h"
 
 #define CONSOLE_OPCODES(X)                                        \
@@ -120,6 +126,64 @@ inline constexpr OpcodeInfo gOpcodeInfo[] = {
     CONSOLE_OPCODES(CONSOLE_OPCODE_INFO)
 #undef CONSOLE_OPCODE_INFO
 };
+
+// Code words of one operand letter. A 'P' list takes one word for its count
+// here; each of its names takes kParamNameWords more.
+constexpr U32 operandLetterWords(char letter) { return letter == 'N' ? 2 : 1; }
+constexpr U32 kParamNameWords = 2;
+
+// Operand count, words without a 'P' list's names, and whether there is a
+// 'P' list, of every instruction; worked out from the letters once.
+struct OpcodeLayout {
+  U8 operands = 0;
+  U8 words = 0;
+  bool paramList = false;
+};
+
+inline constexpr auto gOpcodeLayout = [] {
+  std::array<OpcodeLayout, std::size(gOpcodeInfo)> table{};
+  for (size_t op = 0; op < table.size(); ++op) {
+    table[op].words = 1;
+    for (const char* p = gOpcodeInfo[op].operands; *p; ++p) {
+      table[op].operands++;
+      table[op].words = U8(table[op].words + operandLetterWords(*p));
+      if (*p == 'P') table[op].paramList = true;
+    }
+  }
+  return table;
+}();
+
+constexpr U32 operandCount(U32 op) { return gOpcodeLayout[op].operands; }
+
+// Words of one instruction, opcode included; paramCount is the length of
+// its 'P' list, if it has one.
+constexpr U32 opSize(U32 op, U32 paramCount = 0) {
+  const OpcodeLayout& layout = gOpcodeLayout[op];
+  return layout.words + (layout.paramList ? kParamNameWords * paramCount : 0);
+}
+
+// Words of a run of instructions without 'P' lists.
+template <typename... Ops>
+constexpr U32 opsSize(Ops... ops) {
+  return (opSize(ops) + ...);
+}
+
+// Position of operand `index` from the opcode word. A 'P' list only ever
+// comes last, so no operand's position depends on a list length.
+constexpr U32 operandOffset(U32 op, U32 index) {
+  U32 at = 1;
+  for (U32 i = 0; i < index; ++i) at += operandLetterWords(gOpcodeInfo[op].operands[i]);
+  return at;
+}
+
+static_assert(
+    [] {
+      for (const OpcodeInfo& info : gOpcodeInfo)
+        for (const char* p = info.operands; *p; ++p)
+          if (*p == 'P' && p[1]) return false;
+      return true;
+    }(),
+    "a parameter list must be the last operand");
 
 static_assert(OP_DeclareFunction == 0 && OP_Return == 11 && OP_LoadImmediateInt == 64 &&
                   OP_CallFunctionResolve == 70 && OP_PushFrame == 80 && OP_Breakpoint == 81 &&
