@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <strings.h>
+#include <thread>
 
 #include "console/console.h"
 #include "console/consoleObject.h"
@@ -22,6 +24,22 @@ SimObject* const kNotInDictionary = reinterpret_cast<SimObject*>(~uintptr_t(0));
 
 U32 hashPointer(StringTableEntry name) { return U32(reinterpret_cast<uintptr_t>(name) >> 2); }
 
+// The id dictionary's lock. Every field access and method call of a script
+// finds its object by id, and a re-entrant mutex cost more than the look-up
+// itself; nothing done under this lock takes it again, and it is held for a
+// few instructions only, so a waiting thread spins.
+class SpinLock {
+ public:
+  void lock() {
+    while (mHeld.exchange(true, std::memory_order_acquire))
+      while (mHeld.load(std::memory_order_relaxed)) std::this_thread::yield();
+  }
+  void unlock() { mHeld.store(false, std::memory_order_release); }
+
+ private:
+  std::atomic<bool> mHeld{false};
+};
+
 // Ids: 4096 chains keyed by the low bits of the id.
 class SimIdDictionary {
  public:
@@ -35,7 +53,7 @@ class SimIdDictionary {
 
  private:
   SimObject* mTable[TableSize];
-  Mutex mMutex;
+  SpinLock mLock;
 };
 
 SimIdDictionary* gIdDictionary = nullptr;
@@ -70,14 +88,14 @@ struct SimObjectAccess {
 };
 
 void SimIdDictionary::insert(SimObject* obj) {
-  std::lock_guard<Mutex> guard(mMutex);
+  std::lock_guard<SpinLock> guard(mLock);
   SimObject*& head = mTable[obj->getId() & TableMask];
   SimObjectAccess::idLink(obj) = head;
   head = obj;
 }
 
 void SimIdDictionary::remove(SimObject* obj) {
-  std::lock_guard<Mutex> guard(mMutex);
+  std::lock_guard<SpinLock> guard(mLock);
   for (SimObject** walk = &mTable[obj->getId() & TableMask]; *walk; walk = &SimObjectAccess::idLink(*walk)) {
     if (*walk == obj) {
       *walk = SimObjectAccess::idLink(obj);
@@ -88,7 +106,7 @@ void SimIdDictionary::remove(SimObject* obj) {
 }
 
 SimObject* SimIdDictionary::find(U32 id) {
-  std::lock_guard<Mutex> guard(mMutex);
+  std::lock_guard<SpinLock> guard(mLock);
   for (SimObject* walk = mTable[id & TableMask]; walk; walk = SimObjectAccess::idLink(walk))
     if (walk->getId() == id) return walk;
   return nullptr;
@@ -312,23 +330,23 @@ bool isInitialized() { return gIdDictionary != nullptr; }
 
 SimObject* findObject(SimObjectId id) { return gIdDictionary ? gIdDictionary->find(id) : nullptr; }
 
-// Decimal digits to an id; values past 32 bits wrap as the C library's
-// conversion to unsigned does.
-static SimObjectId readId(const char* s, const char* end) {
-  U32 v = 0;
-  for (; s < end && *s >= '0' && *s <= '9'; ++s) v = v * 10u + U32(*s - '0');
-  return v;
-}
-
 SimObject* findObject(const char* name) {
   if (!name || !gIdDictionary) return nullptr;
   if (*name == '/') return gRootGroup ? gRootGroup->findObject(name + 1) : nullptr;
-  const char* slash = strchr(name, '/');
   if (*name >= '0' && *name <= '9') {
-    SimObject* obj = findObject(readId(name, slash ? slash : name + strlen(name)));
+    // The leading digits are the id (past 32 bits they wrap, as the C
+    // library's conversion to unsigned does); anything after them is ignored
+    // up to a "/" that starts a path.
+    U32 id = 0;
+    const char* p = name;
+    for (; *p >= '0' && *p <= '9'; ++p) id = id * 10u + U32(*p - '0');
+    SimObject* obj = findObject(id);
+    if (!*p) return obj;
+    const char* slash = strchr(p, '/');
     if (!slash) return obj;
     return obj ? obj->findObject(slash + 1) : nullptr;
   }
+  const char* slash = strchr(name, '/');
   S32 len = slash ? S32(slash - name) : S32(strlen(name));
   StringTableEntry ste = StringTable->lookupn(name, len);
   if (!ste) return nullptr;

@@ -60,16 +60,34 @@ SimFieldDictionary::Entry* allocEntry() {
 void freeEntry(SimFieldDictionary::Entry* e) {
   free(e->value);
   e->value = nullptr;
+  e->capacity = 0;
   e->slotName = nullptr;
   e->next = gEntryFree;
   gEntryFree = e;
 }
 
-char* copyText(const char* s) {
-  size_t n = strlen(s) + 1;
-  char* out = static_cast<char*>(malloc(n));
-  memcpy(out, s, n);
-  return out;
+// Stores a value of `size` bytes (with its terminator) into the entry. A
+// field rewritten in a loop keeps its buffer; one that shrank a lot gives
+// the memory back.
+void storeValue(SimFieldDictionary::Entry* e, const char* value, size_t size) {
+  if (size <= e->capacity && (e->capacity <= 256 || size * 4 > e->capacity)) {
+    memmove(e->value, value, size);
+    return;
+  }
+  size_t capacity = (size + 15) & ~size_t(15);
+  char* copy = static_cast<char*>(malloc(capacity));
+  memcpy(copy, value, size);  // before the free: value may lie in the old buffer
+  free(e->value);
+  e->value = copy;
+  e->capacity = U32(capacity);
+}
+
+// Whether an interned name is too long to be combined with an index text
+// in the 256-byte key buffer (true from 256 characters on).
+bool isLongName(StringTableEntry name) {
+  for (U32 i = 0; i < 256; ++i)
+    if (!name[i]) return false;
+  return true;
 }
 
 bool isMarker(const AbstractClassRep::Field& f) {
@@ -121,15 +139,14 @@ void SimFieldDictionary::setFieldValue(StringTableEntry slotName, const char* va
     }
     return;
   }
+  size_t size = strlen(value) + 1;
   if (field) {
-    char* copy = copyText(value);
-    free(field->value);
-    field->value = copy;
+    storeValue(field, value, size);
     return;
   }
   field = allocEntry();
   field->slotName = slotName;
-  field->value = copyText(value);
+  storeValue(field, value, size);
   *walk = field;  // end of the chain
   ++mVersion;
 }
@@ -333,7 +350,7 @@ const char* SimObject::getDataField(StringTableEntry slotName, const char* array
     if (!mFieldDictionary) return "";
     StringTableEntry key = slotName;
     // An empty index names the field itself (slot names are interned).
-    if (array && (array[0] || strlen(slotName) >= 256)) {
+    if (array && (array[0] || isLongName(slotName))) {
       char buf[256];
       snprintf(buf, sizeof buf, "%s%s", slotName, array);
       key = StringTable->insert(buf);
@@ -370,7 +387,7 @@ void SimObject::setDataField(StringTableEntry slotName, const char* array, const
   if (mFlags & ModDynamicFields) {
     if (!mFieldDictionary) mFieldDictionary = new SimFieldDictionary;
     StringTableEntry key = slotName;
-    if (array && (array[0] || strlen(slotName) >= 256)) {
+    if (array && (array[0] || isLongName(slotName))) {
       char buf[256];
       // A key that would not fit is refused rather than cut short, so two
       // long names never end up sharing one field.

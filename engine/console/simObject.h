@@ -21,6 +21,8 @@ class SimFieldDictionary {
     StringTableEntry slotName = nullptr;
     char* value = nullptr;
     Entry* next = nullptr;
+    // Bytes allocated for value: a new value that fits is copied in place.
+    U32 capacity = 0;
   };
 
   SimFieldDictionary();
