@@ -56,6 +56,23 @@ class SimIdDictionary {
   SpinLock mLock;
 };
 
+// The last name each thread looked up and what it found (null included).
+// Scripts name the same object again and again (a control, a data block),
+// and the string table and the dictionary cost far more than one compare.
+// Every change of the global names moves the generation on, so the cache
+// never answers with an object that was renamed, unregistered or deleted,
+// nor hides one that took the name since.
+std::atomic<U32> gNameGeneration{0};
+struct NameCache {
+  U32 generation = ~0u;
+  SimObject* object = nullptr;
+  U32 length = 0;
+  char text[64];
+};
+thread_local NameCache tNameCache;
+
+void namesChanged() { gNameGeneration.fetch_add(1, std::memory_order_acq_rel); }
+
 SimIdDictionary* gIdDictionary = nullptr;
 SimNameDictionary* gNameDictionary = nullptr;
 SimGroup* gRootGroup = nullptr;
@@ -117,12 +134,14 @@ SimObject* SimIdDictionary::find(U32 id) {
 
 SimNameDictionary::SimNameDictionary(Kind kind) : mKind(kind), mMutex(new Mutex) {
   if (kind == Global) {
+    namesChanged();
     mHashTableSize = 29;
     mHashTable = new SimObject*[29]();
   }
 }
 
 SimNameDictionary::~SimNameDictionary() {
+  if (mKind == Global) namesChanged();
   delete[] mHashTable;
   delete mMutex;
 }
@@ -139,6 +158,7 @@ void SimNameDictionary::insert(SimObject* obj) {
     mHashTableSize = 29;
     mHashTable = new SimObject*[29]();
   }
+  if (mKind == Global) namesChanged();
   SimObject*& head = mHashTable[hashPointer(obj->getName()) % U32(mHashTableSize)];
   link(obj) = head;
   head = obj;
@@ -173,6 +193,7 @@ void SimNameDictionary::remove(SimObject* obj) {
   for (SimObject** walk = &mHashTable[hashPointer(obj->getName()) % U32(mHashTableSize)]; *walk;
        walk = &link(*walk)) {
     if (*walk == obj) {
+      if (mKind == Global) namesChanged();
       *walk = link(obj);
       link(obj) = kNotInDictionary;
       --mHashEntryCount;
@@ -348,11 +369,25 @@ SimObject* findObject(const char* name) {
   }
   const char* slash = strchr(name, '/');
   S32 len = slash ? S32(slash - name) : S32(strlen(name));
+  if (slash) {
+    StringTableEntry ste = StringTable->lookupn(name, len);
+    SimObject* obj = ste && gNameDictionary ? gNameDictionary->find(ste) : nullptr;
+    return obj ? obj->findObject(slash + 1) : nullptr;
+  }
+  NameCache& cache = tNameCache;
+  // Read before the look-up: a change while it runs leaves the entry stale.
+  U32 generation = gNameGeneration.load(std::memory_order_acquire);
+  if (cache.generation == generation && cache.length == U32(len) && memcmp(cache.text, name, size_t(len)) == 0)
+    return cache.object;
   StringTableEntry ste = StringTable->lookupn(name, len);
-  if (!ste) return nullptr;
-  SimObject* obj = gNameDictionary ? gNameDictionary->find(ste) : nullptr;
-  if (!slash) return obj;
-  return obj ? obj->findObject(slash + 1) : nullptr;
+  SimObject* obj = ste && gNameDictionary ? gNameDictionary->find(ste) : nullptr;
+  if (size_t(len) < sizeof cache.text) {
+    memcpy(cache.text, name, size_t(len));
+    cache.length = U32(len);
+    cache.object = obj;
+    cache.generation = generation;
+  }
+  return obj;
 }
 
 SimObjectId getNextObjectId() { return gNextObjectId; }

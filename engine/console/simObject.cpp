@@ -121,10 +121,6 @@ SimFieldDictionary::~SimFieldDictionary() {
   }
 }
 
-U32 SimFieldDictionary::bucketOf(StringTableEntry name) {
-  return U32((reinterpret_cast<uintptr_t>(name) >> 2) % HashTableSize);
-}
-
 void SimFieldDictionary::setFieldValue(StringTableEntry slotName, const char* value) {
   if (!slotName) return;
   if (!value) value = "";
