@@ -82,6 +82,19 @@ void storeValue(SimFieldDictionary::Entry* e, const char* value, size_t size) {
   e->capacity = U32(capacity);
 }
 
+// The key of an indexed dynamic field: the name followed directly by the
+// index text, cut to the 256-byte buffer; false when it had to be cut.
+bool indexedKey(char (&buf)[256], StringTableEntry slotName, const char* array) {
+  size_t nameLen = strlen(slotName), indexLen = strlen(array);
+  bool fits = nameLen + indexLen < sizeof buf;
+  if (nameLen > sizeof buf - 1) nameLen = sizeof buf - 1;
+  if (indexLen > sizeof buf - 1 - nameLen) indexLen = sizeof buf - 1 - nameLen;
+  memcpy(buf, slotName, nameLen);
+  memcpy(buf + nameLen, array, indexLen);
+  buf[nameLen + indexLen] = 0;
+  return fits;
+}
+
 // Whether an interned name is too long to be combined with an index text
 // in the 256-byte key buffer (true from 256 characters on).
 bool isLongName(StringTableEntry name) {
@@ -348,7 +361,7 @@ const char* SimObject::getDataField(StringTableEntry slotName, const char* array
     // An empty index names the field itself (slot names are interned).
     if (array && (array[0] || isLongName(slotName))) {
       char buf[256];
-      snprintf(buf, sizeof buf, "%s%s", slotName, array);
+      indexedKey(buf, slotName, array);
       key = StringTable->insert(buf);
     }
     const char* v = mFieldDictionary->getFieldValue(key);
@@ -387,7 +400,7 @@ void SimObject::setDataField(StringTableEntry slotName, const char* array, const
       char buf[256];
       // A key that would not fit is refused rather than cut short, so two
       // long names never end up sharing one field.
-      if (snprintf(buf, sizeof buf, "%s%s", slotName, array) >= S32(sizeof buf)) {
+      if (!indexedKey(buf, slotName, array)) {
         Con::errorf("SimObject::setDataField - field name '%s' with index '%s' is too long.", slotName, array);
         return;
       }
