@@ -179,6 +179,21 @@ TEST_F(LookupCacheSim, ObjectsFromIdTexts) {
   again->deleteObject();
 }
 
+TEST_F(LookupCacheSim, IndexedKeysKeepTheirLimits) {
+  SimObject* obj = make();
+  std::string name(250, 'k');
+  StringTableEntry slot = ste(name.c_str());
+  obj->setDataField(slot, "12345", "fits");  // 255 characters
+  EXPECT_STREQ(obj->getDataField(ste((name + "12345").c_str()), nullptr), "fits");
+  EXPECT_STREQ(obj->getDataField(slot, "12345"), "fits");
+  obj->setDataField(slot, "123456", "refused");  // 256: refused, not cut
+  EXPECT_EQ(linesWith("is too long").size(), 1u);
+  // A read whose key does not fit uses its first 255 characters.
+  EXPECT_STREQ(obj->getDataField(slot, "123456"), "fits");
+  EXPECT_STREQ(obj->getDataField(slot, ""), "");
+  obj->deleteObject();
+}
+
 // A name asked for again must follow every change of the names between
 // the two look-ups.
 TEST_F(LookupCacheSim, ObjectsFromNamesFollowEveryChange) {
