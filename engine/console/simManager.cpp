@@ -1,8 +1,8 @@
 #include "console/simManager.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <strings.h>
@@ -67,9 +67,9 @@ struct NameCache {
   U32 generation = ~0u;
   SimObject* object = nullptr;
   U32 length = 0;
-  char text[64];
+  char text[64] = {};
 };
-thread_local NameCache tNameCache;
+constinit thread_local NameCache tNameCache;
 
 void namesChanged() { gNameGeneration.fetch_add(1, std::memory_order_acq_rel); }
 
