@@ -56,20 +56,26 @@ class SimIdDictionary {
   SpinLock mLock;
 };
 
-// The last name each thread looked up and what it found (null included).
-// Scripts name the same object again and again (a control, a data block),
-// and the string table and the dictionary cost far more than one compare.
-// Every change of the global names moves the generation on, so the cache
-// never answers with an object that was renamed, unregistered or deleted,
-// nor hides one that took the name since.
+// Names each thread looked up lately and what they found (null included),
+// in a few slots chosen by the text. Scripts name the same objects again and
+// again (controls, data blocks), and the string table and the dictionary
+// cost far more than one compare. Every change of the global names moves
+// the generation on, so the cache never answers with an object that was
+// renamed, unregistered or deleted, nor hides one that took the name since.
 std::atomic<U32> gNameGeneration{0};
-struct NameCache {
+struct NameCacheSlot {
   U32 generation = ~0u;
   SimObject* object = nullptr;
   U32 length = 0;
-  char text[64] = {};
+  char text[52] = {};
 };
-constinit thread_local NameCache tNameCache;
+constexpr U32 kNameCacheSlots = 8;
+constinit thread_local NameCacheSlot tNameCache[kNameCacheSlots];
+
+NameCacheSlot& nameCacheSlot(const char* text, U32 length) {
+  U32 h = length * 31u + U8(text[0]) * 7u + U8(text[length - 1]);
+  return tNameCache[h % kNameCacheSlots];
+}
 
 void namesChanged() { gNameGeneration.fetch_add(1, std::memory_order_acq_rel); }
 
@@ -374,14 +380,15 @@ SimObject* findObject(const char* name) {
     SimObject* obj = ste && gNameDictionary ? gNameDictionary->find(ste) : nullptr;
     return obj ? obj->findObject(slash + 1) : nullptr;
   }
-  NameCache& cache = tNameCache;
+  if (len == 0) return nullptr;  // no object has the empty name
+  NameCacheSlot& cache = nameCacheSlot(name, U32(len));
   // Read before the look-up: a change while it runs leaves the entry stale.
   U32 generation = gNameGeneration.load(std::memory_order_acquire);
   if (cache.generation == generation && cache.length == U32(len) && memcmp(cache.text, name, size_t(len)) == 0)
     return cache.object;
   StringTableEntry ste = StringTable->lookupn(name, len);
   SimObject* obj = ste && gNameDictionary ? gNameDictionary->find(ste) : nullptr;
-  if (size_t(len) < sizeof cache.text) {
+  if (size_t(len) <= sizeof cache.text) {
     memcpy(cache.text, name, size_t(len));
     cache.length = U32(len);
     cache.object = obj;

@@ -228,6 +228,21 @@ TEST_F(LookupCacheSim, ObjectsFromNamesFollowEveryChange) {
   EXPECT_EQ(find(), nullptr);
   SimObject* after = make("LcNamed");
   EXPECT_EQ(find(), after);
+  // Many names asked for in turn, some sharing a slot, one of them deleted
+  // half-way.
+  std::vector<SimObject*> many;
+  for (int i = 0; i < 20; ++i) many.push_back(make(("LcMany" + std::to_string(i)).c_str()));
+  for (int round = 0; round < 3; ++round) {
+    if (round == 2) many[7]->deleteObject();
+    for (int i = 0; i < 20; ++i) {
+      SCOPED_TRACE(i);
+      SimObject* expect = round == 2 && i == 7 ? nullptr : many[i];
+      EXPECT_EQ(Sim::findObject(("LcMany" + std::to_string(i)).c_str()), expect);
+    }
+  }
+  for (int i = 0; i < 20; ++i)
+    if (i != 7) many[i]->deleteObject();
+  EXPECT_EQ(Sim::findObject(""), nullptr);
   // A name too long to remember is still found.
   std::string longName(100, 'n');
   SimObject* longOne = make(longName.c_str());
