@@ -95,6 +95,14 @@ bool indexedKey(char (&buf)[256], StringTableEntry slotName, const char* array) 
   return fits;
 }
 
+// The text handed to a field's set hook: a copy cut to the hook buffer.
+void copyForHook(char (&buf)[2048], const char* text) {
+  if (!text) text = "";
+  size_t n = strnlen(text, sizeof buf - 1);
+  memcpy(buf, text, n);
+  buf[n] = 0;
+}
+
 // Whether an interned name is too long to be combined with an index text
 // in the 256-byte key buffer (true from 256 characters on).
 bool isLongName(StringTableEntry name) {
@@ -382,8 +390,8 @@ void SimObject::setDataField(StringTableEntry slotName, const char* array, const
         prepBuf[0] = 0;
         ConsoleBaseType* type = ConsoleBaseType::getType(fld->type);
         const char* prepped = type ? type->prepData(value, prepBuf, sizeof prepBuf) : value;
-        char hookBuf[2048] = {};
-        snprintf(hookBuf, sizeof hookBuf, "%s", prepped ? prepped : "");
+        char hookBuf[2048];
+        copyForHook(hookBuf, prepped);
         if (!fld->setDataFn || fld->setDataFn(this, hookBuf))
           Con::setData(fld->type, fld->getAddress(this), index, 1, &value, fld->table, fld->flag);
       } else if (fld->validator) {
@@ -437,8 +445,8 @@ void SimObject::assignFieldsFrom(SimObject* source) {
         prepBuf[0] = 0;
         ConsoleBaseType* type = ConsoleBaseType::getType(fld.type);
         const char* prepped = type ? type->prepData(value.c_str(), prepBuf, sizeof prepBuf) : value.c_str();
-        char hookBuf[2048] = {};
-        snprintf(hookBuf, sizeof hookBuf, "%s", prepped ? prepped : "");
+        char hookBuf[2048];
+        copyForHook(hookBuf, prepped);
         if (!fld.setDataFn || fld.setDataFn(this, hookBuf)) {
           const char* arg = hookBuf;
           Con::setData(fld.type, fld.getAddress(this), i, 1, &arg, fld.table, fld.flag);

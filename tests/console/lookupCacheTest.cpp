@@ -12,17 +12,25 @@
 #include "console/simTestUtil.h"
 #include "core/stringTable.h"
 
-// Two fields of one name: the first declaration is the one found.
+// Two fields of one name: the first declaration is the one found. A
+// protected field records what its set hook is handed.
 class LookupCacheTwinFields : public SimObject {
   typedef SimObject Parent;
 
  public:
   S32 mFirst = 1;
   S32 mSecond = 2;
+  StringTableEntry mHooked = nullptr;
+  static inline std::string hookSaw;
+  static bool recordHook(ConsoleObject*, const char* data) {
+    hookSaw = data;
+    return true;
+  }
   static void initPersistFields() {
     Parent::initPersistFields();
     addField("twin", TypeS32, Offset(mFirst, LookupCacheTwinFields));
     addField("twin", TypeS32, Offset(mSecond, LookupCacheTwinFields));
+    addSimpleProtectedField("hooked", TypeString, Offset(mHooked, LookupCacheTwinFields), recordHook, nullptr);
   }
   DECLARE_CONOBJECT(LookupCacheTwinFields);
 };
@@ -120,6 +128,14 @@ TEST_F(LookupCacheSim, RepeatedStaticFieldNameKeepsTheFirst) {
   obj->setDataField(ste("twin"), nullptr, "5");
   EXPECT_EQ(obj->mFirst, 5);
   EXPECT_EQ(obj->mSecond, 2);
+  // The hook sees the text cut to its 2047-character buffer; the field
+  // stores the text as given.
+  obj->setDataField(ste("hooked"), nullptr, "short");
+  EXPECT_EQ(LookupCacheTwinFields::hookSaw, "short");
+  std::string big(3000, 'h');
+  obj->setDataField(ste("hooked"), nullptr, big.c_str());
+  EXPECT_EQ(LookupCacheTwinFields::hookSaw, big.substr(0, 2047));
+  EXPECT_EQ(std::string(obj->getDataField(ste("hooked"), nullptr)), big);
   obj->deleteObject();
 }
 
