@@ -79,7 +79,8 @@ void storeValue(SimFieldDictionary::Entry* e, const char* value, size_t size) {
   memcpy(copy, value, size);  // before the free: value may lie in the old buffer
   free(e->value);
   e->value = copy;
-  e->capacity = U32(capacity);
+  // A size beyond what the count holds is never reused in place.
+  e->capacity = capacity <= 0xFFFFFFFFu ? U32(capacity) : 0;
 }
 
 // The key of an indexed dynamic field: the name followed directly by the
