@@ -904,7 +904,14 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       {
         saveObject = curObject;
         const char* text = STR.getStringValue();
-        curObject = strchr(text, ' ') ? nullptr : Sim::findObject(text);
+        // The text of an id held in a variable goes straight to the ids.
+        const char* digit = text;
+        U32 id = 0;
+        while (*digit >= '0' && *digit <= '9') id = id * 10u + U32(*digit++ - '0');
+        if (digit != text && !*digit)
+          curObject = Sim::findObject(id);
+        else
+          curObject = strchr(text, ' ') ? nullptr : Sim::findObject(text);
       }
         break;
 
@@ -931,15 +938,23 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 
       case OP_SelectField: lbl_OP_SelectField:
         prevField = curField;
-        memcpy(prevFieldArray, curFieldArray, strlen(curFieldArray) + 1);
+        if (curFieldArray[0])
+          memcpy(prevFieldArray, curFieldArray, strlen(curFieldArray) + 1);
+        else
+          prevFieldArray[0] = 0;
         curField = identAt(code, ip);
         curFieldArray[0] = 0;
         ip += 2;
         break;
 
-      case OP_SelectFieldArray: lbl_OP_SelectFieldArray:
-        snprintf(curFieldArray, sizeof curFieldArray, "%s", STR.getStringValue());
+      case OP_SelectFieldArray: lbl_OP_SelectFieldArray: {
+        // Cut to the buffer like the bounded formatting it replaces.
+        const char* text = STR.getStringValue();
+        size_t n = strnlen(text, sizeof curFieldArray - 1);
+        memcpy(curFieldArray, text, n);
+        curFieldArray[n] = 0;
         break;
+      }
 
       case OP_LoadFieldInt: lbl_OP_LoadFieldInt:
       case OP_LoadFieldFloat: lbl_OP_LoadFieldFloat:

@@ -187,6 +187,8 @@ void Namespace::setUsage(const char* usage) {
 
 void Namespace::buildHashTable() {
   if (mHashSequence == gCacheSequence) return;
+  mLastLookupName = nullptr;
+  mLastLookupEntry = nullptr;
 
   if (!mEntryList && mParent) {
     mParent->buildHashTable();
@@ -221,11 +223,14 @@ void Namespace::buildHashTable() {
 }
 
 Namespace::Entry* Namespace::lookup(StringTableEntry name) {
-  buildHashTable();
+  if (mHashSequence != gCacheSequence) buildHashTable();
+  else if (name == mLastLookupName && name) return mLastLookupEntry;
   if (!mHashSize || !mHashTable) return nullptr;
   U32 index = hashPointer(name) % mHashSize;
   while (mHashTable[index] && mHashTable[index]->mFunctionName != name) index = (index + 1) % mHashSize;
-  return mHashTable[index];
+  mLastLookupName = name;
+  mLastLookupEntry = mHashTable[index];
+  return mLastLookupEntry;
 }
 
 Namespace::Entry* Namespace::lookupRecursive(StringTableEntry name) {

@@ -68,6 +68,10 @@ class Namespace {
   Entry** mHashTable = nullptr;
   U32 mHashSize = 0;
   U32 mHashSequence = 0;
+  // The last name looked up here and what it found (null: nothing), valid
+  // while the table is: a method called in a loop skips the probe.
+  StringTableEntry mLastLookupName = nullptr;
+  Entry* mLastLookupEntry = nullptr;
   const char* lastUsage = nullptr;
 
   // ---- process-wide

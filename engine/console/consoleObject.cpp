@@ -42,10 +42,27 @@ AbstractClassRep* AbstractClassRep::findClassRep(const char* className) {
   return nullptr;
 }
 
-const AbstractClassRep::Field* AbstractClassRep::findField(StringTableEntry fieldName) const {
+const AbstractClassRep::Field* AbstractClassRep::scanFields(StringTableEntry fieldName) const {
   for (const Field& f : mFieldList)
     if (f.pFieldname == fieldName) return &f;
   return nullptr;
+}
+
+void AbstractClassRep::buildFieldIndex() {
+  mFieldIndex.reset();
+  mFieldIndexMask = 0;
+  if (mFieldList.empty()) return;
+  U32 size = 4;
+  while (size < mFieldList.size() * 2) size <<= 1;
+  mFieldIndex = std::make_unique<U32[]>(size);
+  mFieldIndexMask = size - 1;
+  for (U32 pos = 0; pos < mFieldList.size(); ++pos) {
+    StringTableEntry name = mFieldList[pos].pFieldname;
+    U32 i = fieldSlot(name) & mFieldIndexMask;
+    while (mFieldIndex[i] && mFieldList[mFieldIndex[i] - 1].pFieldname != name) i = (i + 1) & mFieldIndexMask;
+    // A repeated name keeps its first declaration, as the scan did.
+    if (!mFieldIndex[i]) mFieldIndex[i] = pos + 1;
+  }
 }
 
 bool AbstractClassRep::isClass(const AbstractClassRep* other) const {
@@ -71,6 +88,7 @@ void AbstractClassRep::initialize() {
     temp.clear();
     walk->init();
     walk->mFieldList = temp;
+    walk->buildFieldIndex();
   }
   temp.clear();
 
@@ -149,11 +167,6 @@ ConsoleObject* ConsoleObject::createByClassId(U32 groupId, U32 typeId, S32 class
 const char* ConsoleObject::getClassName() const {
   AbstractClassRep* rep = getClassRep();
   return rep ? rep->getClassName() : "";
-}
-
-const ConsoleObject::Field* ConsoleObject::findField(StringTableEntry fieldName) const {
-  AbstractClassRep* rep = getClassRep();
-  return rep ? rep->findField(fieldName) : nullptr;
 }
 
 const ConsoleObject::FieldList& ConsoleObject::getFieldList() const {

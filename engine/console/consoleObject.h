@@ -19,6 +19,7 @@
 //
 // A field's value is reached with field.getAddress(object) and read or
 // written through Con::getData / Con::setData with the field's type.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -131,7 +132,14 @@ class AbstractClassRep {
   const FieldList& getFieldList() const { return mFieldList; }
 
   // The field with this interned name, or null.
-  const Field* findField(StringTableEntry fieldName) const;
+  const Field* findField(StringTableEntry fieldName) const {
+    if (!mFieldIndex) return scanFields(fieldName);
+    for (U32 i = fieldSlot(fieldName) & mFieldIndexMask;; i = (i + 1) & mFieldIndexMask) {
+      U32 pos = mFieldIndex[i];
+      if (!pos) return nullptr;
+      if (mFieldList[pos - 1].pFieldname == fieldName) return &mFieldList[pos - 1];
+    }
+  }
   // True when `other` is this class or one of its ancestors.
   bool isClass(const AbstractClassRep* other) const;
 
@@ -168,9 +176,20 @@ class AbstractClassRep {
   AbstractClassRep* mParentClass = nullptr;
   Namespace* mNamespace = nullptr;
   FieldList mFieldList;
+  // Positions in mFieldList by interned name (open addressing on the name's
+  // address; a slot holds position + 1, 0 when empty), built once the list
+  // is final: every field access by name asks findField first.
+  std::unique_ptr<U32[]> mFieldIndex;
+  U32 mFieldIndexMask = 0;
 
   // Links this class's namespace below its parent class's namespace.
   void linkParentNamespace() const;
+  void buildFieldIndex();
+  const Field* scanFields(StringTableEntry fieldName) const;
+  static U32 fieldSlot(StringTableEntry name) {
+    U32 h = U32(reinterpret_cast<uintptr_t>(name) >> 2) * 0x9E3779B1u;
+    return h ^ (h >> 15);
+  }
 
  private:
   static AbstractClassRep* classLinkList;
@@ -198,7 +217,10 @@ class ConsoleObject {
   static ConsoleObject* createByClassId(U32 groupId, U32 typeId, S32 classId);
 
   const char* getClassName() const;
-  const Field* findField(StringTableEntry fieldName) const;
+  const Field* findField(StringTableEntry fieldName) const {
+    AbstractClassRep* rep = getClassRep();
+    return rep ? rep->findField(fieldName) : nullptr;
+  }
   const FieldList& getFieldList() const;
 
   // Field declarations, only from initPersistFields.

@@ -1,10 +1,12 @@
 #include "console/simManager.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <strings.h>
+#include <thread>
 
 #include "console/console.h"
 #include "console/consoleObject.h"
@@ -22,6 +24,22 @@ SimObject* const kNotInDictionary = reinterpret_cast<SimObject*>(~uintptr_t(0));
 
 U32 hashPointer(StringTableEntry name) { return U32(reinterpret_cast<uintptr_t>(name) >> 2); }
 
+// The id dictionary's lock. Every field access and method call of a script
+// finds its object by id, and a re-entrant mutex cost more than the look-up
+// itself; nothing done under this lock takes it again, and it is held for a
+// few instructions only, so a waiting thread spins.
+class SpinLock {
+ public:
+  void lock() {
+    while (mHeld.exchange(true, std::memory_order_acquire))
+      while (mHeld.load(std::memory_order_relaxed)) std::this_thread::yield();
+  }
+  void unlock() { mHeld.store(false, std::memory_order_release); }
+
+ private:
+  std::atomic<bool> mHeld{false};
+};
+
 // Ids: 4096 chains keyed by the low bits of the id.
 class SimIdDictionary {
  public:
@@ -35,8 +53,31 @@ class SimIdDictionary {
 
  private:
   SimObject* mTable[TableSize];
-  Mutex mMutex;
+  SpinLock mLock;
 };
+
+// Names each thread looked up lately and what they found (null included),
+// in a few slots chosen by the text. Scripts name the same objects again and
+// again (controls, data blocks), and the string table and the dictionary
+// cost far more than one compare. Every change of the global names moves
+// the generation on, so the cache never answers with an object that was
+// renamed, unregistered or deleted, nor hides one that took the name since.
+std::atomic<U32> gNameGeneration{0};
+struct NameCacheSlot {
+  U32 generation = ~0u;
+  SimObject* object = nullptr;
+  U32 length = 0;
+  char text[52] = {};
+};
+constexpr U32 kNameCacheSlots = 8;
+constinit thread_local NameCacheSlot tNameCache[kNameCacheSlots];
+
+NameCacheSlot& nameCacheSlot(const char* text, U32 length) {
+  U32 h = length * 31u + U8(text[0]) * 7u + U8(text[length - 1]);
+  return tNameCache[h % kNameCacheSlots];
+}
+
+void namesChanged() { gNameGeneration.fetch_add(1, std::memory_order_acq_rel); }
 
 SimIdDictionary* gIdDictionary = nullptr;
 SimNameDictionary* gNameDictionary = nullptr;
@@ -70,14 +111,14 @@ struct SimObjectAccess {
 };
 
 void SimIdDictionary::insert(SimObject* obj) {
-  std::lock_guard<Mutex> guard(mMutex);
+  std::lock_guard<SpinLock> guard(mLock);
   SimObject*& head = mTable[obj->getId() & TableMask];
   SimObjectAccess::idLink(obj) = head;
   head = obj;
 }
 
 void SimIdDictionary::remove(SimObject* obj) {
-  std::lock_guard<Mutex> guard(mMutex);
+  std::lock_guard<SpinLock> guard(mLock);
   for (SimObject** walk = &mTable[obj->getId() & TableMask]; *walk; walk = &SimObjectAccess::idLink(*walk)) {
     if (*walk == obj) {
       *walk = SimObjectAccess::idLink(obj);
@@ -88,7 +129,7 @@ void SimIdDictionary::remove(SimObject* obj) {
 }
 
 SimObject* SimIdDictionary::find(U32 id) {
-  std::lock_guard<Mutex> guard(mMutex);
+  std::lock_guard<SpinLock> guard(mLock);
   for (SimObject* walk = mTable[id & TableMask]; walk; walk = SimObjectAccess::idLink(walk))
     if (walk->getId() == id) return walk;
   return nullptr;
@@ -99,12 +140,14 @@ SimObject* SimIdDictionary::find(U32 id) {
 
 SimNameDictionary::SimNameDictionary(Kind kind) : mKind(kind), mMutex(new Mutex) {
   if (kind == Global) {
+    namesChanged();
     mHashTableSize = 29;
     mHashTable = new SimObject*[29]();
   }
 }
 
 SimNameDictionary::~SimNameDictionary() {
+  if (mKind == Global) namesChanged();
   delete[] mHashTable;
   delete mMutex;
 }
@@ -121,6 +164,7 @@ void SimNameDictionary::insert(SimObject* obj) {
     mHashTableSize = 29;
     mHashTable = new SimObject*[29]();
   }
+  if (mKind == Global) namesChanged();
   SimObject*& head = mHashTable[hashPointer(obj->getName()) % U32(mHashTableSize)];
   link(obj) = head;
   head = obj;
@@ -155,6 +199,7 @@ void SimNameDictionary::remove(SimObject* obj) {
   for (SimObject** walk = &mHashTable[hashPointer(obj->getName()) % U32(mHashTableSize)]; *walk;
        walk = &link(*walk)) {
     if (*walk == obj) {
+      if (mKind == Global) namesChanged();
       *walk = link(obj);
       link(obj) = kNotInDictionary;
       --mHashEntryCount;
@@ -312,29 +357,44 @@ bool isInitialized() { return gIdDictionary != nullptr; }
 
 SimObject* findObject(SimObjectId id) { return gIdDictionary ? gIdDictionary->find(id) : nullptr; }
 
-// Decimal digits to an id; values past 32 bits wrap as the C library's
-// conversion to unsigned does.
-static SimObjectId readId(const char* s, const char* end) {
-  U32 v = 0;
-  for (; s < end && *s >= '0' && *s <= '9'; ++s) v = v * 10u + U32(*s - '0');
-  return v;
-}
-
 SimObject* findObject(const char* name) {
   if (!name || !gIdDictionary) return nullptr;
   if (*name == '/') return gRootGroup ? gRootGroup->findObject(name + 1) : nullptr;
-  const char* slash = strchr(name, '/');
   if (*name >= '0' && *name <= '9') {
-    SimObject* obj = findObject(readId(name, slash ? slash : name + strlen(name)));
+    // The leading digits are the id (past 32 bits they wrap, as the C
+    // library's conversion to unsigned does); anything after them is ignored
+    // up to a "/" that starts a path.
+    U32 id = 0;
+    const char* p = name;
+    for (; *p >= '0' && *p <= '9'; ++p) id = id * 10u + U32(*p - '0');
+    SimObject* obj = findObject(id);
+    if (!*p) return obj;
+    const char* slash = strchr(p, '/');
     if (!slash) return obj;
     return obj ? obj->findObject(slash + 1) : nullptr;
   }
+  const char* slash = strchr(name, '/');
   S32 len = slash ? S32(slash - name) : S32(strlen(name));
+  if (slash) {
+    StringTableEntry ste = StringTable->lookupn(name, len);
+    SimObject* obj = ste && gNameDictionary ? gNameDictionary->find(ste) : nullptr;
+    return obj ? obj->findObject(slash + 1) : nullptr;
+  }
+  if (len == 0) return nullptr;  // no object has the empty name
+  NameCacheSlot& cache = nameCacheSlot(name, U32(len));
+  // Read before the look-up: a change while it runs leaves the entry stale.
+  U32 generation = gNameGeneration.load(std::memory_order_acquire);
+  if (cache.generation == generation && cache.length == U32(len) && memcmp(cache.text, name, size_t(len)) == 0)
+    return cache.object;
   StringTableEntry ste = StringTable->lookupn(name, len);
-  if (!ste) return nullptr;
-  SimObject* obj = gNameDictionary ? gNameDictionary->find(ste) : nullptr;
-  if (!slash) return obj;
-  return obj ? obj->findObject(slash + 1) : nullptr;
+  SimObject* obj = ste && gNameDictionary ? gNameDictionary->find(ste) : nullptr;
+  if (size_t(len) <= sizeof cache.text) {
+    memcpy(cache.text, name, size_t(len));
+    cache.length = U32(len);
+    cache.object = obj;
+    cache.generation = generation;
+  }
+  return obj;
 }
 
 SimObjectId getNextObjectId() { return gNextObjectId; }

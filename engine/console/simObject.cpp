@@ -60,16 +60,56 @@ SimFieldDictionary::Entry* allocEntry() {
 void freeEntry(SimFieldDictionary::Entry* e) {
   free(e->value);
   e->value = nullptr;
+  e->capacity = 0;
   e->slotName = nullptr;
   e->next = gEntryFree;
   gEntryFree = e;
 }
 
-char* copyText(const char* s) {
-  size_t n = strlen(s) + 1;
-  char* out = static_cast<char*>(malloc(n));
-  memcpy(out, s, n);
-  return out;
+// Stores a value of `size` bytes (with its terminator) into the entry. A
+// field rewritten in a loop keeps its buffer; one that shrank a lot gives
+// the memory back.
+void storeValue(SimFieldDictionary::Entry* e, const char* value, size_t size) {
+  if (size <= e->capacity && (e->capacity <= 256 || size * 4 > e->capacity)) {
+    memmove(e->value, value, size);
+    return;
+  }
+  size_t capacity = (size + 15) & ~size_t(15);
+  char* copy = static_cast<char*>(malloc(capacity));
+  memcpy(copy, value, size);  // before the free: value may lie in the old buffer
+  free(e->value);
+  e->value = copy;
+  // A size beyond what the count holds is never reused in place.
+  e->capacity = capacity <= 0xFFFFFFFFu ? U32(capacity) : 0;
+}
+
+// The key of an indexed dynamic field: the name followed directly by the
+// index text, cut to the 256-byte buffer; false when it had to be cut.
+bool indexedKey(char (&buf)[256], StringTableEntry slotName, const char* array) {
+  size_t nameLen = strlen(slotName), indexLen = strlen(array);
+  bool fits = nameLen + indexLen < sizeof buf;
+  if (nameLen > sizeof buf - 1) nameLen = sizeof buf - 1;
+  if (indexLen > sizeof buf - 1 - nameLen) indexLen = sizeof buf - 1 - nameLen;
+  memcpy(buf, slotName, nameLen);
+  memcpy(buf + nameLen, array, indexLen);
+  buf[nameLen + indexLen] = 0;
+  return fits;
+}
+
+// The text handed to a field's set hook: a copy cut to the hook buffer.
+void copyForHook(char (&buf)[2048], const char* text) {
+  if (!text) text = "";
+  size_t n = strnlen(text, sizeof buf - 1);
+  memcpy(buf, text, n);
+  buf[n] = 0;
+}
+
+// Whether an interned name is too long to be combined with an index text
+// in the 256-byte key buffer (true from 256 characters on).
+bool isLongName(StringTableEntry name) {
+  for (U32 i = 0; i < 256; ++i)
+    if (!name[i]) return false;
+  return true;
 }
 
 bool isMarker(const AbstractClassRep::Field& f) {
@@ -103,10 +143,6 @@ SimFieldDictionary::~SimFieldDictionary() {
   }
 }
 
-U32 SimFieldDictionary::bucketOf(StringTableEntry name) {
-  return U32((reinterpret_cast<uintptr_t>(name) >> 2) % HashTableSize);
-}
-
 void SimFieldDictionary::setFieldValue(StringTableEntry slotName, const char* value) {
   if (!slotName) return;
   if (!value) value = "";
@@ -121,15 +157,14 @@ void SimFieldDictionary::setFieldValue(StringTableEntry slotName, const char* va
     }
     return;
   }
+  size_t size = strlen(value) + 1;
   if (field) {
-    char* copy = copyText(value);
-    free(field->value);
-    field->value = copy;
+    storeValue(field, value, size);
     return;
   }
   field = allocEntry();
   field->slotName = slotName;
-  field->value = copyText(value);
+  storeValue(field, value, size);
   *walk = field;  // end of the chain
   ++mVersion;
 }
@@ -333,9 +368,9 @@ const char* SimObject::getDataField(StringTableEntry slotName, const char* array
     if (!mFieldDictionary) return "";
     StringTableEntry key = slotName;
     // An empty index names the field itself (slot names are interned).
-    if (array && (array[0] || strlen(slotName) >= 256)) {
+    if (array && (array[0] || isLongName(slotName))) {
       char buf[256];
-      snprintf(buf, sizeof buf, "%s%s", slotName, array);
+      indexedKey(buf, slotName, array);
       key = StringTable->insert(buf);
     }
     const char* v = mFieldDictionary->getFieldValue(key);
@@ -356,8 +391,8 @@ void SimObject::setDataField(StringTableEntry slotName, const char* array, const
         prepBuf[0] = 0;
         ConsoleBaseType* type = ConsoleBaseType::getType(fld->type);
         const char* prepped = type ? type->prepData(value, prepBuf, sizeof prepBuf) : value;
-        char hookBuf[2048] = {};
-        snprintf(hookBuf, sizeof hookBuf, "%s", prepped ? prepped : "");
+        char hookBuf[2048];
+        copyForHook(hookBuf, prepped);
         if (!fld->setDataFn || fld->setDataFn(this, hookBuf))
           Con::setData(fld->type, fld->getAddress(this), index, 1, &value, fld->table, fld->flag);
       } else if (fld->validator) {
@@ -370,11 +405,11 @@ void SimObject::setDataField(StringTableEntry slotName, const char* array, const
   if (mFlags & ModDynamicFields) {
     if (!mFieldDictionary) mFieldDictionary = new SimFieldDictionary;
     StringTableEntry key = slotName;
-    if (array && (array[0] || strlen(slotName) >= 256)) {
+    if (array && (array[0] || isLongName(slotName))) {
       char buf[256];
       // A key that would not fit is refused rather than cut short, so two
       // long names never end up sharing one field.
-      if (snprintf(buf, sizeof buf, "%s%s", slotName, array) >= S32(sizeof buf)) {
+      if (!indexedKey(buf, slotName, array)) {
         Con::errorf("SimObject::setDataField - field name '%s' with index '%s' is too long.", slotName, array);
         return;
       }
@@ -411,8 +446,8 @@ void SimObject::assignFieldsFrom(SimObject* source) {
         prepBuf[0] = 0;
         ConsoleBaseType* type = ConsoleBaseType::getType(fld.type);
         const char* prepped = type ? type->prepData(value.c_str(), prepBuf, sizeof prepBuf) : value.c_str();
-        char hookBuf[2048] = {};
-        snprintf(hookBuf, sizeof hookBuf, "%s", prepped ? prepped : "");
+        char hookBuf[2048];
+        copyForHook(hookBuf, prepped);
         if (!fld.setDataFn || fld.setDataFn(this, hookBuf)) {
           const char* arg = hookBuf;
           Con::setData(fld.type, fld.getAddress(this), i, 1, &arg, fld.table, fld.flag);

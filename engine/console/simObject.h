@@ -21,6 +21,8 @@ class SimFieldDictionary {
     StringTableEntry slotName = nullptr;
     char* value = nullptr;
     Entry* next = nullptr;
+    // Bytes allocated for value: a new value that fits is copied in place.
+    U32 capacity = 0;
   };
 
   SimFieldDictionary();
@@ -38,7 +40,7 @@ class SimFieldDictionary {
   Entry* getEntry(U32 index) const;
   Entry* bucket(U32 i) const { return mHashTable[i]; }
 
-  static U32 bucketOf(StringTableEntry name);
+  static U32 bucketOf(StringTableEntry name) { return U32((reinterpret_cast<uintptr_t>(name) >> 2) % HashTableSize); }
 
  private:
   Entry* mHashTable[HashTableSize];
