@@ -200,7 +200,11 @@ struct RunState {
   StringTableEntry fnName;
   Namespace* ns;
   S32 setFrame;
+  bool noCalls;
   Dictionary::Entry*& curVar = gEvalState.currentVariable;
+  // Becomes null when a script deletes the object, so no path reads it freed.
+  SimObjectPtr<SimObject> objectCreated{};
+  U32 failJumpSaved = 0;
 
   // Selects a variable for reading: cached, looked up, or created.
   void selectVar(CodeWord* code, U32 ip, bool create) {
@@ -345,6 +349,402 @@ void addToComponent(SimComponent* container, SimObject* object, const char* file
   if (grp) grp->addObject(object);
 }
 
+// Result of an instruction handled outside the dispatch loop.
+enum class Step { GoOn, StackFault };
+
+inline bool pushInt(S64 v) {
+  if (EVAL_UNLIKELY(gUINT + 1 >= kValueStackSize)) return false;
+  gIntStack[++gUINT] = v;
+  return true;
+}
+
+inline bool pushFloat(F64 v) {
+  if (EVAL_UNLIKELY(gFLT + 1 >= kValueStackSize)) return false;
+  gFloatStack[++gFLT] = v;
+  return true;
+}
+
+// CreateObject: makes the declared object (not yet registered) or skips the
+// declaration through its failure target.
+Step createObject(RunState& rs, U32& ip, U32 opIp) {
+  CodeBlock* block = rs.block;
+  CodeWord* code = block->code;
+  StringTableEntry parentName = identAt(code, ip);
+  bool isDataBlock = code[ip + 2] != 0;
+  bool isInternal = code[ip + 3] != 0;
+  bool isMessage = code[ip + 4] != 0;
+  U32 failJump = U32(code[ip + 5]);
+  rs.failJumpSaved = failJump;
+  auto skip = [&]() {
+    STR.popFrame();
+    ip = failJump;
+    return Step::GoOn;
+  };
+  if (rs.noCalls) return skip();
+  U32 callArgc;
+  const char** callArgv;
+  STR.getArgcArgv(nullptr, &callArgc, &callArgv, false);
+  // Copies: the texts sit in the frame, which we pop now.
+  char className[256], objName[256];
+  snprintf(className, sizeof className, "%s", callArgc > 1 ? callArgv[1] : "");
+  snprintf(objName, sizeof objName, "%s", callArgc > 2 ? callArgv[2] : "");
+  rs.objectCreated = nullptr;
+
+  if (!strcmp(objName, "iPadSet") && Con::getIntVariable("$pref::iOS::DeviceType") != 1 &&
+      !Con::getBoolVariable("$LevelEditorActive")) {
+    Con::printf("Found the iPadSet");
+    return skip();
+  }
+  if (!strcmp(objName, "iPhoneSet") && Con::getIntVariable("$pref::iOS::DeviceType") != 0 &&
+      Con::getIntVariable("$pref::iOS::DeviceType") != 2 && !Con::getBoolVariable("$LevelEditorActive")) {
+    Con::printf("Found the iPhoneSet");
+    return skip();
+  }
+  if (isDataBlock && objName[0]) {
+    SimObject* existing =
+        Sim::getDataBlockGroup() ? Sim::getDataBlockGroup()->names().find(StringTable->insert(objName)) : nullptr;
+    if (existing) {
+      if (strcasecmp(existing->getClassName(), className)) {
+        Con::errorf("Cannot re-declare data block %s with a different class.", objName);
+        return skip();
+      }
+      rs.objectCreated = existing;
+      STR.popFrame();
+      ip += 6;
+      return Step::GoOn;
+    }
+  }
+
+  ConsoleObject* object = ConsoleObject::create(className);
+  if (!object) {
+    Con::errorf("%s: Unable to instantiate non-conobject class %s.", block->getFileLine(opIp), className);
+    return skip();
+  }
+  if (isDataBlock) {
+    auto* db = dynamic_cast<SimDataBlock*>(object);
+    if (!db) {
+      Con::errorf("%s: Unable to instantiate non-datablock class %s.", block->getFileLine(opIp), className);
+      delete object;
+      return skip();
+    }
+    if (db->getId() < Sim::DataBlockObjectIdFirst || db->getId() > Sim::DataBlockObjectIdLast)
+      db->takeDataBlockId();
+  }
+  auto* created = dynamic_cast<SimObject*>(object);
+  if (!created) {
+    Con::errorf("%s: Unable to instantiate non-SimObject class %s.", block->getFileLine(opIp), className);
+    delete object;
+    return skip();
+  }
+  rs.objectCreated = created;
+  if (!isMessage && parentName && parentName[0]) {
+    SimObject* parent = Sim::findObject(parentName);
+    if (parent)
+      created->assignFieldsFrom(parent);
+    else
+      Con::errorf("%s: Unable to find parent object %s for %s.", block->getFileLine(opIp), parentName, className);
+  }
+  if (objName[0] && isMessage && !isMessageObject(created)) {
+    Con::errorf("%s: Attempting to use newmsg on non-message type %s", block->getFileLine(opIp), className);
+    delete created;
+    rs.objectCreated = nullptr;
+    return skip();
+  }
+  if (objName[0]) {
+    // A message's "name" is its script class, its parent the superclass.
+    if (isMessage) {
+      created->setClassNamespace(objName);
+      created->setSuperClassNamespace(parentName ? parentName : "");
+    } else if (isInternal)
+      created->setInternalName(objName);
+    else
+      created->assignName(objName);
+  }
+  // Constructor arguments: copied, the frame goes away first.
+  U32 extra = callArgc > 3 ? callArgc - 3 : 0;
+  const char* ctorArgv[StringStack::MaxArgs + 1];
+  for (U32 i = 0; i < extra; i++) ctorArgv[i] = callArgv[i + 3];
+  bool ok = created->processArguments(S32(extra), ctorArgv);
+  STR.popFrame();
+  if (!ok) {
+    delete created;
+    rs.objectCreated = nullptr;
+    ip = failJump;
+    return Step::GoOn;
+  }
+  if (!dynamic_cast<SimDataBlock*>(created)) {
+    created->setModStaticFields(true);
+    created->setModDynamicFields(true);
+  }
+  ip += 6;
+  return Step::GoOn;
+}
+
+// AddObject: registers the object being created and places it in its group;
+// its id replaces the root's 0 or is pushed for a child.
+Step addObject(RunState& rs, U32& ip, U32 opIp) {
+  CodeBlock* block = rs.block;
+  SimObjectPtr<SimObject>& objectCreated = rs.objectCreated;
+  bool placeAtRoot = block->code[ip++] != 0;
+  if (!objectCreated) return Step::GoOn;
+  if (!objectCreated->isProperlyAdded()) {
+    if (!registerNewObject(objectCreated, block->getFileLine(opIp))) {
+      Con::warnf("%s: Register object failed for object %s of class %s.", block->getFileLine(opIp),
+                 objectCreated->getName() ? objectCreated->getName() : "", objectCreated->getClassName());
+      delete objectCreated;
+      objectCreated = nullptr;
+      // Skip to the end of this declaration.
+      ip = rs.failJumpSaved;
+      return Step::GoOn;
+    }
+  }
+  if (auto* db = dynamic_cast<SimDataBlock*>(objectCreated.getObject())) {
+    char errorBuffer[256];
+    errorBuffer[0] = 0;
+    if (!db->preload(true, errorBuffer)) {
+      Con::errorf("%s: preload failed for %s: %s.", block->getFileLine(opIp), db->getName() ? db->getName() : "",
+                  errorBuffer);
+      db->deleteObject();
+      objectCreated = nullptr;
+      ip = rs.failJumpSaved;
+      return Step::GoOn;
+    }
+  }
+  if (EVAL_UNLIKELY(gUINT < 1)) return Step::StackFault;
+  U32 groupAddId = U32(gIntStack[gUINT]);
+  if (isMessageObject(objectCreated) && !(placeAtRoot && objectCreated->getGroup())) {
+    if (Sim::getRootGroup()) Sim::getRootGroup()->addObject(objectCreated);
+  } else if (placeAtRoot) {
+    if (!objectCreated->getGroup()) {
+      SimGroup* grp = nullptr;
+      const char* instantGroup = Con::getVariable("$instantGroup");
+      if (instantGroup && instantGroup[0]) grp = dynamic_cast<SimGroup*>(Sim::findObject(instantGroup));
+      if (!grp) grp = Sim::getRootGroup();
+      if (grp) grp->addObject(objectCreated);
+    }
+  } else {
+    SimObject* parent = Sim::findObject(groupAddId);
+    if (auto* grp = dynamic_cast<SimGroup*>(parent)) {
+      grp->addObject(objectCreated);
+    } else if (auto* container = dynamic_cast<SimComponent*>(parent)) {
+      addToComponent(container, objectCreated, block->getFileLine(opIp));
+    } else {
+      if (Sim::getRootGroup()) Sim::getRootGroup()->addObject(objectCreated);
+      if (auto* set = dynamic_cast<SimSet*>(parent)) set->addObject(objectCreated);
+    }
+  }
+  if (placeAtRoot)
+    gIntStack[gUINT] = objectCreated->getId();
+  else if (!pushInt(objectCreated->getId()))
+    return Step::StackFault;
+  return Step::GoOn;
+}
+
+// EndObject: a child's id is dropped; the outermost keeps its id as the
+// value of the expression.
+Step endObject(RunState& rs, U32& ip) {
+  bool keepId = rs.block->code[ip++] != 0;
+  if (!keepId) {
+    if (EVAL_UNLIKELY(gUINT < 1)) return Step::StackFault;
+    gUINT--;
+  }
+  return Step::GoOn;
+}
+
+// CallFunctionResolve: finds the function once and rewrites itself into
+// CallFunction; false when there is none (the warning is printed and the
+// call yields the empty text).
+bool resolveCall(RunState& rs, U32& ip, U32 opIp) {
+  CodeWord* code = rs.block->code;
+  StringTableEntry fnToCall = identAt(code, ip);
+  StringTableEntry fnNamespace = identAt(code, ip + 2);
+  Namespace* target = fnNamespace ? Namespace::find(fnNamespace) : Namespace::global();
+  Namespace::Entry* entry = target ? target->lookup(fnToCall) : nullptr;
+  if (!entry) {
+    Con::warnf("%s: Unable to find function %s%s%s", rs.block->getFileLine(opIp), fnNamespace ? fnNamespace : "",
+               fnNamespace ? "::" : "", fnToCall ? fnToCall : "");
+    STR.popFrame();
+    STR.setStringValue("");
+    ip += 5;
+    return false;
+  }
+  code[ip + 3] = CodeWord(reinterpret_cast<uintptr_t>(entry));
+  code[opIp] = OP_CallFunction;
+  return true;
+}
+
+// An engine callback's result, stored by its type as the conversion after
+// the call asks for it.
+Step storeCallbackResult(RunState& rs, Namespace::Entry* entry, U32& ip, U32 opIp, StringTableEntry fnToCall,
+                         U32 callArgc, const char** callArgv) {
+  CodeBlock* block = rs.block;
+  U32 next = ip < block->codeSize ? U32(block->code[ip]) : U32(OP_Invalid);
+  SimObject* thisObj = gEvalState.thisObject;
+  switch (entry->mType) {
+    case Namespace::Entry::StringCallbackType: {
+      const char* ret = entry->cb.mStringCallbackFunc(thisObj, S32(callArgc), callArgv);
+      STR.popFrame();
+      if (ret && ret == STR.getStringValue())
+        STR.mLen = U32(strlen(ret));
+      else
+        STR.setStringValue(ret);
+      break;
+    }
+    case Namespace::Entry::IntCallbackType:
+    case Namespace::Entry::BoolCallbackType: {
+      bool isBool = entry->mType == Namespace::Entry::BoolCallbackType;
+      S64 result = isBool ? S64(entry->cb.mBoolCallbackFunc(thisObj, S32(callArgc), callArgv) ? 1 : 0)
+                          : S64(entry->cb.mIntCallbackFunc(thisObj, S32(callArgc), callArgv));
+      STR.popFrame();
+      if (next == OP_StringToInt) {
+        ip++;
+        if (!pushInt(result)) return Step::StackFault;
+      } else if (next == OP_StringToFloat) {
+        ip++;
+        if (!pushFloat(F64(result))) return Step::StackFault;
+      } else if (next == OP_StringToNone) {
+        ip++;
+      } else {
+        STR.setIntValue(S32(result));
+      }
+      break;
+    }
+    case Namespace::Entry::FloatCallbackType: {
+      F64 result = entry->cb.mFloatCallbackFunc(thisObj, S32(callArgc), callArgv);
+      STR.popFrame();
+      if (next == OP_StringToInt) {
+        ip++;
+        if (!pushInt(floatToS64(result))) return Step::StackFault;
+      } else if (next == OP_StringToFloat) {
+        ip++;
+        if (!pushFloat(result)) return Step::StackFault;
+      } else if (next == OP_StringToNone) {
+        ip++;
+      } else {
+        STR.setFloatValue(result);
+      }
+      break;
+    }
+    case Namespace::Entry::VoidCallbackType:
+      entry->cb.mVoidCallbackFunc(thisObj, S32(callArgc), callArgv);
+      if (next != OP_StringToNone)
+        Con::warnf("%s: Call to %s in %s uses result of void function call.", block->getFileLine(opIp), fnToCall,
+                   rs.fnName ? rs.fnName : "");
+      STR.popFrame();
+      STR.setStringValue("");
+      break;
+    default:
+      STR.popFrame();
+      STR.setStringValue("");
+      break;
+  }
+  return Step::GoOn;
+}
+
+// CallFunction: a function, a method of the object named by the first
+// argument, or the parent namespace's function; the result becomes the top
+// text (or goes straight onto a value stack for an engine callback).
+Step callFunction(RunState& rs, U32& ip, U32 opIp) {
+  CodeBlock* block = rs.block;
+  CodeWord* code = block->code;
+  StringTableEntry fnToCall = identAt(code, ip);
+  U32 callType = U32(code[ip + 4]);
+  ip += 5;
+  if (!gEvalState.stack.empty()) {
+    gEvalState.currentFrame()->code = block;
+    gEvalState.currentFrame()->ip = opIp;
+  }
+  U32 callArgc;
+  const char** callArgv;
+  STR.getArgcArgv(fnToCall, &callArgc, &callArgv, false);
+
+  Namespace::Entry* entry = nullptr;
+  SimObject* saveThis = gEvalState.thisObject;
+  bool routedAway = false;
+  SimObject* target = nullptr;
+  if (callType == 0) {
+    entry = reinterpret_cast<Namespace::Entry*>(uintptr_t(code[opIp + 4]));
+  } else if (callType == 1) {
+    target = callArgc > 1 ? Sim::findObject(callArgv[1]) : nullptr;
+    gEvalState.thisObject = target;
+    if (!target) {
+      Con::warnf("%s: Unable to find object: '%s' attempting to call function '%s'", block->getFileLine(opIp),
+                 callArgc > 1 ? callArgv[1] : "", fnToCall ? fnToCall : "");
+      STR.popFrame();
+      STR.setStringValue("");
+      gEvalState.thisObject = saveThis;
+      return Step::GoOn;
+    }
+    const char* routing = nullptr;
+    if (target->handlesConsoleMethod(fnToCall, &routing) && routing && strtol(routing, nullptr, 10) == -2) {
+      if (auto* component = dynamic_cast<DynamicConsoleMethodComponent*>(target)) {
+        component->callMethod(S32(callArgc), callArgv, false);
+        // The forwarded calls reused the shared argument vector.
+        STR.getArgcArgv(fnToCall, &callArgc, &callArgv, false);
+        gEvalState.thisObject = target;
+      }
+      routedAway = true;
+    }
+    entry = target->getNamespace() ? target->getNamespace()->lookup(fnToCall) : nullptr;
+  } else {
+    entry = rs.ns && rs.ns->mParent ? rs.ns->mParent->lookup(fnToCall) : nullptr;
+  }
+
+  if (!entry || rs.noCalls) {
+    if (!entry && !rs.noCalls && !routedAway) {
+      Con::warnf("%s: Unknown command %s.", block->getFileLine(opIp), fnToCall ? fnToCall : "");
+      if (callType == 1 && target) {
+        std::string chain;
+        for (Namespace* walk = target->getNamespace(); walk; walk = walk->mParent) {
+          if (!chain.empty()) chain += " -> ";
+          chain += walk->mName ? walk->mName : "";
+        }
+        Con::warnf("  Object %s(%d) %s", target->getName() ? target->getName() : "", S32(target->getId()),
+                   chain.c_str());
+      }
+    }
+    STR.popFrame();
+    STR.setStringValue("");
+    gEvalState.thisObject = saveThis;
+    return Step::GoOn;
+  }
+
+  Step step = Step::GoOn;
+  if (entry->mType == Namespace::Entry::ScriptFunctionType) {
+    const char* ret = "";
+    // A declaration with no body leaves no code to run.
+    if (entry->mCode && entry->mFunctionOffset) {
+      gEvalState.callStack.push_back(entry);
+      entry->mCallDepth++;
+      ret = entry->mCode->exec(entry->mFunctionOffset, fnToCall, entry->mNamespace, callArgc, callArgv, false,
+                               entry->mPackage, entry->mCallDepth);
+      entry->mCallDepth--;
+      if (!gEvalState.callStack.empty()) gEvalState.callStack.pop_back();
+    }
+    STR.popFrame();
+    STR.setStringValue(ret);
+  } else if (entry->mToolOnly) {
+    Con::errorfTyped(ConsoleLogEntry::Script, "%s: %s::%s - attempting to call tools only function from outside of tools.",
+                     block->getFileLine(opIp),
+                     entry->mNamespace && entry->mNamespace->mName ? entry->mNamespace->mName : "", fnToCall);
+    STR.popFrame();
+    STR.setStringValue("");
+  } else if ((entry->mMinArgs && S32(callArgc) < entry->mMinArgs) ||
+             (entry->mMaxArgs && S32(callArgc) > entry->mMaxArgs)) {
+    const char* nsName = entry->mNamespace && entry->mNamespace->mName ? entry->mNamespace->mName : "";
+    Con::warnfTyped(ConsoleLogEntry::Script, "%s: %s::%s - wrong number of arguments.", block->getFileLine(opIp),
+                    nsName, fnToCall);
+    Con::warnfTyped(ConsoleLogEntry::Script, "%s: usage: %s", block->getFileLine(opIp),
+                    entry->mUsage ? entry->mUsage : "");
+    STR.popFrame();
+    STR.setStringValue("");
+  } else {
+    step = storeCallbackResult(rs, entry, ip, opIp, fnToCall, callArgc, callArgv);
+  }
+  if (callType == 1) gEvalState.thisObject = saveThis;
+  return step;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -446,14 +846,12 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
   const U32 frameWaterMark = FrameAllocator::getWaterMark();
   if (popFrame && TelDebugger) TelDebugger->noteFramePushed();
 
-  RunState rs{this, fnName, thisNamespace, setFrame};
+  RunState rs{this, fnName, thisNamespace, setFrame, noCalls};
   Dictionary::Entry*& curVar = gEvalState.currentVariable;
+  SimObjectPtr<SimObject>& objectCreated = rs.objectCreated;
 
   SimObject* curObject = nullptr;
   SimObject* saveObject = nullptr;
-  // Becomes null when a script deletes the object, so no path reads it freed.
-  SimObjectPtr<SimObject> objectCreated;
-  U32 failJumpSaved = 0;
   StringTableEntry curField = nullptr;
   StringTableEntry prevField = nullptr;
   char curFieldArray[256];
@@ -542,194 +940,14 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       }
 
       case OP_CreateObject: lbl_OP_CreateObject:
-      {
-        StringTableEntry parentName = identAt(code, ip);
-        bool isDataBlock = code[ip + 2] != 0;
-        bool isInternal = code[ip + 3] != 0;
-        bool isMessage = code[ip + 4] != 0;
-        U32 failJump = U32(code[ip + 5]);
-        failJumpSaved = failJump;
-        if (noCalls) {
-          STR.popFrame();
-          ip = failJump;
-          break;
-        }
-        U32 callArgc;
-        const char** callArgv;
-        STR.getArgcArgv(nullptr, &callArgc, &callArgv, false);
-        // Copies: the texts sit in the frame, which we pop now.
-        char className[256], objName[256];
-        snprintf(className, sizeof className, "%s", callArgc > 1 ? callArgv[1] : "");
-        snprintf(objName, sizeof objName, "%s", callArgc > 2 ? callArgv[2] : "");
-        objectCreated = nullptr;
-
-        if (!strcmp(objName, "iPadSet") && Con::getIntVariable("$pref::iOS::DeviceType") != 1 &&
-            !Con::getBoolVariable("$LevelEditorActive")) {
-          Con::printf("Found the iPadSet");
-          STR.popFrame();
-          ip = failJump;
-          break;
-        }
-        if (!strcmp(objName, "iPhoneSet") && Con::getIntVariable("$pref::iOS::DeviceType") != 0 &&
-            Con::getIntVariable("$pref::iOS::DeviceType") != 2 && !Con::getBoolVariable("$LevelEditorActive")) {
-          Con::printf("Found the iPhoneSet");
-          STR.popFrame();
-          ip = failJump;
-          break;
-        }
-        if (isDataBlock && objName[0]) {
-          SimObject* existing = Sim::getDataBlockGroup() ? Sim::getDataBlockGroup()->names().find(StringTable->insert(objName)) : nullptr;
-          if (existing) {
-            if (strcasecmp(existing->getClassName(), className)) {
-              Con::errorf("Cannot re-declare data block %s with a different class.", objName);
-              STR.popFrame();
-              ip = failJump;
-              break;
-            }
-            objectCreated = existing;
-            STR.popFrame();
-            ip += 6;
-            break;
-          }
-        }
-
-        ConsoleObject* object = ConsoleObject::create(className);
-        if (!object) {
-          Con::errorf("%s: Unable to instantiate non-conobject class %s.", getFileLine(opIp), className);
-          STR.popFrame();
-          ip = failJump;
-          break;
-        }
-        if (isDataBlock) {
-          auto* db = dynamic_cast<SimDataBlock*>(object);
-          if (!db) {
-            Con::errorf("%s: Unable to instantiate non-datablock class %s.", getFileLine(opIp), className);
-            delete object;
-            STR.popFrame();
-            ip = failJump;
-            break;
-          }
-          if (db->getId() < Sim::DataBlockObjectIdFirst || db->getId() > Sim::DataBlockObjectIdLast)
-            db->takeDataBlockId();
-        }
-        auto* created = dynamic_cast<SimObject*>(object);
-        if (!created) {
-          Con::errorf("%s: Unable to instantiate non-SimObject class %s.", getFileLine(opIp), className);
-          delete object;
-          STR.popFrame();
-          ip = failJump;
-          break;
-        }
-        objectCreated = created;
-        if (!isMessage && parentName && parentName[0]) {
-          SimObject* parent = Sim::findObject(parentName);
-          if (parent)
-            created->assignFieldsFrom(parent);
-          else
-            Con::errorf("%s: Unable to find parent object %s for %s.", getFileLine(opIp), parentName, className);
-        }
-        if (objName[0] && isMessage && !isMessageObject(created)) {
-          Con::errorf("%s: Attempting to use newmsg on non-message type %s", getFileLine(opIp), className);
-          delete created;
-          objectCreated = nullptr;
-          STR.popFrame();
-          ip = failJump;
-          break;
-        }
-        if (objName[0]) {
-          // A message's "name" is its script class, its parent the superclass.
-          if (isMessage) {
-            created->setClassNamespace(objName);
-            created->setSuperClassNamespace(parentName ? parentName : "");
-          } else if (isInternal)
-            created->setInternalName(objName);
-          else
-            created->assignName(objName);
-        }
-        // Constructor arguments: copied, the frame goes away first.
-        U32 extra = callArgc > 3 ? callArgc - 3 : 0;
-        const char* ctorArgv[StringStack::MaxArgs + 1];
-        for (U32 i = 0; i < extra; i++) ctorArgv[i] = callArgv[i + 3];
-        bool ok = created->processArguments(S32(extra), ctorArgv);
-        STR.popFrame();
-        if (!ok) {
-          delete created;
-          objectCreated = nullptr;
-          ip = failJump;
-          break;
-        }
-        if (!dynamic_cast<SimDataBlock*>(created)) {
-          created->setModStaticFields(true);
-          created->setModDynamicFields(true);
-        }
-        ip += 6;
+        if (createObject(rs, ip, opIp) == Step::StackFault) goto stackFault;
         break;
-      }
-
-      case OP_AddObject: lbl_OP_AddObject: {
-        bool placeAtRoot = code[ip++] != 0;
-        if (!objectCreated) break;
-        if (!objectCreated->isProperlyAdded()) {
-          if (!registerNewObject(objectCreated, getFileLine(opIp))) {
-            Con::warnf("%s: Register object failed for object %s of class %s.", getFileLine(opIp),
-                       objectCreated->getName() ? objectCreated->getName() : "", objectCreated->getClassName());
-            delete objectCreated;
-            objectCreated = nullptr;
-            // Skip to the end of this declaration.
-            ip = failJumpSaved;
-            break;
-          }
-        }
-        if (auto* db = dynamic_cast<SimDataBlock*>(objectCreated.getObject())) {
-          char errorBuffer[256];
-          errorBuffer[0] = 0;
-          if (!db->preload(true, errorBuffer)) {
-            Con::errorf("%s: preload failed for %s: %s.", getFileLine(opIp),
-                        db->getName() ? db->getName() : "", errorBuffer);
-            db->deleteObject();
-            objectCreated = nullptr;
-            ip = failJumpSaved;
-            break;
-          }
-        }
-        NEED_I(1);
-        U32 groupAddId = U32(gIntStack[uintTop]);
-        if (isMessageObject(objectCreated) && !(placeAtRoot && objectCreated->getGroup())) {
-          if (Sim::getRootGroup()) Sim::getRootGroup()->addObject(objectCreated);
-        } else if (placeAtRoot) {
-          if (!objectCreated->getGroup()) {
-            SimGroup* grp = nullptr;
-            const char* instantGroup = Con::getVariable("$instantGroup");
-            if (instantGroup && instantGroup[0]) grp = dynamic_cast<SimGroup*>(Sim::findObject(instantGroup));
-            if (!grp) grp = Sim::getRootGroup();
-            if (grp) grp->addObject(objectCreated);
-          }
-        } else {
-          SimObject* parent = Sim::findObject(groupAddId);
-          if (auto* grp = dynamic_cast<SimGroup*>(parent)) {
-            grp->addObject(objectCreated);
-          } else if (auto* container = dynamic_cast<SimComponent*>(parent)) {
-            addToComponent(container, objectCreated, getFileLine(opIp));
-          } else {
-            if (Sim::getRootGroup()) Sim::getRootGroup()->addObject(objectCreated);
-            if (auto* set = dynamic_cast<SimSet*>(parent)) set->addObject(objectCreated);
-          }
-        }
-        if (placeAtRoot)
-          gIntStack[uintTop] = objectCreated->getId();
-        else
-          PUSH_I(objectCreated->getId());
+      case OP_AddObject: lbl_OP_AddObject:
+        if (addObject(rs, ip, opIp) == Step::StackFault) goto stackFault;
         break;
-      }
-
-      case OP_EndObject: lbl_OP_EndObject: {
-        bool keepId = code[ip++] != 0;
-        if (!keepId) {
-          NEED_I(1);
-          uintTop--;
-        }
+      case OP_EndObject: lbl_OP_EndObject:
+        if (endObject(rs, ip) == Step::StackFault) goto stackFault;
         break;
-      }
 
       case OP_JumpIfFloatFalse: lbl_OP_JumpIfFloatFalse:
         NEED_F(1);
@@ -1101,181 +1319,12 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
         NEXT();
       }
 
-      case OP_CallFunctionResolve: lbl_OP_CallFunctionResolve: {
-        StringTableEntry fnToCall = identAt(code, ip);
-        StringTableEntry fnNamespace = identAt(code, ip + 2);
-        Namespace* target = fnNamespace ? Namespace::find(fnNamespace) : Namespace::global();
-        Namespace::Entry* entry = target ? target->lookup(fnToCall) : nullptr;
-        if (!entry) {
-          Con::warnf("%s: Unable to find function %s%s%s", getFileLine(opIp), fnNamespace ? fnNamespace : "",
-                     fnNamespace ? "::" : "", fnToCall ? fnToCall : "");
-          STR.popFrame();
-          STR.setStringValue("");
-          ip += 5;
-          break;
-        }
-        code[ip + 3] = CodeWord(reinterpret_cast<uintptr_t>(entry));
-        code[opIp] = OP_CallFunction;
-      }
+      case OP_CallFunctionResolve: lbl_OP_CallFunctionResolve:
+        if (!resolveCall(rs, ip, opIp)) break;
         [[fallthrough]];
-      case OP_CallFunction: lbl_OP_CallFunction: {
-        StringTableEntry fnToCall = identAt(code, ip);
-        U32 callType = U32(code[ip + 4]);
-        ip += 5;
-        if (!gEvalState.stack.empty()) {
-          gEvalState.currentFrame()->code = this;
-          gEvalState.currentFrame()->ip = opIp;
-        }
-        U32 callArgc;
-        const char** callArgv;
-        STR.getArgcArgv(fnToCall, &callArgc, &callArgv, false);
-
-        Namespace::Entry* entry = nullptr;
-        SimObject* saveThis = gEvalState.thisObject;
-        bool routedAway = false;
-        SimObject* target = nullptr;
-        if (callType == 0) {
-          entry = reinterpret_cast<Namespace::Entry*>(uintptr_t(code[opIp + 4]));
-        } else if (callType == 1) {
-          target = callArgc > 1 ? Sim::findObject(callArgv[1]) : nullptr;
-          gEvalState.thisObject = target;
-          if (!target) {
-            Con::warnf("%s: Unable to find object: '%s' attempting to call function '%s'", getFileLine(opIp),
-                       callArgc > 1 ? callArgv[1] : "", fnToCall ? fnToCall : "");
-            STR.popFrame();
-            STR.setStringValue("");
-            gEvalState.thisObject = saveThis;
-            break;
-          }
-          const char* routing = nullptr;
-          if (target->handlesConsoleMethod(fnToCall, &routing) && routing &&
-              strtol(routing, nullptr, 10) == -2) {
-            if (auto* component = dynamic_cast<DynamicConsoleMethodComponent*>(target)) {
-              component->callMethod(S32(callArgc), callArgv, false);
-              // The forwarded calls reused the shared argument vector.
-              STR.getArgcArgv(fnToCall, &callArgc, &callArgv, false);
-              gEvalState.thisObject = target;
-            }
-            routedAway = true;
-          }
-          entry = target->getNamespace() ? target->getNamespace()->lookup(fnToCall) : nullptr;
-        } else {
-          entry = thisNamespace && thisNamespace->mParent ? thisNamespace->mParent->lookup(fnToCall) : nullptr;
-        }
-
-        if (!entry || noCalls) {
-          if (!entry && !noCalls && !routedAway) {
-            Con::warnf("%s: Unknown command %s.", getFileLine(opIp), fnToCall ? fnToCall : "");
-            if (callType == 1 && target) {
-              std::string chain;
-              for (Namespace* walk = target->getNamespace(); walk; walk = walk->mParent) {
-                if (!chain.empty()) chain += " -> ";
-                chain += walk->mName ? walk->mName : "";
-              }
-              Con::warnf("  Object %s(%d) %s", target->getName() ? target->getName() : "", S32(target->getId()),
-                         chain.c_str());
-            }
-          }
-          STR.popFrame();
-          STR.setStringValue("");
-          gEvalState.thisObject = saveThis;
-          break;
-        }
-
-        if (entry->mType == Namespace::Entry::ScriptFunctionType) {
-          const char* ret = "";
-          // A declaration with no body leaves no code to run.
-          if (entry->mCode && entry->mFunctionOffset) {
-            gEvalState.callStack.push_back(entry);
-            entry->mCallDepth++;
-            ret = entry->mCode->exec(entry->mFunctionOffset, fnToCall, entry->mNamespace, callArgc, callArgv, false,
-                                     entry->mPackage, entry->mCallDepth);
-            entry->mCallDepth--;
-            if (!gEvalState.callStack.empty()) gEvalState.callStack.pop_back();
-          }
-          STR.popFrame();
-          STR.setStringValue(ret);
-        } else if (entry->mToolOnly) {
-          Con::errorfTyped(ConsoleLogEntry::Script,
-                           "%s: %s::%s - attempting to call tools only function from outside of tools.",
-                           getFileLine(opIp), entry->mNamespace && entry->mNamespace->mName ? entry->mNamespace->mName : "",
-                           fnToCall);
-          STR.popFrame();
-          STR.setStringValue("");
-        } else if ((entry->mMinArgs && S32(callArgc) < entry->mMinArgs) ||
-                   (entry->mMaxArgs && S32(callArgc) > entry->mMaxArgs)) {
-          const char* nsName = entry->mNamespace && entry->mNamespace->mName ? entry->mNamespace->mName : "";
-          Con::warnfTyped(ConsoleLogEntry::Script, "%s: %s::%s - wrong number of arguments.", getFileLine(opIp),
-                          nsName, fnToCall);
-          Con::warnfTyped(ConsoleLogEntry::Script, "%s: usage: %s", getFileLine(opIp),
-                          entry->mUsage ? entry->mUsage : "");
-          STR.popFrame();
-          STR.setStringValue("");
-        } else {
-          U32 next = ip < codeSize ? U32(code[ip]) : U32(OP_Invalid);
-          SimObject* thisObj = gEvalState.thisObject;
-          switch (entry->mType) {
-            case Namespace::Entry::StringCallbackType: {
-              const char* ret = entry->cb.mStringCallbackFunc(thisObj, S32(callArgc), callArgv);
-              STR.popFrame();
-              if (ret && ret == STR.getStringValue())
-                STR.mLen = U32(strlen(ret));
-              else
-                STR.setStringValue(ret);
-              break;
-            }
-            case Namespace::Entry::IntCallbackType:
-            case Namespace::Entry::BoolCallbackType: {
-              bool isBool = entry->mType == Namespace::Entry::BoolCallbackType;
-              S64 result = isBool ? S64(entry->cb.mBoolCallbackFunc(thisObj, S32(callArgc), callArgv) ? 1 : 0)
-                                  : S64(entry->cb.mIntCallbackFunc(thisObj, S32(callArgc), callArgv));
-              STR.popFrame();
-              if (next == OP_StringToInt) {
-                ip++;
-                PUSH_I(result);
-              } else if (next == OP_StringToFloat) {
-                ip++;
-                PUSH_F(F64(result));
-              } else if (next == OP_StringToNone) {
-                ip++;
-              } else {
-                STR.setIntValue(S32(result));
-              }
-              break;
-            }
-            case Namespace::Entry::FloatCallbackType: {
-              F64 result = entry->cb.mFloatCallbackFunc(thisObj, S32(callArgc), callArgv);
-              STR.popFrame();
-              if (next == OP_StringToInt) {
-                ip++;
-                PUSH_I(floatToS64(result));
-              } else if (next == OP_StringToFloat) {
-                ip++;
-                PUSH_F(result);
-              } else if (next == OP_StringToNone) {
-                ip++;
-              } else {
-                STR.setFloatValue(result);
-              }
-              break;
-            }
-            case Namespace::Entry::VoidCallbackType:
-              entry->cb.mVoidCallbackFunc(thisObj, S32(callArgc), callArgv);
-              if (next != OP_StringToNone)
-                Con::warnf("%s: Call to %s in %s uses result of void function call.", getFileLine(opIp), fnToCall,
-                           fnName ? fnName : "");
-              STR.popFrame();
-              STR.setStringValue("");
-              break;
-            default:
-              STR.popFrame();
-              STR.setStringValue("");
-              break;
-          }
-        }
-        if (callType == 1) gEvalState.thisObject = saveThis;
+      case OP_CallFunction: lbl_OP_CallFunction:
+        if (callFunction(rs, ip, opIp) == Step::StackFault) goto stackFault;
         break;
-      }
 
       case OP_AdvanceString: lbl_OP_AdvanceString:
         STR.advance();
