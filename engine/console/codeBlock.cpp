@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/ast.h"
+#include "console/evalFused.h"
 #include "console/scan.h"
 #include "console/console.h"
 #include "console/consoleObject.h"
@@ -91,6 +92,10 @@ U32 operandWords(const char* ops, const CodeWord* code, U32 ip, U32 codeSize, bo
     }
   }
   return words;
+}
+// A fused shape's word as the instruction it stands for.
+U32 originalOpcode(CodeWord w) {
+  return Compiler::isFusedOpcode(w) ? Compiler::fusedOriginalOpcode(w) : U32(w);
 }
 }  // namespace
 
@@ -559,7 +564,7 @@ void CodeBlock::calcBreakList() {
 
   for (U32 i = 0; i < lineBreakPairCount; i++) {
     U32* p = lineBreakPairs + i * 2;
-    U32 op = p[1] < codeSize ? U32(code[p[1]]) & 0xFF : Compiler::OP_Invalid;
+    U32 op = p[1] < codeSize ? originalOpcode(code[p[1]]) & 0xFF : U32(Compiler::OP_Invalid);
     p[0] = (p[0] << 8) | op;
   }
   breakListComputed = true;
@@ -589,7 +594,7 @@ void CodeBlock::findBreakLine(U32 ip, U32& line, U32& instruction) {
     instruction = word & 0xFF;
   } else {
     line = word;
-    instruction = lineBreakPairs[min * 2 + 1] < codeSize ? U32(code[lineBreakPairs[min * 2 + 1]])
+    instruction = lineBreakPairs[min * 2 + 1] < codeSize ? originalOpcode(code[lineBreakPairs[min * 2 + 1]])
                                                           : U32(Compiler::OP_Invalid);
   }
 }
@@ -654,4 +659,59 @@ U32 CodeBlock::findFirstBreakLine(U32 lineNumber) {
     if (line >= lineNumber) return line;
   }
   return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Fused shapes
+
+void CodeBlock::fuseShapes() {
+  using namespace Compiler;
+  shapesFused = true;
+  if (!code || codeSize < kFusedShapeWords) return;
+  std::vector<U8> statementStart(codeSize, 0);
+  for (U32 i = 0; i < lineBreakPairCount; i++)
+    if (lineBreakPairs[i * 2 + 1] < codeSize) statementStart[lineBreakPairs[i * 2 + 1]] = 1;
+  auto isOp = [&](U32 at, U32 op) { return code[at] == op && !statementStart[at]; };
+  U32 ip = 0;
+  while (ip < codeSize) {
+    U64 op = code[ip];
+    if (op == OP_Breakpoint) {
+      U32 line, saved;
+      findBreakLine(ip, line, saved);
+      op = saved;
+    }
+    if (op >= OP_Invalid) {
+      ip++;
+      continue;
+    }
+    U32 p = ip;
+    if (op == OP_LoadImmediateFloat && code[p] == op && p + kFusedShapeWords <= codeSize &&
+        (isOp(p + 2, OP_SelectVariable) || isOp(p + 2, OP_SelectVariableCreate)) &&
+        isOp(p + 5, OP_LoadVariableFloat)) {
+      U64 fused = 0;
+      U64 arith = code[p + 6];
+      if (!statementStart[p + 6] && isOp(p + 7, OP_SaveVariableFloat) && isOp(p + 8, OP_FloatToNone)) {
+        if (arith == OP_Add) fused = OP_FusedVarAdd;
+        else if (arith == OP_Subtract) fused = OP_FusedVarSubtract;
+        else if (arith == OP_Multiply) fused = OP_FusedVarMultiply;
+        else if (arith == OP_Divide) fused = OP_FusedVarDivide;
+      }
+      bool jumpTrue = isOp(p + 7, OP_JumpIfTrue), jumpFalse = isOp(p + 7, OP_JumpIfFalse);
+      if (!fused && !statementStart[p + 6] && (jumpTrue || jumpFalse)) {
+        static const U32 kCompare[] = {OP_CompareEqual, OP_CompareGreater, OP_CompareGreaterEqual,
+                                       OP_CompareLess, OP_CompareLessEqual, OP_CompareNotEqual};
+        for (U32 k = 0; k < 6; k++)
+          if (arith == kCompare[k]) fused = (jumpTrue ? OP_FusedVarEqualJumpTrue : OP_FusedVarEqualJumpFalse) + k;
+      }
+      if (fused) {
+        code[p] = fused;
+        ip = p + kFusedShapeWords;
+        continue;
+      }
+    }
+    bool ok = true;
+    U32 words = operandWords(gOpcodeInfo[op].operands, code, ip + 1, codeSize, ok);
+    if (!ok) return;
+    ip += 1 + words;
+  }
 }

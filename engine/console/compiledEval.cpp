@@ -13,6 +13,7 @@
 #include "console/consoleInternal.h"
 #include "console/telnetDebugger.h"
 #include "console/dictionary.h"
+#include "console/evalFused.h"
 #include "console/stringStack.h"
 #include "core/frameAllocator.h"
 #include "core/stringTable.h"
@@ -25,6 +26,7 @@
 using namespace Compiler;
 
 #define EVAL_UNLIKELY(x) __builtin_expect(!!(x), 0)
+#define EVAL_LIKELY(x) __builtin_expect(!!(x), 1)
 
 namespace {
 
@@ -119,6 +121,12 @@ inline void entrySetFloat(Dictionary::Entry* e, F32 value) {
   else e->ival = S32(value);
 }
 
+// A float top as a variable stores it: out-of-range values become
+// infinities, as the conversion would.
+inline F32 toVariableFloat(F64 v) {
+  return std::isfinite(v) && std::fabs(v) > 3.4028234663852886e38 ? (v > 0 ? HUGE_VALF : -HUGE_VALF) : F32(v);
+}
+
 StringTableEntry internedXYZ[3];
 StringTableEntry gGlobalVarScope = nullptr;
 StringTableEntry gEmptyName = nullptr;
@@ -206,11 +214,21 @@ struct RunState {
   SimObjectPtr<SimObject> objectCreated{};
   U32 failJumpSaved = 0;
 
+  // The common case of selectVar, inline: the cached entry of this
+  // namespace's frame, already recorded as created. False: take selectVar.
+  bool selectCached(const CodeWord* code, U32 ip, bool create) {
+    auto* cached = reinterpret_cast<Dictionary::Entry*>(uintptr_t(code[ip + 1]));
+    if (setFrame >= 2 || !cached || cached->owner->scopeNamespace != ns || (create && !cached->creatingFunction))
+      return false;
+    curVar = cached;
+    return true;
+  }
+
   // Selects a variable for reading: cached, looked up, or created.
   void selectVar(CodeWord* code, U32 ip, bool create) {
     StringTableEntry name = identAt(code, ip);
     if (setFrame >= 2) {
-      selectCreate(name);
+      selectPrivate(name);
     } else {
       auto* cached = reinterpret_cast<Dictionary::Entry*>(uintptr_t(code[ip + 1]));
       if (cached && cached->owner->scopeNamespace == ns) {
@@ -231,6 +249,43 @@ struct RunState {
       }
     }
     if (create) recordCreated();
+  }
+
+  // A recursive call's own frame: the names this run found in it, trusted
+  // while the frame's table holds the same entries (its change count).
+  struct PrivateHit {
+    StringTableEntry name;
+    Dictionary::Entry* entry;
+  };
+  static constexpr U32 kPrivateHits = 4;
+  PrivateHit privateHits[kPrivateHits]{};
+  U32 privateHitCount = 0;
+  U32 privateChanges = 0;
+  Dictionary* privateFrame = nullptr;
+
+  // As selectCreate, remembering what it found in this run's own frame.
+  // An entry found through a parent namespace's frame, or in a table shared
+  // with another dictionary, is looked up every time.
+  void selectPrivate(StringTableEntry name) {
+    Dictionary* frame = gEvalState.currentFrame();
+    if (!name || name[0] != '%' || !frame) return selectCreate(name);
+    U32 changes = frame->getTable()->changes;
+    if (frame == privateFrame && changes == privateChanges) {
+      for (U32 k = 0; k < privateHitCount; ++k)
+        if (privateHits[k].name == name) {
+          curVar = privateHits[k].entry;
+          return;
+        }
+    }
+    selectCreate(name);
+    if (!curVar || curVar->owner != frame) return;
+    changes = frame->getTable()->changes;
+    if (frame != privateFrame || changes != privateChanges) {
+      privateFrame = frame;
+      privateChanges = changes;
+      privateHitCount = 0;
+    }
+    if (privateHitCount < kPrivateHits) privateHits[privateHitCount++] = {name, curVar};
   }
 
   void recordCreated() {
@@ -764,6 +819,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
   if (!thisNamespace && !gEvalState.stack.empty()) thisNamespace = gEvalState.currentFrame()->scopeNamespace;
 
   incRefCount();
+  if (!shapesFused) fuseShapes();
   STR.clearFunctionOffset();
   ++gExecDepth;
   gRunning = 1;
@@ -895,21 +951,40 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 #define CONSOLE_OPCODE_LABEL(name, operands, effect) &&lbl_OP_##name,
       CONSOLE_OPCODES(CONSOLE_OPCODE_LABEL)
 #undef CONSOLE_OPCODE_LABEL
-      &&lbl_OP_Invalid};
-#define NEXT()                                                                    \
-  do {                                                                            \
-    if (EVAL_UNLIKELY(gStop)) goto stopRun;                                       \
-    opIp = ip;                                                                    \
-    instruction = code[ip] < U64(OP_Invalid) ? U32(code[ip]) : U32(OP_Invalid);   \
-    ip++;                                                                         \
-    goto* kDispatch[instruction];                                                 \
+      &&lbl_OP_Invalid,
+      // Fused shapes (evalFused.h), in their order, after OP_Invalid.
+      &&lbl_FusedVarAdd, &&lbl_FusedVarSubtract, &&lbl_FusedVarMultiply, &&lbl_FusedVarDivide,
+      &&lbl_FusedVarEqualJumpTrue, &&lbl_FusedVarGreaterJumpTrue, &&lbl_FusedVarGreaterEqualJumpTrue,
+      &&lbl_FusedVarLessJumpTrue, &&lbl_FusedVarLessEqualJumpTrue, &&lbl_FusedVarNotEqualJumpTrue,
+      &&lbl_FusedVarEqualJumpFalse, &&lbl_FusedVarGreaterJumpFalse, &&lbl_FusedVarGreaterEqualJumpFalse,
+      &&lbl_FusedVarLessJumpFalse, &&lbl_FusedVarLessEqualJumpFalse, &&lbl_FusedVarNotEqualJumpFalse};
+  static_assert(sizeof kDispatch / sizeof kDispatch[0] == OP_Invalid + 1 + kFusedCount);
+  // Words of 82 to 255 run as Return; fused words map after OP_Invalid.
+#define FETCH()                                                       \
+  do {                                                                \
+    opIp = ip;                                                        \
+    U64 word = code[ip++];                                            \
+    instruction = EVAL_LIKELY(word < U64(OP_Invalid))                 \
+                      ? U32(word)                                     \
+                      : isFusedOpcode(word) ? U32(OP_Invalid + 1 + (word - kFusedBase)) : U32(OP_Invalid); \
+  } while (0)
+  // The stop test (abort or interrupt) is made on backward jumps and at the
+  // loop head, which every call and other long instruction passes through.
+#define NEXT()                    \
+  do {                            \
+    FETCH();                      \
+    goto* kDispatch[instruction]; \
+  } while (0)
+#define JUMP_TO(target)                                               \
+  do {                                                                \
+    U32 jumpTarget = (target);                                        \
+    if (jumpTarget <= opIp && EVAL_UNLIKELY(gStop)) goto stopRun;     \
+    ip = jumpTarget;                                                  \
   } while (0)
 
   for (;;) {
     if (EVAL_UNLIKELY(gStop)) goto stopRun;
-    opIp = ip;
-    instruction = code[ip] < U64(OP_Invalid) ? U32(code[ip]) : U32(OP_Invalid);
-    ip++;
+    FETCH();
   breakContinue:
     goto* kDispatch[instruction];
     switch (Opcode(instruction)) {
@@ -954,26 +1029,26 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
         if (gFloatStack[fltTop--] != 0)
           ip++;
         else
-          ip = U32(code[ip]);
+          JUMP_TO(U32(code[ip]));
         NEXT();
       case OP_JumpIfFalse: lbl_OP_JumpIfFalse:
         NEED_I(1);
         if (gIntStack[uintTop--] != 0)
           ip++;
         else
-          ip = U32(code[ip]);
+          JUMP_TO(U32(code[ip]));
         NEXT();
       case OP_JumpIfFloatTrue: lbl_OP_JumpIfFloatTrue:
         NEED_F(1);
         if (gFloatStack[fltTop--] != 0)
-          ip = U32(code[ip]);
+          JUMP_TO(U32(code[ip]));
         else
           ip++;
         NEXT();
       case OP_JumpIfTrue: lbl_OP_JumpIfTrue:
         NEED_I(1);
         if (gIntStack[uintTop--] != 0)
-          ip = U32(code[ip]);
+          JUMP_TO(U32(code[ip]));
         else
           ip++;
         NEXT();
@@ -983,20 +1058,20 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
           uintTop--;
           ip++;
         } else {
-          ip = U32(code[ip]);
+          JUMP_TO(U32(code[ip]));
         }
         NEXT();
       case OP_JumpIfTrueKeep: lbl_OP_JumpIfTrueKeep:
         NEED_I(1);
         if (gIntStack[uintTop] != 0) {
-          ip = U32(code[ip]);
+          JUMP_TO(U32(code[ip]));
         } else {
           uintTop--;
           ip++;
         }
         NEXT();
       case OP_Jump: lbl_OP_Jump:
-        ip = U32(code[ip]);
+        JUMP_TO(U32(code[ip]));
         NEXT();
 
       case OP_Return: lbl_OP_Return:
@@ -1108,10 +1183,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
         NEXT();
       case OP_SaveVariableFloat: lbl_OP_SaveVariableFloat: {
         NEED_F(1);
-        F64 v = gFloatStack[fltTop];
-        // Out-of-range values become infinities, as the conversion would.
-        F32 f = std::isfinite(v) && std::fabs(v) > 3.4028234663852886e38 ? (v > 0 ? HUGE_VALF : -HUGE_VALF) : F32(v);
-        if (curVar) entrySetFloat(curVar, f);
+        if (curVar) entrySetFloat(curVar, toVariableFloat(gFloatStack[fltTop]));
         NEXT();
       }
       case OP_SaveVariableString: lbl_OP_SaveVariableString:
@@ -1370,6 +1442,67 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
         instruction = inst;
         goto breakContinue;
       }
+      // Fused shapes (evalFused.h): the same steps as the instructions they
+      // stand for, without their dispatch and value stack traffic. Where a
+      // value stack is too full the original instructions run instead (and
+      // report the overflow as they would).
+#define FUSED_SELECT()                                                                    \
+  curObject = nullptr;                                                                    \
+  saveObject = nullptr;                                                                   \
+  prevField = nullptr;                                                                    \
+  curFNDocBlock = curNSDocBlock = nullptr;                                                \
+  if (!rs.selectCached(code, ip + 2, code[ip + 1] == OP_SelectVariableCreate))             \
+  rs.selectVar(code, ip + 2, code[ip + 1] == OP_SelectVariableCreate)
+#define FUSED_IMMEDIATE() (U32(code[ip]) < curFloatsCount ? curFloats[U32(code[ip])] : 0.0)
+#define FUSED_UNFUSE()                                    \
+  do {                                                    \
+    instruction = OP_LoadImmediateFloat;                  \
+    goto* kDispatch[instruction];                         \
+  } while (0)
+#define FUSED_VAR_ARITH(label, expr)                                 \
+  label: {                                                           \
+    if (EVAL_UNLIKELY(fltTop + 2 >= kValueStackSize)) FUSED_UNFUSE(); \
+    F64 b = FUSED_IMMEDIATE();                                       \
+    FUSED_SELECT();                                                  \
+    F64 a = curVar ? F64(entryFloat(curVar)) : 0.0;                  \
+    if (curVar) entrySetFloat(curVar, toVariableFloat(expr));        \
+    ip += kFusedShapeWords - 1;                                      \
+    NEXT();                                                          \
+  }
+      FUSED_VAR_ARITH(lbl_FusedVarAdd, a + b)
+      FUSED_VAR_ARITH(lbl_FusedVarSubtract, a - b)
+      FUSED_VAR_ARITH(lbl_FusedVarMultiply, a * b)
+      FUSED_VAR_ARITH(lbl_FusedVarDivide, a / b)
+#undef FUSED_VAR_ARITH
+#define FUSED_VAR_COMPARE_JUMP(label, expr, jumpWhen)                                              \
+  label: {                                                                                         \
+    if (EVAL_UNLIKELY(fltTop + 2 >= kValueStackSize || uintTop + 1 >= kValueStackSize)) FUSED_UNFUSE(); \
+    F64 b = FUSED_IMMEDIATE();                                                                     \
+    FUSED_SELECT();                                                                                \
+    F64 a = curVar ? F64(entryFloat(curVar)) : 0.0;                                                \
+    if ((expr) == (jumpWhen))                                                                      \
+      JUMP_TO(U32(code[ip + 7]));                                                                  \
+    else                                                                                           \
+      ip += kFusedShapeWords - 1;                                                                  \
+    NEXT();                                                                                        \
+  }
+      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarEqualJumpTrue, a == b, true)
+      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarGreaterJumpTrue, a > b, true)
+      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarGreaterEqualJumpTrue, a >= b, true)
+      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarLessJumpTrue, a < b, true)
+      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarLessEqualJumpTrue, a <= b, true)
+      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarNotEqualJumpTrue, a != b, true)
+      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarEqualJumpFalse, a == b, false)
+      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarGreaterJumpFalse, a > b, false)
+      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarGreaterEqualJumpFalse, a >= b, false)
+      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarLessJumpFalse, a < b, false)
+      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarLessEqualJumpFalse, a <= b, false)
+      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarNotEqualJumpFalse, a != b, false)
+#undef FUSED_VAR_COMPARE_JUMP
+#undef FUSED_UNFUSE
+#undef FUSED_IMMEDIATE
+#undef FUSED_SELECT
+
       default:
         // Every opcode has a case and the fetch maps the rest to OP_Invalid.
         __builtin_unreachable();
@@ -1381,6 +1514,8 @@ stopRun:
   setAbort();
   goto abortRun;
 #undef NEXT
+#undef FETCH
+#undef JUMP_TO
 
 stackFault:
   if (!gAbort)
