@@ -667,11 +667,28 @@ U32 CodeBlock::findFirstBreakLine(U32 lineNumber) {
 void CodeBlock::fuseShapes() {
   using namespace Compiler;
   shapesFused = true;
-  if (!code || codeSize < kFusedShapeWords) return;
+  if (!code) return;
   std::vector<U8> statementStart(codeSize, 0);
   for (U32 i = 0; i < lineBreakPairCount; i++)
     if (lineBreakPairs[i * 2 + 1] < codeSize) statementStart[lineBreakPairs[i * 2 + 1]] = 1;
-  auto isOp = [&](U32 at, U32 op) { return code[at] == op && !statementStart[at]; };
+  // An instruction of the shape that no statement starts at (and so no
+  // breakpoint can replace).
+  auto isOp = [&](U32 at, U32 op) { return at < codeSize && code[at] == op && !statementStart[at]; };
+  auto arithIndex = [&](U32 at) -> S32 {
+    if (at >= codeSize || statementStart[at]) return -1;
+    static const U32 kArith[] = {OP_Add, OP_Subtract, OP_Multiply, OP_Divide};
+    for (U32 k = 0; k < 4; k++)
+      if (code[at] == kArith[k]) return S32(k);
+    return -1;
+  };
+  auto compareIndex = [&](U32 at) -> S32 {
+    if (at >= codeSize || statementStart[at]) return -1;
+    static const U32 kCompare[] = {OP_CompareEqual, OP_CompareGreater, OP_CompareGreaterEqual,
+                                   OP_CompareLess, OP_CompareLessEqual, OP_CompareNotEqual};
+    for (U32 k = 0; k < 6; k++)
+      if (code[at] == kCompare[k]) return S32(k);
+    return -1;
+  };
   U32 ip = 0;
   while (ip < codeSize) {
     U64 op = code[ip];
@@ -685,29 +702,31 @@ void CodeBlock::fuseShapes() {
       continue;
     }
     U32 p = ip;
-    if (op == OP_LoadImmediateFloat && code[p] == op && p + kFusedShapeWords <= codeSize &&
+    if (op == OP_LoadImmediateFloat && code[p] == op &&
         (isOp(p + 2, OP_SelectVariable) || isOp(p + 2, OP_SelectVariableCreate)) &&
         isOp(p + 5, OP_LoadVariableFloat)) {
-      U64 fused = 0;
-      U64 arith = code[p + 6];
-      if (!statementStart[p + 6] && isOp(p + 7, OP_SaveVariableFloat) && isOp(p + 8, OP_FloatToNone)) {
-        if (arith == OP_Add) fused = OP_FusedVarAdd;
-        else if (arith == OP_Subtract) fused = OP_FusedVarSubtract;
-        else if (arith == OP_Multiply) fused = OP_FusedVarMultiply;
-        else if (arith == OP_Divide) fused = OP_FusedVarDivide;
-      }
-      bool jumpTrue = isOp(p + 7, OP_JumpIfTrue), jumpFalse = isOp(p + 7, OP_JumpIfFalse);
-      if (!fused && !statementStart[p + 6] && (jumpTrue || jumpFalse)) {
-        static const U32 kCompare[] = {OP_CompareEqual, OP_CompareGreater, OP_CompareGreaterEqual,
-                                       OP_CompareLess, OP_CompareLessEqual, OP_CompareNotEqual};
-        for (U32 k = 0; k < 6; k++)
-          if (arith == kCompare[k]) fused = (jumpTrue ? OP_FusedVarEqualJumpTrue : OP_FusedVarEqualJumpFalse) + k;
-      }
-      if (fused) {
-        code[p] = fused;
-        ip = p + kFusedShapeWords;
+      S32 arith = arithIndex(p + 6);
+      S32 compare = compareIndex(p + 6);
+      if (arith >= 0 && isOp(p + 7, OP_SaveVariableFloat) && isOp(p + 8, OP_FloatToNone)) {
+        code[p] = OP_FusedVarAdd + U32(arith);
+        ip = p + kFusedStatementWords;
         continue;
       }
+      if (compare >= 0 && p + 8 < codeSize && (isOp(p + 7, OP_JumpIfTrue) || isOp(p + 7, OP_JumpIfFalse))) {
+        code[p] = (code[p + 7] == OP_JumpIfTrue ? OP_FusedVarEqualJumpTrue : OP_FusedVarEqualJumpFalse) + U32(compare);
+        ip = p + kFusedStatementWords;
+        continue;
+      }
+      if (arith >= 0) {
+        code[p] = OP_FusedVarAddValue + U32(arith);
+        ip = p + kFusedValueWords;
+        continue;
+      }
+    }
+    if (op == OP_SelectVariable && code[p] == op && isOp(p + 3, OP_LoadVariableString)) {
+      code[p] = OP_FusedVarLoadString;
+      ip = p + kFusedLoadStringWords;
+      continue;
     }
     bool ok = true;
     U32 words = operandWords(gOpcodeInfo[op].operands, code, ip + 1, codeSize, ok);

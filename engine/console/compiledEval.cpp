@@ -957,7 +957,9 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       &&lbl_FusedVarEqualJumpTrue, &&lbl_FusedVarGreaterJumpTrue, &&lbl_FusedVarGreaterEqualJumpTrue,
       &&lbl_FusedVarLessJumpTrue, &&lbl_FusedVarLessEqualJumpTrue, &&lbl_FusedVarNotEqualJumpTrue,
       &&lbl_FusedVarEqualJumpFalse, &&lbl_FusedVarGreaterJumpFalse, &&lbl_FusedVarGreaterEqualJumpFalse,
-      &&lbl_FusedVarLessJumpFalse, &&lbl_FusedVarLessEqualJumpFalse, &&lbl_FusedVarNotEqualJumpFalse};
+      &&lbl_FusedVarLessJumpFalse, &&lbl_FusedVarLessEqualJumpFalse, &&lbl_FusedVarNotEqualJumpFalse,
+      &&lbl_FusedVarAddValue, &&lbl_FusedVarSubtractValue, &&lbl_FusedVarMultiplyValue, &&lbl_FusedVarDivideValue,
+      &&lbl_FusedVarLoadString};
   static_assert(sizeof kDispatch / sizeof kDispatch[0] == OP_Invalid + 1 + kFusedCount);
   // Words of 82 to 255 run as Return; fused words map after OP_Invalid.
 #define FETCH()                                                       \
@@ -1466,7 +1468,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
     FUSED_SELECT();                                                  \
     F64 a = curVar ? F64(entryFloat(curVar)) : 0.0;                  \
     if (curVar) entrySetFloat(curVar, toVariableFloat(expr));        \
-    ip += kFusedShapeWords - 1;                                      \
+    ip += kFusedStatementWords - 1;                                      \
     NEXT();                                                          \
   }
       FUSED_VAR_ARITH(lbl_FusedVarAdd, a + b)
@@ -1483,7 +1485,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
     if ((expr) == (jumpWhen))                                                                      \
       JUMP_TO(U32(code[ip + 7]));                                                                  \
     else                                                                                           \
-      ip += kFusedShapeWords - 1;                                                                  \
+      ip += kFusedStatementWords - 1;                                                                  \
     NEXT();                                                                                        \
   }
       FUSED_VAR_COMPARE_JUMP(lbl_FusedVarEqualJumpTrue, a == b, true)
@@ -1499,6 +1501,30 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       FUSED_VAR_COMPARE_JUMP(lbl_FusedVarLessEqualJumpFalse, a <= b, false)
       FUSED_VAR_COMPARE_JUMP(lbl_FusedVarNotEqualJumpFalse, a != b, false)
 #undef FUSED_VAR_COMPARE_JUMP
+#define FUSED_VAR_VALUE(label, expr)                                 \
+  label: {                                                           \
+    if (EVAL_UNLIKELY(fltTop + 2 >= kValueStackSize)) FUSED_UNFUSE(); \
+    F64 b = FUSED_IMMEDIATE();                                       \
+    FUSED_SELECT();                                                  \
+    F64 a = curVar ? F64(entryFloat(curVar)) : 0.0;                  \
+    gFloatStack[++fltTop] = (expr);                                  \
+    ip += kFusedValueWords - 1;                                      \
+    NEXT();                                                          \
+  }
+      FUSED_VAR_VALUE(lbl_FusedVarAddValue, a + b)
+      FUSED_VAR_VALUE(lbl_FusedVarSubtractValue, a - b)
+      FUSED_VAR_VALUE(lbl_FusedVarMultiplyValue, a * b)
+      FUSED_VAR_VALUE(lbl_FusedVarDivideValue, a / b)
+#undef FUSED_VAR_VALUE
+      lbl_FusedVarLoadString:
+        curObject = nullptr;
+        saveObject = nullptr;
+        prevField = nullptr;
+        curFNDocBlock = curNSDocBlock = nullptr;
+        if (!rs.selectCached(code, ip, false)) rs.selectVar(code, ip, false);
+        STR.setStringValue(curVar ? curVar->getStringValue() : "");
+        ip += kFusedLoadStringWords - 1;
+        NEXT();
 #undef FUSED_UNFUSE
 #undef FUSED_IMMEDIATE
 #undef FUSED_SELECT

@@ -37,15 +37,30 @@ enum FusedOpcode : U32 {
   OP_FusedVarLessJumpFalse,
   OP_FusedVarLessEqualJumpFalse,
   OP_FusedVarNotEqualJumpFalse,
+  // a variable with a constant inside an expression (the value stays on the
+  // float stack):
+  //   LoadImmediateFloat F; SelectVariable[Create] N; LoadVariableFloat;
+  //   Add|Subtract|Multiply|Divide
+  OP_FusedVarAddValue,
+  OP_FusedVarSubtractValue,
+  OP_FusedVarMultiplyValue,
+  OP_FusedVarDivideValue,
+  // a variable read as text:
+  //   SelectVariable[Create] N; LoadVariableString
+  OP_FusedVarLoadString,
   kFusedEnd
 };
 
 constexpr U32 kFusedCount = kFusedEnd - kFusedBase;
-// Both shapes are nine words long.
-constexpr U32 kFusedShapeWords = 9;
+// Words of each shape.
+constexpr U32 kFusedStatementWords = 9;  // the statement and test shapes
+constexpr U32 kFusedValueWords = 7;
+constexpr U32 kFusedLoadStringWords = 4;
 
 // The instruction a fused shape began with.
-constexpr U32 fusedOriginalOpcode(U64) { return OP_LoadImmediateFloat; }
+constexpr U32 fusedOriginalOpcode(U64 word) {
+  return word == OP_FusedVarLoadString ? U32(OP_SelectVariable) : U32(OP_LoadImmediateFloat);
+}
 
 inline bool isFusedOpcode(U64 word) { return word - kFusedBase < kFusedCount; }
 
