@@ -214,6 +214,11 @@ struct RunState {
   SimObjectPtr<SimObject> objectCreated{};
   U32 failJumpSaved = 0;
 
+  // Not an aggregate: the private-hit slots below are filled before they
+  // are read, and clearing them on every call costs more than the call.
+  RunState(CodeBlock* runBlock, StringTableEntry runFnName, Namespace* runNs, S32 runSetFrame, bool runNoCalls)
+      : block(runBlock), fnName(runFnName), ns(runNs), setFrame(runSetFrame), noCalls(runNoCalls) {}
+
   // The common case of selectVar, inline: the cached entry of this
   // namespace's frame, already recorded as created. False: take selectVar.
   bool selectCached(const CodeWord* code, U32 ip, bool create) {
@@ -258,7 +263,7 @@ struct RunState {
     Dictionary::Entry* entry;
   };
   static constexpr U32 kPrivateHits = 4;
-  PrivateHit privateHits[kPrivateHits]{};
+  PrivateHit privateHits[kPrivateHits];
   U32 privateHitCount = 0;
   U32 privateChanges = 0;
   Dictionary* privateFrame = nullptr;
