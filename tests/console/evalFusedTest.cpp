@@ -2,6 +2,8 @@
 // lookup and breakpoints see the original instructions.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "console/codeBlock.h"
 #include "console/console.h"
 #include "console/evalFused.h"
@@ -9,6 +11,18 @@
 #include "consoleTestUtil.h"
 
 using corvex::test::ConsoleCapture;
+
+namespace {
+
+S32 gInterruptAfter = 0;
+
+}  // namespace
+
+// Stands for the quit signal: interrupts the running scripts after a
+// number of its calls.
+ConsoleFunction(fusedTestTick, void, 0, 0, "() Interrupts the scripts after gInterruptAfter calls.") {
+  if (gInterruptAfter > 0 && --gInterruptAfter == 0) Con::interruptScripts();
+}
 
 namespace {
 
@@ -56,6 +70,31 @@ TEST(EvalFused, BreakpointOnAFusedShapeRunsTheSavedInstructionAndClearsToIt) {
   EXPECT_STREQ(Con::evaluate("return fusedLoop(2);"), "2/2");
   block->clearAllBreaks();
   EXPECT_STREQ(Con::evaluate("return fusedLoop(4);"), "4/4");
+}
+
+TEST(EvalFused, EndlessLoopsOfEveryShapeStopOnAnInterrupt) {
+  // Each loop's back edge is a different instruction (a fused test, a plain
+  // test, a jump); the interrupt arrives inside a call, as from the quit
+  // signal's handler. (A loop without calls is the hostile signal test's.)
+  const char* loops[] = {
+      "function fusedStop1() { for (%i = 0; %i < 1; %i *= 1) fusedTestTick(); return \"ran on\"; }",
+      "function fusedStop2() { %i = 0; while (%i != 1) { %i = 0; fusedTestTick(); } return \"ran on\"; }",
+      "function fusedStop3() { while (1) fusedTestTick(); return \"ran on\"; }",
+      "function fusedStop4() { %t = \"a\"; while (%t $= \"a\") fusedTestTick(); return \"ran on\"; }",
+  };
+  for (size_t i = 0; i < sizeof loops / sizeof loops[0]; i++) {
+    ConsoleCapture cap;
+    Con::evaluate(loops[i]);
+    gInterruptAfter = 1000;
+    std::string call = "fusedStop" + std::to_string(i + 1) + "();";
+    EXPECT_STREQ(Con::evaluate(call.c_str()), "") << loops[i];
+    bool reported = false;
+    for (const auto& l : cap.lines()) reported |= l.find("interrupted; the run is abandoned.") != std::string::npos;
+    EXPECT_TRUE(reported) << loops[i];
+    // The next run goes on normally.
+    EXPECT_STREQ(Con::evaluate("return 1 + 1;"), "2");
+  }
+  gInterruptAfter = 0;
 }
 
 }  // namespace
