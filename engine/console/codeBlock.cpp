@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/ast.h"
+#include "console/evalFused.h"
 #include "console/scan.h"
 #include "console/console.h"
 #include "console/consoleObject.h"
@@ -87,6 +88,10 @@ U32 operandWords(const char* ops, const CodeWord* code, U32 ip, U32 codeSize, bo
     words += Compiler::operandLetterWords(*p);
   }
   return words;
+}
+// A fused shape's word as the instruction it stands for.
+U32 originalOpcode(CodeWord w) {
+  return Compiler::isFusedOpcode(w) ? Compiler::fusedOriginalOpcode(w) : U32(w);
 }
 }  // namespace
 
@@ -555,7 +560,7 @@ void CodeBlock::calcBreakList() {
 
   for (U32 i = 0; i < lineBreakPairCount; i++) {
     U32* p = lineBreakPairs + i * 2;
-    U32 op = p[1] < codeSize ? U32(code[p[1]]) & 0xFF : Compiler::OP_Invalid;
+    U32 op = p[1] < codeSize ? originalOpcode(code[p[1]]) & 0xFF : U32(Compiler::OP_Invalid);
     p[0] = (p[0] << 8) | op;
   }
   breakListComputed = true;
@@ -585,7 +590,7 @@ void CodeBlock::findBreakLine(U32 ip, U32& line, U32& instruction) {
     instruction = word & 0xFF;
   } else {
     line = word;
-    instruction = lineBreakPairs[min * 2 + 1] < codeSize ? U32(code[lineBreakPairs[min * 2 + 1]])
+    instruction = lineBreakPairs[min * 2 + 1] < codeSize ? originalOpcode(code[lineBreakPairs[min * 2 + 1]])
                                                           : U32(Compiler::OP_Invalid);
   }
 }
@@ -650,4 +655,78 @@ U32 CodeBlock::findFirstBreakLine(U32 lineNumber) {
     if (line >= lineNumber) return line;
   }
   return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Fused shapes
+
+void CodeBlock::fuseShapes() {
+  using namespace Compiler;
+  shapesFused = true;
+  if (!code) return;
+  std::vector<U8> statementStart(codeSize, 0);
+  for (U32 i = 0; i < lineBreakPairCount; i++)
+    if (lineBreakPairs[i * 2 + 1] < codeSize) statementStart[lineBreakPairs[i * 2 + 1]] = 1;
+  // An instruction of the shape that no statement starts at (and so no
+  // breakpoint can replace).
+  auto isOp = [&](U32 at, U32 op) { return at < codeSize && code[at] == op && !statementStart[at]; };
+  auto arithIndex = [&](U32 at) -> S32 {
+    if (at >= codeSize || statementStart[at]) return -1;
+    static const U32 kArith[] = {OP_Add, OP_Subtract, OP_Multiply, OP_Divide};
+    for (U32 k = 0; k < 4; k++)
+      if (code[at] == kArith[k]) return S32(k);
+    return -1;
+  };
+  auto compareIndex = [&](U32 at) -> S32 {
+    if (at >= codeSize || statementStart[at]) return -1;
+    static const U32 kCompare[] = {OP_CompareEqual, OP_CompareGreater, OP_CompareGreaterEqual,
+                                   OP_CompareLess, OP_CompareLessEqual, OP_CompareNotEqual};
+    for (U32 k = 0; k < 6; k++)
+      if (code[at] == kCompare[k]) return S32(k);
+    return -1;
+  };
+  U32 ip = 0;
+  while (ip < codeSize) {
+    U64 op = code[ip];
+    if (op == OP_Breakpoint) {
+      U32 line, saved;
+      findBreakLine(ip, line, saved);
+      op = saved;
+    }
+    if (op >= OP_Invalid) {
+      ip++;
+      continue;
+    }
+    U32 p = ip;
+    if (op == OP_LoadImmediateFloat && code[p] == op &&
+        (isOp(p + 2, OP_SelectVariable) || isOp(p + 2, OP_SelectVariableCreate)) &&
+        isOp(p + 5, OP_LoadVariableFloat)) {
+      S32 arith = arithIndex(p + 6);
+      S32 compare = compareIndex(p + 6);
+      if (arith >= 0 && isOp(p + 7, OP_SaveVariableFloat) && isOp(p + 8, OP_FloatToNone)) {
+        code[p] = OP_FusedVarAdd + U32(arith);
+        ip = p + kFusedStatementWords;
+        continue;
+      }
+      if (compare >= 0 && p + 8 < codeSize && (isOp(p + 7, OP_JumpIfTrue) || isOp(p + 7, OP_JumpIfFalse))) {
+        code[p] = (code[p + 7] == OP_JumpIfTrue ? OP_FusedVarEqualJumpTrue : OP_FusedVarEqualJumpFalse) + U32(compare);
+        ip = p + kFusedStatementWords;
+        continue;
+      }
+      if (arith >= 0) {
+        code[p] = OP_FusedVarAddValue + U32(arith);
+        ip = p + kFusedValueWords;
+        continue;
+      }
+    }
+    if (op == OP_SelectVariable && code[p] == op && isOp(p + 3, OP_LoadVariableString)) {
+      code[p] = OP_FusedVarLoadString;
+      ip = p + kFusedLoadStringWords;
+      continue;
+    }
+    bool ok = true;
+    U32 words = operandWords(gOpcodeInfo[op].operands, code, ip + 1, codeSize, ok);
+    if (!ok) return;
+    ip += 1 + words;
+  }
 }

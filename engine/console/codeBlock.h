@@ -102,6 +102,11 @@ class CodeBlock {
   // Frees the top-level tables once the top-level code has run.
   void freeGlobalTables();
 
+  // Replaces the first word of each common shape with its fused instruction
+  // (evalFused.h); done once, when the block first runs.
+  void fuseShapes();
+  bool shapesFused = false;
+
  private:
   void setNames(StringTableEntry fileName, bool fromFile);
   bool validate(std::vector<U8>* identStart);

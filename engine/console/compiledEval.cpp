@@ -13,6 +13,7 @@
 #include "console/consoleInternal.h"
 #include "console/telnetDebugger.h"
 #include "console/dictionary.h"
+#include "console/evalFused.h"
 #include "console/stringStack.h"
 #include "core/frameAllocator.h"
 #include "core/stringTable.h"
@@ -25,6 +26,7 @@
 using namespace Compiler;
 
 #define EVAL_UNLIKELY(x) __builtin_expect(!!(x), 0)
+#define EVAL_LIKELY(x) __builtin_expect(!!(x), 1)
 
 namespace {
 
@@ -119,6 +121,12 @@ inline void entrySetFloat(Dictionary::Entry* e, F32 value) {
   else e->ival = S32(value);
 }
 
+// A float top as a variable stores it: out-of-range values become
+// infinities, as the conversion would.
+inline F32 toVariableFloat(F64 v) {
+  return std::isfinite(v) && std::fabs(v) > 3.4028234663852886e38 ? (v > 0 ? HUGE_VALF : -HUGE_VALF) : F32(v);
+}
+
 StringTableEntry internedXYZ[3];
 StringTableEntry gGlobalVarScope = nullptr;
 StringTableEntry gEmptyName = nullptr;
@@ -200,13 +208,32 @@ struct RunState {
   StringTableEntry fnName;
   Namespace* ns;
   S32 setFrame;
+  bool noCalls;
   Dictionary::Entry*& curVar = gEvalState.currentVariable;
+  // Becomes null when a script deletes the object, so no path reads it freed.
+  SimObjectPtr<SimObject> objectCreated{};
+  U32 failJumpSaved = 0;
+
+  // Not an aggregate: the private-hit slots below are filled before they
+  // are read, and clearing them on every call costs more than the call.
+  RunState(CodeBlock* runBlock, StringTableEntry runFnName, Namespace* runNs, S32 runSetFrame, bool runNoCalls)
+      : block(runBlock), fnName(runFnName), ns(runNs), setFrame(runSetFrame), noCalls(runNoCalls) {}
+
+  // The common case of selectVar, inline: the cached entry of this
+  // namespace's frame, already recorded as created. False: take selectVar.
+  bool selectCached(const CodeWord* code, U32 ip, bool create) {
+    auto* cached = reinterpret_cast<Dictionary::Entry*>(uintptr_t(code[ip + 1]));
+    if (setFrame >= 2 || !cached || cached->owner->scopeNamespace != ns || (create && !cached->creatingFunction))
+      return false;
+    curVar = cached;
+    return true;
+  }
 
   // Selects a variable for reading: cached, looked up, or created.
   void selectVar(CodeWord* code, U32 ip, bool create) {
     StringTableEntry name = identAt(code, ip);
     if (setFrame >= 2) {
-      selectCreate(name);
+      selectPrivate(name);
     } else {
       auto* cached = reinterpret_cast<Dictionary::Entry*>(uintptr_t(code[ip + 1]));
       if (cached && cached->owner->scopeNamespace == ns) {
@@ -227,6 +254,43 @@ struct RunState {
       }
     }
     if (create) recordCreated();
+  }
+
+  // A recursive call's own frame: the names this run found in it, trusted
+  // while the frame's table holds the same entries (its change count).
+  struct PrivateHit {
+    StringTableEntry name;
+    Dictionary::Entry* entry;
+  };
+  static constexpr U32 kPrivateHits = 4;
+  PrivateHit privateHits[kPrivateHits];
+  U32 privateHitCount = 0;
+  U32 privateChanges = 0;
+  Dictionary* privateFrame = nullptr;
+
+  // As selectCreate, remembering what it found in this run's own frame.
+  // An entry found through a parent namespace's frame, or in a table shared
+  // with another dictionary, is looked up every time.
+  void selectPrivate(StringTableEntry name) {
+    Dictionary* frame = gEvalState.currentFrame();
+    if (!name || name[0] != '%' || !frame) return selectCreate(name);
+    U32 changes = frame->getTable()->changes;
+    if (frame == privateFrame && changes == privateChanges) {
+      for (U32 k = 0; k < privateHitCount; ++k)
+        if (privateHits[k].name == name) {
+          curVar = privateHits[k].entry;
+          return;
+        }
+    }
+    selectCreate(name);
+    if (!curVar || curVar->owner != frame) return;
+    changes = frame->getTable()->changes;
+    if (frame != privateFrame || changes != privateChanges) {
+      privateFrame = frame;
+      privateChanges = changes;
+      privateHitCount = 0;
+    }
+    if (privateHitCount < kPrivateHits) privateHits[privateHitCount++] = {name, curVar};
   }
 
   void recordCreated() {
@@ -345,6 +409,402 @@ void addToComponent(SimComponent* container, SimObject* object, const char* file
   if (grp) grp->addObject(object);
 }
 
+// Result of an instruction handled outside the dispatch loop.
+enum class Step { GoOn, StackFault };
+
+inline bool pushInt(S64 v) {
+  if (EVAL_UNLIKELY(gUINT + 1 >= kValueStackSize)) return false;
+  gIntStack[++gUINT] = v;
+  return true;
+}
+
+inline bool pushFloat(F64 v) {
+  if (EVAL_UNLIKELY(gFLT + 1 >= kValueStackSize)) return false;
+  gFloatStack[++gFLT] = v;
+  return true;
+}
+
+// CreateObject: makes the declared object (not yet registered) or skips the
+// declaration through its failure target.
+Step createObject(RunState& rs, U32& ip, U32 opIp) {
+  CodeBlock* block = rs.block;
+  CodeWord* code = block->code;
+  StringTableEntry parentName = identAt(code, ip);
+  bool isDataBlock = code[ip + 2] != 0;
+  bool isInternal = code[ip + 3] != 0;
+  bool isMessage = code[ip + 4] != 0;
+  U32 failJump = U32(code[ip + 5]);
+  rs.failJumpSaved = failJump;
+  auto skip = [&]() {
+    STR.popFrame();
+    ip = failJump;
+    return Step::GoOn;
+  };
+  if (rs.noCalls) return skip();
+  U32 callArgc;
+  const char** callArgv;
+  STR.getArgcArgv(nullptr, &callArgc, &callArgv, false);
+  // Copies: the texts sit in the frame, which we pop now.
+  char className[256], objName[256];
+  snprintf(className, sizeof className, "%s", callArgc > 1 ? callArgv[1] : "");
+  snprintf(objName, sizeof objName, "%s", callArgc > 2 ? callArgv[2] : "");
+  rs.objectCreated = nullptr;
+
+  if (!strcmp(objName, "iPadSet") && Con::getIntVariable("$pref::iOS::DeviceType") != 1 &&
+      !Con::getBoolVariable("$LevelEditorActive")) {
+    Con::printf("Found the iPadSet");
+    return skip();
+  }
+  if (!strcmp(objName, "iPhoneSet") && Con::getIntVariable("$pref::iOS::DeviceType") != 0 &&
+      Con::getIntVariable("$pref::iOS::DeviceType") != 2 && !Con::getBoolVariable("$LevelEditorActive")) {
+    Con::printf("Found the iPhoneSet");
+    return skip();
+  }
+  if (isDataBlock && objName[0]) {
+    SimObject* existing =
+        Sim::getDataBlockGroup() ? Sim::getDataBlockGroup()->names().find(StringTable->insert(objName)) : nullptr;
+    if (existing) {
+      if (strcasecmp(existing->getClassName(), className)) {
+        Con::errorf("Cannot re-declare data block %s with a different class.", objName);
+        return skip();
+      }
+      rs.objectCreated = existing;
+      STR.popFrame();
+      ip += 6;
+      return Step::GoOn;
+    }
+  }
+
+  ConsoleObject* object = ConsoleObject::create(className);
+  if (!object) {
+    Con::errorf("%s: Unable to instantiate non-conobject class %s.", block->getFileLine(opIp), className);
+    return skip();
+  }
+  if (isDataBlock) {
+    auto* db = dynamic_cast<SimDataBlock*>(object);
+    if (!db) {
+      Con::errorf("%s: Unable to instantiate non-datablock class %s.", block->getFileLine(opIp), className);
+      delete object;
+      return skip();
+    }
+    if (db->getId() < Sim::DataBlockObjectIdFirst || db->getId() > Sim::DataBlockObjectIdLast)
+      db->takeDataBlockId();
+  }
+  auto* created = dynamic_cast<SimObject*>(object);
+  if (!created) {
+    Con::errorf("%s: Unable to instantiate non-SimObject class %s.", block->getFileLine(opIp), className);
+    delete object;
+    return skip();
+  }
+  rs.objectCreated = created;
+  if (!isMessage && parentName && parentName[0]) {
+    SimObject* parent = Sim::findObject(parentName);
+    if (parent)
+      created->assignFieldsFrom(parent);
+    else
+      Con::errorf("%s: Unable to find parent object %s for %s.", block->getFileLine(opIp), parentName, className);
+  }
+  if (objName[0] && isMessage && !isMessageObject(created)) {
+    Con::errorf("%s: Attempting to use newmsg on non-message type %s", block->getFileLine(opIp), className);
+    delete created;
+    rs.objectCreated = nullptr;
+    return skip();
+  }
+  if (objName[0]) {
+    // A message's "name" is its script class, its parent the superclass.
+    if (isMessage) {
+      created->setClassNamespace(objName);
+      created->setSuperClassNamespace(parentName ? parentName : "");
+    } else if (isInternal)
+      created->setInternalName(objName);
+    else
+      created->assignName(objName);
+  }
+  // Constructor arguments: copied, the frame goes away first.
+  U32 extra = callArgc > 3 ? callArgc - 3 : 0;
+  const char* ctorArgv[StringStack::MaxArgs + 1];
+  for (U32 i = 0; i < extra; i++) ctorArgv[i] = callArgv[i + 3];
+  bool ok = created->processArguments(S32(extra), ctorArgv);
+  STR.popFrame();
+  if (!ok) {
+    delete created;
+    rs.objectCreated = nullptr;
+    ip = failJump;
+    return Step::GoOn;
+  }
+  if (!dynamic_cast<SimDataBlock*>(created)) {
+    created->setModStaticFields(true);
+    created->setModDynamicFields(true);
+  }
+  ip += 6;
+  return Step::GoOn;
+}
+
+// AddObject: registers the object being created and places it in its group;
+// its id replaces the root's 0 or is pushed for a child.
+Step addObject(RunState& rs, U32& ip, U32 opIp) {
+  CodeBlock* block = rs.block;
+  SimObjectPtr<SimObject>& objectCreated = rs.objectCreated;
+  bool placeAtRoot = block->code[ip++] != 0;
+  if (!objectCreated) return Step::GoOn;
+  if (!objectCreated->isProperlyAdded()) {
+    if (!registerNewObject(objectCreated, block->getFileLine(opIp))) {
+      Con::warnf("%s: Register object failed for object %s of class %s.", block->getFileLine(opIp),
+                 objectCreated->getName() ? objectCreated->getName() : "", objectCreated->getClassName());
+      delete objectCreated;
+      objectCreated = nullptr;
+      // Skip to the end of this declaration.
+      ip = rs.failJumpSaved;
+      return Step::GoOn;
+    }
+  }
+  if (auto* db = dynamic_cast<SimDataBlock*>(objectCreated.getObject())) {
+    char errorBuffer[256];
+    errorBuffer[0] = 0;
+    if (!db->preload(true, errorBuffer)) {
+      Con::errorf("%s: preload failed for %s: %s.", block->getFileLine(opIp), db->getName() ? db->getName() : "",
+                  errorBuffer);
+      db->deleteObject();
+      objectCreated = nullptr;
+      ip = rs.failJumpSaved;
+      return Step::GoOn;
+    }
+  }
+  if (EVAL_UNLIKELY(gUINT < 1)) return Step::StackFault;
+  U32 groupAddId = U32(gIntStack[gUINT]);
+  if (isMessageObject(objectCreated) && !(placeAtRoot && objectCreated->getGroup())) {
+    if (Sim::getRootGroup()) Sim::getRootGroup()->addObject(objectCreated);
+  } else if (placeAtRoot) {
+    if (!objectCreated->getGroup()) {
+      SimGroup* grp = nullptr;
+      const char* instantGroup = Con::getVariable("$instantGroup");
+      if (instantGroup && instantGroup[0]) grp = dynamic_cast<SimGroup*>(Sim::findObject(instantGroup));
+      if (!grp) grp = Sim::getRootGroup();
+      if (grp) grp->addObject(objectCreated);
+    }
+  } else {
+    SimObject* parent = Sim::findObject(groupAddId);
+    if (auto* grp = dynamic_cast<SimGroup*>(parent)) {
+      grp->addObject(objectCreated);
+    } else if (auto* container = dynamic_cast<SimComponent*>(parent)) {
+      addToComponent(container, objectCreated, block->getFileLine(opIp));
+    } else {
+      if (Sim::getRootGroup()) Sim::getRootGroup()->addObject(objectCreated);
+      if (auto* set = dynamic_cast<SimSet*>(parent)) set->addObject(objectCreated);
+    }
+  }
+  if (placeAtRoot)
+    gIntStack[gUINT] = objectCreated->getId();
+  else if (!pushInt(objectCreated->getId()))
+    return Step::StackFault;
+  return Step::GoOn;
+}
+
+// EndObject: a child's id is dropped; the outermost keeps its id as the
+// value of the expression.
+Step endObject(RunState& rs, U32& ip) {
+  bool keepId = rs.block->code[ip++] != 0;
+  if (!keepId) {
+    if (EVAL_UNLIKELY(gUINT < 1)) return Step::StackFault;
+    gUINT--;
+  }
+  return Step::GoOn;
+}
+
+// CallFunctionResolve: finds the function once and rewrites itself into
+// CallFunction; false when there is none (the warning is printed and the
+// call yields the empty text).
+bool resolveCall(RunState& rs, U32& ip, U32 opIp) {
+  CodeWord* code = rs.block->code;
+  StringTableEntry fnToCall = identAt(code, ip);
+  StringTableEntry fnNamespace = identAt(code, ip + 2);
+  Namespace* target = fnNamespace ? Namespace::find(fnNamespace) : Namespace::global();
+  Namespace::Entry* entry = target ? target->lookup(fnToCall) : nullptr;
+  if (!entry) {
+    Con::warnf("%s: Unable to find function %s%s%s", rs.block->getFileLine(opIp), fnNamespace ? fnNamespace : "",
+               fnNamespace ? "::" : "", fnToCall ? fnToCall : "");
+    STR.popFrame();
+    STR.setStringValue("");
+    ip += 5;
+    return false;
+  }
+  code[ip + 3] = CodeWord(reinterpret_cast<uintptr_t>(entry));
+  code[opIp] = OP_CallFunction;
+  return true;
+}
+
+// An engine callback's result, stored by its type as the conversion after
+// the call asks for it.
+Step storeCallbackResult(RunState& rs, Namespace::Entry* entry, U32& ip, U32 opIp, StringTableEntry fnToCall,
+                         U32 callArgc, const char** callArgv) {
+  CodeBlock* block = rs.block;
+  U32 next = ip < block->codeSize ? U32(block->code[ip]) : U32(OP_Invalid);
+  SimObject* thisObj = gEvalState.thisObject;
+  switch (entry->mType) {
+    case Namespace::Entry::StringCallbackType: {
+      const char* ret = entry->cb.mStringCallbackFunc(thisObj, S32(callArgc), callArgv);
+      STR.popFrame();
+      if (ret && ret == STR.getStringValue())
+        STR.mLen = U32(strlen(ret));
+      else
+        STR.setStringValue(ret);
+      break;
+    }
+    case Namespace::Entry::IntCallbackType:
+    case Namespace::Entry::BoolCallbackType: {
+      bool isBool = entry->mType == Namespace::Entry::BoolCallbackType;
+      S64 result = isBool ? S64(entry->cb.mBoolCallbackFunc(thisObj, S32(callArgc), callArgv) ? 1 : 0)
+                          : S64(entry->cb.mIntCallbackFunc(thisObj, S32(callArgc), callArgv));
+      STR.popFrame();
+      if (next == OP_StringToInt) {
+        ip++;
+        if (!pushInt(result)) return Step::StackFault;
+      } else if (next == OP_StringToFloat) {
+        ip++;
+        if (!pushFloat(F64(result))) return Step::StackFault;
+      } else if (next == OP_StringToNone) {
+        ip++;
+      } else {
+        STR.setIntValue(S32(result));
+      }
+      break;
+    }
+    case Namespace::Entry::FloatCallbackType: {
+      F64 result = entry->cb.mFloatCallbackFunc(thisObj, S32(callArgc), callArgv);
+      STR.popFrame();
+      if (next == OP_StringToInt) {
+        ip++;
+        if (!pushInt(floatToS64(result))) return Step::StackFault;
+      } else if (next == OP_StringToFloat) {
+        ip++;
+        if (!pushFloat(result)) return Step::StackFault;
+      } else if (next == OP_StringToNone) {
+        ip++;
+      } else {
+        STR.setFloatValue(result);
+      }
+      break;
+    }
+    case Namespace::Entry::VoidCallbackType:
+      entry->cb.mVoidCallbackFunc(thisObj, S32(callArgc), callArgv);
+      if (next != OP_StringToNone)
+        Con::warnf("%s: Call to %s in %s uses result of void function call.", block->getFileLine(opIp), fnToCall,
+                   rs.fnName ? rs.fnName : "");
+      STR.popFrame();
+      STR.setStringValue("");
+      break;
+    default:
+      STR.popFrame();
+      STR.setStringValue("");
+      break;
+  }
+  return Step::GoOn;
+}
+
+// CallFunction: a function, a method of the object named by the first
+// argument, or the parent namespace's function; the result becomes the top
+// text (or goes straight onto a value stack for an engine callback).
+Step callFunction(RunState& rs, U32& ip, U32 opIp) {
+  CodeBlock* block = rs.block;
+  CodeWord* code = block->code;
+  StringTableEntry fnToCall = identAt(code, ip);
+  U32 callType = U32(code[ip + 4]);
+  ip += 5;
+  if (!gEvalState.stack.empty()) {
+    gEvalState.currentFrame()->code = block;
+    gEvalState.currentFrame()->ip = opIp;
+  }
+  U32 callArgc;
+  const char** callArgv;
+  STR.getArgcArgv(fnToCall, &callArgc, &callArgv, false);
+
+  Namespace::Entry* entry = nullptr;
+  SimObject* saveThis = gEvalState.thisObject;
+  bool routedAway = false;
+  SimObject* target = nullptr;
+  if (callType == 0) {
+    entry = reinterpret_cast<Namespace::Entry*>(uintptr_t(code[opIp + 4]));
+  } else if (callType == 1) {
+    target = callArgc > 1 ? Sim::findObject(callArgv[1]) : nullptr;
+    gEvalState.thisObject = target;
+    if (!target) {
+      Con::warnf("%s: Unable to find object: '%s' attempting to call function '%s'", block->getFileLine(opIp),
+                 callArgc > 1 ? callArgv[1] : "", fnToCall ? fnToCall : "");
+      STR.popFrame();
+      STR.setStringValue("");
+      gEvalState.thisObject = saveThis;
+      return Step::GoOn;
+    }
+    const char* routing = nullptr;
+    if (target->handlesConsoleMethod(fnToCall, &routing) && routing && strtol(routing, nullptr, 10) == -2) {
+      if (auto* component = dynamic_cast<DynamicConsoleMethodComponent*>(target)) {
+        component->callMethod(S32(callArgc), callArgv, false);
+        // The forwarded calls reused the shared argument vector.
+        STR.getArgcArgv(fnToCall, &callArgc, &callArgv, false);
+        gEvalState.thisObject = target;
+      }
+      routedAway = true;
+    }
+    entry = target->getNamespace() ? target->getNamespace()->lookup(fnToCall) : nullptr;
+  } else {
+    entry = rs.ns && rs.ns->mParent ? rs.ns->mParent->lookup(fnToCall) : nullptr;
+  }
+
+  if (!entry || rs.noCalls) {
+    if (!entry && !rs.noCalls && !routedAway) {
+      Con::warnf("%s: Unknown command %s.", block->getFileLine(opIp), fnToCall ? fnToCall : "");
+      if (callType == 1 && target) {
+        std::string chain;
+        for (Namespace* walk = target->getNamespace(); walk; walk = walk->mParent) {
+          if (!chain.empty()) chain += " -> ";
+          chain += walk->mName ? walk->mName : "";
+        }
+        Con::warnf("  Object %s(%d) %s", target->getName() ? target->getName() : "", S32(target->getId()),
+                   chain.c_str());
+      }
+    }
+    STR.popFrame();
+    STR.setStringValue("");
+    gEvalState.thisObject = saveThis;
+    return Step::GoOn;
+  }
+
+  Step step = Step::GoOn;
+  if (entry->mType == Namespace::Entry::ScriptFunctionType) {
+    const char* ret = "";
+    // A declaration with no body leaves no code to run.
+    if (entry->mCode && entry->mFunctionOffset) {
+      gEvalState.callStack.push_back(entry);
+      entry->mCallDepth++;
+      ret = entry->mCode->exec(entry->mFunctionOffset, fnToCall, entry->mNamespace, callArgc, callArgv, false,
+                               entry->mPackage, entry->mCallDepth);
+      entry->mCallDepth--;
+      if (!gEvalState.callStack.empty()) gEvalState.callStack.pop_back();
+    }
+    STR.popFrame();
+    STR.setStringValue(ret);
+  } else if (entry->mToolOnly) {
+    Con::errorfTyped(ConsoleLogEntry::Script, "%s: %s::%s - attempting to call tools only function from outside of tools.",
+                     block->getFileLine(opIp),
+                     entry->mNamespace && entry->mNamespace->mName ? entry->mNamespace->mName : "", fnToCall);
+    STR.popFrame();
+    STR.setStringValue("");
+  } else if ((entry->mMinArgs && S32(callArgc) < entry->mMinArgs) ||
+             (entry->mMaxArgs && S32(callArgc) > entry->mMaxArgs)) {
+    const char* nsName = entry->mNamespace && entry->mNamespace->mName ? entry->mNamespace->mName : "";
+    Con::warnfTyped(ConsoleLogEntry::Script, "%s: %s::%s - wrong number of arguments.", block->getFileLine(opIp),
+                    nsName, fnToCall);
+    Con::warnfTyped(ConsoleLogEntry::Script, "%s: usage: %s", block->getFileLine(opIp),
+                    entry->mUsage ? entry->mUsage : "");
+    STR.popFrame();
+    STR.setStringValue("");
+  } else {
+    step = storeCallbackResult(rs, entry, ip, opIp, fnToCall, callArgc, callArgv);
+  }
+  if (callType == 1) gEvalState.thisObject = saveThis;
+  return step;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -364,6 +824,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
   if (!thisNamespace && !gEvalState.stack.empty()) thisNamespace = gEvalState.currentFrame()->scopeNamespace;
 
   incRefCount();
+  if (!shapesFused) fuseShapes();
   STR.clearFunctionOffset();
   ++gExecDepth;
   gRunning = 1;
@@ -446,14 +907,12 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
   const U32 frameWaterMark = FrameAllocator::getWaterMark();
   if (popFrame && TelDebugger) TelDebugger->noteFramePushed();
 
-  RunState rs{this, fnName, thisNamespace, setFrame};
+  RunState rs{this, fnName, thisNamespace, setFrame, noCalls};
   Dictionary::Entry*& curVar = gEvalState.currentVariable;
+  SimObjectPtr<SimObject>& objectCreated = rs.objectCreated;
 
   SimObject* curObject = nullptr;
   SimObject* saveObject = nullptr;
-  // Becomes null when a script deletes the object, so no path reads it freed.
-  SimObjectPtr<SimObject> objectCreated;
-  U32 failJumpSaved = 0;
   StringTableEntry curField = nullptr;
   StringTableEntry prevField = nullptr;
   char curFieldArray[256];
@@ -497,21 +956,42 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 #define CONSOLE_OPCODE_LABEL(name, operands, effect) &&lbl_OP_##name,
       CONSOLE_OPCODES(CONSOLE_OPCODE_LABEL)
 #undef CONSOLE_OPCODE_LABEL
-      &&lbl_OP_Invalid};
-#define NEXT()                                                                    \
-  do {                                                                            \
-    if (EVAL_UNLIKELY(gStop)) goto stopRun;                                       \
-    opIp = ip;                                                                    \
-    instruction = code[ip] < U64(OP_Invalid) ? U32(code[ip]) : U32(OP_Invalid);   \
-    ip++;                                                                         \
-    goto* kDispatch[instruction];                                                 \
+      &&lbl_OP_Invalid,
+      // Fused shapes (evalFused.h), in their order, after OP_Invalid.
+      &&lbl_FusedVarAdd, &&lbl_FusedVarSubtract, &&lbl_FusedVarMultiply, &&lbl_FusedVarDivide,
+      &&lbl_FusedVarEqualJumpTrue, &&lbl_FusedVarGreaterJumpTrue, &&lbl_FusedVarGreaterEqualJumpTrue,
+      &&lbl_FusedVarLessJumpTrue, &&lbl_FusedVarLessEqualJumpTrue, &&lbl_FusedVarNotEqualJumpTrue,
+      &&lbl_FusedVarEqualJumpFalse, &&lbl_FusedVarGreaterJumpFalse, &&lbl_FusedVarGreaterEqualJumpFalse,
+      &&lbl_FusedVarLessJumpFalse, &&lbl_FusedVarLessEqualJumpFalse, &&lbl_FusedVarNotEqualJumpFalse,
+      &&lbl_FusedVarAddValue, &&lbl_FusedVarSubtractValue, &&lbl_FusedVarMultiplyValue, &&lbl_FusedVarDivideValue,
+      &&lbl_FusedVarLoadString};
+  static_assert(sizeof kDispatch / sizeof kDispatch[0] == OP_Invalid + 1 + kFusedCount);
+  // Words of 82 to 255 run as Return; fused words map after OP_Invalid.
+#define FETCH()                                                       \
+  do {                                                                \
+    opIp = ip;                                                        \
+    U64 word = code[ip++];                                            \
+    instruction = EVAL_LIKELY(word < U64(OP_Invalid))                 \
+                      ? U32(word)                                     \
+                      : isFusedOpcode(word) ? U32(OP_Invalid + 1 + (word - kFusedBase)) : U32(OP_Invalid); \
+  } while (0)
+  // The stop test (abort or interrupt) is made on backward jumps and at the
+  // loop head, which every call and other long instruction passes through.
+#define NEXT()                    \
+  do {                            \
+    FETCH();                      \
+    goto* kDispatch[instruction]; \
+  } while (0)
+#define JUMP_TO(target)                                               \
+  do {                                                                \
+    U32 jumpTarget = (target);                                        \
+    if (jumpTarget <= opIp && EVAL_UNLIKELY(gStop)) goto stopRun;     \
+    ip = jumpTarget;                                                  \
   } while (0)
 
   for (;;) {
     if (EVAL_UNLIKELY(gStop)) goto stopRun;
-    opIp = ip;
-    instruction = code[ip] < U64(OP_Invalid) ? U32(code[ip]) : U32(OP_Invalid);
-    ip++;
+    FETCH();
   breakContinue:
     goto* kDispatch[instruction];
     switch (Opcode(instruction)) {
@@ -542,220 +1022,40 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       }
 
       case OP_CreateObject: lbl_OP_CreateObject:
-      {
-        StringTableEntry parentName = identAt(code, ip);
-        bool isDataBlock = code[ip + 2] != 0;
-        bool isInternal = code[ip + 3] != 0;
-        bool isMessage = code[ip + 4] != 0;
-        U32 failJump = U32(code[ip + 5]);
-        failJumpSaved = failJump;
-        if (noCalls) {
-          STR.popFrame();
-          ip = failJump;
-          break;
-        }
-        U32 callArgc;
-        const char** callArgv;
-        STR.getArgcArgv(nullptr, &callArgc, &callArgv, false);
-        // Copies: the texts sit in the frame, which we pop now.
-        char className[256], objName[256];
-        snprintf(className, sizeof className, "%s", callArgc > 1 ? callArgv[1] : "");
-        snprintf(objName, sizeof objName, "%s", callArgc > 2 ? callArgv[2] : "");
-        objectCreated = nullptr;
-
-        if (!strcmp(objName, "iPadSet") && Con::getIntVariable("$pref::iOS::DeviceType") != 1 &&
-            !Con::getBoolVariable("$LevelEditorActive")) {
-          Con::printf("Found the iPadSet");
-          STR.popFrame();
-          ip = failJump;
-          break;
-        }
-        if (!strcmp(objName, "iPhoneSet") && Con::getIntVariable("$pref::iOS::DeviceType") != 0 &&
-            Con::getIntVariable("$pref::iOS::DeviceType") != 2 && !Con::getBoolVariable("$LevelEditorActive")) {
-          Con::printf("Found the iPhoneSet");
-          STR.popFrame();
-          ip = failJump;
-          break;
-        }
-        if (isDataBlock && objName[0]) {
-          SimObject* existing = Sim::getDataBlockGroup() ? Sim::getDataBlockGroup()->names().find(StringTable->insert(objName)) : nullptr;
-          if (existing) {
-            if (strcasecmp(existing->getClassName(), className)) {
-              Con::errorf("Cannot re-declare data block %s with a different class.", objName);
-              STR.popFrame();
-              ip = failJump;
-              break;
-            }
-            objectCreated = existing;
-            STR.popFrame();
-            ip += 6;
-            break;
-          }
-        }
-
-        ConsoleObject* object = ConsoleObject::create(className);
-        if (!object) {
-          Con::errorf("%s: Unable to instantiate non-conobject class %s.", getFileLine(opIp), className);
-          STR.popFrame();
-          ip = failJump;
-          break;
-        }
-        if (isDataBlock) {
-          auto* db = dynamic_cast<SimDataBlock*>(object);
-          if (!db) {
-            Con::errorf("%s: Unable to instantiate non-datablock class %s.", getFileLine(opIp), className);
-            delete object;
-            STR.popFrame();
-            ip = failJump;
-            break;
-          }
-          if (db->getId() < Sim::DataBlockObjectIdFirst || db->getId() > Sim::DataBlockObjectIdLast)
-            db->takeDataBlockId();
-        }
-        auto* created = dynamic_cast<SimObject*>(object);
-        if (!created) {
-          Con::errorf("%s: Unable to instantiate non-SimObject class %s.", getFileLine(opIp), className);
-          delete object;
-          STR.popFrame();
-          ip = failJump;
-          break;
-        }
-        objectCreated = created;
-        if (!isMessage && parentName && parentName[0]) {
-          SimObject* parent = Sim::findObject(parentName);
-          if (parent)
-            created->assignFieldsFrom(parent);
-          else
-            Con::errorf("%s: Unable to find parent object %s for %s.", getFileLine(opIp), parentName, className);
-        }
-        if (objName[0] && isMessage && !isMessageObject(created)) {
-          Con::errorf("%s: Attempting to use newmsg on non-message type %s", getFileLine(opIp), className);
-          delete created;
-          objectCreated = nullptr;
-          STR.popFrame();
-          ip = failJump;
-          break;
-        }
-        if (objName[0]) {
-          // A message's "name" is its script class, its parent the superclass.
-          if (isMessage) {
-            created->setClassNamespace(objName);
-            created->setSuperClassNamespace(parentName ? parentName : "");
-          } else if (isInternal)
-            created->setInternalName(objName);
-          else
-            created->assignName(objName);
-        }
-        // Constructor arguments: copied, the frame goes away first.
-        U32 extra = callArgc > 3 ? callArgc - 3 : 0;
-        const char* ctorArgv[StringStack::MaxArgs + 1];
-        for (U32 i = 0; i < extra; i++) ctorArgv[i] = callArgv[i + 3];
-        bool ok = created->processArguments(S32(extra), ctorArgv);
-        STR.popFrame();
-        if (!ok) {
-          delete created;
-          objectCreated = nullptr;
-          ip = failJump;
-          break;
-        }
-        if (!dynamic_cast<SimDataBlock*>(created)) {
-          created->setModStaticFields(true);
-          created->setModDynamicFields(true);
-        }
-        ip += 6;
+        if (createObject(rs, ip, opIp) == Step::StackFault) goto stackFault;
         break;
-      }
-
-      case OP_AddObject: lbl_OP_AddObject: {
-        bool placeAtRoot = code[ip++] != 0;
-        if (!objectCreated) break;
-        if (!objectCreated->isProperlyAdded()) {
-          if (!registerNewObject(objectCreated, getFileLine(opIp))) {
-            Con::warnf("%s: Register object failed for object %s of class %s.", getFileLine(opIp),
-                       objectCreated->getName() ? objectCreated->getName() : "", objectCreated->getClassName());
-            delete objectCreated;
-            objectCreated = nullptr;
-            // Skip to the end of this declaration.
-            ip = failJumpSaved;
-            break;
-          }
-        }
-        if (auto* db = dynamic_cast<SimDataBlock*>(objectCreated.getObject())) {
-          char errorBuffer[256];
-          errorBuffer[0] = 0;
-          if (!db->preload(true, errorBuffer)) {
-            Con::errorf("%s: preload failed for %s: %s.", getFileLine(opIp),
-                        db->getName() ? db->getName() : "", errorBuffer);
-            db->deleteObject();
-            objectCreated = nullptr;
-            ip = failJumpSaved;
-            break;
-          }
-        }
-        NEED_I(1);
-        U32 groupAddId = U32(gIntStack[uintTop]);
-        if (isMessageObject(objectCreated) && !(placeAtRoot && objectCreated->getGroup())) {
-          if (Sim::getRootGroup()) Sim::getRootGroup()->addObject(objectCreated);
-        } else if (placeAtRoot) {
-          if (!objectCreated->getGroup()) {
-            SimGroup* grp = nullptr;
-            const char* instantGroup = Con::getVariable("$instantGroup");
-            if (instantGroup && instantGroup[0]) grp = dynamic_cast<SimGroup*>(Sim::findObject(instantGroup));
-            if (!grp) grp = Sim::getRootGroup();
-            if (grp) grp->addObject(objectCreated);
-          }
-        } else {
-          SimObject* parent = Sim::findObject(groupAddId);
-          if (auto* grp = dynamic_cast<SimGroup*>(parent)) {
-            grp->addObject(objectCreated);
-          } else if (auto* container = dynamic_cast<SimComponent*>(parent)) {
-            addToComponent(container, objectCreated, getFileLine(opIp));
-          } else {
-            if (Sim::getRootGroup()) Sim::getRootGroup()->addObject(objectCreated);
-            if (auto* set = dynamic_cast<SimSet*>(parent)) set->addObject(objectCreated);
-          }
-        }
-        if (placeAtRoot)
-          gIntStack[uintTop] = objectCreated->getId();
-        else
-          PUSH_I(objectCreated->getId());
+      case OP_AddObject: lbl_OP_AddObject:
+        if (addObject(rs, ip, opIp) == Step::StackFault) goto stackFault;
         break;
-      }
-
-      case OP_EndObject: lbl_OP_EndObject: {
-        bool keepId = code[ip++] != 0;
-        if (!keepId) {
-          NEED_I(1);
-          uintTop--;
-        }
+      case OP_EndObject: lbl_OP_EndObject:
+        if (endObject(rs, ip) == Step::StackFault) goto stackFault;
         break;
-      }
 
       case OP_JumpIfFloatFalse: lbl_OP_JumpIfFloatFalse:
         NEED_F(1);
         if (gFloatStack[fltTop--] != 0)
           ip++;
         else
-          ip = U32(code[ip]);
+          JUMP_TO(U32(code[ip]));
         NEXT();
       case OP_JumpIfFalse: lbl_OP_JumpIfFalse:
         NEED_I(1);
         if (gIntStack[uintTop--] != 0)
           ip++;
         else
-          ip = U32(code[ip]);
+          JUMP_TO(U32(code[ip]));
         NEXT();
       case OP_JumpIfFloatTrue: lbl_OP_JumpIfFloatTrue:
         NEED_F(1);
         if (gFloatStack[fltTop--] != 0)
-          ip = U32(code[ip]);
+          JUMP_TO(U32(code[ip]));
         else
           ip++;
         NEXT();
       case OP_JumpIfTrue: lbl_OP_JumpIfTrue:
         NEED_I(1);
         if (gIntStack[uintTop--] != 0)
-          ip = U32(code[ip]);
+          JUMP_TO(U32(code[ip]));
         else
           ip++;
         NEXT();
@@ -765,20 +1065,20 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
           uintTop--;
           ip++;
         } else {
-          ip = U32(code[ip]);
+          JUMP_TO(U32(code[ip]));
         }
         NEXT();
       case OP_JumpIfTrueKeep: lbl_OP_JumpIfTrueKeep:
         NEED_I(1);
         if (gIntStack[uintTop] != 0) {
-          ip = U32(code[ip]);
+          JUMP_TO(U32(code[ip]));
         } else {
           uintTop--;
           ip++;
         }
         NEXT();
       case OP_Jump: lbl_OP_Jump:
-        ip = U32(code[ip]);
+        JUMP_TO(U32(code[ip]));
         NEXT();
 
       case OP_Return: lbl_OP_Return:
@@ -890,10 +1190,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
         NEXT();
       case OP_SaveVariableFloat: lbl_OP_SaveVariableFloat: {
         NEED_F(1);
-        F64 v = gFloatStack[fltTop];
-        // Out-of-range values become infinities, as the conversion would.
-        F32 f = std::isfinite(v) && std::fabs(v) > 3.4028234663852886e38 ? (v > 0 ? HUGE_VALF : -HUGE_VALF) : F32(v);
-        if (curVar) entrySetFloat(curVar, f);
+        if (curVar) entrySetFloat(curVar, toVariableFloat(gFloatStack[fltTop]));
         NEXT();
       }
       case OP_SaveVariableString: lbl_OP_SaveVariableString:
@@ -1116,181 +1413,12 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
         NEXT();
       }
 
-      case OP_CallFunctionResolve: lbl_OP_CallFunctionResolve: {
-        StringTableEntry fnToCall = identAt(code, ip);
-        StringTableEntry fnNamespace = identAt(code, ip + 2);
-        Namespace* target = fnNamespace ? Namespace::find(fnNamespace) : Namespace::global();
-        Namespace::Entry* entry = target ? target->lookup(fnToCall) : nullptr;
-        if (!entry) {
-          Con::warnf("%s: Unable to find function %s%s%s", getFileLine(opIp), fnNamespace ? fnNamespace : "",
-                     fnNamespace ? "::" : "", fnToCall ? fnToCall : "");
-          STR.popFrame();
-          STR.setStringValue("");
-          ip += 5;
-          break;
-        }
-        code[ip + 3] = CodeWord(reinterpret_cast<uintptr_t>(entry));
-        code[opIp] = OP_CallFunction;
-      }
+      case OP_CallFunctionResolve: lbl_OP_CallFunctionResolve:
+        if (!resolveCall(rs, ip, opIp)) break;
         [[fallthrough]];
-      case OP_CallFunction: lbl_OP_CallFunction: {
-        StringTableEntry fnToCall = identAt(code, ip);
-        U32 callType = U32(code[ip + 4]);
-        ip += 5;
-        if (!gEvalState.stack.empty()) {
-          gEvalState.currentFrame()->code = this;
-          gEvalState.currentFrame()->ip = opIp;
-        }
-        U32 callArgc;
-        const char** callArgv;
-        STR.getArgcArgv(fnToCall, &callArgc, &callArgv, false);
-
-        Namespace::Entry* entry = nullptr;
-        SimObject* saveThis = gEvalState.thisObject;
-        bool routedAway = false;
-        SimObject* target = nullptr;
-        if (callType == 0) {
-          entry = reinterpret_cast<Namespace::Entry*>(uintptr_t(code[opIp + 4]));
-        } else if (callType == 1) {
-          target = callArgc > 1 ? Sim::findObject(callArgv[1]) : nullptr;
-          gEvalState.thisObject = target;
-          if (!target) {
-            Con::warnf("%s: Unable to find object: '%s' attempting to call function '%s'", getFileLine(opIp),
-                       callArgc > 1 ? callArgv[1] : "", fnToCall ? fnToCall : "");
-            STR.popFrame();
-            STR.setStringValue("");
-            gEvalState.thisObject = saveThis;
-            break;
-          }
-          const char* routing = nullptr;
-          if (target->handlesConsoleMethod(fnToCall, &routing) && routing &&
-              strtol(routing, nullptr, 10) == -2) {
-            if (auto* component = dynamic_cast<DynamicConsoleMethodComponent*>(target)) {
-              component->callMethod(S32(callArgc), callArgv, false);
-              // The forwarded calls reused the shared argument vector.
-              STR.getArgcArgv(fnToCall, &callArgc, &callArgv, false);
-              gEvalState.thisObject = target;
-            }
-            routedAway = true;
-          }
-          entry = target->getNamespace() ? target->getNamespace()->lookup(fnToCall) : nullptr;
-        } else {
-          entry = thisNamespace && thisNamespace->mParent ? thisNamespace->mParent->lookup(fnToCall) : nullptr;
-        }
-
-        if (!entry || noCalls) {
-          if (!entry && !noCalls && !routedAway) {
-            Con::warnf("%s: Unknown command %s.", getFileLine(opIp), fnToCall ? fnToCall : "");
-            if (callType == 1 && target) {
-              std::string chain;
-              for (Namespace* walk = target->getNamespace(); walk; walk = walk->mParent) {
-                if (!chain.empty()) chain += " -> ";
-                chain += walk->mName ? walk->mName : "";
-              }
-              Con::warnf("  Object %s(%d) %s", target->getName() ? target->getName() : "", S32(target->getId()),
-                         chain.c_str());
-            }
-          }
-          STR.popFrame();
-          STR.setStringValue("");
-          gEvalState.thisObject = saveThis;
-          break;
-        }
-
-        if (entry->mType == Namespace::Entry::ScriptFunctionType) {
-          const char* ret = "";
-          // A declaration with no body leaves no code to run.
-          if (entry->mCode && entry->mFunctionOffset) {
-            gEvalState.callStack.push_back(entry);
-            entry->mCallDepth++;
-            ret = entry->mCode->exec(entry->mFunctionOffset, fnToCall, entry->mNamespace, callArgc, callArgv, false,
-                                     entry->mPackage, entry->mCallDepth);
-            entry->mCallDepth--;
-            if (!gEvalState.callStack.empty()) gEvalState.callStack.pop_back();
-          }
-          STR.popFrame();
-          STR.setStringValue(ret);
-        } else if (entry->mToolOnly) {
-          Con::errorfTyped(ConsoleLogEntry::Script,
-                           "%s: %s::%s - attempting to call tools only function from outside of tools.",
-                           getFileLine(opIp), entry->mNamespace && entry->mNamespace->mName ? entry->mNamespace->mName : "",
-                           fnToCall);
-          STR.popFrame();
-          STR.setStringValue("");
-        } else if ((entry->mMinArgs && S32(callArgc) < entry->mMinArgs) ||
-                   (entry->mMaxArgs && S32(callArgc) > entry->mMaxArgs)) {
-          const char* nsName = entry->mNamespace && entry->mNamespace->mName ? entry->mNamespace->mName : "";
-          Con::warnfTyped(ConsoleLogEntry::Script, "%s: %s::%s - wrong number of arguments.", getFileLine(opIp),
-                          nsName, fnToCall);
-          Con::warnfTyped(ConsoleLogEntry::Script, "%s: usage: %s", getFileLine(opIp),
-                          entry->mUsage ? entry->mUsage : "");
-          STR.popFrame();
-          STR.setStringValue("");
-        } else {
-          U32 next = ip < codeSize ? U32(code[ip]) : U32(OP_Invalid);
-          SimObject* thisObj = gEvalState.thisObject;
-          switch (entry->mType) {
-            case Namespace::Entry::StringCallbackType: {
-              const char* ret = entry->cb.mStringCallbackFunc(thisObj, S32(callArgc), callArgv);
-              STR.popFrame();
-              if (ret && ret == STR.getStringValue())
-                STR.mLen = U32(strlen(ret));
-              else
-                STR.setStringValue(ret);
-              break;
-            }
-            case Namespace::Entry::IntCallbackType:
-            case Namespace::Entry::BoolCallbackType: {
-              bool isBool = entry->mType == Namespace::Entry::BoolCallbackType;
-              S64 result = isBool ? S64(entry->cb.mBoolCallbackFunc(thisObj, S32(callArgc), callArgv) ? 1 : 0)
-                                  : S64(entry->cb.mIntCallbackFunc(thisObj, S32(callArgc), callArgv));
-              STR.popFrame();
-              if (next == OP_StringToInt) {
-                ip++;
-                PUSH_I(result);
-              } else if (next == OP_StringToFloat) {
-                ip++;
-                PUSH_F(F64(result));
-              } else if (next == OP_StringToNone) {
-                ip++;
-              } else {
-                STR.setIntValue(S32(result));
-              }
-              break;
-            }
-            case Namespace::Entry::FloatCallbackType: {
-              F64 result = entry->cb.mFloatCallbackFunc(thisObj, S32(callArgc), callArgv);
-              STR.popFrame();
-              if (next == OP_StringToInt) {
-                ip++;
-                PUSH_I(floatToS64(result));
-              } else if (next == OP_StringToFloat) {
-                ip++;
-                PUSH_F(result);
-              } else if (next == OP_StringToNone) {
-                ip++;
-              } else {
-                STR.setFloatValue(result);
-              }
-              break;
-            }
-            case Namespace::Entry::VoidCallbackType:
-              entry->cb.mVoidCallbackFunc(thisObj, S32(callArgc), callArgv);
-              if (next != OP_StringToNone)
-                Con::warnf("%s: Call to %s in %s uses result of void function call.", getFileLine(opIp), fnToCall,
-                           fnName ? fnName : "");
-              STR.popFrame();
-              STR.setStringValue("");
-              break;
-            default:
-              STR.popFrame();
-              STR.setStringValue("");
-              break;
-          }
-        }
-        if (callType == 1) gEvalState.thisObject = saveThis;
+      case OP_CallFunction: lbl_OP_CallFunction:
+        if (callFunction(rs, ip, opIp) == Step::StackFault) goto stackFault;
         break;
-      }
 
       case OP_AdvanceString: lbl_OP_AdvanceString:
         STR.advance();
@@ -1336,6 +1464,91 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
         instruction = inst;
         goto breakContinue;
       }
+      // Fused shapes (evalFused.h): the same steps as the instructions they
+      // stand for, without their dispatch and value stack traffic. Where a
+      // value stack is too full the original instructions run instead (and
+      // report the overflow as they would).
+#define FUSED_SELECT()                                                                    \
+  curObject = nullptr;                                                                    \
+  saveObject = nullptr;                                                                   \
+  prevField = nullptr;                                                                    \
+  curFNDocBlock = curNSDocBlock = nullptr;                                                \
+  if (!rs.selectCached(code, ip + 2, code[ip + 1] == OP_SelectVariableCreate))             \
+  rs.selectVar(code, ip + 2, code[ip + 1] == OP_SelectVariableCreate)
+#define FUSED_IMMEDIATE() (U32(code[ip]) < curFloatsCount ? curFloats[U32(code[ip])] : 0.0)
+#define FUSED_UNFUSE()                                    \
+  do {                                                    \
+    instruction = OP_LoadImmediateFloat;                  \
+    goto* kDispatch[instruction];                         \
+  } while (0)
+#define FUSED_VAR_ARITH(label, expr)                                 \
+  label: {                                                           \
+    if (EVAL_UNLIKELY(fltTop + 2 >= kValueStackSize)) FUSED_UNFUSE(); \
+    F64 b = FUSED_IMMEDIATE();                                       \
+    FUSED_SELECT();                                                  \
+    F64 a = curVar ? F64(entryFloat(curVar)) : 0.0;                  \
+    if (curVar) entrySetFloat(curVar, toVariableFloat(expr));        \
+    ip += kFusedStatementWords - 1;                                      \
+    NEXT();                                                          \
+  }
+      FUSED_VAR_ARITH(lbl_FusedVarAdd, a + b)
+      FUSED_VAR_ARITH(lbl_FusedVarSubtract, a - b)
+      FUSED_VAR_ARITH(lbl_FusedVarMultiply, a * b)
+      FUSED_VAR_ARITH(lbl_FusedVarDivide, a / b)
+#undef FUSED_VAR_ARITH
+#define FUSED_VAR_COMPARE_JUMP(label, expr, jumpWhen)                                              \
+  label: {                                                                                         \
+    if (EVAL_UNLIKELY(fltTop + 2 >= kValueStackSize || uintTop + 1 >= kValueStackSize)) FUSED_UNFUSE(); \
+    F64 b = FUSED_IMMEDIATE();                                                                     \
+    FUSED_SELECT();                                                                                \
+    F64 a = curVar ? F64(entryFloat(curVar)) : 0.0;                                                \
+    if ((expr) == (jumpWhen))                                                                      \
+      JUMP_TO(U32(code[ip + 7]));                                                                  \
+    else                                                                                           \
+      ip += kFusedStatementWords - 1;                                                                  \
+    NEXT();                                                                                        \
+  }
+      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarEqualJumpTrue, a == b, true)
+      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarGreaterJumpTrue, a > b, true)
+      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarGreaterEqualJumpTrue, a >= b, true)
+      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarLessJumpTrue, a < b, true)
+      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarLessEqualJumpTrue, a <= b, true)
+      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarNotEqualJumpTrue, a != b, true)
+      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarEqualJumpFalse, a == b, false)
+      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarGreaterJumpFalse, a > b, false)
+      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarGreaterEqualJumpFalse, a >= b, false)
+      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarLessJumpFalse, a < b, false)
+      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarLessEqualJumpFalse, a <= b, false)
+      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarNotEqualJumpFalse, a != b, false)
+#undef FUSED_VAR_COMPARE_JUMP
+#define FUSED_VAR_VALUE(label, expr)                                 \
+  label: {                                                           \
+    if (EVAL_UNLIKELY(fltTop + 2 >= kValueStackSize)) FUSED_UNFUSE(); \
+    F64 b = FUSED_IMMEDIATE();                                       \
+    FUSED_SELECT();                                                  \
+    F64 a = curVar ? F64(entryFloat(curVar)) : 0.0;                  \
+    gFloatStack[++fltTop] = (expr);                                  \
+    ip += kFusedValueWords - 1;                                      \
+    NEXT();                                                          \
+  }
+      FUSED_VAR_VALUE(lbl_FusedVarAddValue, a + b)
+      FUSED_VAR_VALUE(lbl_FusedVarSubtractValue, a - b)
+      FUSED_VAR_VALUE(lbl_FusedVarMultiplyValue, a * b)
+      FUSED_VAR_VALUE(lbl_FusedVarDivideValue, a / b)
+#undef FUSED_VAR_VALUE
+      lbl_FusedVarLoadString:
+        curObject = nullptr;
+        saveObject = nullptr;
+        prevField = nullptr;
+        curFNDocBlock = curNSDocBlock = nullptr;
+        if (!rs.selectCached(code, ip, false)) rs.selectVar(code, ip, false);
+        STR.setStringValue(curVar ? curVar->getStringValue() : "");
+        ip += kFusedLoadStringWords - 1;
+        NEXT();
+#undef FUSED_UNFUSE
+#undef FUSED_IMMEDIATE
+#undef FUSED_SELECT
+
       default:
         // Every opcode has a case and the fetch maps the rest to OP_Invalid.
         __builtin_unreachable();
@@ -1347,6 +1560,8 @@ stopRun:
   setAbort();
   goto abortRun;
 #undef NEXT
+#undef FETCH
+#undef JUMP_TO
 
 stackFault:
   if (!gAbort)

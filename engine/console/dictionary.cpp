@@ -187,6 +187,7 @@ Dictionary::HashTableData::~HashTableData() {
 }
 
 void Dictionary::HashTableData::clear() {
+  ++changes;
   constexpr U32 kMaxSpares = 64;
   auto clearBucket = [this](U32 i) {
     for (Node* n = data[i]; n;) {
@@ -232,6 +233,7 @@ Dictionary::Entry* Dictionary::HashTableData::newEntry(StringTableEntry name, St
 }
 
 void Dictionary::HashTableData::insert(Entry* entry) {
+  ++changes;
   if (count >= size) rebuild(getNextPrime(count + 1));
   Node* node;
   if (!spareNodes.empty()) {
@@ -254,6 +256,7 @@ void Dictionary::HashTableData::insert(Entry* entry) {
 }
 
 void Dictionary::HashTableData::remove(Entry* entry) {
+  ++changes;
   if (size == 0) return;
   Node** link = &data[hashName(entry->name) % size];
   while (*link && !sameName((*link)->key, entry->name)) link = &(*link)->next;
@@ -267,6 +270,7 @@ void Dictionary::HashTableData::remove(Entry* entry) {
 }
 
 void Dictionary::HashTableData::rebuild(U32 newSize) {
+  ++changes;
   Node** fresh = new Node*[newSize]();
   for (U32 i = 0; i < size; ++i) {
     Node* n = data[i];

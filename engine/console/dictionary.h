@@ -78,6 +78,9 @@ class Dictionary {
     // Entries and nodes of cleared frames, kept for the next call's locals.
     Vector<Entry*> spareEntries;
     Vector<Node*> spareNodes;
+    // Counts every change of which entries the table holds, so a saved
+    // lookup result can be trusted while the count is unchanged.
+    U32 changes = 0;
 
     HashTableData() = default;
     ~HashTableData();

@@ -1,0 +1,67 @@
+#pragma once
+// Instructions the evaluator makes for itself when a code block first runs:
+// one instruction in place of a whole shape the code generator emits for a
+// common statement. Only the shape's first word is replaced; its other words
+// stay where they were, so every position, jump target, line lookup and the
+// compiled file are unchanged, and a jump into the middle of a shape runs
+// the original instructions. These numbers never appear in compiled files
+// (their words are below 256), and a shape that holds a statement start
+// after its first word is left alone, so breakpoints (which go only on
+// statement starts) always find an original instruction or replace the
+// fused one with their own and run the saved original.
+#include "console/opcodes.h"
+
+namespace Compiler {
+
+enum FusedOpcode : U32 {
+  kFusedBase = 256,
+  // %v op= constant as a statement:
+  //   LoadImmediateFloat F; SelectVariable[Create] N; LoadVariableFloat;
+  //   Add|Subtract|Multiply|Divide; SaveVariableFloat; FloatToNone
+  OP_FusedVarAdd = kFusedBase,
+  OP_FusedVarSubtract,
+  OP_FusedVarMultiply,
+  OP_FusedVarDivide,
+  // if/loop test of a variable against a constant:
+  //   LoadImmediateFloat F; SelectVariable[Create] N; LoadVariableFloat;
+  //   Compare*; JumpIfTrue|JumpIfFalse T
+  OP_FusedVarEqualJumpTrue,
+  OP_FusedVarGreaterJumpTrue,
+  OP_FusedVarGreaterEqualJumpTrue,
+  OP_FusedVarLessJumpTrue,
+  OP_FusedVarLessEqualJumpTrue,
+  OP_FusedVarNotEqualJumpTrue,
+  OP_FusedVarEqualJumpFalse,
+  OP_FusedVarGreaterJumpFalse,
+  OP_FusedVarGreaterEqualJumpFalse,
+  OP_FusedVarLessJumpFalse,
+  OP_FusedVarLessEqualJumpFalse,
+  OP_FusedVarNotEqualJumpFalse,
+  // a variable with a constant inside an expression (the value stays on the
+  // float stack):
+  //   LoadImmediateFloat F; SelectVariable[Create] N; LoadVariableFloat;
+  //   Add|Subtract|Multiply|Divide
+  OP_FusedVarAddValue,
+  OP_FusedVarSubtractValue,
+  OP_FusedVarMultiplyValue,
+  OP_FusedVarDivideValue,
+  // a variable read as text:
+  //   SelectVariable[Create] N; LoadVariableString
+  OP_FusedVarLoadString,
+  kFusedEnd
+};
+
+constexpr U32 kFusedCount = kFusedEnd - kFusedBase;
+// Words of each shape.
+constexpr U32 kFusedStatementWords = 9;  // the statement and test shapes
+constexpr U32 kFusedValueWords = 7;
+constexpr U32 kFusedLoadStringWords = 4;
+
+// The instruction a fused shape began with.
+constexpr U32 fusedOriginalOpcode(U64 word) {
+  return word == OP_FusedVarLoadString ? U32(OP_SelectVariable) : U32(OP_LoadImmediateFloat);
+}
+
+inline bool isFusedOpcode(U64 word) { return word - kFusedBase < kFusedCount; }
+
+}  // namespace Compiler
