@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <string>
 
 #include "console/codeBlock.h"
@@ -291,6 +292,19 @@ struct RunState {
       privateHitCount = 0;
     }
     if (privateHitCount < kPrivateHits) privateHits[privateHitCount++] = {name, curVar};
+  }
+
+  // A recursive call's parameters, just bound in its own frame, are what
+  // selectPrivate would find for their names.
+  void seedPrivate(Dictionary* frame, const CodeWord* code, U32 fnIp, Dictionary::Entry* const* bound, U32 count) {
+    privateFrame = frame;
+    privateChanges = frame->getTable()->changes;
+    privateHitCount = 0;
+    for (U32 i = 0; i < count; i++) {
+      Dictionary::Entry* e = bound[i];
+      StringTableEntry name = identAt(code, fnIp + 9 + i * 2);
+      if (e && name && name[0] == '%' && e->owner == frame) privateHits[privateHitCount++] = {name, e};
+    }
   }
 
   void recordCreated() {
@@ -805,6 +819,73 @@ Step callFunction(RunState& rs, U32& ip, U32 opIp) {
   return step;
 }
 
+
+inline bool sameVariableName(StringTableEntry a, StringTableEntry b) { return a == b || strcasecmp(a, b) == 0; }
+
+// Binds a call's parameters: "$" names to globals, "%" names to entries of
+// the call's frame (none when no frame was pushed). Finding a parameter by
+// name is skipped where the answer is known: a private frame's table starts
+// empty, so with no parent namespace frame to search a name not bound
+// earlier in the list is new; a namespace's shared frame remembers the
+// entries of the function's last call while its table is unchanged.
+// bound[i] receives the entry of parameter i, for i below boundMax.
+void bindParameters(CodeBlock* block, U32 ip, StringTableEntry fnName, U32 fnArgc, U32 wantArgc, const char** argv,
+                    Dictionary* frame, Dictionary::Entry** bound, U32 boundMax) {
+  for (U32 i = 0; i < boundMax; i++) bound[i] = nullptr;
+  const CodeWord* code = block->code;
+  auto param = [&](U32 i) { return identAt(code, ip + 9 + i * 2); };
+  auto value = [&](U32 i) { return i < wantArgc ? argv[i + 1] : ""; };
+  using Memo = Dictionary::ParamMemo;
+  Dictionary::HashTableData* table = frame ? frame->getTable() : nullptr;
+  Memo* memo = frame ? &frame->paramMemo : nullptr;
+  const bool memoFits = frame && fnArgc <= Memo::kMaxParams;
+  if (memoFits && memo->code == block && memo->ip == ip && memo->changes == table->changes) {
+    for (U32 i = 0; i < fnArgc; i++) {
+      StringTableEntry var = param(i);
+      if (!var || !var[0]) continue;
+      Dictionary::Entry* e = var[0] == '$' ? gEvalState.globalVars.add(var, nullptr) : memo->entries[i];
+      if (i < boundMax) bound[i] = e;
+      e->setStringValue(value(i));
+    }
+    return;
+  }
+  bool freshPrivate = frame && frame->isOwner && frame->ownsItsTable() && table->count == 0;
+  if (freshPrivate && frame->scopeNamespace)
+    for (Namespace* ns = frame->scopeNamespace->mParent; ns; ns = ns->mParent)
+      if (ns->mFrameDictionary) freshPrivate = false;
+  bool memoOk = memoFits && !frame->isOwner;
+  for (U32 i = 0; i < fnArgc; i++) {
+    StringTableEntry var = param(i);
+    if (!var || !var[0]) continue;
+    Dictionary::Entry* e;
+    if (var[0] == '$') {
+      e = gEvalState.globalVars.add(var, nullptr);
+    } else if (frame) {
+      bool known = freshPrivate;
+      for (U32 j = 0; known && j < i; j++) {
+        StringTableEntry earlier = param(j);
+        if (earlier && sameVariableName(earlier, var)) known = false;
+      }
+      e = frame->add(var, fnName, !known);
+      if (memoOk) {
+        if (e->owner == frame) memo->entries[i] = e;
+        else memoOk = false;
+      }
+    } else {
+      continue;
+    }
+    if (i < boundMax) bound[i] = e;
+    e->setStringValue(value(i));
+  }
+  if (memoOk) {
+    memo->code = block;
+    memo->ip = ip;
+    memo->changes = table->changes;
+  } else if (frame) {
+    memo->code = nullptr;
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -840,6 +921,11 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
   F64* curFloats;
   U32 curFloatsCount;
   bool popFrame = false;
+  // The entries the parameters were bound to, for a recursive call's own
+  // frame to find them without a lookup.
+  Dictionary::Entry* boundParams[RunState::kPrivateHits];
+  U32 boundParamCount = 0;
+  U32 paramIp = 0;
 
   // Locals created since this block last ran start over empty, before the
   // arguments are bound. A recursive call has a fresh frame of its own:
@@ -866,18 +952,10 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
     gEvalState.pushFrame(fnName, thisNamespace, setFrame);
     popFrame = gEvalState.stack.size() > depthBefore;
     resetCreatedLocals();
-    for (U32 i = 0; i < fnArgc; i++) {
-      StringTableEntry var = identAt(code, ip + 9 + i * 2);
-      if (!var || !var[0]) continue;
-      Dictionary::Entry* e;
-      if (var[0] == '$')
-        e = gEvalState.globalVars.add(var, nullptr);
-      else if (popFrame)
-        e = gEvalState.currentFrame()->add(var, fnName);
-      else
-        continue;
-      e->setStringValue(i < wantArgc ? argv[i + 1] : "");
-    }
+    bindParameters(this, ip, fnName, fnArgc, wantArgc, argv, popFrame ? gEvalState.currentFrame() : nullptr,
+                   boundParams, RunState::kPrivateHits);
+    boundParamCount = fnArgc < RunState::kPrivateHits ? fnArgc : RunState::kPrivateHits;
+    paramIp = ip;
     ip = ip + fnArgc * 2 + 9;
     curStrings = functionStrings;
     curStringsSize = functionStringsSize;
@@ -908,6 +986,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
   if (popFrame && TelDebugger) TelDebugger->noteFramePushed();
 
   RunState rs{this, fnName, thisNamespace, setFrame, noCalls};
+  if (popFrame && setFrame >= 2) rs.seedPrivate(gEvalState.currentFrame(), code, paramIp, boundParams, boundParamCount);
   Dictionary::Entry*& curVar = gEvalState.currentVariable;
   SimObjectPtr<SimObject>& objectCreated = rs.objectCreated;
 

@@ -328,6 +328,7 @@ Dictionary::~Dictionary() {
 
 void Dictionary::setState(ExprEvalState* state, Dictionary* ref) {
   exprState = state;
+  paramMemo.code = nullptr;
   if (ownsTable) delete hashTable;
   if (ref) {
     hashTable = ref->hashTable;

@@ -143,6 +143,18 @@ class Dictionary {
   U32 ip = 0;
   bool isOwner = false;  // a private frame of a recursive call
 
+  // The entries a function's parameters were bound to in this frame on its
+  // last call, trusted while the table's change count is unchanged (a
+  // namespace's shared frame is bound again by the same names every call).
+  struct ParamMemo {
+    static constexpr U32 kMaxParams = 6;
+    const CodeBlock* code = nullptr;
+    U32 ip = 0;
+    U32 changes = 0;
+    Entry* entries[kMaxParams];
+  };
+  ParamMemo paramMemo;
+
  private:
   HashTableData* hashTable = nullptr;
   bool ownsTable = false;
