@@ -839,7 +839,21 @@ void bindParameters(CodeBlock* block, U32 ip, StringTableEntry fnName, U32 fnArg
   Dictionary::HashTableData* table = frame ? frame->getTable() : nullptr;
   Memo* memo = frame ? &frame->paramMemo : nullptr;
   const bool memoFits = frame && fnArgc <= Memo::kMaxParams;
-  if (memoFits && memo->code == block && memo->ip == ip && memo->changes == table->changes) {
+  bool memoHit = memoFits && memo->code == block && memo->ip == ip && memo->changes == table->changes;
+  bool noParentFrames = true;
+  if (frame && frame->isOwner) {
+    if (frame->scopeNamespace)
+      for (Namespace* ns = frame->scopeNamespace->mParent; ns; ns = ns->mParent)
+        if (ns->mFrameDictionary) noParentFrames = false;
+    // A private frame taken again may still hold the parameters of the
+    // function that last used it: reused only for that function, and only
+    // while no parent namespace frame could answer for those names.
+    if (!(memoHit && noParentFrames)) {
+      memoHit = false;
+      if (table->count) table->clear();
+    }
+  }
+  if (memoHit) {
     for (U32 i = 0; i < fnArgc; i++) {
       StringTableEntry var = param(i);
       if (!var || !var[0]) continue;
@@ -849,11 +863,9 @@ void bindParameters(CodeBlock* block, U32 ip, StringTableEntry fnName, U32 fnArg
     }
     return;
   }
-  bool freshPrivate = frame && frame->isOwner && frame->ownsItsTable() && table->count == 0;
-  if (freshPrivate && frame->scopeNamespace)
-    for (Namespace* ns = frame->scopeNamespace->mParent; ns; ns = ns->mParent)
-      if (ns->mFrameDictionary) freshPrivate = false;
-  bool memoOk = memoFits && !frame->isOwner;
+  const bool freshPrivate =
+      frame && frame->isOwner && frame->ownsItsTable() && table->count == 0 && noParentFrames;
+  bool memoOk = memoFits && (!frame->isOwner || freshPrivate);
   for (U32 i = 0; i < fnArgc; i++) {
     StringTableEntry var = param(i);
     if (!var || !var[0]) continue;

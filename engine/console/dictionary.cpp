@@ -537,7 +537,11 @@ void ExprEvalState::popFrame() {
   if (!frame->isOwner) return;
   constexpr size_t kMaxSpareFrames = 256;
   if (frame->ownsItsTable() && sparePrivateFrames.size() < kMaxSpareFrames) {
-    frame->getTable()->clear();
+    // A frame that still holds only the parameters its function bound keeps
+    // them for that function's next call; the evaluator empties it for any
+    // other.
+    Dictionary::HashTableData* table = frame->getTable();
+    if (!(frame->paramMemo.code && frame->paramMemo.changes == table->changes)) table->clear();
     sparePrivateFrames.emplace_back(frame);
   } else {
     delete frame;
