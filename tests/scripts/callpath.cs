@@ -102,6 +102,39 @@ function CallPathObj::back(%this, %v) { return %v; }
 echo(CallPathObj.twice(499999.5), " ", CallPathObj.twice(500000), " ", CallPathObj.back(16777217), " ", CallPathObj.back(" 5"));
 CallPathObj.delete();
 
+echo("-- recursive frames taken again by other functions");
+function pa(%a, %b) { if (%a <= 0) return qa(%b, 2); return pa(%a - 1, %b @ %a); }
+function qa(%b, %a) { if (%a <= 0) return "<" @ %b @ ">"; return qa(%b @ "q", %a - 1); }
+echo(pa(3, "s"), " ", pa(1, "t"), " ", qa("u", 1));
+function onlyParams(%n) { if (%n <= 0) return eval("return \"e\" @ %n;"); return onlyParams(%n - 1) @ %n; }
+echo(onlyParams(3), " ", onlyParams(2));
+function sometimesLocal(%n) {
+  if (%n == 2) %only = "two";
+  %seen = "[" @ %only @ "]";
+  if (%n > 0) %seen = %seen @ sometimesLocal(%n - 1);
+  return %seen;
+}
+echo(sometimesLocal(3), " ", sometimesLocal(1), " ", sometimesLocal(3));
+function noArgs() { if ($noArgsDepth++ >= 3) return "end"; return noArgs() @ $noArgsDepth; }
+$noArgsDepth = 0;
+echo(noArgs());
+
+echo("-- a recursive method beside a parent namespace's frame");
+new ScriptObject(CallPathKid) { class = "CallPathChild"; superClass = "CallPathBase"; };
+function CallPathBase::rec(%this, %n) { return "base" @ %n; }
+function CallPathChild::rec(%this, %n) {
+  if (%n <= 0) return "0";
+  return %n @ "," @ %this.rec(%n - 1) @ "," @ %n;
+}
+echo(CallPathKid.rec(3));
+echo(CallPathKid.rec(2));
+echo(CallPathBase::rec(CallPathKid, 9));
+echo(CallPathKid.rec(3));
+function CallPathChild::depth(%this, %n) { if (%n <= 0) return Parent::depth(%this, 7); return %this.depth(%n - 1) @ %n; }
+function CallPathBase::depth(%this, %n) { return "b" @ %n; }
+echo(CallPathKid.depth(3), " ", CallPathKid.depth(3));
+CallPathKid.delete();
+
 echo("-- tracing");
 trace(true);
 echo(fib(3));
