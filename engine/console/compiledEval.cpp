@@ -1572,12 +1572,16 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
     instruction = OP_LoadImmediateFloat;                  \
     goto* kDispatch[instruction];                         \
   } while (0)
+// The shape's constant as b and its variable's value as a; a shape the
+// stacks have no room for runs as its original instructions.
+#define FUSED_OPERANDS(noRoom)                      \
+  if (EVAL_UNLIKELY(noRoom)) FUSED_UNFUSE();        \
+  F64 b = FUSED_IMMEDIATE();                        \
+  FUSED_SELECT();                                   \
+  F64 a = curVar ? F64(entryFloat(curVar)) : 0.0;
 #define FUSED_VAR_ARITH(label, expr)                                 \
   label: {                                                           \
-    if (EVAL_UNLIKELY(fltTop + 2 >= kValueStackSize)) FUSED_UNFUSE(); \
-    F64 b = FUSED_IMMEDIATE();                                       \
-    FUSED_SELECT();                                                  \
-    F64 a = curVar ? F64(entryFloat(curVar)) : 0.0;                  \
+    FUSED_OPERANDS(fltTop + 2 >= kValueStackSize)                    \
     if (curVar) entrySetFloat(curVar, toVariableFloat(expr));        \
     ip += kFusedStatementWords - 1;                                      \
     NEXT();                                                          \
@@ -1589,10 +1593,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 #undef FUSED_VAR_ARITH
 #define FUSED_VAR_COMPARE_JUMP(label, expr, jumpWhen)                                              \
   label: {                                                                                         \
-    if (EVAL_UNLIKELY(fltTop + 2 >= kValueStackSize || uintTop + 1 >= kValueStackSize)) FUSED_UNFUSE(); \
-    F64 b = FUSED_IMMEDIATE();                                                                     \
-    FUSED_SELECT();                                                                                \
-    F64 a = curVar ? F64(entryFloat(curVar)) : 0.0;                                                \
+    FUSED_OPERANDS(fltTop + 2 >= kValueStackSize || uintTop + 1 >= kValueStackSize)                \
     if ((expr) == (jumpWhen))                                                                      \
       JUMP_TO(U32(code[ip + 7]));                                                                  \
     else                                                                                           \
@@ -1614,10 +1615,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 #undef FUSED_VAR_COMPARE_JUMP
 #define FUSED_VAR_VALUE(label, expr)                                 \
   label: {                                                           \
-    if (EVAL_UNLIKELY(fltTop + 2 >= kValueStackSize)) FUSED_UNFUSE(); \
-    F64 b = FUSED_IMMEDIATE();                                       \
-    FUSED_SELECT();                                                  \
-    F64 a = curVar ? F64(entryFloat(curVar)) : 0.0;                  \
+    FUSED_OPERANDS(fltTop + 2 >= kValueStackSize)                    \
     gFloatStack[++fltTop] = (expr);                                  \
     ip += kFusedValueWords - 1;                                      \
     NEXT();                                                          \
@@ -1627,6 +1625,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       FUSED_VAR_VALUE(lbl_FusedVarMultiplyValue, a * b)
       FUSED_VAR_VALUE(lbl_FusedVarDivideValue, a / b)
 #undef FUSED_VAR_VALUE
+#undef FUSED_OPERANDS
       lbl_FusedVarLoadString:
         curObject = nullptr;
         saveObject = nullptr;
