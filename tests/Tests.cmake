@@ -20,19 +20,34 @@ if(XVFB)
   set_tests_properties(GLContext.UnderXvfb PROPERTIES LABELS gl TIMEOUT 120 ENVIRONMENT "CORVEX_REQUIRE_DISPLAY=1;ASAN_OPTIONS=detect_leaks=0")
 endif()
 
-# The OpenGL display device and the main window: each case on its own Xvfb
-# server, since a full-screen change can leave the server's mode behind.
-if(XVFB)
-  file(STRINGS ${CMAKE_SOURCE_DIR}/tests/platformLinux/displayX11Test.cpp DISPLAY_CASES
-       REGEX "^TEST_F\\(DisplayX11, [A-Za-z0-9_]+\\)")
-  foreach(line ${DISPLAY_CASES})
-    string(REGEX REPLACE "^TEST_F\\(DisplayX11, ([A-Za-z0-9_]+)\\).*" "\\1" case "${line}")
-    add_test(NAME DisplayX11.UnderXvfb.${case}
-             COMMAND ${WITH_XVFB} -s "-screen 0 1024x768x24" $<TARGET_FILE:corvex_tests> --gtest_filter=DisplayX11.${case})
-    set_tests_properties(DisplayX11.UnderXvfb.${case} PROPERTIES LABELS gl TIMEOUT 180
+# Registers each gtest case of `suites` (a regex alternation) found in
+# `source` to run on an Xvfb server of its own, with Mesa's driver (whose own
+# leaks cannot be traced, so leak checking is off). Named
+# Suite.UnderXvfb.Case, or Suite.Case.UnderXvfb with SUFFIX_NAMES.
+function(corvex_xvfb_cases source suites screen timeout)
+  if(NOT XVFB)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "SUFFIX_NAMES" "" "" ${ARGN})
+  file(STRINGS ${source} lines REGEX "^TEST(_F)?\\((${suites}), [A-Za-z0-9_]+\\)")
+  foreach(line ${lines})
+    string(REGEX REPLACE "^TEST(_F)?\\(([A-Za-z0-9_]+), ([A-Za-z0-9_]+)\\).*" "\\2" suite "${line}")
+    string(REGEX REPLACE "^TEST(_F)?\\(([A-Za-z0-9_]+), ([A-Za-z0-9_]+)\\).*" "\\3" case "${line}")
+    if(ARG_SUFFIX_NAMES)
+      set(name ${suite}.${case}.UnderXvfb)
+    else()
+      set(name ${suite}.UnderXvfb.${case})
+    endif()
+    add_test(NAME ${name}
+             COMMAND ${WITH_XVFB} -s "-screen 0 ${screen}x24" $<TARGET_FILE:corvex_tests> --gtest_filter=${suite}.${case})
+    set_tests_properties(${name} PROPERTIES LABELS gl TIMEOUT ${timeout}
                          ENVIRONMENT "CORVEX_REQUIRE_DISPLAY=1;ASAN_OPTIONS=detect_leaks=0")
   endforeach()
-endif()
+endfunction()
+
+# The OpenGL display device and the main window: each case on its own Xvfb
+# server, since a full-screen change can leave the server's mode behind.
+corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/platformLinux/displayX11Test.cpp DisplayX11 1024x768 180)
 
 # Script tests: skidlark runs each tests/scripts/*.cs with no window and its
 # console transcript is compared with the .out beside it.

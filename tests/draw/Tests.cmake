@@ -1,12 +1,2 @@
 # Drawing read back from a real GL context: each case on its own Xvfb server.
-if(XVFB)
-  file(STRINGS ${CMAKE_SOURCE_DIR}/tests/draw/drawXvfbTest.cpp DRAW_CASES
-       REGEX "^TEST_F\\(DrawUnderX, [A-Za-z0-9_]+\\)")
-  foreach(line ${DRAW_CASES})
-    string(REGEX REPLACE "^TEST_F\\(DrawUnderX, ([A-Za-z0-9_]+)\\).*" "\\1" case "${line}")
-    add_test(NAME DrawUnderX.UnderXvfb.${case}
-             COMMAND ${WITH_XVFB} -s "-screen 0 640x480x24" $<TARGET_FILE:corvex_tests> --gtest_filter=DrawUnderX.${case})
-    set_tests_properties(DrawUnderX.UnderXvfb.${case} PROPERTIES LABELS gl TIMEOUT 120
-                         ENVIRONMENT "CORVEX_REQUIRE_DISPLAY=1;ASAN_OPTIONS=detect_leaks=0")
-  endforeach()
-endif()
+corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/draw/drawXvfbTest.cpp DrawUnderX 640x480 120)
