@@ -18,6 +18,7 @@ if(XVFB)
   add_test(NAME GLContext.UnderXvfb
            COMMAND ${WITH_XVFB} -s "-screen 0 640x480x24" $<TARGET_FILE:corvex_tests> --gtest_filter=GLContext.*)
   set_tests_properties(GLContext.UnderXvfb PROPERTIES LABELS gl TIMEOUT 120 ENVIRONMENT "CORVEX_REQUIRE_DISPLAY=1;ASAN_OPTIONS=detect_leaks=0")
+  corvex_wrapped_suites(GLContext)
 endif()
 
 # Registers each gtest case of `suites` (a regex alternation) found in
@@ -29,6 +30,8 @@ function(corvex_xvfb_cases source suites screen timeout)
     return()
   endif()
   cmake_parse_arguments(ARG "SUFFIX_NAMES" "" "" ${ARGN})
+  string(REPLACE "|" ";" suite_list "${suites}")
+  corvex_wrapped_suites(${suite_list})
   file(STRINGS ${source} lines REGEX "^TEST(_F)?\\((${suites}), [A-Za-z0-9_]+\\)")
   foreach(line ${lines})
     string(REGEX REPLACE "^TEST(_F)?\\(([A-Za-z0-9_]+), ([A-Za-z0-9_]+)\\).*" "\\2" suite "${line}")
@@ -64,3 +67,7 @@ if(Python3_Interpreter_FOUND)
 elseif(SCRIPT_TESTS)
   message(WARNING "Script tests need python3")
 endif()
+
+# The console window's program half runs only inside the tmux session that
+# ConsoleWindowTerminal starts.
+corvex_wrapped_suites(ConsoleWindowProgram)

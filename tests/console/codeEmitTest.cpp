@@ -53,44 +53,52 @@ constexpr std::array<SampleEmitter, sizeof...(Op)> sampleEmitters(std::index_seq
   return {+[](CodeWriter& code) { return emitSample<Op>(code, std::make_index_sequence<operandCount(Op)>()); }...};
 }
 
-void putU32(std::vector<U8>& out, U32 v) {
-  for (int i = 0; i < 4; ++i) out.push_back(U8(v >> (8 * i)));
-}
-
-void putF64(std::vector<U8>& out, F64 v) {
-  U8 bytes[8];
-  memcpy(bytes, &v, 8);
-  out.insert(out.end(), bytes, bytes + 8);
-}
+// Little-endian bytes appended through one resize and copy, which GCC 12's
+// optimiser follows without seeing phantom overflows in vector growth.
+struct ByteWriter {
+  std::vector<U8> bytes;
+  void put(const void* data, size_t n) {
+    if (n == 0) return;
+    size_t at = bytes.size();
+    bytes.resize(at + n);
+    memcpy(bytes.data() + at, data, n);
+  }
+  void u8(U8 v) { put(&v, 1); }
+  void u32(U32 v) {
+    U8 b[4] = {U8(v), U8(v >> 8), U8(v >> 16), U8(v >> 24)};
+    put(b, 4);
+  }
+  void f64(F64 v) { put(&v, 8); }
+};
 
 // The compiled-file form of a script (after the version word).
 std::vector<U8> fileBytes(const CompiledScript& s) {
-  std::vector<U8> out;
-  putU32(out, U32(s.globalStrings.size()));
-  out.insert(out.end(), s.globalStrings.begin(), s.globalStrings.end());
-  putU32(out, U32(s.functionStrings.size()));
-  out.insert(out.end(), s.functionStrings.begin(), s.functionStrings.end());
-  putU32(out, U32(s.globalFloats.size()));
-  for (F64 f : s.globalFloats) putF64(out, f);
-  putU32(out, U32(s.functionFloats.size()));
-  for (F64 f : s.functionFloats) putF64(out, f);
-  putU32(out, U32(s.code.size()));
-  putU32(out, 0);  // no line pairs
+  ByteWriter out;
+  out.u32(U32(s.globalStrings.size()));
+  out.put(s.globalStrings.data(), s.globalStrings.size());
+  out.u32(U32(s.functionStrings.size()));
+  out.put(s.functionStrings.data(), s.functionStrings.size());
+  out.u32(U32(s.globalFloats.size()));
+  for (F64 f : s.globalFloats) out.f64(f);
+  out.u32(U32(s.functionFloats.size()));
+  for (F64 f : s.functionFloats) out.f64(f);
+  out.u32(U32(s.code.size()));
+  out.u32(0);  // no line pairs
   for (CodeWord w : s.code) {
     if (w < 0xFF) {
-      out.push_back(U8(w));
+      out.u8(U8(w));
     } else {
-      out.push_back(0xFF);
-      putU32(out, U32(w));
+      out.u8(0xFF);
+      out.u32(U32(w));
     }
   }
-  putU32(out, U32(s.identPatches.size()));
+  out.u32(U32(s.identPatches.size()));
   for (const auto& ident : s.identPatches) {
-    putU32(out, ident.offset);
-    putU32(out, U32(ident.positions.size()));
-    for (U32 pos : ident.positions) putU32(out, pos);
+    out.u32(ident.offset);
+    out.u32(U32(ident.positions.size()));
+    for (U32 pos : ident.positions) out.u32(pos);
   }
-  return out;
+  return std::move(out.bytes);
 }
 
 }  // namespace

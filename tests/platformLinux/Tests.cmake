@@ -1,4 +1,5 @@
 # Loopback socket tests (127.0.0.1 only) run once more with their switch on,
-# under the "net" label; in the plain run they skip.
+# under the "net" label, and only there.
 add_test(NAME Net.Loopback COMMAND $<TARGET_FILE:corvex_tests> --gtest_filter=Net.*)
 set_tests_properties(Net.Loopback PROPERTIES LABELS net TIMEOUT 120 ENVIRONMENT "CORVEX_NET_TESTS=1")
+corvex_wrapped_suites(Net)

@@ -6,4 +6,5 @@ if(XVFB)
                    --gtest_filter=WindowProgram.*)
   set_tests_properties(WindowProgram.UnderXvfb PROPERTIES LABELS gl TIMEOUT 180
                        ENVIRONMENT "CORVEX_REQUIRE_DISPLAY=1;ASAN_OPTIONS=detect_leaks=0")
+  corvex_wrapped_suites(WindowProgram)
 endif()
