@@ -129,12 +129,14 @@ void c2dPhysics::computeMassInertia() {
   const Point2F* p = mWorldCollisionPolygon.address();
   F32 area2 = 0.0f;    // sum of |a x b| over the edges
   F32 weighted = 0.0f;  // sum of |a x b| (a.a + a.b + b.b)
+  F32 spans = 0.0f;     // sum of |a| |b|, the largest |a x b| could be
   for (U32 i = 0; i < n && n >= 2; ++i) {
     const Point2F& a = p[i == 0 ? n - 1 : i - 1];
     const Point2F& b = p[i];
     const F32 c = std::fabs(cross(a, b));
     area2 += c;
     weighted += c * (dot(a, a) + dot(a, b) + dot(b, b));
+    spans += a.len() * b.len();
   }
   if (n == 1) {
     setMass(5.0f * rho);
@@ -147,8 +149,10 @@ void c2dPhysics::computeMassInertia() {
   } else {
     setMass(rho * 0.5f * area2);
   }
-  // Points on one line through the centre span no area: no moment then.
-  setInertialMoment(area2 > 0.0f ? (mMass / 6.0f) * weighted / area2 : 0.0f);
+  // Points on one line through the centre span no area (only rounding of the
+  // primitive's sines and cosines): no moment then, not 0 / 0.
+  const bool flat = area2 <= 1e-6f * spans;
+  setInertialMoment(flat ? 0.0f : (mMass / 6.0f) * weighted / area2);
 }
 
 //-----------------------------------------------------------------------------
