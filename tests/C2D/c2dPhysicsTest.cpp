@@ -560,13 +560,14 @@ TEST_F(C2DPhysics, LineCasts) {
   b.setCollisionDetection(c2dPhysics::CUSTOM_DETECTION);
   EXPECT_FALSE(b.castLine(Point2F(0, 1), Point2F(20, 1), normal, fraction));
 
-  Body empty;
-  empty.setCollisionPolyPrimitive(0);
-  empty.initialise(nullptr);
-  empty.setCollisionPolyPrimitive(0);
-  Body none;
-  none.setCollisionPolyPrimitive(3);
-  EXPECT_TRUE(none.isPointInside(Point2F(0, 0)));
+  // A body never given points has no area to meet.
+  c2dPhysics empty;
+  empty.setSize(Point2F(10, 10));
+  EXPECT_FALSE(empty.isPointInside(Point2F(0, 0)));
+  Body triangle;
+  triangle.setCollisionPolyPrimitive(3);
+  EXPECT_TRUE(triangle.isPointInside(Point2F(0, 0)));
+  EXPECT_FALSE(triangle.isPointInside(Point2F(-4, -4)));
 }
 
 }  // namespace
