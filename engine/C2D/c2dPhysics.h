@@ -210,6 +210,9 @@ class c2dPhysics {
   struct Record;
 
  private:
+  // The scene object's persistent fields read their values straight from the body.
+  friend class c2dSceneObject;
+
   bool readBody(Stream& stream, U32 version);
   bool writeBody(Stream& stream, U32 version) const;
   void applyRecord(const Record& r, U32 version);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "C2D/c2dPhysics.h"
+#include "C2D/c2dSceneObject.h"
 #include "console/console.h"
 #include "platform/platformString.h"
 
@@ -95,8 +96,9 @@ void c2dPhysics::setCollisionPolyCustom(U32 count, const Point2F* points) {
 
 void c2dPhysics::getOwnerFlips(F32& fx, F32& fy) const {
   // Only a scene object flips its body; other owners and probes never do.
-  fx = 1.0f;
-  fy = 1.0f;
+  const auto* object = dynamic_cast<const c2dSceneObject*>(mOwner);
+  fx = object && object->getFlipX() ? -1.0f : 1.0f;
+  fy = object && object->getFlipY() ? -1.0f : 1.0f;
 }
 
 void c2dPhysics::updateCollisionPolygon() {
