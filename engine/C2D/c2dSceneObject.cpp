@@ -246,11 +246,8 @@ void c2dSceneObject::setConfigDatablock(const char* name) {
 bool c2dSceneObject::writeField(StringTableEntry fieldName, const char* value) {
   if (!Parent::writeField(fieldName, value)) return false;
   c2dSceneObjectDatablock* reference = mConfigDataBlock ? mConfigDataBlock.getObject() : defaultDatablock().getObject();
-  if (reference) {
-    // Only the fields the data block has can match it.
-    const S32 type = reference->staticFieldType(fieldName);
-    if (type && Platform::strICmp(reference->getDataField(fieldName, nullptr), value ? value : "") == 0) return false;
-  }
+  if (reference && Platform::strICmp(reference->getDataField(fieldName, nullptr), value ? value : "") == 0)
+    return false;
   if (Platform::strICmp(fieldName, "scenegraph") == 0) return false;
   if (!getIsMounted()) {
     for (const char* mountField :

@@ -338,6 +338,51 @@ TEST_F(C2DSceneObject, ClonesCarryBehavioursFieldsAndLinkPoints) {
   o->deleteObject();
 }
 
+// A kind that refuses to send collisions, as tile maps do.
+struct NoSendObject : c2dSceneObject {
+  NoSendObject() { mCollisionSendAllowed = false; }
+};
+
+TEST_F(C2DSceneObject, CollisionSettingChecks) {
+  auto* o = new NoSendObject;
+  ASSERT_TRUE(o->registerObject());
+  capture.clear();
+  o->setCollisionActive(true, true);
+  EXPECT_FALSE(o->getCollisionActiveSend());
+  EXPECT_TRUE(o->getCollisionActiveReceive());
+  EXPECT_EQ(linesWith("c2dSceneObject::setCollisionActive() - Send collision not allowed for this object! (" +
+                      std::to_string(o->getId()) + ").")
+                .size(),
+            1u);
+
+  // More than 64 word pairs: the body's warning, the polygon unchanged.
+  std::string text;
+  for (int i = 0; i < 65; ++i) text += "0 0 ";
+  o->setDataField(StringTable->insert("CollisionPolyList"), nullptr, text.c_str());
+  EXPECT_EQ(o->getPhysics().getLocalCollisionPolygon().size(), 4u);
+  EXPECT_EQ(linesWith("c2dPhysics::setCollisionPolyCustom() - Cannot generate a 65 edged collision polygon.  "
+                      "Maximum is 64!")
+                .size(),
+            1u);
+  o->setCollisionPolyPrimitive(0);
+  o->setCollisionPolyPrimitive(65);
+  EXPECT_EQ(linesWith("c2dSceneObject::setCollisionPolyPrimitive() - Invalid Polygon Edge Count '0' (>1).").size(), 1u);
+  EXPECT_EQ(linesWith("c2dSceneObject::setCollisionPolyPrimitive() - Cannot generate a 65 edged").size(), 1u);
+  EXPECT_EQ(o->getPhysics().getLocalCollisionPolygon().size(), 4u);
+
+  c2dSceneObject* other = make<c2dSceneObject>();
+  other->setLayer(4);
+  other->setGraphGroup(2);
+  o->setCollisionMasks(1, 1);
+  o->setCollisionAgainst(other, false);
+  EXPECT_EQ(o->getCollisionLayers(), 1u | (1u << 4));
+  EXPECT_EQ(o->getCollisionGroups(), 1u | (1u << 2));
+  o->setCollisionAgainst(other, true);
+  EXPECT_EQ(o->getCollisionLayers(), 1u << 4);
+  other->deleteObject();
+  o->deleteObject();
+}
+
 TEST_F(C2DSceneObject, MouseEventsFormatLargePointsWhole) {
   Con::evaluate("new c2dSceneObject(Clicky);"
                 "function Clicky::onMouseDown(%this, %touch, %point, %clicks) {"
