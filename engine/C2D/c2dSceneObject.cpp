@@ -69,7 +69,10 @@ c2dSceneObject::c2dSceneObject() {
   mLinkPointRotation = rotationOf(mMountRotation);
 }
 
-c2dSceneObject::~c2dSceneObject() = default;
+c2dSceneObject::~c2dSceneObject() {
+  // A clone that failed to register never ran onRemove: leave the config's users.
+  if (c2dSceneObjectDatablock* config = mConfigDataBlock) config->getUsers().removeObject(this);
+}
 
 //-----------------------------------------------------------------------------
 // Registration
