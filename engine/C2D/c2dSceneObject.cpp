@@ -1,0 +1,773 @@
+#include "C2D/c2dSceneObject.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "C2D/c2dSceneObjectDatablock.h"
+#include "component/behaviorInstance.h"
+#include "component/behaviorTemplate.h"
+#include "console/console.h"
+#include "console/simManager.h"
+#include "console/stringStack.h"
+#include "core/stringTable.h"
+#include "gui/core/guiControl.h"
+#include "platform/platformString.h"
+
+IMPLEMENT_CONOBJECT(c2dSceneObject);
+
+namespace {
+
+constexpr F32 kTol = c2dPhysics::Tolerance;
+
+const EnumTable::Enums kWorldLimitModes[] = {
+    {c2dSceneObject::WORLD_LIMIT_OFF, "OFF"},       {c2dSceneObject::WORLD_LIMIT_NULL, "NULL"},
+    {c2dSceneObject::WORLD_LIMIT_RIGID, "RIGID"},   {c2dSceneObject::WORLD_LIMIT_BOUNCE, "BOUNCE"},
+    {c2dSceneObject::WORLD_LIMIT_CLAMP, "CLAMP"},   {c2dSceneObject::WORLD_LIMIT_STICKY, "STICKY"},
+    {c2dSceneObject::WORLD_LIMIT_KILL, "KILL"},
+};
+
+SimObjectPtr<c2dSceneObjectDatablock>& defaultDatablock() {
+  static SimObjectPtr<c2dSceneObjectDatablock> block;
+  return block;
+}
+
+c2dMatrix rotationOf(F32 degrees) {
+  // The same sense as the body's rotation matrix.
+  const F32 a = degrees * F32(M_PI) / 180.0f;
+  return c2dMatrix(std::cos(a), -std::sin(a), std::sin(a), std::cos(a));
+}
+
+}  // namespace
+
+const EnumTable gWorldLimitModeTable(kWorldLimitModes);
+
+c2dSceneObjectDatablock* c2dSceneObject::getDefaultSceneObjectDatablock() { return defaultDatablock(); }
+void c2dSceneObject::setDefaultSceneObjectDatablock(c2dSceneObjectDatablock* block) { defaultDatablock() = block; }
+
+//-----------------------------------------------------------------------------
+// Construction
+
+c2dSceneObject::c2dSceneObject() {
+  mPhysics.initialise(this, nullptr);
+  for (c2dPhysics& edge : mWorldLimitEdges) {
+    edge.initialise(this, nullptr);
+    edge.setDensity(0.0f);
+    edge.setFriction(0.0f);
+    edge.setCollisionPolyPrimitive(4);
+    edge.setSize(Point2F(MaxWorldLimitSize, MaxWorldLimitSize));
+    edge.setCollisionDetection(c2dPhysics::POLYGON_DETECTION);
+    edge.setCollisionResponse(c2dPhysics::NO_RESPONSE);
+  }
+  mWorldLimitEdgeNames[0] = StringTable->insert("left");
+  mWorldLimitEdgeNames[1] = StringTable->insert("right");
+  mWorldLimitEdgeNames[2] = StringTable->insert("top");
+  mWorldLimitEdgeNames[3] = StringTable->insert("bottom");
+  mCollisionBodies.push_back(&mPhysics);
+  mLinkPointRotation = rotationOf(mMountRotation);
+}
+
+c2dSceneObject::~c2dSceneObject() {
+  // A clone that failed to register never ran onRemove: leave the config's users.
+  if (c2dSceneObjectDatablock* config = mConfigDataBlock) config->getUsers().removeObject(this);
+}
+
+//-----------------------------------------------------------------------------
+// Registration
+
+bool c2dSceneObject::onAdd() {
+  // The behaviours are made from their fields by the base's onAdd.
+  if (!Parent::onAdd()) return false;
+  Con::executef(this, 1, "onAdd");
+  return true;
+}
+
+void c2dSceneObject::onRemove() {
+  Con::executef(this, 1, "onRemove");
+  removeAllLinkPoints();
+  if (c2dSceneObjectDatablock* config = mConfigDataBlock) config->getUsers().removeObject(this);
+  Parent::onRemove();
+}
+
+void c2dSceneObject::safeDelete() {
+  if (mChild) return;
+  deleteObject();
+}
+
+void c2dSceneObject::onUpdate() {
+  // Children may come and go while they run: walk a copy.
+  std::vector<SimObjectPtr<SimComponent>> children;
+  {
+    std::lock_guard<Mutex> lock(listMutex());
+    for (S32 i = 0; i < getComponentCount(); ++i) children.emplace_back(getComponent(i));
+  }
+  for (SimObjectPtr<SimComponent>& child : children)
+    if (!child.isNull()) child->onUpdate();
+}
+
+void c2dSceneObject::onPostUpdate() {
+  std::vector<SimObjectPtr<SimComponent>> children;
+  {
+    std::lock_guard<Mutex> lock(listMutex());
+    for (S32 i = 0; i < getComponentCount(); ++i) children.emplace_back(getComponent(i));
+  }
+  for (SimObjectPtr<SimComponent>& child : children)
+    if (!child.isNull()) child->onPostUpdate();
+}
+
+BehaviorInstance* c2dSceneObject::findBehaviorByName(const char* templateName) {
+  StringTableEntry name = StringTable->insert(templateName ? templateName : "");
+  std::lock_guard<Mutex> lock(listMutex());
+  for (U32 i = 0; i < mBehaviors.size(); ++i) {
+    auto* bi = dynamic_cast<BehaviorInstance*>(mBehaviors.at(i));
+    if (bi && bi->getTemplateName() == name) return bi;
+  }
+  return nullptr;
+}
+
+void c2dSceneObject::onMouseEvent(const char* callback, const GuiEvent& event, const Point2F& worldPoint) {
+  // Large coordinates need far more than a small fixed buffer.
+  char touch[16], point[128], clicks[16];
+  Platform::sprintf(touch, sizeof touch, "%d", event.touchId);
+  Platform::sprintf(point, sizeof point, "%f %f", worldPoint.x, worldPoint.y);
+  Platform::sprintf(clicks, sizeof clicks, "%d", S32(event.mouseClickCount));
+  Con::executef(this, 4, callback, touch, point, clicks);
+}
+
+//-----------------------------------------------------------------------------
+// Layer, group, lifetime and timer
+
+void c2dSceneObject::setLayer(S32 layer) {
+  if (U32(layer) > 31) {
+    Con::warnf("c2dSceneObject::setLayer() - Invalid Layer '%d' (0-31).", layer);
+    return;
+  }
+  mLayer = layer;
+  mLayerMask = 1u << layer;
+}
+
+void c2dSceneObject::setGraphGroup(S32 group) {
+  if (U32(group) > 31) {
+    Con::warnf("c2dSceneObject::setGroup() - Invalid Group '%d' (0-31).", group);
+    return;
+  }
+  mGraphGroup = group;
+  mGraphGroupMask = 1u << group;
+}
+
+void c2dSceneObject::setLifetime(F32 seconds) {
+  if (seconds > 0.0f) {
+    mLifetime = seconds;
+    mLifetimeActive = true;
+  } else {
+    mLifetime = 0.0f;
+    mLifetimeActive = false;
+  }
+}
+
+void c2dSceneObject::updateLifetime(F32 elapsed) {
+  mLifetime -= elapsed;
+  mLifetimeActive = mLifetime > 0.0f;
+  if (!mLifetimeActive) {
+    mLifetime = 0.0f;
+    safeDelete();
+  }
+}
+
+void c2dSceneObject::setTimerOn(U32 periodMs) {
+  setTimerOff();
+  mTimerEvent = Sim::postEvent(this, new c2dSceneObjectTimerEvent(periodMs), Sim::getCurrentTime() + periodMs);
+}
+
+void c2dSceneObject::setTimerOff() {
+  if (mTimerEvent) Sim::cancelEvent(mTimerEvent);
+  mTimerEvent = 0;
+}
+
+void c2dSceneObjectTimerEvent::process(SimObject* object) {
+  auto* owner = dynamic_cast<c2dSceneObject*>(object);
+  if (!owner) return;
+  owner->setTimerEvent(Sim::postEvent(owner, new c2dSceneObjectTimerEvent(mPeriod), Sim::getCurrentTime() + mPeriod));
+  Con::executef(owner, 1, "onTimer");
+}
+
+//-----------------------------------------------------------------------------
+// Blending
+
+void c2dSceneObject::setBlending(bool enabled, S32 src, S32 dst) {
+  mBlendingEnabled = enabled;
+  mSrcBlendFactor = src;
+  mDstBlendFactor = dst;
+}
+
+//-----------------------------------------------------------------------------
+// Config data block
+
+c2dSceneObjectDatablock* c2dSceneObject::getConfigDatablock() const { return mConfigDataBlock; }
+
+namespace {
+// The config data block's fields, in its declaration order.
+const char* const kConfigFields[] = {
+    "superclass", "class", "UseMouseEvents", "Enabled", "Paused", "Visible", "Lifetime", "Position", "Size",
+    "Rotation", "AutoRotation", "FlipX", "FlipY", "SortPoint", "Layer", "GraphGroup", "MountRotation",
+    "AutoMountRotation", "WorldLimitMode", "WorldLimitMin", "WorldLimitMax", "WorldLimitCallback",
+    "CollisionActiveSend", "CollisionActiveReceive", "CollisionPhysicsSend", "CollisionPhysicsReceive",
+    "CollisionGroups", "CollisionLayers", "CollisionCallback", "CollisionPolyScale", "CollisionCircleScale",
+    "CollisionMaxIterations", "CollisionDetectionMode", "CollisionResponseMode", "CollisionCircleSuperscribed",
+    "CollisionPolyList", "BlendingEnabled", "SrcBlendFactor", "DstBlendFactor", "BlendColor", "UsesPhysics",
+    "ConstantForce", "ConstantForceGravitic", "ForceScale", "Immovable", "ForwardOnly", "AutoMassInertia", "Mass",
+    "Inertia", "Density", "Friction", "Restitution", "Damping", "LinearVelocity", "AngularVelocity",
+    "MinLinearVelocity", "MaxLinearVelocity", "MinAngularVelocity", "MaxAngularVelocity", "LinkPoints",
+    "MountOffset", "MountForce", "MountTrackRotation", "MountOwned", "MountInheritAttributes",
+};
+}  // namespace
+
+void c2dSceneObject::setConfigDatablock(const char* name) {
+  if (c2dSceneObjectDatablock* old = mConfigDataBlock) old->getUsers().removeObject(this);
+  if (!name || !*name) {
+    mConfigDataBlock = nullptr;
+    return;
+  }
+  c2dSceneObjectDatablock* block = nullptr;
+  if (!Sim::findObject(name, block)) return;
+  c2dSceneObjectDatablock* defaults = defaultDatablock();
+  for (const char* fieldName : kConfigFields) {
+    StringTableEntry field = StringTable->insert(fieldName);
+    // Copied: the next read may reuse the buffer.
+    const std::string value = block->getDataField(field, nullptr);
+    if (value.empty()) continue;
+    if (defaults && Platform::strICmp(defaults->getDataField(field, nullptr), value.c_str()) == 0) continue;
+    setDataField(field, nullptr, value.c_str());
+  }
+  assignDynamicFieldsFrom(block);
+  block->getUsers().addObject(this);
+  mConfigDataBlock = block;
+}
+
+bool c2dSceneObject::writeField(StringTableEntry fieldName, const char* value) {
+  if (!Parent::writeField(fieldName, value)) return false;
+  c2dSceneObjectDatablock* reference = mConfigDataBlock ? mConfigDataBlock.getObject() : defaultDatablock().getObject();
+  if (reference && Platform::strICmp(reference->getDataField(fieldName, nullptr), value ? value : "") == 0)
+    return false;
+  if (Platform::strICmp(fieldName, "scenegraph") == 0) return false;
+  if (!getIsMounted()) {
+    for (const char* mountField :
+         {"mountOffset", "mountForce", "mountTrackRotation", "mountOwned", "mountInheritAttributes"})
+      if (Platform::strICmp(fieldName, mountField) == 0) return false;
+  }
+  if (mPhysics.getAutoMassInertia() &&
+      (Platform::strICmp(fieldName, "mass") == 0 || Platform::strICmp(fieldName, "inertia") == 0))
+    return false;
+  return true;
+}
+
+//-----------------------------------------------------------------------------
+// Copies
+
+c2dSceneObject* c2dSceneObject::cloneWithBehaviors() {
+  auto* clone = dynamic_cast<c2dSceneObject*>(ConsoleObject::create(getClassName()));
+  if (!clone) {
+    Con::errorf("c2dSceneObject::cloneWithBehaviors - Unable to create cloned object.");
+    return nullptr;
+  }
+  clone->setModStaticFields(true);
+  clone->setModDynamicFields(true);
+  clone->assignFieldsFrom(this);
+  if (!clone->registerObject()) {
+    Con::warnf("c2dSceneObject::cloneWithBehaviors() - Unable to register cloned object.");
+    delete clone;
+    return nullptr;
+  }
+  copyTo(clone);
+  return clone;
+}
+
+void c2dSceneObject::copyTo(SimObject* object) {
+  Parent::copyTo(object);
+  auto* dest = dynamic_cast<c2dSceneObject*>(object);
+  if (!dest) return;
+
+  if (c2dSceneObjectDatablock* config = mConfigDataBlock) {
+    if (c2dSceneObjectDatablock* old = dest->mConfigDataBlock) old->getUsers().removeObject(dest);
+    dest->mConfigDataBlock = config;
+    config->getUsers().addObject(dest);
+  }
+  dest->mUseMouseEvents = mUseMouseEvents;
+  dest->mPaused = mPaused;
+  dest->mVisible = mVisible;
+  dest->mLifetime = mLifetime;
+
+  dest->setPosition(mPhysics.getPosition());
+  dest->setSize(mPhysics.getSize());
+  dest->setRotation(mPhysics.getRotation());
+  dest->mPhysics.setAutoRotation(mPhysics.getAutoRotation());
+  dest->setFlip(mFlipX, mFlipY);
+
+  dest->mSortPoint = mSortPoint;
+  dest->mLayer = mLayer;
+  dest->mGraphGroup = mGraphGroup;
+  dest->mGraphGroupMask = mGraphGroupMask;
+  dest->mMountRotation = mMountRotation;
+  dest->mAutoMountRotation = mAutoMountRotation;
+  dest->setWorldLimit(mWorldLimitMode, mWorldLimitMin, mWorldLimitMax, mWorldLimitCallback);
+
+  dest->mCollisionActiveSend = mCollisionActiveSend;
+  dest->mCollisionActiveReceive = mCollisionActiveReceive;
+  dest->mCollisionPhysicsSend = mCollisionPhysicsSend;
+  dest->mCollisionPhysicsReceive = mCollisionPhysicsReceive;
+  dest->mCollisionGroupMask = mCollisionGroupMask;
+  dest->mCollisionLayerMask = mCollisionLayerMask;
+  dest->mCollisionCallback = mCollisionCallback;
+  c2dPhysics& to = dest->mPhysics;
+  const c2dPhysics& from = mPhysics;
+  to.setCollisionPolyScale(from.getCollisionPolyScale());
+  to.setCollisionCircleScale(from.getCollisionCircleScale());
+  to.setCollisionMaxIterations(from.getCollisionMaxIterations());
+  to.setCollisionDetection(from.getCollisionDetection());
+  to.setCollisionResponse(from.getCollisionResponse());
+  to.setCollisionCircleSuperscribed(from.getCollisionCircleSuperscribed());
+  dest->mBlendingEnabled = mBlendingEnabled;
+  dest->mSrcBlendFactor = mSrcBlendFactor;
+  dest->mDstBlendFactor = mDstBlendFactor;
+  dest->mBlendColour = mBlendColour;
+  dest->mAlphaTestValue = mAlphaTestValue;
+  dest->mUsesPhysics = mUsesPhysics;
+  to.setConstantForce(from.getConstantForce(), from.getGraviticConstantForce());
+  to.setForceScale(from.getForceScale());
+  to.setImmovable(from.getImmovable());
+  to.setForwardMovementOnly(from.getForwardMovementOnly());
+  to.setAutoMassInertia(from.getAutoMassInertia());
+  to.setMass(from.getMass());
+  to.setInertialMoment(from.getInertialMoment());
+  to.setDensity(from.getDensity());
+  to.setFriction(from.getFriction());
+  to.setRestitution(from.getRestitution());
+  to.setDamping(from.getDamping());
+  to.setMaxLinearVelocity(from.getMaxLinearVelocity());
+  to.setMaxAngularVelocity(from.getMaxAngularVelocity());
+  to.setMinLinearVelocity(from.getMinLinearVelocity());
+  to.setMinAngularVelocity(from.getMinAngularVelocity());
+  to.setLinearVelocity(from.getLinearVelocity());
+  to.setAngularVelocity(from.getAngularVelocity());
+
+  for (const LinkPoint& lp : mLinkPoints) dest->addLinkPoint(lp.localPosition);
+
+  dest->mMountOffset = mMountOffset;
+  dest->mMountForce = mMountForce;
+  dest->mMountTrackRotation = mMountTrackRotation;
+  dest->mMountOwned = mMountOwned;
+  dest->mMountInheritAttributes = mMountInheritAttributes;
+
+  dest->assignDynamicFieldsFrom(this);
+
+  for (U32 i = 0; i < mBehaviors.size(); ++i) {
+    auto* source = dynamic_cast<BehaviorInstance*>(mBehaviors.at(i));
+    BehaviorTemplate* tmpl = source ? source->getTemplate() : nullptr;
+    if (!tmpl) continue;
+    BehaviorInstance* instance = tmpl->createInstance();
+    if (!instance) continue;
+    instance->assignDynamicFieldsFrom(source);
+    dest->addBehavior(instance);
+  }
+
+  dest->updateSpatialConfig(true);
+  const Vector<Point2F>& poly = mPhysics.getLocalCollisionPolygon();
+  dest->setCollisionPolyCustom(poly.size(), poly.address());
+  Con::executef(dest, 1, "onAdd");
+}
+
+//-----------------------------------------------------------------------------
+// Spatial state
+
+void c2dSceneObject::setArea(const Point2F& c1, const Point2F& c2) {
+  const Point2F lo(std::min(c1.x, c2.x), std::min(c1.y, c2.y));
+  const Point2F hi(std::max(c1.x, c2.x), std::max(c1.y, c2.y));
+  setRotation(0.0f);
+  setPosition((lo + hi) * 0.5f);
+  setSize(hi - lo);
+}
+
+void c2dSceneObject::setPosition(const Point2F& position) {
+  mPhysics.setPosition(position);
+  mPhysics.resetTickPosition();
+}
+
+void c2dSceneObject::setRotation(F32 degrees) {
+  mPhysics.setRotation(degrees);
+  mPhysics.resetTickRotation();
+}
+
+void c2dSceneObject::setFlip(bool flipX, bool flipY) {
+  if (flipX == mFlipX && flipY == mFlipY) return;
+  mFlipX = flipX;
+  mFlipY = flipY;
+  mPhysics.updateCollisionPolygon();
+  mPhysics.setSpatialDirty(true);
+}
+
+void c2dSceneObject::setSize(const Point2F& size) { mPhysics.setSize(size); }
+
+void c2dSceneObject::updateLinkPointsWorld() {
+  mLinkPointRotation = rotationOf(mPhysics.getRotation() + mMountRotation);
+  const Point2F& half = mPhysics.getHalfSize();
+  for (LinkPoint& lp : mLinkPoints) {
+    Point2F l = lp.localPosition;
+    if (mFlipX) l.x = -l.x;
+    if (mFlipY) l.y = -l.y;
+    lp.worldPosition = mPhysics.getPosition() + mLinkPointRotation * Point2F(l.x * half.x, l.y * half.y);
+  }
+}
+
+void c2dSceneObject::updateSpatialConfig(bool updateLinkPoints) {
+  if (updateLinkPoints) updateLinkPointsWorld();
+  if (!mPhysics.getSpatialDirty() || !isEnabled() || !mSceneGraph) return;
+
+  const Point2F& h = mPhysics.getHalfSize();
+  mLocalCorners[0].set(-h.x, -h.y);
+  mLocalCorners[1].set(h.x, -h.y);
+  mLocalCorners[2].set(h.x, h.y);
+  mLocalCorners[3].set(-h.x, h.y);
+  if (mFlipX) {
+    std::swap(mLocalCorners[0], mLocalCorners[1]);
+    std::swap(mLocalCorners[2], mLocalCorners[3]);
+  }
+  if (mFlipY) {
+    std::swap(mLocalCorners[0], mLocalCorners[3]);
+    std::swap(mLocalCorners[1], mLocalCorners[2]);
+  }
+  mLocalBounds.set(mLocalCorners[0], mLocalCorners[2] - mLocalCorners[0]);
+  c2dTransformRectangle(mPhysics.getRotationMatrix(), mLocalCorners, mPhysics.getPosition(), mWorldCorners);
+  Point2F lo = mWorldCorners[0], hi = mWorldCorners[0];
+  for (const Point2F& c : mWorldCorners) {
+    lo.set(std::min(lo.x, c.x), std::min(lo.y, c.y));
+    hi.set(std::max(hi.x, c.x), std::max(hi.y, c.y));
+  }
+  mWorldArea.set(lo, hi - lo);
+  mWorldClip[0] = lo.x;
+  mWorldClip[1] = hi.x;
+  mWorldClip[2] = lo.y;
+  mWorldClip[3] = hi.y;
+  mContainerBounds = mWorldArea;
+  const U32 mode = mPhysics.getCollisionDetection();
+  if (mode == c2dPhysics::FULL_DETECTION || mode == c2dPhysics::CIRCLE_DETECTION) {
+    const F32 d = 2.0f * mPhysics.getCollisionCircleRadius();
+    const Point2F centre = lo + (hi - lo) * 0.5f;
+    const Point2F extent(std::max(mWorldArea.extent.x, d), std::max(mWorldArea.extent.y, d));
+    mContainerBounds.set(centre - extent * 0.5f, extent);
+  }
+  mPhysics.setSpatialDirty(false);
+}
+
+bool c2dSceneObject::getIsPointInObject(const Point2F& worldPoint) { return mPhysics.isPointInside(worldPoint); }
+
+Point2F c2dSceneObject::getLocalPoint(const Point2F& worldPoint) const {
+  Point2F local;
+  mPhysics.getRotationMatrix().mulVectorTranspose(worldPoint - mPhysics.getPosition(), local);
+  const Point2F& half = mPhysics.getHalfSize();
+  return Point2F(local.x / half.x, local.y / half.y);
+}
+
+Point2F c2dSceneObject::getWorldPoint(const Point2F& localPoint) const {
+  const Point2F& half = mPhysics.getHalfSize();
+  return mPhysics.getPosition() + mPhysics.getRotationMatrix() * Point2F(localPoint.x * half.x, localPoint.y * half.y);
+}
+
+void c2dSceneObject::setMountRotation(F32 degrees) { mMountRotation = std::fmod(degrees, 360.0f); }
+
+void c2dSceneObject::setAutoMountRotation(F32 degreesPerSecond) {
+  mAutoMountRotation = degreesPerSecond;
+  mAutoMountRotationActive = std::fabs(degreesPerSecond) >= kTol;
+}
+
+//-----------------------------------------------------------------------------
+// Movement and the checked forwards
+
+void c2dSceneObject::setForwardSpeed(F32 speed) {
+  if (speed < 0.0f) {
+    Con::warnf("c2dSceneObject::setForwardSpeed() - Negative speed is not allowed!");
+    return;
+  }
+  if (mPhysics.getForwardMovementOnly()) mPhysics.setLinearVelocity(Point2F(0.0f, speed));
+}
+
+void c2dSceneObject::moveTo(const Point2F& target, F32 speed, bool autoStop, bool callback, bool snap, F32 margin) {
+  if (!mUsesPhysics) {
+    Con::printf("Object %s is trying to use moveTo without usesPhysics, nothing will happen here.",
+                getName() ? getName() : "");
+    return;
+  }
+  mPhysics.setPositionTarget(target, autoStop, callback, snap, margin);
+  mPhysics.stopLinearMotion();
+  Point2F d = target - mPhysics.getPosition();
+  if (d.len() > 0.0f) {
+    d.normalize(speed);
+    mPhysics.setLinearVelocity(d);
+  }
+}
+
+void c2dSceneObject::rotateTo(F32 angle, F32 speed, bool autoStop, bool callback, bool snap, F32 margin) {
+  if (speed <= 0.0f) Con::warnf("c2dSceneObject::rotateTo() - 'angularSpeed' must be greater than zero!");
+  mPhysics.setRotationTarget(angle, autoStop, callback, snap, margin);
+  mPhysics.setAutoRotation(0.0f);
+  mPhysics.stopRotation();
+  F32 current = std::fmod(mPhysics.getRotation(), 360.0f);
+  if (current < 0.0f) current += 360.0f;
+  F32 target = std::fmod(angle, 360.0f);
+  if (target < 0.0f) target += 360.0f;
+  if (current == target) return;
+  F32 up, down;
+  if (target > current) {
+    up = target - current;
+    down = 360.0f - target + current;
+  } else {
+    up = 360.0f - current + target;
+    down = current - target;
+  }
+  F32 direction;
+  if (up < down)
+    direction = 1.0f;
+  else if (down < up)
+    direction = -1.0f;
+  else
+    direction = target > current ? -1.0f : 1.0f;  // half a turn crosses 0
+  mPhysics.setAngularVelocity(std::fabs(speed) * direction);
+}
+
+void c2dSceneObject::setImpulseForce(const Point2F& force, bool gravitic) {
+  mPhysics.applyLinearImpulse(gravitic ? force * mPhysics.getMass() : force);
+}
+
+void c2dSceneObject::setFriction(F32 friction) {
+  if (friction < 0.0f) {
+    Con::warnf("c2dSceneObject::setDynamicFriction() - Cannot have negative friction! (%f)", friction);
+    return;
+  }
+  mPhysics.setFriction(friction);
+}
+
+void c2dSceneObject::setRestitution(F32 restitution) {
+  if (restitution < 0.0f || restitution > 1.0f) {
+    Con::warnf("c2dSceneObject::setRestitution() - Restitution must be in the range (0->1)! (%f)", restitution);
+    return;
+  }
+  mPhysics.setRestitution(restitution);
+}
+
+void c2dSceneObject::setDensity(F32 density) {
+  if (density < 0.0f) {
+    Con::warnf("c2dSceneObject::setDensity() - Cannot have negative density! (%f)", density);
+    return;
+  }
+  mPhysics.setDensity(density);
+}
+
+void c2dSceneObject::setDamping(F32 damping) {
+  if (damping < 0.0f) {
+    Con::warnf("c2dSceneObject::setDamping - Invalid Damping! (%f)", damping);
+    return;
+  }
+  mPhysics.setDamping(damping);
+}
+
+void c2dSceneObject::setCollisionMaterial(const char* name) {
+  if (!name || !*name) return;
+  c2dCollisionMaterialDatablock* material = nullptr;
+  if (!Sim::findObject(name, material) || !material->getIsValid()) {
+    Con::warnf("c2dSceneObject::setCollisionMaterial() - Invalid c2dCollisionMaterialDatablock datablock (%s)", name);
+    return;
+  }
+  setFriction(material->mFriction);
+  setRestitution(material->mRestitution);
+  mPhysics.setAutoMassInertia(material->mAutoMassInertia);
+  mPhysics.setMass(material->mMass);
+  mPhysics.setInertialMoment(material->mInertialMoment);
+  setDensity(material->mDensity);
+  mPhysics.setForceScale(material->mForceScale);
+  setDamping(material->mDamping);
+  mPhysics.setImmovable(material->mImmovable);
+}
+
+//-----------------------------------------------------------------------------
+// Collision settings
+
+void c2dSceneObject::setCollisionActive(bool send, bool receive) {
+  if (send && !mCollisionSendAllowed) {
+    Con::warnf("c2dSceneObject::setCollisionActive() - Send collision not allowed for this object! (%d).",
+               S32(getId()));
+    send = false;
+  }
+  if (receive && !mCollisionReceiveAllowed) {
+    Con::warnf("c2dSceneObject::setCollisionActive() - Receive collision not allowed for this object! (%d).",
+               S32(getId()));
+    receive = false;
+  }
+  mCollisionActiveSend = send;
+  mCollisionActiveReceive = receive;
+}
+
+void c2dSceneObject::setCollisionActiveSend(bool send) { setCollisionActive(send, mCollisionActiveReceive); }
+void c2dSceneObject::setCollisionActiveReceive(bool receive) { setCollisionActive(mCollisionActiveSend, receive); }
+
+void c2dSceneObject::setCollisionAgainst(const c2dSceneObject* other, bool clear) {
+  if (!other) return;
+  if (clear) {
+    mCollisionLayerMask = other->mLayerMask;
+    mCollisionGroupMask = other->mGraphGroupMask;
+  } else {
+    mCollisionLayerMask |= other->mLayerMask;
+    mCollisionGroupMask |= other->mGraphGroupMask;
+  }
+}
+
+void c2dSceneObject::setCollisionPolyScale(const Point2F& scale) {
+  if (scale.x <= 0.0f || scale.y <= 0.0f) {
+    Con::warnf("c2dSceneObject::setCollisionPolyScale() - Collision Scales must be greater than zero! '%f,%f'.",
+               scale.x, scale.y);
+    return;
+  }
+  if (scale.x > 1.0f || scale.y > 1.0f) {
+    Con::warnf("c2dSceneObject::setCollisionPolyScale() - Collision Scales cannot be greater than one! '%f,%f'.",
+               scale.x, scale.y);
+    return;
+  }
+  mPhysics.setCollisionPolyScale(scale);
+}
+
+void c2dSceneObject::setCollisionCircleScale(F32 scale) {
+  if (scale < 0.0f || std::fabs(scale) < kTol) {
+    Con::warnf("c2dSceneObject::setCollisionCircleScale() - Collision scale must be greater than zero! '%f'.", scale);
+    return;
+  }
+  mPhysics.setCollisionCircleScale(scale);
+}
+
+void c2dSceneObject::setCollisionPolyPrimitive(U32 edges) {
+  if (edges == 0) {
+    Con::warnf("c2dSceneObject::setCollisionPolyPrimitive() - Invalid Polygon Edge Count '%d' (>1).", S32(edges));
+    return;
+  }
+  if (edges > c2dPhysics::MaxPolygonPoints) {
+    Con::warnf("c2dSceneObject::setCollisionPolyPrimitive() - Cannot generate a %d edged collision polygon.  Maximum "
+               "is %d!",
+               S32(edges), S32(c2dPhysics::MaxPolygonPoints));
+    return;
+  }
+  mPhysics.setCollisionPolyPrimitive(edges);
+}
+
+void c2dSceneObject::setCollisionPolyCustom(U32 count, const Point2F* points) {
+  for (U32 i = 0; i < count; ++i) {
+    const Point2F& p = points[i];
+    if (p.x < -1.0f || p.x > 1.0f || p.y < -1.0f || p.y > 1.0f) {
+      Con::warnf("c2dSceneObject::setCollisionPolyCustom() - Invalid Polygon Coordinate range; Must be -1 to +1! "
+                 "'(%f,%f)'",
+                 p.x, p.y);
+      return;
+    }
+  }
+  mPhysics.setCollisionPolyCustom(count, points);
+}
+
+//-----------------------------------------------------------------------------
+// World limits
+
+void c2dSceneObject::placeWorldLimitEdges() {
+  const F32 h = MaxWorldLimitSize * 0.5f;
+  const Point2F centre = (mWorldLimitMin + mWorldLimitMax) * 0.5f;
+  mWorldLimitEdges[0].setPosition(Point2F(mWorldLimitMin.x - h, centre.y));
+  mWorldLimitEdges[1].setPosition(Point2F(mWorldLimitMax.x + h, centre.y));
+  mWorldLimitEdges[2].setPosition(Point2F(centre.x, mWorldLimitMin.y - h));
+  mWorldLimitEdges[3].setPosition(Point2F(centre.x, mWorldLimitMax.y + h));
+}
+
+void c2dSceneObject::setWorldLimit(U32 mode, const Point2F& min, const Point2F& max, bool callback) {
+  if (mode >= WORLD_LIMIT_INVALID) {
+    Con::warnf("c2dSceneObject::setWorldLimit - Invalid World Limit!");
+    return;
+  }
+  if (mode != WORLD_LIMIT_OFF &&
+      (std::fabs(max.x - min.x) > MaxWorldLimitSize || std::fabs(max.y - min.y) > MaxWorldLimitSize)) {
+    Con::warnf("c2dSceneObject::setWorldLimit - World Limit Area is too large!  Maximum width/height is %f!",
+               MaxWorldLimitSize);
+    return;
+  }
+  mWorldLimitMode = mode;
+  mWorldLimitMin = min;
+  mWorldLimitMax = max;
+  mWorldLimitCallback = callback;
+  placeWorldLimitEdges();
+}
+
+void c2dSceneObject::setDefaultWorldLimit() {
+  const Point2F& position = mPhysics.getPosition();
+  const Point2F& size = mPhysics.getSize();
+  if (getIsMounted()) {
+    mWorldLimitMode = WORLD_LIMIT_OFF;
+    mWorldLimitMin = position - size * 500.0f;
+    mWorldLimitMax = position + size * 500.0f;
+    placeWorldLimitEdges();
+    return;
+  }
+  setWorldLimit(mWorldLimitMode, position - size * 12.5f, position + size * 12.5f, mWorldLimitCallback);
+}
+
+const char* c2dSceneObject::getWorldLimit() const {
+  const char* name = gWorldLimitModeTable.labelOf(S32(mWorldLimitMode));
+  char* buffer = Con::getReturnBuffer(256);
+  Platform::sprintf(buffer, 256, "%s %f %f %f %f %s", name ? name : "", mWorldLimitMin.x, mWorldLimitMin.y,
+                    mWorldLimitMax.x, mWorldLimitMax.y, mWorldLimitCallback ? "true" : "false");
+  return buffer;
+}
+
+//-----------------------------------------------------------------------------
+// Link points
+
+S32 c2dSceneObject::addLinkPoint(const Point2F& localPosition) {
+  for (LinkPoint& lp : mLinkPoints) {
+    if (std::fabs(lp.localPosition.x - localPosition.x) < kTol &&
+        std::fabs(lp.localPosition.y - localPosition.y) < kTol) {
+      ++lp.references;
+      return lp.id;
+    }
+  }
+  S32 id = 1;
+  while (findLinkPoint(id)) ++id;
+  LinkPoint lp;
+  lp.id = id;
+  lp.references = 1;
+  lp.localPosition = localPosition;
+  const Point2F& half = mPhysics.getHalfSize();
+  lp.worldPosition = mPhysics.getPosition() +
+                     mLinkPointRotation * Point2F(localPosition.x * half.x, localPosition.y * half.y);
+  mLinkPoints.push_back(lp);
+  return id;
+}
+
+bool c2dSceneObject::setLinkPoint(S32 id, const Point2F& localPosition) {
+  LinkPoint* lp = findLinkPoint(id);
+  if (!lp) return false;
+  lp->localPosition = localPosition;
+  const Point2F& half = mPhysics.getHalfSize();
+  lp->worldPosition = mPhysics.getPosition() +
+                      mLinkPointRotation * Point2F(localPosition.x * half.x, localPosition.y * half.y);
+  return true;
+}
+
+void c2dSceneObject::removeMountNode(S32 id) {
+  for (U32 i = 0; i < mLinkPoints.size(); ++i) {
+    if (mLinkPoints[i].id != id) continue;
+    if (--mLinkPoints[i].references <= 0) mLinkPoints.erase_fast(i);
+    return;
+  }
+  Con::warnf("c2dSceneObject::removeMountNode() - Couldn't find mount-ID (%d)", id);
+}
+
+void c2dSceneObject::removeAllLinkPoints() { mLinkPoints.clear(); }
+
+c2dSceneObject::LinkPoint* c2dSceneObject::findLinkPoint(S32 id) {
+  for (LinkPoint& lp : mLinkPoints)
+    if (lp.id == id) return &lp;
+  return nullptr;
+}

@@ -1,0 +1,336 @@
+#pragma once
+// The base of everything that lives in a 2D scene: one rigid body plus layer
+// and group, visibility, blending, lifetime, world limits, collision flags,
+// link points, a config data block, a timer and the kart game's Mode7 block.
+#include "C2D/c2dPhysics.h"
+#include "component/behaviorComponent.h"
+#include "console/simEvents.h"
+#include "core/color.h"
+#include "math/mRect.h"
+
+class BehaviorInstance;
+class c2dSceneGraph;
+class c2dSceneObjectDatablock;
+struct GuiEvent;
+
+class c2dSceneObject : public BehaviorComponent {
+  typedef BehaviorComponent Parent;
+
+ public:
+  enum eWorldLimitMode : U32 {
+    WORLD_LIMIT_OFF = 0,
+    WORLD_LIMIT_NULL = 1,
+    WORLD_LIMIT_RIGID = 2,
+    WORLD_LIMIT_BOUNCE = 3,
+    WORLD_LIMIT_CLAMP = 4,
+    WORLD_LIMIT_STICKY = 5,
+    WORLD_LIMIT_KILL = 6,
+    WORLD_LIMIT_INVALID = 7,
+  };
+  static constexpr F32 MaxWorldLimitSize = 10000.0f;
+
+  struct LinkPoint {
+    S32 id = 0;
+    S32 references = 0;
+    Point2F localPosition;
+    Point2F worldPosition;
+  };
+
+  c2dSceneObject();
+  ~c2dSceneObject() override;
+  DECLARE_CONOBJECT(c2dSceneObject);
+  static void initPersistFields();
+
+  bool onAdd() override;
+  void onRemove() override;
+  bool writeField(StringTableEntry fieldName, const char* value) override;
+  void copyTo(SimObject* object) override;
+  // Forward to the child components.
+  void onUpdate() override;
+  void onPostUpdate() override;
+  // The behaviours come from the fields in BehaviorComponent::onAdd.
+  bool deferBehaviorFields() override { return false; }
+
+  // ---- life ---------------------------------------------------------------------
+  // Deletes the object at a safe point (at once when it is in no scene).
+  virtual void safeDelete();
+  void setLifetime(F32 seconds);
+  void updateLifetime(F32 elapsed);
+  void setTimerOn(U32 periodMs);
+  void setTimerOff();
+  U32 getTimerEvent() const { return mTimerEvent; }
+  void setTimerEvent(U32 sequence) { mTimerEvent = sequence; }
+  c2dSceneObject* cloneWithBehaviors();
+  virtual void notifyCollision(void* /*record*/) {}
+  // Raises the named callback with the touch id, world point and click count.
+  virtual void onMouseEvent(const char* callback, const GuiEvent& event, const Point2F& worldPoint);
+  BehaviorInstance* findBehaviorByName(const char* templateName);
+
+  // ---- layer, group and state --------------------------------------------------
+  void setLayer(S32 layer);
+  void setGraphGroup(S32 group);
+  void setVisible(bool visible) { mVisible = visible; }
+  void setPaused(bool paused) { mPaused = paused; }
+  void setChild(bool child) { mChild = child; }
+  void setUseMouseEvents(bool use) { mUseMouseEvents = use; }
+  void setUsesPhysics(bool uses) { mUsesPhysics = uses; }
+
+  // ---- blending ----------------------------------------------------------------
+  void setBlending(bool enabled, S32 src, S32 dst);
+  void setBlendingStatus(bool enabled) { mBlendingEnabled = enabled; }
+  void setSrcBlendFactor(S32 factor) { mSrcBlendFactor = factor; }
+  void setDstBlendFactor(S32 factor) { mDstBlendFactor = factor; }
+  void setBlendColour(const ColorF& colour) { mBlendColour = colour; }
+  void setBlendAlpha(F32 alpha) { mBlendColour.alpha = alpha; }
+  void setAlphaTestValue(S32 value) { mAlphaTestValue = value; }
+
+  // ---- config --------------------------------------------------------------------
+  void setConfigDatablock(const char* name);
+  c2dSceneObjectDatablock* getConfigDatablock() const;
+
+  // ---- spatial --------------------------------------------------------------------
+  virtual void setArea(const Point2F& corner1, const Point2F& corner2);
+  virtual void setPosition(const Point2F& position);
+  virtual void setRotation(F32 degrees);
+  virtual void setFlip(bool flipX, bool flipY);
+  void setFlipX(bool flipX) { setFlip(flipX, mFlipY); }
+  void setFlipY(bool flipY) { setFlip(mFlipX, flipY); }
+  virtual void setSize(const Point2F& size);
+  virtual void updateSpatialConfig(bool updateLinkPoints);
+  virtual bool getIsPointInObject(const Point2F& worldPoint);
+  Point2F getLocalPoint(const Point2F& worldPoint) const;
+  Point2F getWorldPoint(const Point2F& localPoint) const;
+  void setMountRotation(F32 degrees);
+  void setAutoMountRotation(F32 degreesPerSecond);
+  void setSortPoint(const Point2F& point) { mSortPoint = point; }
+
+  // ---- movement and forwards to the body -----------------------------------------
+  void setForwardSpeed(F32 speed);
+  void moveTo(const Point2F& target, F32 speed, bool autoStop, bool callback, bool snap, F32 margin);
+  void rotateTo(F32 angle, F32 speed, bool autoStop, bool callback, bool snap, F32 margin);
+  void setImpulseForce(const Point2F& force, bool gravitic);
+  void setConstantForce(const Point2F& force, bool gravitic) { mPhysics.setConstantForce(force, gravitic); }
+  void setConstantForce(const Point2F& force) { mPhysics.setConstantForce(force, mPhysics.getGraviticConstantForce()); }
+  void setGraviticConstantForce(bool gravitic) { mPhysics.setConstantForce(mPhysics.getConstantForce(), gravitic); }
+  void stopConstantForce() { mPhysics.stopMotion(); }
+  void setLinearVelocity(const Point2F& v) { mPhysics.setLinearVelocity(v); }
+  void setAngularVelocity(F32 w) { mPhysics.setAngularVelocity(w); }
+  void setFriction(F32 friction);
+  void setRestitution(F32 restitution);
+  void setDensity(F32 density);
+  void setDamping(F32 damping);
+  void setCollisionMaterial(const char* name);
+
+  // ---- collision settings ------------------------------------------------------
+  void setCollisionActive(bool send, bool receive);
+  void setCollisionActiveSend(bool send);
+  void setCollisionActiveReceive(bool receive);
+  void setCollisionPhysics(bool send, bool receive) {
+    mCollisionPhysicsSend = send;
+    mCollisionPhysicsReceive = receive;
+  }
+  void setCollisionPhysicsSend(bool send) { mCollisionPhysicsSend = send; }
+  void setCollisionPhysicsReceive(bool receive) { mCollisionPhysicsReceive = receive; }
+  void setCollisionMasks(U32 groups, U32 layers) {
+    mCollisionGroupMask = groups;
+    mCollisionLayerMask = layers;
+  }
+  void setCollisionGroups(U32 mask) { mCollisionGroupMask = mask; }
+  void setCollisionLayers(U32 mask) { mCollisionLayerMask = mask; }
+  void setCollisionAgainst(const c2dSceneObject* other, bool clear);
+  void setCollisionCallback(bool on) { mCollisionCallback = on; }
+  void setCollisionSuppress(bool on) { mCollisionSuppress = on; }
+  void setCollisionPolyScale(const Point2F& scale);
+  void setCollisionCircleScale(F32 scale);
+  void setCollisionPolyPrimitive(U32 edges);
+  virtual void setCollisionPolyCustom(U32 count, const Point2F* points);
+
+  // ---- world limits --------------------------------------------------------------
+  void setWorldLimit(U32 mode, const Point2F& min, const Point2F& max, bool callback);
+  void setDefaultWorldLimit();
+  // "mode minX minY maxX maxY callback"
+  const char* getWorldLimit() const;
+
+  // ---- link points --------------------------------------------------------------
+  S32 addLinkPoint(const Point2F& localPosition);
+  bool setLinkPoint(S32 id, const Point2F& localPosition);
+  void removeMountNode(S32 id);
+  void removeAllLinkPoints();
+  LinkPoint* findLinkPoint(S32 id);
+  const Vector<LinkPoint>& getLinkPoints() const { return mLinkPoints; }
+
+  // ---- accessors ------------------------------------------------------------------
+  c2dPhysics& getPhysics() { return mPhysics; }
+  const c2dPhysics& getPhysics() const { return mPhysics; }
+  c2dPhysics& getWorldLimitEdge(U32 side) { return mWorldLimitEdges[side]; }
+  c2dSceneGraph* getSceneGraph() const { return mSceneGraph; }
+  bool getIsChild() const { return mChild; }
+  bool getPickable() const { return mPickable; }
+  bool getUnbinned() const { return mUnbinned; }
+  bool getVisible() const { return mVisible; }
+  bool getPaused() const { return mPaused; }
+  bool getFlipX() const { return mFlipX; }
+  bool getFlipY() const { return mFlipY; }
+  const Point2F& getSortPoint() const { return mSortPoint; }
+  S32 getLayer() const { return mLayer; }
+  S32 getGraphGroup() const { return mGraphGroup; }
+  U32 getLayerMask() const { return mLayerMask; }
+  U32 getGraphGroupMask() const { return mGraphGroupMask; }
+  F32 getLifetime() const { return mLifetime; }
+  bool getLifetimeActive() const { return mLifetimeActive; }
+  F32 getMountRotation() const { return mMountRotation; }
+  F32 getAutoMountRotation() const { return mAutoMountRotation; }
+  bool getAutoMountRotationActive() const { return mAutoMountRotationActive; }
+  U32 getWorldLimitMode() const { return mWorldLimitMode; }
+  const Point2F& getWorldLimitMin() const { return mWorldLimitMin; }
+  const Point2F& getWorldLimitMax() const { return mWorldLimitMax; }
+  bool getWorldLimitCallback() const { return mWorldLimitCallback; }
+  bool getUsesPhysics() const { return mUsesPhysics; }
+  bool getUseMouseEvents() const { return mUseMouseEvents; }
+  bool getCollisionActiveSend() const { return mCollisionActiveSend; }
+  bool getCollisionActiveReceive() const { return mCollisionActiveReceive; }
+  bool getCollisionPhysicsSend() const { return mCollisionPhysicsSend; }
+  bool getCollisionPhysicsReceive() const { return mCollisionPhysicsReceive; }
+  U32 getCollisionGroups() const { return mCollisionGroupMask; }
+  U32 getCollisionLayers() const { return mCollisionLayerMask; }
+  bool getCollisionCallback() const { return mCollisionCallback; }
+  bool getCollisionSuppress() const { return mCollisionSuppress; }
+  bool getBlendingEnabled() const { return mBlendingEnabled; }
+  S32 getSrcBlendFactor() const { return mSrcBlendFactor; }
+  S32 getDstBlendFactor() const { return mDstBlendFactor; }
+  const ColorF& getBlendColour() const { return mBlendColour; }
+  S32 getAlphaTestValue() const { return mAlphaTestValue; }
+  U32 getDebugMask() const { return mDebugMask; }
+  bool getIsMounted() const { return mMountParent != nullptr; }
+  const Point2F& getMountOffset() const { return mMountOffset; }
+  F32 getMountForce() const { return mMountForce; }
+  bool getMountTrackRotation() const { return mMountTrackRotation; }
+  bool getMountOwned() const { return mMountOwned; }
+  bool getMountInheritAttributes() const { return mMountInheritAttributes; }
+  bool getSafeDeleteReady() const { return mSafeDeleteReady; }
+  // The object's world area (x, y, width, height) and whether it is always in view.
+  const RectF& getWorldClipRectangle() const { return mWorldArea; }
+  const Point2F* getWorldCorners() const { return mWorldCorners; }
+  const Point2F* getLocalCorners() const { return mLocalCorners; }
+  const RectF& getContainerBounds() const { return mContainerBounds; }
+  const c2dMatrix& getLinkPointRotation() const { return mLinkPointRotation; }
+
+  // The kart game's Mode7 block: stored here, read by the layer sort.
+  struct Mode7Block {
+    bool mode7 = false;
+    bool shouldTick = false;
+    bool shouldUpdate = true;
+    F32 cameraRotation = 0.0f;
+    F32 groundRotation = 0.0f;
+    Point2F cameraPosition;
+    Point2F groundPosition;
+    Point2F groundScroll;
+    Point2F parentPosition;
+    Point2F offset;
+    Point2F groundSize{48.0f, 48.0f};
+    SimObjectPtr<c2dSceneObject> parent;
+    bool canBeDisabled = true;
+  };
+  Mode7Block& getMode7() { return mMode7; }
+
+  // The process-wide default scene-object data block (none at start).
+  static c2dSceneObjectDatablock* getDefaultSceneObjectDatablock();
+  static void setDefaultSceneObjectDatablock(c2dSceneObjectDatablock* block);
+
+ protected:
+  void placeWorldLimitEdges();
+  void updateLinkPointsWorld();
+  bool checkCollisionActive(bool& send, bool& receive);
+
+  // Field hooks are friends of the object they set.
+  friend struct c2dSceneObjectFields;
+
+  SimObjectPtr<c2dSceneObjectDatablock> mConfigDataBlock;
+  // Storage the "config" and "LinkPoints" fields nominally read; their get
+  // hooks supply the real texts.
+  SimObject* mConfigName = nullptr;
+  Vector<Point2F> mLinkPointsText;
+  bool mChild = false;
+  bool mPickable = true;
+  bool mCollisionSendAllowed = true;
+  bool mCollisionReceiveAllowed = true;
+  bool mUnbinned = false;
+  U32 mDebugMask = 0;
+  bool mDeletePending = false;
+  U32 mTimerEvent = 0;
+  SimObjectPtr<c2dSceneObject> mMountParent;
+  Point2F mMountOffset;
+  S32 mMountNodeId = 0;
+  F32 mMountForce = 0.0f;
+  bool mMountTrackRotation = true;
+  F32 mRotationAtMount = 0.0f;
+  bool mMountOwned = true;
+  bool mMountInheritAttributes = true;
+  Vector<LinkPoint> mLinkPoints;
+  SimObjectPtr<SimObject> mAttachedToPath;
+  bool mVisible = true;
+  bool mPaused = false;
+  F32 mMountRotation = 0.0f;
+  bool mFlipX = false;
+  bool mFlipY = false;
+  Point2F mSortPoint;
+  S32 mLayer = 0;
+  S32 mGraphGroup = 0;
+  F32 mLifetime = 0.0f;
+  bool mLifetimeActive = false;
+  U32 mWorldLimitMode = WORLD_LIMIT_OFF;
+  Point2F mWorldLimitMin{-1000.0f, 1000.0f};
+  Point2F mWorldLimitMax{-1000.0f, 1000.0f};
+  bool mWorldLimitCallback = false;
+  F32 mAutoMountRotation = 0.0f;
+  bool mAutoMountRotationActive = false;
+  bool mUsesPhysics = false;
+  bool mCollisionActiveSend = false;
+  bool mCollisionActiveReceive = false;
+  bool mCollisionPhysicsSend = true;
+  bool mCollisionPhysicsReceive = true;
+  U32 mCollisionLayerMask = 0xFFFFFFFFu;
+  U32 mCollisionGroupMask = 0xFFFFFFFFu;
+  bool mCollisionCallback = false;
+  bool mCollisionSuppress = false;
+  bool mBlendingEnabled = true;
+  S32 mSrcBlendFactor = 770;  // SRC_ALPHA
+  S32 mDstBlendFactor = 771;  // ONE_MINUS_SRC_ALPHA
+  ColorF mBlendColour{1.0f, 1.0f, 1.0f, 1.0f};
+  S32 mAlphaTestValue = -1;
+  bool mUseMouseEvents = false;
+  bool mMouseLocked = false;
+  S32 mSerial = 0;
+  U32 mLayerMask = 1;
+  U32 mGraphGroupMask = 1;
+  Point2F mLocalCorners[4];
+  RectF mLocalBounds;
+  Point2F mWorldCorners[4];
+  RectF mWorldArea;
+  F32 mWorldClip[4] = {0, 0, 0, 0};  // minimum x, maximum x, minimum y, maximum y
+  RectF mContainerBounds;
+  c2dMatrix mLinkPointRotation;
+  c2dSceneGraph* mSceneGraph = nullptr;
+  bool mIntegrated = false;
+  bool mSafeDeleteReady = true;
+  bool mUpdateCallback = false;
+  c2dPhysics mPhysics;
+  c2dPhysics mWorldLimitEdges[4];
+  StringTableEntry mWorldLimitEdgeNames[4];
+  Vector<c2dPhysics*> mCollisionBodies;
+  U32 mLastSaveKey = 1;
+  U32 mReferenceId = 0;
+  Mode7Block mMode7;
+};
+
+// Repeats every period until the object's timer is switched off.
+class c2dSceneObjectTimerEvent : public SimEvent {
+ public:
+  explicit c2dSceneObjectTimerEvent(U32 periodMs) : mPeriod(periodMs) {}
+  void process(SimObject* object) override;
+
+ private:
+  U32 mPeriod;
+};
+
+extern const EnumTable gWorldLimitModeTable;
