@@ -409,13 +409,18 @@ bool registerNewObject(SimObject* obj, const char* fileLine) {
 
 // An object declared inside a component declaration: a component joins the
 // container; either way the object lives in a group as at the root.
-void addToComponent(SimComponent* container, SimObject* object, const char* fileLine) {
-  if (auto* component = dynamic_cast<SimComponent*>(object)) {
+// The component's "onComponentAdd" callback may delete it, which clears the
+// safe pointer.
+void addToComponent(SimComponent* container, SimObjectPtr<SimObject>& object, const char* fileLine) {
+  if (auto* component = dynamic_cast<SimComponent*>(object.getObject())) {
+    // Names are interned; the id text is copied before the callback runs.
+    char idText[16];
+    snprintf(idText, sizeof idText, "%u", unsigned(component->getId()));
+    const char* name = component->getName() ? component->getName() : idText;
     if (!container->addComponent(component))
-      Con::errorf("%s: Unable to add component %s, template not loaded?", fileLine,
-                  object->getName() ? object->getName() : object->getIdString());
+      Con::errorf("%s: Unable to add component %s, template not loaded?", fileLine, name);
   }
-  if (object->getGroup()) return;
+  if (!object || object->getGroup()) return;
   SimGroup* grp = nullptr;
   const char* instantGroup = Con::getVariable("$instantGroup");
   if (instantGroup && instantGroup[0]) grp = dynamic_cast<SimGroup*>(Sim::findObject(instantGroup));
@@ -562,11 +567,16 @@ Step addObject(RunState& rs, U32& ip, U32 opIp) {
   bool placeAtRoot = block->code[ip++] != 0;
   if (!objectCreated) return Step::GoOn;
   if (!objectCreated->isProperlyAdded()) {
-    if (!registerNewObject(objectCreated, block->getFileLine(opIp))) {
+    // A failed registration detaches the object, which clears the safe
+    // pointer; the object itself is left to us.
+    SimObject* registering = objectCreated;
+    const char* name = registering->getName();
+    const char* className = registering->getClassName();
+    if (!registerNewObject(registering, block->getFileLine(opIp))) {
       Con::warnf("%s: Register object failed for object %s of class %s.", block->getFileLine(opIp),
-                 objectCreated->getName() ? objectCreated->getName() : "", objectCreated->getClassName());
-      delete objectCreated;
+                 name ? name : "", className);
       objectCreated = nullptr;
+      delete registering;
       // Skip to the end of this declaration.
       ip = rs.failJumpSaved;
       return Step::GoOn;
@@ -607,9 +617,12 @@ Step addObject(RunState& rs, U32& ip, U32 opIp) {
       if (auto* set = dynamic_cast<SimSet*>(parent)) set->addObject(objectCreated);
     }
   }
+  // A callback of the placement (a component's "onComponentAdd") may have
+  // deleted the object: the expression then gives 0.
+  S64 id = objectCreated ? S64(objectCreated->getId()) : 0;
   if (placeAtRoot)
-    gIntStack[gUINT] = objectCreated->getId();
-  else if (!pushInt(objectCreated->getId()))
+    gIntStack[gUINT] = id;
+  else if (!pushInt(id))
     return Step::StackFault;
   return Step::GoOn;
 }

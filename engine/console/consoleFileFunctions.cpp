@@ -55,9 +55,10 @@ bool isValidWriteFileName(const char* path) {
 namespace {
 // The shared search position: the resource of the last match, or null.
 ResourceObject* gSearchPos = nullptr;
-// Its full path: the resource may be freed between two calls (removeResPath,
-// setModPaths), so the next call looks it up again rather than trusting it.
-std::string gSearchPath;
+// The resource may be freed between two calls (removeResPath, setModPaths):
+// its serial and the manager's free count tell whether it is still there.
+U64 gSearchSerial = 0;
+U64 gSearchGeneration = 0;
 
 const char* searchFrom(const char* pattern, bool multi, bool first) {
   char expanded[1024];
@@ -68,13 +69,16 @@ const char* searchFrom(const char* pattern, bool multi, bool first) {
   // A search that has ended stays ended rather than starting over, so a
   // script's loop over the matches terminates.
   if (!first && !gSearchPos) return "";
-  if (!first && (!ResourceManager || ResourceManager->find(gSearchPath.c_str()) != gSearchPos)) {
+  if (!first && (!ResourceManager || !ResourceManager->isStillKnown(gSearchPos, gSearchSerial, gSearchGeneration))) {
     gSearchPos = nullptr;
     return "";
   }
   const char* name = nullptr;
   gSearchPos = ConsoleLib::nextMatch(expanded, multi, &name, first ? nullptr : gSearchPos);
-  gSearchPath = gSearchPos ? gSearchPos->getFullPath() : std::string();
+  if (gSearchPos) {
+    gSearchSerial = gSearchPos->serial;
+    gSearchGeneration = ResourceManager->getFreeGeneration();
+  }
   return gSearchPos && name ? returnText(name) : "";
 }
 

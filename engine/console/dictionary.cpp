@@ -423,7 +423,8 @@ void Dictionary::exportVariables(const char* pattern, const char* fileName, bool
   if (fileName) {
     std::string path = fileName;
     if (!ResManager::checkWritePath("export", path.c_str())) return;
-    if (Platform::createPath(path.c_str())) {
+    // Like every write through the resource manager: no bare file names.
+    if (path.find('/') != std::string::npos && Platform::createPath(path.c_str())) {
       if (append) {
         file = fopen(path.c_str(), "r+b");
         if (!file) file = fopen(path.c_str(), "w+b");

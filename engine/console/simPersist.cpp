@@ -428,6 +428,8 @@ ConsoleFunction(saveObject, bool, 2, 2, "(object, fileName) Writes the object to
   if (!object) return false;
   char expanded[1024];
   if (!Con::expandScriptPath(expanded, sizeof(expanded), argv[2]) || !expanded[0]) return false;
+  // The resource manager's write path takes no bare file names.
+  if (!strchr(expanded, '/')) return false;
   bool result = false;
   bool written = writeFileSafely(expanded, [&](Stream& s) {
     result = Sim::saveObjectStream(object, &s);

@@ -366,6 +366,7 @@ ResourceObject* ResManager::createZipResource(StringTableEntry path, StringTable
   obj->zipPath = zipPath;
   obj->zipName = zipName;
   obj->flags = ResourceObject::Added;
+  obj->serial = mNextSerial++;
   mDictionary.insert(obj);
   obj->nextResource = mResourceHead.nextResource;
   obj->prevResource = &mResourceHead;
@@ -393,6 +394,19 @@ void ResManager::freeResource(ResourceObject* obj) {
   obj->prevResource->nextResource = obj->nextResource;
   if (obj->nextResource) obj->nextResource->prevResource = obj->prevResource;
   delete obj;
+  ++mFreeGeneration;
+}
+
+bool ResManager::isStillKnown(const ResourceObject* obj, U64 serial, U64& generation) const {
+  if (!obj) return false;
+  if (generation == mFreeGeneration) return true;
+  for (const ResourceObject* o = mResourceHead.nextResource; o; o = o->nextResource) {
+    if (o == obj && o->serial == serial) {
+      generation = mFreeGeneration;
+      return true;
+    }
+  }
+  return false;
 }
 
 ResourceObject* ResManager::findOrCreateDisk(StringTableEntry path, StringTableEntry name) {

@@ -65,6 +65,9 @@ class ResourceObject {
   // it, owned by this object.
   Zip::ZipArchive* mZipArchive = nullptr;
   const Zip::CentralDir* mCentralDir = nullptr;
+  // Unique for the manager's life: tells a freed object from a new one
+  // that took its address.
+  U64 serial = 0;
 
   bool ownsArchive() const { return (flags & File) && mZipArchive; }
 
@@ -164,6 +167,11 @@ class ResManager {
   void setModPaths(U32 count, const char** folders);
   bool isUsingVFS() const { return mVFSMounted; }
 
+  // Whether the object with this serial is still known. Cheap while nothing
+  // was freed since the caller last asked (its generation is updated).
+  bool isStillKnown(const ResourceObject* obj, U64 serial, U64& generation) const;
+  U64 getFreeGeneration() const { return mFreeGeneration; }
+
   ResourceObject* findMatch(const char* pattern, const char** fullName, ResourceObject* after = nullptr);
   ResourceObject* findMatchMultiExprs(const char* patterns, const char** fullName, ResourceObject* after = nullptr);
   S32 findMatches(WildcardMatchList* list);
@@ -208,6 +216,8 @@ class ResManager {
   Vector<char*> mMissingFiles;
   bool mLogMissingFiles = false;
   RegistryEntry* mRegistry = nullptr;
+  U64 mNextSerial = 1;
+  U64 mFreeGeneration = 0;  // counts the objects freed
   char mMatchNames[16384];  // names handed to findMatches lists
 };
 

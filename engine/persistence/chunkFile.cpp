@@ -1,5 +1,6 @@
 #include "persistence/chunkFile.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -321,8 +322,14 @@ ConsoleFunction(saveChunkFile, bool, 2, 2, "") {
   }
   char expanded[1024], path[1024];
   if (!Con::expandScriptPath(expanded, sizeof expanded, argv[2]) || !expanded[0]) expanded[0] = 0;
-  Platform::makeFullPath(expanded, path, sizeof path);
-  if (!expanded[0] || !ConsoleLib::isValidWriteFileName(path)) {
+  // A bare file name goes to the save as it is, where the resource manager
+  // refuses it; made full it would name a file in the current folder.
+  const bool bare = expanded[0] && !strchr(expanded, '/');
+  if (bare)
+    snprintf(path, sizeof path, "%s", expanded);
+  else
+    Platform::makeFullPath(expanded, path, sizeof path);
+  if (!expanded[0] || (!bare && !ConsoleLib::isValidWriteFileName(path))) {
     Con::errorf("writeChunkFile - Failed to save '%s' to '%s'", argv[1], argv[2]);
     return false;
   }

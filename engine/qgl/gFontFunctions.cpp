@@ -1,6 +1,7 @@
 // Script functions of the font cache: filling caches ahead of time, writing
 // them, reports, and the picture-strip export and import.
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -214,9 +215,15 @@ ConsoleFunction(exportCachedFont, void, 5, 5, "") {
     Con::errorf("populateFontCacheString - could not load font '%s %d'!", argv[1], Platform::atoi(argv[2]));
     return;
   }
+  // A bare file name goes to the export as it is, where the resource manager
+  // refuses it; made full it would name a file in the current folder.
   char full[1024];
-  if (!scriptWritePath("exportCachedFont", argv[3], full, sizeof full)) return;
-  font->exportStrip(full, U32(std::max(Platform::atoi(argv[4]), 0)), U32(std::max(Platform::atoi(argv[5]), 0)));
+  const char* target = argv[3];
+  if (strchr(argv[3], '/')) {
+    if (!scriptWritePath("exportCachedFont", argv[3], full, sizeof full)) return;
+    target = full;
+  }
+  font->exportStrip(target, U32(std::max(Platform::atoi(argv[4]), 0)), U32(std::max(Platform::atoi(argv[5]), 0)));
 }
 
 // (face, size, file, padding, kerning) Reads an edited picture strip back into the font.

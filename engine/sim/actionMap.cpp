@@ -691,11 +691,11 @@ void ActionMap::dumpActionMap(const char* fileName, bool append) const {
   char path[1024];
   FileStream stream;
   File::AccessMode mode = append ? File::WriteAppend : File::Write;
-  // A path the expansion refuses is not written at all.
+  // A path the expansion refuses is not written at all; nor is a bare file
+  // name, which the resource manager refuses.
   bool open = Con::expandScriptPath(path, sizeof path, fileName) &&
-              ResManager::checkWritePath("ActionMap::save", path) &&
-              ((ResourceManager && strchr(path, '/')) ? ResourceManager->openFileForWrite(stream, path, mode)
-                                                      : stream.open(path, mode));
+              ResManager::checkWritePath("ActionMap::save", path) && strchr(path, '/') &&
+              (ResourceManager ? ResourceManager->openFileForWrite(stream, path, mode) : stream.open(path, mode));
   if (!open) {
     Con::errorf("Unable to open file '%s' for writing.", fileName);
     return;

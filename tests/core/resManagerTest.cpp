@@ -439,6 +439,29 @@ TEST_F(ResManagerTest, BadPathsAndVanishedFilesGiveNothing) {
   EXPECT_EQ(rm->load("nothere/a.txt"), nullptr);
 }
 
+// A walk keeps a resource between calls: it must learn when that resource
+// was freed, even when a new one has taken its address.
+TEST_F(ResManagerTest, AFreedResourceIsToldFromOneThatTookItsPlace) {
+  put("data/a.txt", "a");
+  put("data/b.txt", "b");
+  rm->addPath("data");
+  ResourceObject* a = rm->find("data/a.txt");
+  ASSERT_NE(a, nullptr);
+  U64 serial = a->serial, generation = rm->getFreeGeneration();
+  EXPECT_TRUE(rm->isStillKnown(a, serial, generation));
+  rm->removePath("*/data/b.txt");
+  EXPECT_TRUE(rm->isStillKnown(a, serial, generation));
+  EXPECT_EQ(generation, rm->getFreeGeneration());
+  rm->removePath("*/data/a.txt");
+  EXPECT_FALSE(rm->isStillKnown(a, serial, generation));
+  // Whatever address the next object gets, the serial differs.
+  ResourceObject* again = rm->find("data/a.txt");
+  ASSERT_NE(again, nullptr);
+  EXPECT_NE(again->serial, serial);
+  EXPECT_FALSE(rm->isStillKnown(again, serial, generation));
+  EXPECT_FALSE(rm->isStillKnown(nullptr, 0, generation));
+}
+
 TEST_F(ResManagerTest, MissingFilesAreRecordedOnceAskedFor) {
   rm->find("a.txt");
   Vector<char*> list;

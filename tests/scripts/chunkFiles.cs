@@ -10,12 +10,12 @@ new SimChunk(Root) {
   new ScriptObject(Stray);
 };
 echo(Root.getCount(), " ", Greeting.textData);
-echo(saveChunkFile(Root, "saved.chunk"));
-echo(isFile("saved.chunk"), " ", fileSize("saved.chunk"));
+echo(saveChunkFile(Root, "saved/tree.chunk"));
+echo(isFile("saved/tree.chunk"), " ", fileSize("saved/tree.chunk"));
 echo(saveChunkFile(NoSuchChunk, "x.chunk"));
 echo(saveChunkFile(Stray, "x.chunk"));
 echo(saveChunkFile(Root, "/tmp/outside.chunk"));
-echo(loadChunkFile("saved.chunk"));
+echo(loadChunkFile("saved/tree.chunk"));
 echo(loadChunkFile("missing.chunk"));
 Root.delete();
 quit();

@@ -56,4 +56,16 @@ Car.delete();
 echo(isObject(Car), " ", isObject(Wheels), " ", isObject(Tyre));
 Other.delete();
 echo(isObject(Tyre));
+
+echo("-- registration fails");
+// The child finds no interface it depends on, so the container's registration
+// fails and takes the registered child with it.
+new MoreAdvancedComponent(MacQ);
+%bad = new SimComponent(BadRootQ, MacQ);
+echo("[", %bad, "] ", isObject(BadRootQ), " ", isObject(MacQ));
+function Quitter::onComponentAdd(%this, %parent) { echo("  leaving ", %parent.getName()); %this.delete(); }
+%outer = new SimComponent(Outer) { new SimComponent(Kid) { class = "Quitter"; }; new SimComponent(Kid2); };
+echo(isObject(Outer), " ", isObject(Kid), " ", Outer.getComponentCount(), " ", Outer.getComponent(0).getName());
+Outer.delete();
+echo("still running");
 quit();

@@ -14,8 +14,8 @@ writeFontCache();
 
 duplicateCachedFont("DejaVu Sans", 14, "../../escape");
 duplicateCachedFont("DejaVu Sans", 14, "Copy Sans");
-exportCachedFont("DejaVu Sans", 14, "strip.png", 1, 0);
-echo("strip:" SPC isFile("strip.png"));
+exportCachedFont("DejaVu Sans", 14, "out/strip.png", 1, 0);
+echo("strip:" SPC isFile("out/strip.png"));
 exportCachedFont("DejaVu Sans", 14, "/tmp/outside-strip.png", 1, 0);
 importCachedFont("DejaVu Sans", 14, "missing.png", 1, 0);
 populateFontCacheString("Not A Face", 14, "x");

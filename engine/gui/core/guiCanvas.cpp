@@ -602,12 +602,15 @@ bool GuiCanvas::tabNext() {
 bool GuiCanvas::tabPrev() {
   if (empty()) return false;
   GuiControl* root = childAt(this, size() - 1);
-  GuiControl* current = mFirstResponder;
+  // Safe: the old control's callbacks may delete it.
+  SimObjectPtr<GuiControl> current = mFirstResponder;
   GuiControl* prev = root->findPrevTabable(current, true);
   if (!prev) prev = root->findLastTabable(true);
   if (!prev || prev == current) return false;
-  // The focus switch tells the old control that it lost the focus, once.
   prev->setFirstResponder();
+  // Going back tells the old control again: the switch above has already
+  // told it once, so it hears onLoseFirstResponder twice.
+  if (current) current->onLoseFirstResponder();
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -256,6 +257,16 @@ TEST_F(CanvasUnderX, ClicksAndKeysReachTheirControls) {
   ASSERT_TRUE(xdo("key --window " + xid + " ctrl+o"));
   EXPECT_TRUE(pumpUntil([] { return Con::getIntVariable("$savedByKey") == 1; }));
   EXPECT_EQ(Con::getIntVariable("$xFromMap"), 1);
+
+  // Shift+Tab goes back, and the control it leaves hears that it lost the
+  // focus twice: once from the switch, once more from the backward step.
+  ASSERT_EQ(canvas->getFirstResponder(), two);
+  probeLog().clear();
+  ASSERT_TRUE(xdo("key --window " + xid + " shift+Tab"));
+  EXPECT_TRUE(pumpUntil([&] { return canvas->getFirstResponder() == one; }));
+  const std::vector<std::string>& log = probeLog();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "two lose"), 2) << testing::PrintToString(log);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "one lose"), 0) << testing::PrintToString(log);
 }
 
 TEST_F(CanvasUnderX, ResizedWindowResizesTheContentBySizingRules) {
