@@ -136,15 +136,17 @@ const char* GBitmap::currentFileName() {
 }
 
 bool GBitmap::checkFileSize(const char* caller, U32 w, U32 h, U32 bpp, U64 workBytes) {
+  // "caller - file: " when the resource manager is reading a file.
+  const char* file = currentFileName();
+  const char* colon = *file ? ": " : "";
   if (w == 0 || h == 0) {
-    Con::errorf("%s - %s: bad picture size %ux%u", caller, currentFileName(), w, h);
+    Con::errorf("%s - %s%sbad picture size %ux%u", caller, file, colon, w, h);
     return false;
   }
   const U64 need = U64(w) * h * bpp + workBytes;
   if (need > c_maxFileBytes) {
-    Con::errorf("%s - %s: a %ux%u picture needs %llu MiB to read, more than the %u MiB one picture may take",
-                caller, currentFileName(), w, h, (unsigned long long)((need + (1u << 20) - 1) >> 20),
-                U32(c_maxFileBytes >> 20));
+    Con::errorf("%s - %s%sa %ux%u picture needs %llu MiB to read, more than the %u MiB one picture may take", caller,
+                file, colon, w, h, (unsigned long long)((need + (1u << 20) - 1) >> 20), U32(c_maxFileBytes >> 20));
     return false;
   }
   return true;
