@@ -55,13 +55,33 @@ std::string compiledFileName(const std::string& scriptPath) {
   return scriptPath + (isEditorScript(scriptPath) ? ".edso" : ".dso");
 }
 
-// Reads a whole file; null when it cannot be opened. size receives its length.
-std::unique_ptr<char[]> readWholeFile(const std::string& path, U32& size) {
+// Script text larger than this is refused before it is read whole: a small
+// archive can hold an entry that inflates to gigabytes.
+constexpr U32 kMaxScriptBytes = 64u << 20;
+
+// False, with a console error from who (when given), for a script too large
+// to read.
+bool scriptSizeFits(const char* who, const std::string& path, U32 size) {
+  if (size <= kMaxScriptBytes) return true;
+  if (who)
+    Con::errorf("%s: %s holds %u bytes, more than the %u MiB a script file may have; not read.", who, path.c_str(),
+                size, kMaxScriptBytes >> 20);
+  return false;
+}
+
+// Reads a whole script file; null when it cannot be opened or is too large
+// (tooLarge set, error printed for who). size receives its length.
+std::unique_ptr<char[]> readWholeFile(const std::string& path, U32& size, const char* who, bool& tooLarge) {
   size = 0;
+  tooLarge = false;
   if (!Platform::isFile(path.c_str())) return nullptr;
   FileStream in;
   if (!in.open(path.c_str(), File::Read)) return nullptr;
   U32 n = in.getStreamSize();
+  if (!scriptSizeFits(who, path, n)) {
+    tooLarge = true;
+    return nullptr;
+  }
   std::unique_ptr<char[]> text(new char[size_t(n) + 1]);
   if (n && !in.read(n, text.get())) return nullptr;
   text[n] = 0;
@@ -70,18 +90,29 @@ std::unique_ptr<char[]> readWholeFile(const std::string& path, U32& size) {
 }
 
 // The text of a script that lives inside a mounted archive; null when the
-// resource manager has no such entry or it cannot be read.
-std::unique_ptr<char[]> readArchivedScript(const std::string& path, U32& size) {
+// resource manager has no such entry, or (refused set, error printed) when
+// it is too large or cannot be read whole.
+std::unique_ptr<char[]> readArchivedScript(const std::string& path, U32& size, bool& refused) {
   size = 0;
+  refused = false;
   ResourceObject* obj = ResourceManager ? ResourceManager->find(path.c_str()) : nullptr;
   if (!obj || !(obj->flags & ResourceObject::VolumeBlock)) return nullptr;
   Stream* in = ResourceManager->openStream(obj);
   if (!in) return nullptr;
   U32 n = in->getStreamSize();
+  if (!scriptSizeFits("exec", path, n)) {
+    ResourceManager->closeStream(in);
+    refused = true;
+    return nullptr;
+  }
   std::unique_ptr<char[]> text(new char[size_t(n) + 1]);
   bool ok = n == 0 || in->read(n, text.get());
   ResourceManager->closeStream(in);
-  if (!ok) return nullptr;
+  if (!ok) {
+    Con::errorf("exec: cannot read %s from its archive.", path.c_str());
+    refused = true;
+    return nullptr;
+  }
   text[n] = 0;
   size = n;
   return text;
@@ -188,7 +219,10 @@ bool execScript(const char* file, bool noCalls, bool journaled) {
   // Inside a mounted archive: run from the text; no compiled file is written.
   if (!scriptExists && !Platform::isFile(compiled.c_str())) {
     U32 size = 0;
-    if (std::unique_ptr<char[]> archived = readArchivedScript(path, size); archived && size) {
+    bool refused = false;
+    std::unique_ptr<char[]> archived = readArchivedScript(path, size, refused);
+    if (refused) return false;
+    if (archived && size) {
       StringTableEntry name = scriptName(path);
       auto start = std::chrono::steady_clock::now();
       runText(name, archived.get(), noCalls);
@@ -225,7 +259,9 @@ bool execScript(const char* file, bool noCalls, bool journaled) {
     // Path, whether it was read, and its text: what playback runs instead.
     journal->writeString(path.c_str(), 255);
     U32 size = 0;
-    std::unique_ptr<char[]> recorded = scriptExists ? readWholeFile(path, size) : nullptr;
+    bool tooLarge = false;
+    // Quiet here: the read below reports a file too large.
+    std::unique_ptr<char[]> recorded = scriptExists ? readWholeFile(path, size, nullptr, tooLarge) : nullptr;
     bool found = recorded && size > 0;
     journal->write(found);
     if (found) {
@@ -250,7 +286,9 @@ bool execScript(const char* file, bool noCalls, bool journaled) {
   std::unique_ptr<char[]> text;
   if (!haveCompiled && scriptExists) {
     U32 size = 0;
-    text = readWholeFile(path, size);
+    bool tooLarge = false;
+    text = readWholeFile(path, size, "exec", tooLarge);
+    if (tooLarge) return false;
     if (!text || size == 0) {
       Con::errorf("exec: invalid script file %s.", path.c_str());
       return false;
@@ -335,7 +373,9 @@ ConsoleFunction(exec, bool, 1, 3, "(fileName, noCalls = false, journal = false) 
 ConsoleFunction(compile, bool, 1, 1, "(fileName) Compiles a script file into its compiled file.") {
   std::string path = fullScriptPath(argv[1]);
   U32 size = 0;
-  std::unique_ptr<char[]> text = path.empty() ? nullptr : readWholeFile(path, size);
+  bool tooLarge = false;
+  std::unique_ptr<char[]> text = path.empty() ? nullptr : readWholeFile(path, size, "compile", tooLarge);
+  if (tooLarge) return false;
   if (!text || size == 0) {
     Con::errorf("compile: invalid script file %s.", argv[1]);
     return false;

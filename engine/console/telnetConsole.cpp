@@ -208,8 +208,8 @@ void TelnetConsole::readClient(Client* client, U32 now) {
       client->cursor = 0;
       if (client->overflow) {
         client->overflow = false;
-        Con::warnf("Telnet console: a line from %s was longer than %d characters; the rest was dropped.",
-                   client->addressText, S32(MaxLine - 1));
+        mLongLineWarnings.warnf("Telnet console: a line from %s was longer than %d characters; the rest was dropped.",
+                                client->addressText, S32(MaxLine - 1));
       }
       if (client->state == FullAccess) {
         sendText(client, echo.data(), U32(echo.size()));

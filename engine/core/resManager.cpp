@@ -158,6 +158,13 @@ void ResourceObject::destruct() {
   mInstance = nullptr;
 }
 
+namespace {
+// Main thread only, like the rest of the manager.
+const ResourceObject* gConstructing = nullptr;
+}  // namespace
+
+const ResourceObject* ResourceObject::getConstructing() { return gConstructing; }
+
 ResourceInstance* ResourceObject::construct(bool computeCRC) {
   if (!ResourceManager) return nullptr;
   Stream* stream = ResourceManager->openStream(this);
@@ -171,7 +178,10 @@ ResourceInstance* ResourceObject::construct(bool computeCRC) {
     ResourceManager->closeStream(stream);
     return nullptr;
   }
+  const ResourceObject* outer = gConstructing;
+  gConstructing = this;
   ResourceInstance* instance = fn(*stream);
+  gConstructing = outer;
   if (instance) instance->mSourceResource = this;
   ResourceManager->closeStream(stream);
   return instance;

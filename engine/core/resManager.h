@@ -76,6 +76,9 @@ class ResourceObject {
   void linkAfter(ResourceObject* node);
   // Builds the instance from the file through the extension's create function.
   ResourceInstance* construct(bool computeCRC);
+  // The object whose instance construct is building right now, else null:
+  // lets a reader that only sees a stream name the file in its messages.
+  static const ResourceObject* getConstructing();
   void destruct();
   // path + "/" + name.
   std::string getFullPath() const;

@@ -159,10 +159,25 @@ bool decodeJpeg(GBitmap* bitmap, Stream* stream) {
     jpeg_destroy_decompress(&cinfo);
     return false;
   }
+  // From the header, before the library allocates anything sized by it: the
+  // pixels, plus the whole-image coefficient buffers of a progressive file.
+  U64 coefficients = 0;
+  if (jpeg_has_multiple_scans(&cinfo)) {
+    for (int c = 0; c < cinfo.num_components; ++c)
+      coefficients += U64(cinfo.comp_info[c].width_in_blocks + 1) * (cinfo.comp_info[c].height_in_blocks + 1) *
+                      DCTSIZE2 * sizeof(JCOEF);
+  }
+  const U32 components = cinfo.out_color_space == JCS_GRAYSCALE ? 1 : 3;
+  if (!GBitmap::checkFileSize("GBitmap::readJPEG", cinfo.image_width, cinfo.image_height, components,
+                              coefficients)) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  // Whatever the estimate missed stays bounded too: past this the library
+  // fails instead of allocating.
+  cinfo.mem->max_memory_to_use = long(GBitmap::c_maxFileBytes);
   jpeg_start_decompress(&cinfo);
-  if (!GBitmap::checkFileSize("GBitmap::readJPEG", cinfo.output_width, cinfo.output_height,
-                              cinfo.output_components) ||
-      U32(cinfo.output_components) != GBitmap::bytesPerPixelOf(format) ||
+  if (U32(cinfo.output_components) != GBitmap::bytesPerPixelOf(format) ||
       !bitmap->allocateBitmap(cinfo.output_width, cinfo.output_height, false, format)) {
     jpeg_destroy_decompress(&cinfo);
     return false;

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "console/console.h"
 #include "core/bitUtil.h"
+#include "core/stringTable.h"
 #include "core/stream.h"
 #include "math/mRect.h"
+#include "platform/platformFile.h"
 #include "qgl/gPalette.h"
 
 namespace {
@@ -124,13 +127,26 @@ bool GBitmap::allocateBitmap(U32 w, U32 h, bool extrudeMips, BitmapFormat f) {
   return true;
 }
 
-bool GBitmap::checkFileSize(const char* caller, U32 w, U32 h, U32 bpp) {
+const char* GBitmap::currentFileName() {
+  const ResourceObject* obj = ResourceObject::getConstructing();
+  if (!obj) return "";
+  std::string full = obj->getFullPath();
+  StringTableEntry rel = Platform::stripBasePath(full.c_str());
+  return rel && *rel ? rel : StringTable->insert(full.c_str(), true);
+}
+
+bool GBitmap::checkFileSize(const char* caller, U32 w, U32 h, U32 bpp, U64 workBytes) {
+  // "caller - file: " when the resource manager is reading a file.
+  const char* file = currentFileName();
+  const char* colon = *file ? ": " : "";
   if (w == 0 || h == 0) {
-    Con::errorf("%s - bad picture size %ux%u", caller, w, h);
+    Con::errorf("%s - %s%sbad picture size %ux%u", caller, file, colon, w, h);
     return false;
   }
-  if (U64(w) * h * bpp > c_maxFileBytes) {
-    Con::errorf("%s - a %ux%u picture is larger than %u MiB", caller, w, h, U32(c_maxFileBytes >> 20));
+  const U64 need = U64(w) * h * bpp + workBytes;
+  if (need > c_maxFileBytes) {
+    Con::errorf("%s - %s%sa %ux%u picture needs %llu MiB to read, more than the %u MiB one picture may take", caller,
+                file, colon, w, h, (unsigned long long)((need + (1u << 20) - 1) >> 20), U32(c_maxFileBytes >> 20));
     return false;
   }
   return true;

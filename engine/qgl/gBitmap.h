@@ -32,12 +32,17 @@ class GBitmap : public ResourceInstance {
   static constexpr U32 csFileVersion = 3;
   // PNGs with more rows than this are refused.
   static constexpr U32 c_maxPngRows = 2048;
-  // Pictures read from files are refused above this many bytes, so a lying
-  // header cannot ask for an unbounded buffer.
-  static constexpr U64 c_maxFileBytes = U64(512) << 20;
-  // Whether a picture of this size may be read from a file (console error
-  // naming the caller when not).
-  static bool checkFileSize(const char* caller, U32 width, U32 height, U32 bytesPerPixel);
+  // What reading one picture from a file may take: its pixels plus the
+  // decoder's own working memory. Checked from the header before decoding,
+  // so a small file declaring a huge picture costs nothing.
+  static constexpr U64 c_maxFileBytes = U64(256) << 20;
+  // Whether a picture of this size may be read from a file; workBytes is
+  // what the decoder needs besides the pixels. When not, a console error
+  // names the caller and the file being read.
+  static bool checkFileSize(const char* caller, U32 width, U32 height, U32 bytesPerPixel, U64 workBytes = 0);
+  // The file the resource manager is reading a picture from, for messages
+  // ("" when none).
+  static const char* currentFileName();
 
   GBitmap();
   GBitmap(const GBitmap& source);

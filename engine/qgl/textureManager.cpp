@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "core/resManager.h"
 #include "platform/platformAssert.h"
+#include "platform/platformFile.h"
 #include "platform/platformString.h"
 #include "platformLinux/linuxGL.h"
 #include "qgl/chunkedTexture.h"
@@ -140,7 +142,9 @@ GBitmap* loadOneName(const char* name) {
     snprintf(buffer, sizeof buffer, "%s%s", name, suffix);
     GBitmap* bitmap = loadBitmapFile(buffer);
     if (!bitmap) continue;
-    const bool noCompanion = gForcePalettedTexture && gGLState.palettedTexture;
+    // The merged copy is one more picture: it must fit what one may take.
+    const bool noCompanion = (gForcePalettedTexture && gGLState.palettedTexture) ||
+                             U64(bitmap->getWidth()) * bitmap->getHeight() * 4 > GBitmap::c_maxFileBytes;
     if (Platform::strICmp(suffix, ".jpg") == 0 && bitmap->getFormat() == GBitmap::RGB && !noCompanion &&
         strlen(name) + strlen(".alpha.jpg") + 1 <= sizeof buffer) {
       snprintf(buffer, sizeof buffer, "%s.alpha.jpg", name);
@@ -379,6 +383,56 @@ void setSizes(TextureObject* obj, const GBitmap* bitmap) {
   obj->texHeight = nextPow2(obj->bitmapHeight);
 }
 
+// What one texture may take as the GL holds it: padded to powers of two, at
+// up to 4 bytes a pixel, with its mip levels. The bitmap's own chain and the
+// padded copy made on the way are no larger. A larger picture is refused
+// here before anything is padded, extruded or uploaded; chunked textures
+// still show it, tile by tile.
+constexpr U64 kMaxTextureBytes = U64(256) << 20;
+
+bool buildsMips(const GBitmap* bitmap, TextureKind kind) {
+  if (bitmap->getNumMipLevels() > 1) return true;
+  if (bitmap->getFormat() == GBitmap::Palettized) return false;
+  switch (kind) {
+    case BitmapTexture:
+    case BitmapKeepTexture:
+    case BitmapNoUploadTexture:
+    case OwnerBitmapTexture:
+    case ImageMapPageTexture:
+    case ImageMapKeepTexture:
+    case RegisteredTexture:  // registered bitmaps are uploaded as they are
+      return false;
+    default:
+      return true;
+  }
+}
+
+bool textureFits(StringTableEntry name, const GBitmap* bitmap, TextureKind kind) {
+  U64 w = nextPow2(std::max<U32>(1, bitmap->getWidth()));
+  U64 h = nextPow2(std::max<U32>(1, bitmap->getHeight()));
+  const bool chain = buildsMips(bitmap, kind);
+  U64 bytes = w * h * 4;
+  while (chain && (w > 1 || h > 1)) {
+    w = std::max<U64>(1, w / 2);
+    h = std::max<U64>(1, h / 2);
+    bytes += w * h * 4;
+  }
+  if (bytes <= kMaxTextureBytes) return true;
+  // The file the picture came from, else the texture's name.
+  std::string file;
+  if (const ResourceObject* source = bitmap->mSourceResource) {
+    file = source->getFullPath();
+    if (StringTableEntry rel = Platform::stripBasePath(file.c_str()); rel && *rel) file = rel;
+  } else {
+    file = name ? name : "(unnamed)";
+  }
+  Con::errorf("TextureManager - %s: a %ux%u picture takes %llu MiB as a texture, more than the %u MiB one "
+              "texture may take",
+              file.c_str(), bitmap->getWidth(), bitmap->getHeight(),
+              (unsigned long long)((bytes + (1u << 20) - 1) >> 20), U32(kMaxTextureBytes >> 20));
+  return false;
+}
+
 void clampReduction(U32& target, S32 value) { target = U32(std::clamp<S32>(value, 0, S32(kMaxMipReduction))); }
 
 void prepareValues(GBitmap* bitmap, TextureKind kind) {
@@ -556,6 +610,10 @@ TextureObject* TextureManager::loadTexture(const char* name, TextureKind kind, b
       return nullptr;
     }
   }
+  if (!textureFits(interned, bitmap, kind)) {
+    delete bitmap;
+    return nullptr;
+  }
   return createTexture(interned, bitmap, kind, clamp);
 }
 
@@ -576,7 +634,9 @@ static void buildTexture(TextureObject* obj, GBitmap* bitmap, TextureKind kind, 
   obj->clamp = clamp;
   obj->holding = kind == HeldTexture;
 
-  if (bitmap->getFormat() != GBitmap::Palettized) {
+  // Too large: listed without a GL texture, so nothing is drawn.
+  const bool fits = textureFits(obj->texFileName, bitmap, kind);
+  if (fits && bitmap->getFormat() != GBitmap::Palettized) {
     switch (kind) {
       case BitmapTexture:
       case BitmapKeepTexture:
@@ -593,7 +653,7 @@ static void buildTexture(TextureObject* obj, GBitmap* bitmap, TextureKind kind, 
   const U32 r = mipReductionFor(bitmap, kind);
   obj->downloadedWidth = std::max<U32>(1, obj->bitmapWidth >> r);
   obj->downloadedHeight = std::max<U32>(1, obj->bitmapHeight >> r);
-  if (kind != BitmapNoUploadTexture) upload(bitmap, clamp, r, kind, obj);
+  if (fits && kind != BitmapNoUploadTexture) upload(bitmap, clamp, r, kind, obj);
 
   if (kind == OwnerBitmapTexture) {
     obj->bitmap = nullptr;
@@ -612,7 +672,7 @@ TextureObject* TextureManager::registerTexture(const char* name, GBitmap* bitmap
   obj->clamp = clamp;
   obj->downloadedWidth = obj->texWidth;
   obj->downloadedHeight = obj->texHeight;
-  upload(bitmap, clamp, 0, RegisteredTexture, obj);
+  if (textureFits(interned, bitmap, RegisteredTexture)) upload(bitmap, clamp, 0, RegisteredTexture, obj);
   return obj;
 }
 
@@ -623,7 +683,7 @@ void TextureManager::freeTexture(TextureObject* object) {
 void TextureManager::refresh(TextureObject* obj, GBitmap* given) {
   if (!obj || !glAllowed()) return;
   const GBitmap* source = given ? given : obj->bitmap;
-  if (!source) return;
+  if (!source || !textureFits(obj->texFileName, source, obj->type)) return;
   const UploadFormats f = formatsOf(source);
   if (!obj->glName) glGenTextures(1, &obj->glName);
   glBindTexture(GL_TEXTURE_2D, obj->glName);
@@ -700,7 +760,7 @@ void TextureManager::resurrectTextures() {
     if (kind == BitmapNoUploadTexture || kind == ImageMapPageTexture || kind == ImageMapKeepTexture) continue;
     if (obj->bitmap) {
       if (kind == RegisteredTexture) {
-        upload(obj->bitmap, obj->clamp, 0, kind, obj);
+        if (textureFits(obj->texFileName, obj->bitmap, kind)) upload(obj->bitmap, obj->clamp, 0, kind, obj);
         continue;
       }
       if (kind != BitmapKeepTexture) {

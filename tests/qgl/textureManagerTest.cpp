@@ -350,6 +350,42 @@ TEST_F(Textures, ChunkedPicturesCutIntoTilesAndComeBackAfterAReset) {
   EXPECT_EQ(TextureManager::getListHead(), nullptr);
 }
 
+// A picture whose padded texture would pass 256 MiB gets no GL texture
+// (nothing is padded or uploaded) and an error line; a picture at the limit
+// still uploads, and a chunked texture still shows the large one, tile by
+// tile.
+TEST_F(Textures, OneTextureIsBoundedAndChunksStillTileLargePictures) {
+  struct Case {
+    U32 w, h;
+    TextureKind kind;
+    bool fits;
+  } cases[] = {
+      {8193, 4097, BitmapTexture, false},  // pads to 16384 x 8192: 512 MiB
+      {8192, 8192, BitmapTexture, true},   // exactly 256 MiB
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    rec.clear();
+    cap.clear();
+    TextureHandle h;
+    h.set("big", picture(c.w, c.h, GBitmap::Alpha), c.kind, false);
+    EXPECT_FALSE(h.isNull());
+    EXPECT_EQ(h.getGLName() != 0, c.fits);
+    EXPECT_EQ(rec.callsTo("glTexImage2D").empty(), !c.fits);
+    EXPECT_EQ(hasLine("TextureManager - big: a " + std::to_string(c.w) + "x" + std::to_string(c.h) +
+                      " picture takes"),
+              !c.fits);
+  }
+  rec.clear();
+  ChunkedTextureHandle chunks(ChunkedTextureManager::registerTexture(nullptr, picture(8193, 4097, GBitmap::Alpha), false));
+  chunks.lock();
+  EXPECT_EQ(chunks.getTextureCountWidth(), 33u);
+  EXPECT_EQ(chunks.getTextureCountHeight(), 17u);
+  EXPECT_NE(chunks.getSubTexture(32, 16).getGLName(), 0u);
+  EXPECT_EQ(rec.callsTo("glTexImage2D").size(), 33u * 17u);
+  chunks.unlock();
+}
+
 TEST_F(Textures, JpegAlphaCompanionMergesOnlyWhenJpgWasAppended) {
   namespace fs = std::filesystem;
   const std::string root = fs::canonical(corvex::test::makeTempDir("texalpha")).string();

@@ -596,6 +596,37 @@ bool ZipArchive::addFile(const char* source, const char* pathInZip, bool replace
   return ok;
 }
 
+// Copies what the entry really holds, never more than its declared size: a
+// small archive whose entry inflates to far more than it says is stopped as
+// soon as the data passes the size.
+bool ZipArchive::copyDeclaredSize(Stream& in, Stream& out, const CentralDir* cd) {
+  const char* name = cd->mFilename.c_str();
+  const U32 declared = cd->mUncompressedSize;
+  U8 chunk[16384];
+  U32 copied = 0;
+  while (copied < declared) {
+    U32 n = std::min<U32>(sizeof(chunk), declared - copied);
+    if (!in.read(n, chunk)) {
+      if (in.getStatus() == Stream::EOS)
+        Con::errorf("ZipArchive::extractFile - %s holds fewer bytes than the %u it declares", name, declared);
+      else
+        Con::errorf("ZipArchive::extractFile - cannot read %s", name);
+      return false;
+    }
+    if (!out.write(n, chunk)) {
+      Con::errorf("ZipArchive::extractFile - cannot write %s", name);
+      return false;
+    }
+    copied += n;
+  }
+  if (in.read(1, chunk)) {
+    Con::errorf("ZipArchive::extractFile - %s holds more than the %u bytes it declares; stopped there", name,
+                declared);
+    return false;
+  }
+  return true;
+}
+
 bool ZipArchive::extractFile(const char* pathInZip, const char* fileName, bool* crcFailed) {
   if (crcFailed) *crcFailed = false;
   const CentralDir* cd = getFileEntry(pathInZip);
@@ -610,7 +641,7 @@ bool ZipArchive::extractFile(const char* pathInZip, const char* fileName, bool* 
   CentralDir scratch;
   ZipStatFilter stat(&scratch);
   stat.attachStream(in);
-  bool ok = out.copyFrom(&stat);
+  bool ok = copyDeclaredSize(stat, out, cd);
   stat.detachStream();
   closeFile(in);
   out.close();

@@ -173,6 +173,7 @@ class ZipArchive {
   Stream* openForWrite(const char* path);
   bool writeArchive();
   bool copyEntry(FileNode* node, Stream* dest);
+  static bool copyDeclaredSize(Stream& in, Stream& out, const CentralDir* cd);
   const char* nameForMessages() const { return mFilename.empty() ? "<no filename>" : mFilename.c_str(); }
 
   Stream* mStream = nullptr;

@@ -65,21 +65,20 @@ bool ZipSubRStream::fail(const char* why) {
   return false;
 }
 
+// Delivers what the deflate data really holds, up to its end, whatever the
+// declared size says (as other zip readers do); the declared size only
+// decides whether a read cut short by the end counts as a success.
 bool ZipSubRStream::_read(U32 numBytes, void* buffer) {
   if (numBytes == 0) return true;
   if (getStatus() != Ok || !mZip) return false;
   if (mEOS) {
+    // Nothing is left: a success here would hand back stale bytes.
     setStatus(EOS);
-    return true;
+    return false;
   }
   U8* out = static_cast<U8*>(buffer);
   U32 delivered = 0;
   while (delivered < numBytes) {
-    // Never more than the declared size, whatever the data holds.
-    if (mPosition + delivered >= mUncompressedSize) {
-      mEOS = true;
-      break;
-    }
     bool inputLeft = mSourcePos - mStartPos < mCompressedSize;
     if (mZip->avail_in == 0 && inputLeft) {
       U32 n = std::min(InBufferSize, mCompressedSize - (mSourcePos - mStartPos));
@@ -92,7 +91,7 @@ bool ZipSubRStream::_read(U32 numBytes, void* buffer) {
       mZip->next_in = mInBuffer.get();
       mZip->avail_in = got;
     }
-    U32 want = std::min(numBytes - delivered, mUncompressedSize - (mPosition + delivered));
+    U32 want = numBytes - delivered;
     mZip->next_out = out + delivered;
     mZip->avail_out = want;
     uInt inBefore = mZip->avail_in;
@@ -109,7 +108,12 @@ bool ZipSubRStream::_read(U32 numBytes, void* buffer) {
       return fail("unexpected end of data");
   }
   mPosition += delivered;
-  if (mEOS && mPosition < mUncompressedSize) return fail("shorter than its recorded size");
+  // Cut short by the end: fine at or past the declared size (the last piece
+  // of the entry), a failure when the data stops before it.
+  if (delivered == 0 || (delivered < numBytes && mPosition < mUncompressedSize)) {
+    setStatus(EOS);
+    return false;
+  }
   setStatus(Ok);
   return true;
 }

@@ -157,8 +157,11 @@ TEST_F(ZipTest, EntryStreamsReadInPiecesAndRewind) {
   EXPECT_TRUE(s->read(4, buf));
   EXPECT_TRUE(s->read(4, buf));
   EXPECT_EQ(std::string(buf, 2), "ab");
-  EXPECT_TRUE(s->read(4, buf));
+  // Past the end nothing is delivered: the read fails (a success would leave
+  // the caller's old bytes looking like data).
+  EXPECT_FALSE(s->read(4, buf));
   EXPECT_EQ(s->getStatus(), Stream::EOS);
+  EXPECT_FALSE(s->read(1, buf));
   ASSERT_TRUE(s->setPosition(0));
   EXPECT_TRUE(s->read(3, buf));
   EXPECT_EQ(std::string(buf, 3), "aaa");
@@ -327,7 +330,7 @@ TEST_F(ZipTest, HostileArchivesAreRefused) {
       {"escape-inner-dotdot", true, "a/../../evil.txt", "refused"},
       {"escape-backslash", true, "../evil.txt", "refused"},
       {"lying-compressed-size", true, "big.txt", "runs past the end"},
-      {"lying-uncompressed-size", true, "big.txt", "shorter than its recorded size"},
+      {"lying-uncompressed-size", true, "big.txt", "holds fewer bytes than the"},
       {"short-compressed-size", true, "big.txt", "unexpected end of data"},
       {"damaged-deflate", true, "big.txt", "damaged deflate data"},
       {"truncated-central-directory", false, nullptr, "Error reading central directory"},
@@ -357,6 +360,81 @@ TEST_F(ZipTest, HostileArchivesAreRefused) {
   EXPECT_FALSE(fs::exists(root + "/out/evil.txt"));
   EXPECT_FALSE(fs::exists(root + "/evil.txt"));
   EXPECT_FALSE(fs::exists("/tmp/evil.txt"));
+}
+
+// Entries read byte by byte and line by line give exactly what unzip -p
+// prints, with or without a final newline and whatever size their records
+// declare; once the data is used up every read fails with status EOS.
+TEST_F(ZipTest, EntriesReadAsUnzipPrintsThemWhateverTheirSizesSay) {
+  makeFixtures();
+  const std::string archive = root + "/py/endings.zip";
+  Zip::ZipArchive zip;
+  ASSERT_TRUE(zip.openArchive(archive.c_str()));
+  ASSERT_EQ(zip.numEntries(), 10u);
+  for (U32 i = 0; i < zip.numEntries(); ++i) {
+    const std::string name = zip[i].mFilename;
+    SCOPED_TRACE(name);
+    const std::string expect = unzipP(archive, name);
+    ASSERT_FALSE(expect.empty());
+
+    Stream* s = zip.openFile(name.c_str());
+    ASSERT_NE(s, nullptr);
+    std::string bytes;
+    char c = 0;
+    while (bytes.size() < 1000 && s->read(1, &c)) bytes += c;
+    EXPECT_EQ(bytes, expect);
+    EXPECT_EQ(s->getStatus(), Stream::EOS);
+    EXPECT_FALSE(s->read(1, &c));
+    zip.closeFile(s);
+
+    // readLine drops every CR and ends a line at LF or at the end of the data.
+    std::vector<std::string> expectLines(1);
+    for (char ch : expect) {
+      if (ch == '\n') expectLines.emplace_back();
+      else if (ch != '\r') expectLines.back() += ch;
+    }
+    s = zip.openFile(name.c_str());
+    ASSERT_NE(s, nullptr);
+    std::vector<std::string> lines;
+    U8 line[256];
+    while (lines.size() < 100) {
+      s->readLine(line, sizeof line);
+      lines.emplace_back(reinterpret_cast<char*>(line));
+      if (s->getStatus() == Stream::EOS) break;
+    }
+    EXPECT_EQ(lines, expectLines);
+    zip.closeFile(s);
+  }
+}
+
+// Extraction writes the bytes the entry really holds and stops, with an
+// error, as soon as they pass the size the entry declares.
+TEST_F(ZipTest, ExtractStopsAtTheDeclaredSize) {
+  makeFixtures();
+  Zip::ZipArchive zip;
+  ASSERT_TRUE(zip.openArchive((root + "/py/endings.zip").c_str()));
+  struct Case {
+    const char* entry;
+    bool ok;
+    const char* message;  // part of the error line, or null
+    const char* written;  // what the file holds afterwards
+  } cases[] = {
+      {"passwd-deflated.txt", true, nullptr, "/etc/passwd"},
+      {"lines-stored.txt", true, nullptr, "one\r\ntwo\n\nthree\rfour"},
+      {"small-deflated.txt", false, "holds more than the 1 bytes it declares", "e"},
+      {"small-stored.txt", false, "holds more than the 1 bytes it declares", "e"},
+      {"big-deflated.txt", false, "holds fewer bytes than the 100 it declares", ""},
+      {"big-stored.txt", false, "holds fewer bytes than the 100 it declares", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    con.clear();
+    const std::string target = root + "/out/" + c.entry;
+    EXPECT_EQ(zip.extractFile(c.entry, target.c_str()), c.ok);
+    if (c.message) EXPECT_TRUE(hasLine(con, c.message));
+    else EXPECT_TRUE(con.lines().empty());
+    EXPECT_EQ(readFile(target), c.written);
+  }
 }
 
 TEST_F(ZipTest, ExtractChecksTheCrc) {
