@@ -502,9 +502,16 @@ ExprEvalState::~ExprEvalState() {
   while (!stack.empty()) popFrame();
 }
 
+void ExprEvalState::saveTopPosition() {
+  if (stack.empty()) return;
+  const Dictionary* top = stack.last();
+  positions.back() = {top->scopeName, top->code, top->ip};
+}
+
 void ExprEvalState::pushFrame(StringTableEntry frameName, Namespace* ns, S32 frameSetting) {
   if (!ns) ns = Namespace::global();
   if (!ns) return;
+  saveTopPosition();
   if (!ns->mFrameDictionary) {
     cachedFrames.push_back(std::make_unique<Dictionary>(this));
     ns->mFrameDictionary = cachedFrames.back().get();
@@ -514,6 +521,7 @@ void ExprEvalState::pushFrame(StringTableEntry frameName, Namespace* ns, S32 fra
   if (frameSetting < 2) {
     ns->mFrameDictionary->scopeName = frameName;
     stack.push_back(ns->mFrameDictionary);
+    positions.push_back({frameName, nullptr, 0});
     return;
   }
   Dictionary* frame;
@@ -529,12 +537,23 @@ void ExprEvalState::pushFrame(StringTableEntry frameName, Namespace* ns, S32 fra
   frame->scopeName = frameName;
   frame->scopeNamespace = ns;
   stack.push_back(frame);
+  positions.push_back({frameName, nullptr, 0});
 }
 
 void ExprEvalState::popFrame() {
   if (stack.empty()) return;
   Dictionary* frame = stack.last();
   stack.pop_back();
+  positions.pop_back();
+  if (!stack.empty()) {
+    // A frame of the same namespace above it renamed and moved the shared
+    // dictionary: the caller goes on under its own name.
+    Dictionary* top = stack.last();
+    const FramePosition& own = positions.back();
+    top->scopeName = own.scopeName;
+    top->code = own.code;
+    top->ip = own.ip;
+  }
   if (!frame->isOwner) return;
   constexpr size_t kMaxSpareFrames = 256;
   if (frame->ownsItsTable() && sparePrivateFrames.size() < kMaxSpareFrames) {
@@ -551,23 +570,47 @@ void ExprEvalState::popFrame() {
 
 void ExprEvalState::pushFrameRef(S32 stackIndex) {
   if (stackIndex < 0 || U32(stackIndex) >= stack.size()) return;
+  saveTopPosition();
   Dictionary* ref = stack[U32(stackIndex)];
   auto* frame = new Dictionary(this, ref);
   frame->isOwner = true;
-  frame->scopeName = ref->scopeName;
+  frame->scopeName = positions[U32(stackIndex)].scopeName;
   frame->scopeNamespace = ref->scopeNamespace;
   stack.push_back(frame);
+  positions.push_back({frame->scopeName, nullptr, 0});
+}
+
+void ExprEvalState::pushFrameAgain(U32 stackIndex) {
+  if (stackIndex >= stack.size()) return;
+  saveTopPosition();
+  const FramePosition own = positions[stackIndex];
+  Dictionary* frame = stack[stackIndex];
+  frame->scopeName = own.scopeName;
+  frame->code = own.code;
+  frame->ip = own.ip;
+  stack.push_back(frame);
+  positions.push_back(own);
+}
+
+ExprEvalState::FramePosition ExprEvalState::framePosition(U32 stackIndex) const {
+  if (stackIndex >= stack.size()) return {};
+  if (stackIndex + 1 == stack.size()) {
+    const Dictionary* top = stack.last();
+    return {top->scopeName, top->code, top->ip};
+  }
+  return positions[stackIndex];
 }
 
 std::string ExprEvalState::backtraceText() const {
   std::string out;
-  for (Dictionary* frame : stack) {
+  for (U32 i = 0; i < stack.size(); ++i) {
     out += "->";
+    const Dictionary* frame = stack[i];
     if (frame->scopeNamespace && frame->scopeNamespace->mName) {
       out += frame->scopeNamespace->mName;
       out += "::";
     }
-    if (frame->scopeName) out += frame->scopeName;
+    if (StringTableEntry name = framePosition(i).scopeName) out += name;
   }
   return out;
 }

@@ -177,14 +177,33 @@ class ExprEvalState {
   // frameSetting 2 or more (a recursive call) gives the frame its own table;
   // otherwise the namespace's cached frame is used.
   void pushFrame(StringTableEntry frameName, Namespace* ns, S32 frameSetting = 1);
+  // Puts the innermost frame's dictionary back as its own function left it.
   void popFrame();
   void pushFrameRef(S32 stackIndex);
+  // Pushes the frame at stackIndex again, with its function name, so code
+  // run now reads and writes that frame's locals; popFrame undoes it.
+  void pushFrameAgain(U32 stackIndex);
   Dictionary* currentFrame() const { return stack.empty() ? nullptr : stack.last(); }
+
+  // Where one frame of the stack stands. The functions of a namespace share
+  // its cached dictionary, whose name and position are those of the
+  // innermost of them, so each frame's own are kept here as well.
+  struct FramePosition {
+    StringTableEntry scopeName = nullptr;
+    CodeBlock* code = nullptr;
+    U32 ip = 0;
+  };
+  FramePosition framePosition(U32 stackIndex) const;
 
   // "->Ns::fn->fn2", outermost first.
   std::string backtraceText() const;
 
  private:
+  // Parallel to `stack`: a frame's name and position saved when the next
+  // frame was pushed over it (the innermost frame's live in its dictionary).
+  std::vector<FramePosition> positions;
+  void saveTopPosition();
+
   // The namespaces' cached frames, created on first use and kept for the run.
   std::vector<std::unique_ptr<Dictionary>> cachedFrames;
   // Emptied frames of finished recursive calls, taken again by the next

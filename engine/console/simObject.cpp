@@ -32,13 +32,14 @@ SimObject::Notify* allocNotify() {
   SimObject::Notify* n = gNotifyFree;
   if (n) gNotifyFree = n->next;
   else n = new (notifyAllocator().alloc(sizeof(SimObject::Notify))) SimObject::Notify;
-  n->next = nullptr;
+  n->next = n->prev = n->pair = nullptr;
   return n;
 }
 
 void freeNotify(SimObject::Notify* n) {
   n->type = SimObject::Notify::Free;
   n->ptr = nullptr;
+  n->prev = n->pair = nullptr;
   n->next = gNotifyFree;
   gNotifyFree = n;
 }
@@ -539,8 +540,29 @@ bool SimObject::leaveSet(const char* setName) {
 // Delete notification
 
 void SimObject::addNotify(Notify* n) {
+  n->prev = nullptr;
   n->next = mNotifyList;
+  if (mNotifyList) mNotifyList->prev = n;
   mNotifyList = n;
+}
+
+void SimObject::unlinkNotify(Notify* n) {
+  if (n->prev)
+    n->prev->next = n->next;
+  else
+    mNotifyList = n->next;
+  if (n->next) n->next->prev = n->prev;
+  n->next = n->prev = nullptr;
+}
+
+void SimObject::dropWatch(Notify* n) {
+  // The other record lives in the list of the object this one names.
+  if (Notify* other = n->pair) {
+    static_cast<SimObject*>(n->ptr)->unlinkNotify(other);
+    freeNotify(other);
+  }
+  unlinkNotify(n);
+  freeNotify(n);
 }
 
 void SimObject::removeNotify(void* ptr, S32 type) {
@@ -548,11 +570,9 @@ void SimObject::removeNotify(void* ptr, S32 type) {
 }
 
 SimObject::Notify* SimObject::takeNotify(void* ptr, S32 type) {
-  for (Notify** walk = &mNotifyList; *walk; walk = &(*walk)->next) {
-    if ((*walk)->ptr == ptr && (*walk)->type == type) {
-      Notify* n = *walk;
-      *walk = n->next;
-      n->next = nullptr;
+  for (Notify* n = mNotifyList; n; n = n->next) {
+    if (n->ptr == ptr && n->type == type) {
+      unlinkNotify(n);
       return n;
     }
   }
@@ -569,13 +589,25 @@ void SimObject::deleteNotify(SimObject* other) {
   req->type = Notify::WatchRequest;
   req->ptr = other;
   addNotify(req);
+  by->pair = req;
+  req->pair = by;
 }
 
 void SimObject::clearNotify(SimObject* other) {
   if (!other) return;
-  if (Notify* req = takeNotify(other, Notify::WatchRequest)) {
-    freeNotify(req);
-    other->removeNotify(this, Notify::WatchedBy);
+  // Either record of the watch will do: both lists are searched together,
+  // so a watcher of many objects pays for the shorter list.
+  Notify* mine = mNotifyList;
+  Notify* theirs = other->mNotifyList;
+  while (mine || theirs) {
+    if (mine) {
+      if (mine->type == Notify::WatchRequest && mine->ptr == other) return dropWatch(mine);
+      mine = mine->next;
+    }
+    if (theirs) {
+      if (theirs->type == Notify::WatchedBy && theirs->ptr == this) return other->dropWatch(theirs);
+      theirs = theirs->next;
+    }
   }
 }
 
@@ -589,15 +621,10 @@ void SimObject::registerReference(SimObject** ptr) {
 void SimObject::unregisterReference(SimObject** ptr) { removeNotify(ptr, Notify::PointerRef); }
 
 void SimObject::withdrawNotifications() {
-  for (Notify** walk = &mNotifyList; *walk;) {
-    Notify* n = *walk;
-    if (n->type == Notify::WatchRequest) {
-      *walk = n->next;
-      static_cast<SimObject*>(n->ptr)->removeNotify(this, Notify::WatchedBy);
-      freeNotify(n);
-    } else {
-      walk = &n->next;
-    }
+  for (Notify* n = mNotifyList; n;) {
+    Notify* next = n->next;
+    if (n->type == Notify::WatchRequest) dropWatch(n);
+    n = next;
   }
 }
 
@@ -605,22 +632,20 @@ void SimObject::runDeleteNotifications() {
   // Records are taken off one at a time: a watcher's onDeleteNotify may add
   // or remove records of this object.
   while (Notify* n = mNotifyList) {
-    mNotifyList = n->next;
-    n->next = nullptr;
     if (n->type == Notify::WatchedBy) {
       SimObject* watcher = static_cast<SimObject*>(n->ptr);
-      watcher->removeNotify(this, Notify::WatchRequest);
-      freeNotify(n);
+      dropWatch(n);
       watcher->onDeleteNotify(this);
     } else if (n->type == Notify::PointerRef) {
+      unlinkNotify(n);
       *static_cast<SimObject**>(n->ptr) = nullptr;
       freeNotify(n);
     } else if (n->type == Notify::WatchRequest) {
       // Only left when withdrawNotifications did not run (destruction of an
       // object that was never unregistered).
-      static_cast<SimObject*>(n->ptr)->removeNotify(this, Notify::WatchedBy);
-      freeNotify(n);
+      dropWatch(n);
     } else {
+      unlinkNotify(n);
       freeNotify(n);
     }
   }

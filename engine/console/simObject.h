@@ -67,6 +67,10 @@ class SimObject : public ConsoleObject {
     S32 type = Free;
     void* ptr = nullptr;
     Notify* next = nullptr;
+    Notify* prev = nullptr;
+    // A watch is two records, one in each object's list: each points at
+    // the other, so either side drops both without searching.
+    Notify* pair = nullptr;
   };
 
   explicit SimObject(U8 linkMask = 0);
@@ -216,6 +220,9 @@ class SimObject : public ConsoleObject {
   void setFlag(U32 bit, bool on) { mFlags = on ? (mFlags | bit) : (mFlags & ~bit); }
   void addNotify(Notify* n);
   void removeNotify(void* ptr, S32 type);
+  void unlinkNotify(Notify* n);
+  // Unlinks and frees both records of a watch; `n` is in this list.
+  void dropWatch(Notify* n);
 
   // Steps of unregistering shared by registerObject's undo path.
   void detachFromSim();

@@ -95,6 +95,8 @@ void TelnetConsole::configure(S32 port, const char* password, const char* listen
   mRemoteEcho = remoteEcho;
   if (mPassword.empty())
     Con::warnf("Telnet console: the full-access password is empty; full access is refused until one is set.");
+  if (mListenPassword.empty())
+    Con::warnf("Telnet console: the listen password is empty; listen-only access is refused until one is set.");
   if (port == mPort) return;
   if (mListenSocket != InvalidSocket) {
     Net::closeSocket(mListenSocket);
@@ -156,13 +158,13 @@ void TelnetConsole::checkPassword(Client* client, U32 now) {
   std::string line;
   line.swap(client->pendingLine);
   client->state++;
-  // An empty full-access password grants nothing.
+  // An empty password grants nothing.
   if (!mPassword.empty() && line == mPassword) {
     mThrottle.noteSuccess(client->address);
     client->state = FullAccess;
     sendText(client, "\r\n");
     sendPrompt(client);
-  } else if (line == mListenPassword) {
+  } else if (!mListenPassword.empty() && line == mListenPassword) {
     mThrottle.noteSuccess(client->address);
     client->state = ListenOnly;
     sendText(client, "\r\n");

@@ -481,10 +481,11 @@ void TelnetDebugger::sendBreak() {
   std::string out = "BREAK";
   char buffer[2048];
   for (U32 i = gEvalState.stack.size(); i-- > 0;) {
-    Dictionary* frame = gEvalState.stack[i];
-    const char* file = frame->code && frame->code->name && frame->code->name[0] ? frame->code->name : "<none>";
+    const Dictionary* frame = gEvalState.stack[i];
+    const ExprEvalState::FramePosition at = gEvalState.framePosition(i);
+    const char* file = at.code && at.code->name && at.code->name[0] ? at.code->name : "<none>";
     U32 line = 0, inst = 0;
-    if (frame->code) frame->code->findBreakLine(frame->ip, line, inst);
+    if (at.code) at.code->findBreakLine(at.ip, line, inst);
     buffer[0] = 0;
     Namespace* ns = frame->scopeNamespace;
     size_t len = 0;
@@ -500,7 +501,7 @@ void TelnetDebugger::sendBreak() {
       add(ns->mName);
       add("::");
     }
-    add(frame->scopeName && frame->scopeName[0] ? frame->scopeName : "<none>");
+    add(at.scopeName && at.scopeName[0] ? at.scopeName : "<none>");
     char part[2048 + 1024];
     snprintf(part, sizeof part, " %s %d %s", file, S32(line), buffer);
     out += part;
@@ -597,15 +598,16 @@ void TelnetDebugger::evalInFrame(const std::string& tag, S32 frame, const std::s
   if (frame >= count) frame = count - 1;
   if (frame < 0) frame = 0;
   std::string script = "return " + expression + ";";
-  // The chosen frame becomes the innermost for the run, so its locals are
-  // the ones read and written.
-  gEvalState.stack.push_back(gEvalState.stack[U32(frame)]);
+  // Frames count from the innermost, as BREAK lists them. The chosen frame
+  // is pushed again under its own function name, so its locals are the
+  // ones read and written; popping it puts every frame back as it was.
+  gEvalState.pushFrameAgain(U32(count - 1 - frame));
   bool wasHolding = mHolding;
   mHolding = true;
   CodeBlock* block = new CodeBlock;
   std::string result = block->compileExec(StringTable->insert("TelDebuggerEval"), script.c_str(), false, 0, false);
   mHolding = wasHolding;
-  gEvalState.stack.pop_back();
+  while (S32(gEvalState.stack.size()) > count) gEvalState.popFrame();
   sendf("EVALOUT %s %s\r\n", tag.c_str(), result.empty() ? "\"\"" : result.c_str());
 }
 

@@ -216,7 +216,22 @@ const char* SimXMLDocument::prevAttribute() {
 }
 
 void SimXMLDocument::setAttribute(const char* name, const char* value) {
-  if (TiXmlElement* element = top()) element->SetAttribute(name, value);
+  if (TiXmlElement* element = top()) setBoundedAttribute(element, name, value, "setAttribute");
+}
+
+bool SimXMLDocument::setBoundedAttribute(TiXmlElement* element, const char* name, const char* value,
+                                         const char* method) {
+  if (!element->Attribute(name)) {
+    U32 count = 0;
+    for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next()) ++count;
+    if (count >= XmlFormat::MaxAttributes) {
+      Con::errorf("SimXMLDocument::%s - an element may have at most %u attributes; '%s' is not added.", method,
+                  XmlFormat::MaxAttributes, name);
+      return false;
+    }
+  }
+  element->SetAttribute(name, value);
+  return true;
 }
 
 void SimXMLDocument::setObjectAttributes(const char* objectName) {
@@ -224,7 +239,7 @@ void SimXMLDocument::setObjectAttributes(const char* objectName) {
   SimObject* object = Sim::findObject(objectName);
   TiXmlElement* element = top();
   if (!object || !element) return;
-  element->SetAttribute("Name", orEmpty(object->getName()));
+  setBoundedAttribute(element, "Name", orEmpty(object->getName()), "setObjectAttributes");
   for (const AbstractClassRep::Field& field : object->getFieldList()) {
     if (field.type < 0 || field.elementCount != 1) continue;
     void* address = field.getAddress(object);

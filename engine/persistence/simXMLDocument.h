@@ -76,6 +76,9 @@ class SimXMLDocument : public SimObject {
   // The top when the stack is not empty, else the document.
   TiXmlNode* parentNode() const;
   bool loadDocument(const char* path);
+  // Sets or replaces the attribute; a new one beyond the bound on an
+  // element's attributes is refused with an error naming the method.
+  static bool setBoundedAttribute(TiXmlElement* element, const char* name, const char* value, const char* method);
   // Whether one more level fits under the nesting bound (error when not).
   bool roomForChild(const char* method) const;
 };

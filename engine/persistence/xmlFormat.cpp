@@ -109,8 +109,9 @@ bool isData(const TiXmlNode* node) {
   return text && text->CDATA();
 }
 
-U32 nestingDepth(const char* p, U32 limit) {
-  U32 depth = 0, deepest = 0;
+Shape measure(const char* p) {
+  Shape shape;
+  U32 depth = 0;
   while (p && *p) {
     if (*p != '<') {
       ++p;
@@ -126,14 +127,18 @@ U32 nestingDepth(const char* p, U32 limit) {
     } else if (!isNameStart(p[1])) {
       p = past(p + 1, ">");  // read over as an unknown node
     } else {
-      if (++depth > deepest) deepest = depth;
-      if (deepest > limit) return deepest;
-      // The tag, its quoted values included, up to '>' or "/>".
+      if (++depth > shape.depth) shape.depth = depth;
+      // The tag up to '>' or "/>": each '=' outside a value starts one
+      // attribute's value.
+      U32 attributes = 0;
       ++p;
-      while (*p && *p != '>') {
+      while (p && *p && *p != '>') {
         if (*p == '"' || *p == '\'') {
           const char* close = strchr(p + 1, *p);
           p = close ? close + 1 : p + strlen(p);
+        } else if (*p == '=') {
+          ++attributes;
+          p = skipValue(p + 1);
         } else if (p[0] == '/' && p[1] == '>') {
           --depth;
           ++p;
@@ -142,15 +147,20 @@ U32 nestingDepth(const char* p, U32 limit) {
           ++p;
         }
       }
-      if (*p == '>') ++p;
+      if (attributes > shape.attributes) shape.attributes = attributes;
+      if (p && *p == '>') ++p;
     }
   }
-  return deepest;
+  return shape;
 }
 
 bool parse(TiXmlDocument& doc, const char* text) {
-  if (nestingDepth(text, MaxDepth) > MaxDepth) {
-    Con::errorf("XML document - elements nest deeper than %u levels; the text is not read.", MaxDepth);
+  const Shape shape = measure(text);
+  if (shape.depth > MaxDepth || shape.attributes > MaxAttributes) {
+    if (shape.depth > MaxDepth)
+      Con::errorf("XML document - elements nest deeper than %u levels; the text is not read.", MaxDepth);
+    else
+      Con::errorf("XML document - an element has more than %u attributes; the text is not read.", MaxAttributes);
     doc.SetError(TiXmlBase::TIXML_ERROR_PARSING_ELEMENT, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
     return false;
   }

@@ -20,12 +20,22 @@ constexpr U32 MaxDepth = 256;
 bool isText(const TiXmlNode* node);
 bool isData(const TiXmlNode* node);
 
-// Greatest element nesting of the text, counted the way the parser opens
-// and closes elements; stops counting once it passes `limit`.
-U32 nestingDepth(const char* text, U32 limit = MaxDepth);
+// Most attributes one element may have. The library looks up every
+// attribute it reads or sets among those already there, so an element's
+// cost grows with the square of its attribute count; more is refused.
+constexpr U32 MaxAttributes = 1024;
+
+// The greatest element nesting of a text and the most attributes on one of
+// its elements, counted the way the parser reads them.
+struct Shape {
+  U32 depth = 0;
+  U32 attributes = 0;
+};
+Shape measure(const char* text);
 
 // Parses text into the document (which should be empty). False with the
-// document's error set when the text is malformed or nested too deeply.
+// document's error set when the text is malformed, nested too deeply or
+// has an element with too many attributes.
 // Entity references inside data nodes are decoded as in element text.
 bool parse(TiXmlDocument& doc, const char* text);
 

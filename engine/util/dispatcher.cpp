@@ -3,7 +3,9 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <list>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "console/console.h"
@@ -21,9 +23,33 @@ struct QueueRecord {
     IMessageListener* listener;
     U64 serial;  // tells a listener apart from a later one at the same address
   };
+  typedef std::list<Entry> List;
   StringTableEntry name = nullptr;  // interned with its case
-  std::vector<Entry> listeners;     // newest registration first
-  bool closing = false;             // being unregistered
+  List listeners;                   // newest registration first
+  // Where each listener sits in the list, so that joining, leaving and the
+  // checks of a walk take no scan of the list.
+  std::unordered_map<IMessageListener*, List::iterator> where;
+  bool closing = false;  // being unregistered
+
+  bool contains(IMessageListener* listener) const { return where.count(listener) != 0; }
+  // Still in the queue, and not as a later registration at the same address.
+  bool holds(const Entry& entry) const {
+    auto it = where.find(entry.listener);
+    return it != where.end() && it->second->serial == entry.serial;
+  }
+  void addFirst(IMessageListener* listener, U64 serial) {
+    listeners.push_front({listener, serial});
+    where[listener] = listeners.begin();
+  }
+  // Takes the listener out; false when absent.
+  bool remove(IMessageListener* listener) {
+    auto it = where.find(listener);
+    if (it == where.end()) return false;
+    listeners.erase(it->second);
+    where.erase(it);
+    return true;
+  }
+  std::vector<Entry> snapshot() const { return std::vector<Entry>(listeners.begin(), listeners.end()); }
 };
 typedef std::shared_ptr<QueueRecord> RecordPtr;
 
@@ -61,23 +87,6 @@ QueueTable& table() {
 
 const char* nameOf(const char* name) { return name ? name : ""; }
 
-bool holds(const QueueRecord& rec, const QueueRecord::Entry& entry) {
-  for (const QueueRecord::Entry& e : rec.listeners)
-    if (e.listener == entry.listener && e.serial == entry.serial) return true;
-  return false;
-}
-
-// Takes the listener's first entry out of the record; false when absent.
-bool removeEntry(QueueRecord& rec, IMessageListener* listener, U64* serial = nullptr) {
-  for (auto it = rec.listeners.begin(); it != rec.listeners.end(); ++it) {
-    if (it->listener == listener && (!serial || it->serial == *serial)) {
-      rec.listeners.erase(it);
-      return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 //-----------------------------------------------------------------------------
@@ -101,7 +110,7 @@ void IMessageListener::leaveAllQueues() {
   std::lock_guard<Mutex> guard(t.mutex);
   while (!mQueues.empty()) {
     StringTableEntry name = mQueues.last();
-    if (RecordPtr rec = t.findAny(name)) removeEntry(*rec, this);
+    if (RecordPtr rec = t.findAny(name)) rec->remove(this);
     IMessageListener::onRemoveFromQueue(name);
   }
 }
@@ -136,7 +145,7 @@ void unregisterMessageQueue(const char* queueName) {
   rec->closing = true;
   while (!rec->listeners.empty()) {
     IMessageListener* listener = rec->listeners.front().listener;
-    rec->listeners.erase(rec->listeners.begin());
+    rec->remove(listener);
     listener->onRemoveFromQueue(rec->name);
   }
   auto& bucket = t.bucketOf(rec->name);
@@ -160,9 +169,8 @@ bool registerMessageListener(const char* queueName, IMessageListener* listener) 
                 queueName);
     return false;
   }
-  for (const QueueRecord::Entry& e : rec->listeners)
-    if (e.listener == listener) return false;
-  rec->listeners.insert(rec->listeners.begin(), {listener, t.nextSerial++});
+  if (rec->contains(listener)) return false;
+  rec->addFirst(listener, t.nextSerial++);
   listener->onAddToQueue(rec->name);
   return true;
 }
@@ -172,15 +180,9 @@ void unregisterMessageListener(const char* queueName, IMessageListener* listener
   std::lock_guard<Mutex> guard(t.mutex);
   RecordPtr rec = t.findAny(nameOf(queueName));
   if (!rec || !listener) return;
-  for (const QueueRecord::Entry& e : rec->listeners) {
-    if (e.listener != listener) continue;
-    U64 serial = e.serial;
-    // The entry goes first: a callback that deletes the listener must find
-    // nothing left to leave.
-    removeEntry(*rec, listener, &serial);
-    listener->onRemoveFromQueue(rec->name);
-    return;
-  }
+  // The entry goes first: a callback that deletes the listener must find
+  // nothing left to leave.
+  if (rec->remove(listener)) listener->onRemoveFromQueue(rec->name);
 }
 
 //-----------------------------------------------------------------------------
@@ -199,9 +201,9 @@ bool dispatchMessage(const char* queueName, const char* event, const char* data)
   }
   // Copies: a listener's script may reuse the buffers the texts live in.
   const std::string eventText = event ? event : "", dataText = data ? data : "";
-  const std::vector<QueueRecord::Entry> walk = rec->listeners;
+  const std::vector<QueueRecord::Entry> walk = rec->snapshot();
   for (const QueueRecord::Entry& entry : walk) {
-    if (!holds(*rec, entry)) continue;
+    if (!rec->holds(entry)) continue;
     if (!entry.listener->onMessageReceived(rec->name, eventText.c_str(), dataText.c_str())) return false;
   }
   return true;
@@ -229,10 +231,10 @@ bool dispatchMessageObject(const char* queueName, Message* msg) {
     }
   }
   bool result = true;
-  const std::vector<QueueRecord::Entry> walk = rec->listeners;
+  const std::vector<QueueRecord::Entry> walk = rec->snapshot();
   for (const QueueRecord::Entry& entry : walk) {
     if (!alive) break;  // a listener deleted it
-    if (!holds(*rec, entry)) continue;
+    if (!rec->holds(entry)) continue;
     if (!entry.listener->onMessageObjectReceived(rec->name, msg)) {
       result = false;
       break;

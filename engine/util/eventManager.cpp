@@ -1,5 +1,6 @@
 #include "util/eventManager.h"
 
+#include <algorithm>
 #include <string>
 
 #include "console/console.h"
@@ -13,21 +14,68 @@ IMPLEMENT_CONOBJECT(EventManager);
 //-----------------------------------------------------------------------------
 // The listener on the manager's queue
 
+void EventManagerListener::SubscriberList::add(const Subscriber& sub) {
+  mWhere[sub.listener].push_back(U32(mRecords.size()));
+  mRecords.push_back(sub);
+  ++mLive;
+}
+
+bool EventManagerListener::SubscriberList::removeFirst(SimObject* object, U64* serial) {
+  auto found = object ? mWhere.find(object) : mWhere.end();
+  if (found == mWhere.end()) return false;
+  // Dead records at the end go first, so the last record is a live one.
+  while (!mRecords.back().listener) mRecords.pop_back();
+  std::vector<U32>& mine = found->second;
+  U32 index = mine.front();
+  mine.erase(mine.begin());
+  if (serial) *serial = mRecords[index].serial;
+  U32 last = U32(mRecords.size() - 1);
+  if (index != last) {
+    const Subscriber moved = mRecords[last];
+    mRecords[index] = moved;
+    // The last record has the greatest index of all, so it ends its
+    // object's list of positions.
+    std::vector<U32>& theirs = mWhere.find(moved.listener)->second;
+    theirs.pop_back();
+    theirs.insert(std::lower_bound(theirs.begin(), theirs.end(), index), index);
+  }
+  mRecords.pop_back();
+  --mLive;
+  if (mine.empty()) mWhere.erase(found);
+  return true;
+}
+
+void EventManagerListener::SubscriberList::removeAll(SimObject* object, std::vector<U64>& serials) {
+  auto found = mWhere.find(object);
+  if (found == mWhere.end()) return;
+  for (U32 index : found->second) {
+    serials.push_back(mRecords[index].serial);
+    mRecords[index].listener = nullptr;
+    --mLive;
+  }
+  mWhere.erase(found);
+  U32 dead = U32(mRecords.size()) - mLive;
+  if (dead > 32 && dead > mLive) compact();
+}
+
+void EventManagerListener::SubscriberList::compact() {
+  std::erase_if(mRecords, [](const Subscriber& s) { return !s.listener; });
+  mWhere.clear();
+  for (U32 i = 0; i < mRecords.size(); ++i) mWhere[mRecords[i].listener].push_back(i);
+}
+
 bool EventManagerListener::onMessageReceived(StringTableEntry, const char* event, const char* data) {
   StringTableEntry name = StringTable->lookup(event);
   auto found = name ? mSubscribers.find(name) : mSubscribers.end();
   if (found == mSubscribers.end() || found->second.empty()) return true;
   // Callbacks may subscribe, remove, delete subscribers or the manager: the
   // walk covers the subscriptions present now and skips those gone since.
-  const EventManagerListener::SubscriberList walk = found->second;
+  std::vector<Subscriber> walk;
+  found->second.forEach([&](const Subscriber& s) { walk.push_back(s); });
   SimObjectPtr<SimObject> owner(mOwner);
   for (const Subscriber& sub : walk) {
     if (!owner) return true;
-    auto current = mSubscribers.find(name);
-    if (current == mSubscribers.end()) return true;
-    bool present = false;
-    for (const Subscriber& s : current->second) present = present || s.serial == sub.serial;
-    if (!present) continue;
+    if (!mLive.count(sub.serial)) continue;
     const char* result = Con::executef(sub.listener, 2, sub.callback, data);
     if (*result && !Platform::atob(result)) return false;
   }
@@ -107,18 +155,21 @@ void EventManager::dropSubscribers(StringTableEntry event) {
   if (found == mListener.mSubscribers.end()) return;
   EventManagerListener::SubscriberList list = std::move(found->second);
   mListener.mSubscribers.erase(found);
-  for (const auto& sub : list) forgetIfUnsubscribed(sub.listener);
+  list.forEach([this](const EventManagerListener::Subscriber& sub) {
+    mListener.mLive.erase(sub.serial);
+    noteUnsubscribed(sub.listener);
+  });
 }
 
-bool EventManager::isSubscribedAnywhere(SimObject* object) const {
-  for (const auto& [event, list] : mListener.mSubscribers)
-    for (const auto& sub : list)
-      if (sub.listener == object) return true;
-  return false;
+void EventManager::noteSubscribed(SimObject* object) {
+  if (mSubscriptionCounts[object]++ == 0) deleteNotify(object);
 }
 
-void EventManager::forgetIfUnsubscribed(SimObject* object) {
-  if (!isSubscribedAnywhere(object)) clearNotify(object);
+void EventManager::noteUnsubscribed(SimObject* object) {
+  auto found = mSubscriptionCounts.find(object);
+  if (found == mSubscriptionCounts.end() || --found->second) return;
+  mSubscriptionCounts.erase(found);
+  clearNotify(object);
 }
 
 bool EventManager::postEvent(const char* event, const char* data) {
@@ -127,34 +178,34 @@ bool EventManager::postEvent(const char* event, const char* data) {
 
 bool EventManager::subscribe(SimObject* listener, const char* event, const char* callback) {
   StringTableEntry name = StringTable->insert(event);
-  if (!listener || findEvent(name) < 0) {
+  auto list = mListener.mSubscribers.find(name);
+  if (!listener || list == mListener.mSubscribers.end()) {
     Con::warnf("EventManager::subscribe - %s is not a registered event.", event);
     return false;
   }
   std::string method = callback && *callback ? std::string(callback) : "on" + std::string(event);
-  if (!isSubscribedAnywhere(listener)) deleteNotify(listener);
-  mListener.mSubscribers[name].push_back({listener, StringTable->insert(method.c_str()), name, mNextSerial++});
+  const U64 serial = mNextSerial++;
+  list->second.add({listener, StringTable->insert(method.c_str()), name, serial});
+  mListener.mLive.insert(serial);
+  noteSubscribed(listener);
   return true;
 }
 
 void EventManager::remove(SimObject* listener, const char* event) {
   StringTableEntry name = StringTable->lookup(event);
-  if (!name || findEvent(name) < 0) return;
-  auto found = mListener.mSubscribers.find(name);
-  if (found == mListener.mSubscribers.end()) return;
-  auto& list = found->second;
-  for (U32 i = 0; i < list.size(); ++i) {
-    if (list[i].listener != listener) continue;
-    list[i] = list.back();
-    list.pop_back();
-    forgetIfUnsubscribed(listener);
-    return;
-  }
+  auto found = name ? mListener.mSubscribers.find(name) : mListener.mSubscribers.end();
+  U64 serial = 0;
+  if (found == mListener.mSubscribers.end() || !found->second.removeFirst(listener, &serial)) return;
+  mListener.mLive.erase(serial);
+  noteUnsubscribed(listener);
 }
 
 void EventManager::onDeleteNotify(SimObject* object) {
-  for (auto& [event, list] : mListener.mSubscribers)
-    std::erase_if(list, [object](const EventManagerListener::Subscriber& s) { return s.listener == object; });
+  // The notification itself is spent: only the records go.
+  std::vector<U64> serials;
+  for (auto& [event, list] : mListener.mSubscribers) list.removeAll(object, serials);
+  for (U64 serial : serials) mListener.mLive.erase(serial);
+  mSubscriptionCounts.erase(object);
   Parent::onDeleteNotify(object);
 }
 
@@ -171,10 +222,10 @@ void EventManager::dumpSubscribers(const char* event) const {
     return;
   }
   Con::printf("%s Subscribers", event);
-  for (const auto& sub : found->second) {
+  found->second.forEach([](const EventManagerListener::Subscriber& sub) {
     Namespace* ns = sub.listener->getNamespace();
     Con::printf("   %s -> %s", ns && ns->mName ? ns->mName : "", sub.callback);
-  }
+  });
 }
 
 void EventManager::dumpSubscribers() const {

@@ -7,6 +7,7 @@
 // scripts use, everywhere: registering, subscribing, removing and posting.
 // A deleted subscriber object loses its subscriptions.
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "console/simObject.h"
@@ -17,12 +18,37 @@ class EventManager;
 class EventManagerListener : public Dispatcher::IMessageListener {
  public:
   struct Subscriber {
-    SimObject* listener;
+    SimObject* listener;  // null: a subscription whose object was deleted
     StringTableEntry callback;
     StringTableEntry event;
     U64 serial;  // tells a subscription apart from a later, equal one
   };
-  typedef std::vector<Subscriber> SubscriberList;
+
+  // One event's subscriptions in order. Each object's records are indexed,
+  // so subscribing, removing and dropping a deleted object's records take
+  // no scan of the list.
+  class SubscriberList {
+   public:
+    void add(const Subscriber& sub);
+    // Takes out the object's first record, the last record moving into its
+    // place; false when the object has none here.
+    bool removeFirst(SimObject* object, U64* serial = nullptr);
+    // Takes out every record of the object, keeping the order of the others.
+    void removeAll(SimObject* object, std::vector<U64>& serials);
+    // The records in order; deleted objects' records are skipped by forEach.
+    template <typename Fn>
+    void forEach(Fn fn) const {
+      for (const Subscriber& s : mRecords)
+        if (s.listener) fn(s);
+    }
+    bool empty() const { return mLive == 0; }
+
+   private:
+    std::vector<Subscriber> mRecords;  // dead records have no listener
+    std::unordered_map<SimObject*, std::vector<U32>> mWhere;  // ascending
+    U32 mLive = 0;
+    void compact();
+  };
 
   explicit EventManagerListener(EventManager* owner) : mOwner(owner) {}
 
@@ -31,6 +57,8 @@ class EventManagerListener : public Dispatcher::IMessageListener {
 
   // Keyed by the interned event name.
   std::unordered_map<StringTableEntry, SubscriberList> mSubscribers;
+  // Serials of the subscriptions present, for walks that outlive changes.
+  std::unordered_set<U64> mLive;
 
  private:
   EventManager* mOwner;
@@ -67,11 +95,15 @@ class EventManager : public SimObject {
   EventManagerListener mListener;
   U64 mNextSerial = 1;
 
+  // How many subscriptions each object holds here: its delete notification
+  // is asked for with the first and cleared with the last.
+  std::unordered_map<SimObject*, U32> mSubscriptionCounts;
+
   S32 findEvent(StringTableEntry name) const;
-  bool isSubscribedAnywhere(SimObject* object) const;
   // Drops a subscriber list and the delete notifications it needed.
   void dropSubscribers(StringTableEntry event);
-  void forgetIfUnsubscribed(SimObject* object);
+  void noteSubscribed(SimObject* object);
+  void noteUnsubscribed(SimObject* object);
   static bool setQueueField(ConsoleObject* obj, const char* data);
   friend class EventManagerListener;
 };

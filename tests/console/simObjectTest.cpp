@@ -215,6 +215,24 @@ TEST_F(SimObjects, DeleteNotificationAndPointers) {
   watcher->deleteNotify(c);
   watcher->deleteObject();
   c->deleteObject();
+
+  // Two watches of one object: clearing one leaves the other, whichever
+  // side's list is the longer.
+  auto* second = make<SimTestWatcher>();
+  std::vector<SimObject*> many;
+  for (int i = 0; i < 50; ++i) second->deleteNotify(many.emplace_back(make()));
+  SimObject* d = make();
+  second->deleteNotify(d);
+  second->deleteNotify(d);
+  std::vector<SimObject*> refs(50, d);
+  for (SimObject*& ref : refs) d->registerReference(&ref);
+  second->clearNotify(d);
+  for (SimObject* o : many) o->deleteObject();
+  d->deleteObject();
+  EXPECT_EQ(refs, std::vector<SimObject*>(50, nullptr));
+  ASSERT_EQ(second->told.size(), 51u);
+  EXPECT_EQ(second->told.back(), d);
+  second->deleteObject();
 }
 
 TEST_F(SimObjects, NamespaceChainFromNameClassAndSuperclass) {

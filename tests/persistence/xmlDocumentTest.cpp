@@ -79,11 +79,43 @@ TEST(XmlDocument, NestingBeyondTheBoundIsRefused) {
   };
   for (const Case& c : cases) {
     TiXmlDocument doc;
-    bool refused = XmlFormat::nestingDepth(c.text.c_str()) > XmlFormat::MaxDepth;
+    bool refused = XmlFormat::measure(c.text.c_str()).depth > XmlFormat::MaxDepth;
     EXPECT_EQ(!refused, c.accepted) << c.text.substr(0, 80);
     if (!c.accepted) {
       EXPECT_FALSE(XmlFormat::parse(doc, c.text.c_str()));
       EXPECT_TRUE(doc.Error());
+    }
+  }
+}
+
+TEST(XmlDocument, AttributesAreCountedPerElementAndTooManyRefused) {
+  auto element = [](U32 count) {
+    std::string s = "<r><e";
+    for (U32 i = 0; i < count; ++i) s += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+    return s + " /></r>";
+  };
+  struct Case {
+    std::string text;
+    U32 attributes;
+  } cases[] = {
+      {element(XmlFormat::MaxAttributes), XmlFormat::MaxAttributes},
+      {element(XmlFormat::MaxAttributes + 1), XmlFormat::MaxAttributes + 1},
+      // '=' inside values, bare values and text is no attribute of its own.
+      {"<a x=\"1=2=3\" y='b=c' z=d=e>p=q r=s</a>", 3},
+      {"<r a='1'><b c='1' d='2' e='3'/><b f='1'></b></r><!-- g='1' h='2' i='3' j='4' -->", 3},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(XmlFormat::measure(c.text.c_str()).attributes, c.attributes) << c.text.substr(0, 80);
+    TiXmlDocument doc;
+    bool parsed = XmlFormat::parse(doc, c.text.c_str());
+    if (c.attributes > XmlFormat::MaxAttributes) {
+      EXPECT_FALSE(parsed);
+      EXPECT_TRUE(doc.Error());
+      EXPECT_EQ(doc.FirstChild(), nullptr);
+    } else if (c.attributes == XmlFormat::MaxAttributes) {
+      ASSERT_TRUE(parsed) << doc.ErrorDesc();
+      EXPECT_EQ(std::string(doc.FirstChildElement()->FirstChildElement()->LastAttribute()->Name()),
+                "a" + std::to_string(XmlFormat::MaxAttributes - 1));
     }
   }
 }

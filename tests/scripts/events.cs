@@ -51,6 +51,17 @@ echo(isObject(Ben), " ", %em.postEvent("Whistle", "full time"));
 echo(%em.postEvent("Goal", "5-0"));
 %em.dumpSubscribers("Whistle");
 
+echo("-- the first of an object's subscriptions removed, the last one moving in");
+%em.subscribe(Ann, "Foul", "onGoal");
+%em.subscribe(Cat, "Foul", "onGoal");
+%em.subscribe(Ann, "Foul", "shout");
+%em.subscribe(Cat, "Foul", "shout");
+%em.remove(Ann, "Foul");
+echo(%em.postEvent("Foul", "card"));
+%em.remove(Ann, "Foul");
+%em.remove(Ann, "Foul");
+echo(%em.postEvent("Foul", "penalty"));
+
 echo("-- unregistering");
 %em.unregisterEvent("Goal");
 %em.dumpEvents();
