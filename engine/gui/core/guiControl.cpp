@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <strings.h>
 #include <string>
 
@@ -342,8 +343,9 @@ struct WalkFrame {
 // next walk, and a control deleted meanwhile is not visited.
 template <typename Enter, typename Visit>
 void walkChildrenFirst(GuiControl* top, Enter enter, Visit visit) {
-  std::vector<SimObjectPtr<GuiControl>> pending;
-  std::vector<WalkFrame> stack;
+  // Deques: growing never copies the safe pointers already held.
+  std::deque<SimObjectPtr<GuiControl>> pending;
+  std::deque<WalkFrame> stack;
   auto open = [&](GuiControl* ctrl) {
     const U32 first = U32(pending.size());
     for (U32 i = 0; i < ctrl->size(); i++)
