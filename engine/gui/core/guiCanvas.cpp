@@ -405,11 +405,19 @@ void GuiCanvas::findMouseControl(const GuiEvent& event) {
     mMouseControl = nullptr;
     return;
   }
-  GuiControl* hit = findHitControl(event.mousePoint, -1);
+  SimObjectPtr<GuiControl> self(this), hit = findHitControl(event.mousePoint, -1);
   if (hit == mMouseControl.getObject()) return;
+  // The leave callback may delete the control under the mouse or the canvas.
   if (GuiControl* old = mMouseControl) old->onMouseLeave(event);
-  mMouseControl = hit;
+  if (!self) return;
+  mMouseControl = hit.getObject();
   if (hit) hit->onMouseEnter(event);
+}
+
+bool GuiCanvas::findMouseControlSafely(const GuiEvent& event) {
+  SimObjectPtr<GuiControl> self(this);
+  findMouseControl(event);
+  return self;
 }
 
 void GuiCanvas::refreshMouseControl() {
@@ -434,10 +442,12 @@ void GuiCanvas::mouseUnlock(GuiControl* lockingControl) {
   GuiEvent event = mLastEvent;
   event.mousePoint = getCursorPos();
   GuiControl* hit = findHitControl(event.mousePoint, -1);
+  SimObjectPtr<GuiControl> self(this);
   if (hit != lockingControl) {
     mMouseControl = hit;
     mMouseControlClicked = false;
     if (hit) hit->onMouseEnter(event);
+    if (!self) return;
   }
   mMouseCapturedControl = nullptr;
 }
@@ -451,12 +461,13 @@ void GuiCanvas::checkLockMouseMove(const GuiEvent& event) {
   GuiControl* locked = mMouseCapturedControl;
   GuiControl* hit = findHitControl(event.mousePoint, -1);
   if (hit == mMouseControl.getObject()) return;
+  SimObjectPtr<GuiControl> self(this), stillHit(hit);
   if (mMouseControl.getObject() == locked) {
     if (locked) locked->onMouseLeave(event);
   } else if (hit == locked && locked) {
     locked->onMouseEnter(event);
   }
-  mMouseControl = hit;
+  if (self) mMouseControl = stillHit.getObject();
 }
 
 // ---------------------------------------------------------------------------
@@ -488,7 +499,7 @@ void GuiCanvas::rootMouseUp(const GuiEvent& event) {
     locked->onMouseUp(event);
     return;
   }
-  findMouseControl(event);
+  if (!findMouseControlSafely(event)) return;
   if (GuiControl* over = mMouseControl) over->onMouseUp(event);
 }
 
@@ -498,7 +509,7 @@ void GuiCanvas::rootMouseMove(const GuiEvent& event) {
     if (GuiControl* locked = mMouseCapturedControl) locked->onMouseMove(event);
     return;
   }
-  findMouseControl(event);
+  if (!findMouseControlSafely(event)) return;
   if (GuiControl* over = mMouseControl) over->onMouseMove(event);
 }
 
@@ -508,7 +519,7 @@ void GuiCanvas::rootMouseDragged(const GuiEvent& event) {
     if (GuiControl* locked = mMouseCapturedControl) locked->onMouseDragged(event);
     return;
   }
-  findMouseControl(event);
+  if (!findMouseControlSafely(event)) return;
   if (GuiControl* over = mMouseControl) over->onMouseDragged(event);
 }
 
@@ -518,7 +529,7 @@ void GuiCanvas::rootRightMouseDown(const GuiEvent& event) {
     locked->onRightMouseDown(event);
     return;
   }
-  findMouseControl(event);
+  if (!findMouseControlSafely(event)) return;
   if (GuiControl* over = mMouseControl) over->onRightMouseDown(event);
 }
 
@@ -528,7 +539,7 @@ void GuiCanvas::rootRightMouseUp(const GuiEvent& event) {
     locked->onRightMouseUp(event);
     return;
   }
-  findMouseControl(event);
+  if (!findMouseControlSafely(event)) return;
   if (GuiControl* over = mMouseControl) over->onRightMouseUp(event);
 }
 
@@ -538,7 +549,7 @@ void GuiCanvas::rootRightMouseDragged(const GuiEvent& event) {
     if (GuiControl* locked = mMouseCapturedControl) locked->onRightMouseDragged(event);
     return;
   }
-  findMouseControl(event);
+  if (!findMouseControlSafely(event)) return;
   if (GuiControl* over = mMouseControl) over->onRightMouseDragged(event);
 }
 
@@ -548,7 +559,7 @@ void GuiCanvas::rootMiddleMouseDown(const GuiEvent& event) {
     locked->onMiddleMouseDown(event);
     return;
   }
-  findMouseControl(event);
+  if (!findMouseControlSafely(event)) return;
   if (GuiControl* over = mMouseControl) over->onMiddleMouseDown(event);
 }
 
@@ -558,7 +569,7 @@ void GuiCanvas::rootMiddleMouseUp(const GuiEvent& event) {
     locked->onMiddleMouseUp(event);
     return;
   }
-  findMouseControl(event);
+  if (!findMouseControlSafely(event)) return;
   if (GuiControl* over = mMouseControl) over->onMiddleMouseUp(event);
 }
 
@@ -568,20 +579,20 @@ void GuiCanvas::rootMiddleMouseDragged(const GuiEvent& event) {
     if (GuiControl* locked = mMouseCapturedControl) locked->onMiddleMouseDragged(event);
     return;
   }
-  findMouseControl(event);
+  if (!findMouseControlSafely(event)) return;
   if (GuiControl* over = mMouseControl) over->onMiddleMouseDragged(event);
 }
 
 bool GuiCanvas::rootMouseWheelUp(const GuiEvent& event) {
   if (GuiControl* locked = mMouseCapturedControl) return locked->onMouseWheelUp(event);
-  findMouseControl(event);
+  if (!findMouseControlSafely(event)) return true;
   if (GuiControl* over = mMouseControl) return over->onMouseWheelUp(event);
   return false;
 }
 
 bool GuiCanvas::rootMouseWheelDown(const GuiEvent& event) {
   if (GuiControl* locked = mMouseCapturedControl) return locked->onMouseWheelDown(event);
-  findMouseControl(event);
+  if (!findMouseControlSafely(event)) return true;
   if (GuiControl* over = mMouseControl) return over->onMouseWheelDown(event);
   return false;
 }
@@ -705,7 +716,10 @@ void GuiCanvas::dispatchMouseMove() {
 }
 
 bool GuiCanvas::processInputEvent(const InputEvent& event) {
+  // A key callback that deletes the canvas ends the routing: the event is taken.
+  SimObjectPtr<GuiControl> self(this);
   if (GuiControl* focus = mFirstResponder; focus && focus->onInputEvent(event)) return true;
+  if (!self) return true;
 
   if (event.deviceType == KeyboardDeviceType) {
     mLastEvent.ascii = event.ascii;
@@ -715,20 +729,22 @@ bool GuiCanvas::processInputEvent(const InputEvent& event) {
     switch (event.action) {
       case SI_MAKE:
         if (GuiControl* focus = mFirstResponder; focus && focus->onKeyDown(mLastEvent)) return true;
+        if (!self) return true;
         if (mCursorEnabled && event.objInst == KEY_TAB && !empty()) {
           if (event.modifier & SI_SHIFT) {
-            if (tabPrev()) return true;
+            if (tabPrev() || !self) return true;
           } else if (event.modifier == 0) {
-            if (tabNext()) return true;
+            if (tabNext() || !self) return true;
           }
         }
         return fireAccelerator(event, true);
       case SI_BREAK:
         if (GuiControl* focus = mFirstResponder; focus && focus->onKeyUp(mLastEvent)) return true;
+        if (!self) return true;
         return fireAccelerator(event, false);
       case SI_REPEAT:
         // Every repeat is the GUI's, handled or not.
-        if (!fireAccelerator(event, true))
+        if (!fireAccelerator(event, true) && self)
           if (GuiControl* focus = mFirstResponder) focus->onKeyRepeat(mLastEvent);
         return true;
       default:

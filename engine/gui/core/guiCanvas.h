@@ -53,6 +53,8 @@ class GuiCanvas : public GuiControl {
 
   // ---- virtual operations added by the canvas, in slot order
   virtual void findMouseControl(const GuiEvent& event);
+  // findMouseControl; false when one of its callbacks deleted the canvas.
+  bool findMouseControlSafely(const GuiEvent& event);
   virtual void refreshMouseControl();
   virtual void renderFrame(bool preRenderOnly, bool bufferSwap = true);
   virtual void paint();
