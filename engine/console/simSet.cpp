@@ -275,7 +275,13 @@ void SimGroup::addObject(SimObject* obj) {
     Con::errorf("SimGroup::addObject - (%d) can't add its own ancestor (%d)!", S32(getId()), S32(obj->getId()));
     return;
   }
-  if (obj->mGroup) obj->mGroup->removeObject(obj);
+  if (obj->mGroup) {
+    // Leaving the old group runs its callbacks (a control goes to sleep),
+    // which may delete the object or this group, or place it elsewhere.
+    SimObjectPtr<SimObject> self(this), alive(obj);
+    obj->mGroup->removeObject(obj);
+    if (!self || !alive || obj->mGroup) return;
+  }
   obj->mGroup = this;
   nameDictionary.insert(obj);
   objectList.push_back(obj);

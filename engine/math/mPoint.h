@@ -19,14 +19,24 @@ class Point2I {
 
   bool operator==(const Point2I& p) const { return x == p.x && y == p.y; }
   bool operator!=(const Point2I& p) const { return !(*this == p); }
-  Point2I operator+(const Point2I& p) const { return {x + p.x, y + p.y}; }
-  Point2I operator-(const Point2I& p) const { return {x - p.x, y - p.y}; }
-  Point2I operator*(S32 s) const { return {x * s, y * s}; }
-  Point2I operator/(S32 s) const { return {x / s, y / s}; }
-  Point2I operator-() const { return {-x, -y}; }
-  Point2I& operator+=(const Point2I& p) { x += p.x; y += p.y; return *this; }
-  Point2I& operator-=(const Point2I& p) { x -= p.x; y -= p.y; return *this; }
-  Point2I& operator*=(S32 s) { x *= s; y *= s; return *this; }
+  // Sums, differences and products saturate at the ends of the S32 range:
+  // positions and extents come from scripts and may be anything.
+  Point2I operator+(const Point2I& p) const { return {satAdd(x, p.x), satAdd(y, p.y)}; }
+  Point2I operator-(const Point2I& p) const { return {satSub(x, p.x), satSub(y, p.y)}; }
+  Point2I operator*(S32 s) const { return {satMul(x, s), satMul(y, s)}; }
+  Point2I operator/(S32 s) const { return {satDiv(x, s), satDiv(y, s)}; }
+  Point2I operator-() const { return {satSub(0, x), satSub(0, y)}; }
+  Point2I& operator+=(const Point2I& p) { return *this = *this + p; }
+  Point2I& operator-=(const Point2I& p) { return *this = *this - p; }
+  Point2I& operator*=(S32 s) { return *this = *this * s; }
+
+  static constexpr S32 clampS64(S64 v) {
+    return v > S64(S32_MAX) ? S32_MAX : v < S64(S32_MIN) ? S32_MIN : S32(v);
+  }
+  static constexpr S32 satAdd(S32 a, S32 b) { return clampS64(S64(a) + b); }
+  static constexpr S32 satSub(S32 a, S32 b) { return clampS64(S64(a) - b); }
+  static constexpr S32 satMul(S32 a, S32 b) { return clampS64(S64(a) * b); }
+  static constexpr S32 satDiv(S32 a, S32 b) { return clampS64(S64(a) / b); }
 };
 
 class Point2F {

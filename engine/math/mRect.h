@@ -15,8 +15,11 @@ class RectI {
   void set(S32 x, S32 y, S32 w, S32 h) { point.set(x, y); extent.set(w, h); }
 
   bool isValidRect() const { return extent.x > 0 && extent.y > 0; }
+  // Edges are worked out in 64 bits: a corner and an extent from a script
+  // may each be at the end of the S32 range.
   bool pointInRect(const Point2I& p) const {
-    return p.x >= point.x && p.x < point.x + extent.x && p.y >= point.y && p.y < point.y + extent.y;
+    return p.x >= point.x && S64(p.x) < S64(point.x) + extent.x && p.y >= point.y &&
+           S64(p.y) < S64(point.y) + extent.y;
   }
   // The overlap of the two rectangles; false (out untouched) when they do not overlap.
   bool intersect(const RectI& other, RectI& out) const;

@@ -131,8 +131,8 @@ void qglDrawRectCorners(const Point2I& upperLeft, const Point2I& lowerRight, con
 }
 
 void qglDrawRect(const RectI& rect, const ColorI& color) {
-  qglDrawRectCorners(rect.point,
-                     Point2I(rect.point.x + rect.extent.x - 1, rect.point.y + rect.extent.y - 1), color);
+  // Corners saturate: a rectangle may reach the end of the S32 range.
+  qglDrawRectCorners(rect.point, rect.point + rect.extent - Point2I(1, 1), color);
 }
 
 void qglDrawRectFillCorners(const Point2I& upperLeft, const Point2I& lowerRight, const ColorI& color) {
@@ -142,7 +142,8 @@ void qglDrawRectFillCorners(const Point2I& upperLeft, const Point2I& lowerRight,
 
 void qglDrawRectFill(const RectI& rect, const ColorI& color) {
   beginFlat(color);
-  glRecti(rect.point.x, rect.point.y, rect.point.x + rect.extent.x, rect.point.y + rect.extent.y);
+  const Point2I end = rect.point + rect.extent;
+  glRecti(rect.point.x, rect.point.y, end.x, end.y);
 }
 
 // Squares and cubes ----------------------------------------------------------

@@ -75,8 +75,9 @@ bool GuiFormCtrl::onWake() {
 }
 
 void GuiFormCtrl::onSleep() {
-  Parent::onSleep();
+  // Own teardown first: the script's "onSleep" may delete the control.
   mFont.purge();
+  Parent::onSleep();
 }
 
 void GuiFormCtrl::setCaption(const char* caption) {

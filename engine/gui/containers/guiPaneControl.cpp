@@ -43,8 +43,9 @@ bool GuiPaneControl::onWake() {
 }
 
 void GuiPaneControl::onSleep() {
-  Parent::onSleep();
+  // Own teardown first: the script's "onSleep" may delete the control.
   mFont.purge();
+  Parent::onSleep();
 }
 
 void GuiPaneControl::setCaptionID(const char* variableName) {

@@ -90,8 +90,9 @@ bool GuiScrollCtrl::onWake() {
 }
 
 void GuiScrollCtrl::onSleep() {
-  Parent::onSleep();
+  // Own teardown first: the script's "onSleep" may delete the control.
   mTextureHandle.release();
+  Parent::onSleep();
 }
 
 // ---------------------------------------------------------------------------

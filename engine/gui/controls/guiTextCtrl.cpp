@@ -52,8 +52,9 @@ bool GuiTextCtrl::onWake() {
 }
 
 void GuiTextCtrl::onSleep() {
-  Parent::onSleep();
+  // Own teardown first: the script's "onSleep" may delete the control.
   mFont.purge();
+  Parent::onSleep();
 }
 
 void GuiTextCtrl::onRender(Point2I offset, const RectI& updateRect) {

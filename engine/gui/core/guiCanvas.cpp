@@ -39,17 +39,32 @@ bool isModal(const GuiControl* ctrl) {
   return profile && profile->mModal;
 }
 
+// A float cursor coordinate as an integer, truncated and held inside the
+// S32 range (a script may put the cursor anywhere).
+S32 toS32(F64 v) {
+  if (!(v == v)) return 0;
+  return S32(std::clamp(v, F64(S32_MIN), F64(S32_MAX)));
+}
+
 GuiControl* childAt(const GuiCanvas* canvas, U32 i) { return static_cast<GuiControl*>(canvas->at(i)); }
 
-// Gives a control back to "GuiGroup"; leaving the canvas puts it to sleep.
+// Gives a control back to "GuiGroup". Leaving the canvas puts it to sleep
+// first, whose callbacks may delete it.
 void giveBackToGuiGroup(GuiCanvas* canvas, GuiControl* ctrl) {
-  if (SimGroup* guiGroup = Sim::getGuiGroup())
-    guiGroup->addObject(ctrl);
-  else
-    canvas->removeObject(ctrl);
+  SimObjectPtr<GuiControl> alive(ctrl);
+  canvas->removeObject(ctrl);
+  if (!alive || ctrl->getGroup()) return;
+  if (SimGroup* guiGroup = Sim::getGuiGroup()) guiGroup->addObject(ctrl);
+}
+
+std::vector<GuiCanvas*>& canvasList() {
+  static std::vector<GuiCanvas*> list;
+  return list;
 }
 
 }  // namespace
+
+const std::vector<GuiCanvas*>& GuiCanvas::getCanvases() { return canvasList(); }
 
 GuiCanvas::GuiCanvas() {
   mBounds.extent.set(320, 320);
@@ -60,10 +75,12 @@ GuiCanvas::GuiCanvas() {
   mHoverStart = Platform::getRealMilliseconds();
   mHoverPos = getCursorPos();
   resetUpdateRegions();
+  canvasList().push_back(this);
 }
 
 GuiCanvas::~GuiCanvas() {
   if (Canvas == this) Canvas = nullptr;
+  std::erase(canvasList(), this);
 }
 
 // ---------------------------------------------------------------------------
@@ -77,26 +94,33 @@ void GuiCanvas::maintainSizing() {
   mBounds.point.set(0, 0);
   mBounds.extent = size;
   bool changed = false;
-  forEach([&](SimObject* obj) {
-    auto* ctrl = static_cast<GuiControl*>(obj);
+  SimObjectPtr<GuiControl> self(this);
+  forEachChild([&](GuiControl* ctrl) {
     if (!ctrl->getPosition().isZero() || ctrl->getExtent() != size) {
       ctrl->resize(Point2I(0, 0), size);
       changed = true;
     }
   });
-  if (changed) resetUpdateRegions();
+  if (changed && self) resetUpdateRegions();
 }
+
+namespace {
+// The smallest rectangle holding both, worked out in 64 bits and pressed
+// back into the S32 range: script positions and extents may be anything.
+RectI unite(const RectI& a, const RectI& b) {
+  const S64 left = std::min<S64>(a.point.x, b.point.x), top = std::min<S64>(a.point.y, b.point.y);
+  const S64 right = std::max(S64(a.point.x) + a.extent.x, S64(b.point.x) + b.extent.x);
+  const S64 bottom = std::max(S64(a.point.y) + a.extent.y, S64(b.point.y) + b.extent.y);
+  return RectI(S32(left), S32(top), Point2I::clampS64(right - left), Point2I::clampS64(bottom - top));
+}
+}  // namespace
 
 void GuiCanvas::addUpdateRegion(Point2I pos, Point2I ext) {
   if (mCurUpdateRect.extent.x == 0) {
     mCurUpdateRect.set(pos, ext);
     return;
   }
-  S32 left = std::min(mCurUpdateRect.point.x, pos.x);
-  S32 top = std::min(mCurUpdateRect.point.y, pos.y);
-  S32 right = std::max(mCurUpdateRect.point.x + mCurUpdateRect.extent.x, pos.x + ext.x);
-  S32 bottom = std::max(mCurUpdateRect.point.y + mCurUpdateRect.extent.y, pos.y + ext.y);
-  mCurUpdateRect.set(left, top, right - left, bottom - top);
+  mCurUpdateRect = unite(mCurUpdateRect, RectI(pos, ext));
 }
 
 void GuiCanvas::resetUpdateRegions() {
@@ -107,16 +131,7 @@ void GuiCanvas::resetUpdateRegions() {
 
 void GuiCanvas::buildUpdateUnion(RectI* updateUnion) {
   // Empty rectangles count at their stored position too.
-  const RectI* rects[3] = {&mOldUpdateRects[0], &mOldUpdateRects[1], &mCurUpdateRect};
-  S32 left = rects[0]->point.x, top = rects[0]->point.y;
-  S32 right = left + rects[0]->extent.x, bottom = top + rects[0]->extent.y;
-  for (const RectI* r : rects) {
-    left = std::min(left, r->point.x);
-    top = std::min(top, r->point.y);
-    right = std::max(right, r->point.x + r->extent.x);
-    bottom = std::max(bottom, r->point.y + r->extent.y);
-  }
-  updateUnion->set(left, top, right - left, bottom - top);
+  *updateUnion = unite(unite(mOldUpdateRects[0], mOldUpdateRects[1]), mCurUpdateRect);
   mOldUpdateRects[0] = mOldUpdateRects[1];
   mOldUpdateRects[1] = mCurUpdateRect;
   mCurUpdateRect.set(0, 0, 0, 0);
@@ -145,7 +160,10 @@ void GuiCanvas::renderFrame(bool preRenderOnly, bool bufferSwap) {
   Platform::getWindowSize(width, height);
   if (width <= 0 || height <= 0) return;
 
+  // Callbacks of the controls may delete the canvas at any step.
+  SimObjectPtr<GuiControl> self(this);
   maintainSizing();
+  if (!self) return;
 
   if (mProfile) {
     const ColorI& c = mProfile->mFillColor;
@@ -156,7 +174,7 @@ void GuiCanvas::renderFrame(bool preRenderOnly, bool bufferSwap) {
   glClear(GL_COLOR_BUFFER_BIT);
 
   preRender();
-  if (preRenderOnly) return;
+  if (!self || preRenderOnly) return;
 
   resetUpdateRegions();
 
@@ -170,13 +188,13 @@ void GuiCanvas::renderFrame(bool preRenderOnly, bool bufferSwap) {
   if (mLastCursorEnabled && mLastCursor) {
     const Point2I& spot = mLastCursor->getHotSpot();
     const Point2I& ext = mLastCursor->getExtent();
-    addUpdateRegion(Point2I(mLastCursorPt.x - spot.x - 2, mLastCursorPt.y - spot.y - 2), Point2I(ext.x + 4, ext.y + 4));
+    addUpdateRegion(mLastCursorPt - spot - Point2I(2, 2), ext + Point2I(4, 4));
   }
   const Point2I cursorPos = getCursorPos();
   if (show && cursor) {
     const Point2I& spot = cursor->getHotSpot();
     const Point2I& ext = cursor->getExtent();
-    addUpdateRegion(Point2I(cursorPos.x - spot.x - 2, cursorPos.y - spot.y - 2), Point2I(ext.x + 4, ext.y + 4));
+    addUpdateRegion(cursorPos - spot - Point2I(2, 2), ext + Point2I(4, 4));
   }
   mLastCursorEnabled = show;
   mLastCursorPt = cursorPos;
@@ -187,12 +205,12 @@ void GuiCanvas::renderFrame(bool preRenderOnly, bool bufferSwap) {
   RectI screen(0, 0, width, height);
   if (updateUnion.intersect(screen, updateUnion)) {
     // Children of the canvas draw whether or not they are visible.
-    forEach([&](SimObject* obj) {
-      auto* ctrl = static_cast<GuiControl*>(obj);
+    forEachChild([&](GuiControl* ctrl) {
       qglSetClipRect(updateUnion);
       glDisable(GL_CULL_FACE);
       ctrl->onRender(ctrl->getPosition(), updateUnion);
     });
+    if (!self) return;
 
     if (GuiControl* over = mMouseControl) {
       const U32 now = Platform::getRealMilliseconds();
@@ -245,36 +263,41 @@ void GuiCanvas::rebuildAcceleratorMap(bool allLayers) {
   }
 }
 
+// Each step may run callbacks that delete the new content, the canvas or
+// other children; the steps after such a deletion are left out.
 void GuiCanvas::setContentControl(GuiControl* gui) {
   if (!gui || gui == this || (!empty() && at(0) == gui)) return;
+  SimObjectPtr<GuiControl> self(this), content(gui);
 
   // The old content and every other dialog on layer 0 go back to GuiGroup.
-  ObjectList children = objectList;
-  for (SimObject* obj : children) {
-    auto* ctrl = static_cast<GuiControl*>(obj);
-    if (ctrl != gui && ctrl->getLayer() == 0 && isMember(ctrl)) giveBackToGuiGroup(this, ctrl);
-  }
+  forEachChild([&](GuiControl* ctrl) {
+    if (content && ctrl != gui && ctrl->getLayer() == 0) giveBackToGuiGroup(this, ctrl);
+  });
+  if (!self || !content) return;
 
   // A control that is still asleep ignores this; it finds its first
   // tabbable control itself when it wakes.
   if (GuiControl* tab = gui->findFirstTabable()) tab->setFirstResponder();
+  if (!self || !content) return;
 
   if (empty() || at(0) != gui) {
     addObject(gui);
-    if (size() >= 2 && at(0) != gui) reOrder(gui, at(0));
+    if (!self) return;
+    if (content && isMember(gui) && size() >= 2 && at(0) != gui) reOrder(gui, at(0));
   }
 
   resetUpdateRegions();
   rebuildAcceleratorMap(true);
   refreshMouseControl();
-  maintainSizing();
+  if (self) maintainSizing();
 }
 
 void GuiCanvas::pushDialogControl(GuiControl* gui, S32 layer) {
   if (!gui || gui == this) return;
+  SimObjectPtr<GuiControl> self(this), dialog(gui);
   gui->setLayer(layer);
   addObject(gui);
-  if (!isMember(gui)) return;
+  if (!self || !dialog || !isMember(gui)) return;
 
   // Ordered by layer, and within a layer by the time of the push.
   for (U32 i = 0; i < size(); ++i) {
@@ -285,13 +308,17 @@ void GuiCanvas::pushDialogControl(GuiControl* gui, S32 layer) {
     }
   }
 
+  const bool modal = isModal(gui);
   gui->onDialogPush();
-  if (GuiControl* tab = gui->findFirstTabable()) tab->setFirstResponder();
+  if (!self) return;
+  if (dialog)
+    if (GuiControl* tab = gui->findFirstTabable()) tab->setFirstResponder();
+  if (!self) return;
 
   resetUpdateRegions();
   rebuildAcceleratorMap(false);
   refreshMouseControl();
-  if (isModal(gui)) Platform::pushCursor(0);
+  if (modal) Platform::pushCursor(0);
 }
 
 void GuiCanvas::popDialogControl(GuiControl* gui) {
@@ -303,15 +330,19 @@ void GuiCanvas::popDialogControl(GuiControl* gui) {
     gui = childAt(this, size() - 1);
   }
 
+  SimObjectPtr<GuiControl> self(this), dialog(gui);
   gui->onDialogPop();
-  // The pop callback may have moved or deleted it already.
-  if (isMember(gui)) giveBackToGuiGroup(this, gui);
+  // The pop callback may have moved or deleted it, or the canvas.
+  if (!self) return;
+  if (dialog && isMember(gui)) giveBackToGuiGroup(this, gui);
+  if (!self) return;
 
   if (empty()) {
     setFirstResponder(nullptr);
   } else if (GuiControl* focus = childAt(this, size() - 1)->getFirstResponder()) {
     focus->setFirstResponder();
   }
+  if (!self) return;
 
   resetUpdateRegions();
   rebuildAcceleratorMap(false);
@@ -351,7 +382,7 @@ void GuiCanvas::setCursorPos(const Point2I& pt) {
   Platform::setCursorPos(pt.x, pt.y);
 }
 
-Point2I GuiCanvas::getCursorPos() { return Point2I(S32(mCursorPt.x), S32(mCursorPt.y)); }
+Point2I GuiCanvas::getCursorPos() { return Point2I(toS32(mCursorPt.x), toS32(mCursorPt.y)); }
 
 void GuiCanvas::showCursor(bool state) {
   mShowCursor = state;
@@ -374,11 +405,19 @@ void GuiCanvas::findMouseControl(const GuiEvent& event) {
     mMouseControl = nullptr;
     return;
   }
-  GuiControl* hit = findHitControl(event.mousePoint, -1);
+  SimObjectPtr<GuiControl> self(this), hit = findHitControl(event.mousePoint, -1);
   if (hit == mMouseControl.getObject()) return;
+  // The leave callback may delete the control under the mouse or the canvas.
   if (GuiControl* old = mMouseControl) old->onMouseLeave(event);
-  mMouseControl = hit;
+  if (!self) return;
+  mMouseControl = hit.getObject();
   if (hit) hit->onMouseEnter(event);
+}
+
+bool GuiCanvas::findMouseControlSafely(const GuiEvent& event) {
+  SimObjectPtr<GuiControl> self(this);
+  findMouseControl(event);
+  return self;
 }
 
 void GuiCanvas::refreshMouseControl() {
@@ -403,10 +442,12 @@ void GuiCanvas::mouseUnlock(GuiControl* lockingControl) {
   GuiEvent event = mLastEvent;
   event.mousePoint = getCursorPos();
   GuiControl* hit = findHitControl(event.mousePoint, -1);
+  SimObjectPtr<GuiControl> self(this);
   if (hit != lockingControl) {
     mMouseControl = hit;
     mMouseControlClicked = false;
     if (hit) hit->onMouseEnter(event);
+    if (!self) return;
   }
   mMouseCapturedControl = nullptr;
 }
@@ -420,12 +461,13 @@ void GuiCanvas::checkLockMouseMove(const GuiEvent& event) {
   GuiControl* locked = mMouseCapturedControl;
   GuiControl* hit = findHitControl(event.mousePoint, -1);
   if (hit == mMouseControl.getObject()) return;
+  SimObjectPtr<GuiControl> self(this), stillHit(hit);
   if (mMouseControl.getObject() == locked) {
     if (locked) locked->onMouseLeave(event);
   } else if (hit == locked && locked) {
     locked->onMouseEnter(event);
   }
-  mMouseControl = hit;
+  if (self) mMouseControl = stillHit.getObject();
 }
 
 // ---------------------------------------------------------------------------
@@ -433,6 +475,7 @@ void GuiCanvas::checkLockMouseMove(const GuiEvent& event) {
 
 void GuiCanvas::rootMouseDown(const GuiEvent& event) {
   mMouseButtonDown = true;
+  SimObjectPtr<GuiControl> self(this);
   if (GuiControl* locked = mMouseCapturedControl) {
     locked->onMouseDown(event);
   } else {
@@ -447,7 +490,7 @@ void GuiCanvas::rootMouseDown(const GuiEvent& event) {
       }
     }
   }
-  if (mMouseControl) mMouseControlClicked = true;
+  if (self && mMouseControl) mMouseControlClicked = true;
 }
 
 void GuiCanvas::rootMouseUp(const GuiEvent& event) {
@@ -456,7 +499,7 @@ void GuiCanvas::rootMouseUp(const GuiEvent& event) {
     locked->onMouseUp(event);
     return;
   }
-  findMouseControl(event);
+  if (!findMouseControlSafely(event)) return;
   if (GuiControl* over = mMouseControl) over->onMouseUp(event);
 }
 
@@ -466,7 +509,7 @@ void GuiCanvas::rootMouseMove(const GuiEvent& event) {
     if (GuiControl* locked = mMouseCapturedControl) locked->onMouseMove(event);
     return;
   }
-  findMouseControl(event);
+  if (!findMouseControlSafely(event)) return;
   if (GuiControl* over = mMouseControl) over->onMouseMove(event);
 }
 
@@ -476,7 +519,7 @@ void GuiCanvas::rootMouseDragged(const GuiEvent& event) {
     if (GuiControl* locked = mMouseCapturedControl) locked->onMouseDragged(event);
     return;
   }
-  findMouseControl(event);
+  if (!findMouseControlSafely(event)) return;
   if (GuiControl* over = mMouseControl) over->onMouseDragged(event);
 }
 
@@ -486,7 +529,7 @@ void GuiCanvas::rootRightMouseDown(const GuiEvent& event) {
     locked->onRightMouseDown(event);
     return;
   }
-  findMouseControl(event);
+  if (!findMouseControlSafely(event)) return;
   if (GuiControl* over = mMouseControl) over->onRightMouseDown(event);
 }
 
@@ -496,7 +539,7 @@ void GuiCanvas::rootRightMouseUp(const GuiEvent& event) {
     locked->onRightMouseUp(event);
     return;
   }
-  findMouseControl(event);
+  if (!findMouseControlSafely(event)) return;
   if (GuiControl* over = mMouseControl) over->onRightMouseUp(event);
 }
 
@@ -506,7 +549,7 @@ void GuiCanvas::rootRightMouseDragged(const GuiEvent& event) {
     if (GuiControl* locked = mMouseCapturedControl) locked->onRightMouseDragged(event);
     return;
   }
-  findMouseControl(event);
+  if (!findMouseControlSafely(event)) return;
   if (GuiControl* over = mMouseControl) over->onRightMouseDragged(event);
 }
 
@@ -516,7 +559,7 @@ void GuiCanvas::rootMiddleMouseDown(const GuiEvent& event) {
     locked->onMiddleMouseDown(event);
     return;
   }
-  findMouseControl(event);
+  if (!findMouseControlSafely(event)) return;
   if (GuiControl* over = mMouseControl) over->onMiddleMouseDown(event);
 }
 
@@ -526,7 +569,7 @@ void GuiCanvas::rootMiddleMouseUp(const GuiEvent& event) {
     locked->onMiddleMouseUp(event);
     return;
   }
-  findMouseControl(event);
+  if (!findMouseControlSafely(event)) return;
   if (GuiControl* over = mMouseControl) over->onMiddleMouseUp(event);
 }
 
@@ -536,38 +579,41 @@ void GuiCanvas::rootMiddleMouseDragged(const GuiEvent& event) {
     if (GuiControl* locked = mMouseCapturedControl) locked->onMiddleMouseDragged(event);
     return;
   }
-  findMouseControl(event);
+  if (!findMouseControlSafely(event)) return;
   if (GuiControl* over = mMouseControl) over->onMiddleMouseDragged(event);
 }
 
 bool GuiCanvas::rootMouseWheelUp(const GuiEvent& event) {
   if (GuiControl* locked = mMouseCapturedControl) return locked->onMouseWheelUp(event);
-  findMouseControl(event);
+  if (!findMouseControlSafely(event)) return true;
   if (GuiControl* over = mMouseControl) return over->onMouseWheelUp(event);
   return false;
 }
 
 bool GuiCanvas::rootMouseWheelDown(const GuiEvent& event) {
   if (GuiControl* locked = mMouseCapturedControl) return locked->onMouseWheelDown(event);
-  findMouseControl(event);
+  if (!findMouseControlSafely(event)) return true;
   if (GuiControl* over = mMouseControl) return over->onMouseWheelDown(event);
   return false;
 }
 
 void GuiCanvas::rootScreenTouchDown(const GuiEvent& event) {
   mMouseButtonDown = true;
+  SimObjectPtr<GuiControl> self(this);
   for (S32 i = S32(size()) - 1; i >= 0; --i) {
     if (U32(i) >= size()) continue;
     GuiControl* ctrl = childAt(this, U32(i));
-    GuiControl* hit = ctrl->findHitControl(event.mousePoint - ctrl->getPosition(), -1);
+    SimObjectPtr<GuiControl> hit = ctrl->findHitControl(event.mousePoint - ctrl->getPosition(), -1);
     GuiControl* locked = mMouseCapturedControl;
+    // The leave callback may delete the hit control or the canvas.
     if (locked && hit != locked) locked->onMouseLeave(event);
+    if (!self) return;
     if (hit && (hit->isActive() || isModal(hit))) {
       hit->onMouseDown(event);
       break;
     }
   }
-  if (mMouseControl) mMouseControlClicked = true;
+  if (self && mMouseControl) mMouseControlClicked = true;
 }
 
 void GuiCanvas::rootScreenTouchUp(const GuiEvent& event) {
@@ -673,7 +719,10 @@ void GuiCanvas::dispatchMouseMove() {
 }
 
 bool GuiCanvas::processInputEvent(const InputEvent& event) {
+  // A key callback that deletes the canvas ends the routing: the event is taken.
+  SimObjectPtr<GuiControl> self(this);
   if (GuiControl* focus = mFirstResponder; focus && focus->onInputEvent(event)) return true;
+  if (!self) return true;
 
   if (event.deviceType == KeyboardDeviceType) {
     mLastEvent.ascii = event.ascii;
@@ -683,20 +732,22 @@ bool GuiCanvas::processInputEvent(const InputEvent& event) {
     switch (event.action) {
       case SI_MAKE:
         if (GuiControl* focus = mFirstResponder; focus && focus->onKeyDown(mLastEvent)) return true;
+        if (!self) return true;
         if (mCursorEnabled && event.objInst == KEY_TAB && !empty()) {
           if (event.modifier & SI_SHIFT) {
-            if (tabPrev()) return true;
+            if (tabPrev() || !self) return true;
           } else if (event.modifier == 0) {
-            if (tabNext()) return true;
+            if (tabNext() || !self) return true;
           }
         }
         return fireAccelerator(event, true);
       case SI_BREAK:
         if (GuiControl* focus = mFirstResponder; focus && focus->onKeyUp(mLastEvent)) return true;
+        if (!self) return true;
         return fireAccelerator(event, false);
       case SI_REPEAT:
         // Every repeat is the GUI's, handled or not.
-        if (!fireAccelerator(event, true))
+        if (!fireAccelerator(event, true) && self)
           if (GuiControl* focus = mFirstResponder) focus->onKeyRepeat(mLastEvent);
         return true;
       default:
@@ -747,8 +798,8 @@ bool GuiCanvas::processInputEvent(const InputEvent& event) {
       const bool xAxis = event.objType == SI_XAXIS;
       F32& coord = xAxis ? mCursorPt.x : mCursorPt.y;
       const S32 limit = (xAxis ? mBounds.extent.x : mBounds.extent.y) - 1;
-      const S32 old = S32(coord);
-      S32 moved = S32(mPixelsPerMickey * event.fValue + coord);
+      const S32 old = toS32(coord);
+      S32 moved = toS32(F64(mPixelsPerMickey) * event.fValue + coord);
       moved = std::max(0, std::min(moved, limit));
       coord = F32(moved);
       if (moved == old) return true;
@@ -785,16 +836,16 @@ void GuiCanvas::processMouseMoveEvent(const MouseMoveEvent& event) {
 
   // Unset, the preference leaves the cursor free to leave the canvas.
   if (!Con::getBoolVariable("$pref::Gui::noClampCorvexCursorToWindow", true)) {
-    S32 x = std::max(0, std::min(S32(mCursorPt.x), mBounds.extent.x - 1));
-    S32 y = std::max(0, std::min(S32(mCursorPt.y), mBounds.extent.y - 1));
+    S32 x = std::max(0, std::min(toS32(mCursorPt.x), mBounds.extent.x - 1));
+    S32 y = std::max(0, std::min(toS32(mCursorPt.y), mBounds.extent.y - 1));
     mCursorPt.set(F32(x), F32(y));
   }
 
   mLastEvent.touchId = 0;
   mLastEvent.mousePoint = getCursorPos();
 
-  if (std::abs(S32(mCursorPt.x - mLastMouseDownPt.x)) > mDoubleClickWidth ||
-      std::abs(S32(mCursorPt.y - mLastMouseDownPt.y)) > mDoubleClickHeight) {
+  if (std::abs(S64(toS32(F64(mCursorPt.x) - mLastMouseDownPt.x))) > mDoubleClickWidth ||
+      std::abs(S64(toS32(F64(mCursorPt.y) - mLastMouseDownPt.y))) > mDoubleClickHeight) {
     mLeftMouseLast = mRightMouseLast = mMiddleMouseLast = false;
   }
   dispatchMouseMove();
@@ -927,7 +978,7 @@ ConsoleMethod(GuiCanvas, setDoubleClickDelay, void, 1, 1, "(ms)") {
 }
 
 ConsoleMethod(GuiCanvas, setDoubleClickMoveBuffer, void, 2, 2, "(width, height)") {
-  if (Canvas) Canvas->setDoubleClickMoveBuffer(S32(Platform::atof(argv[2])), S32(Platform::atof(argv[3])));
+  if (Canvas) Canvas->setDoubleClickMoveBuffer(toS32(Platform::atof(argv[2])), toS32(Platform::atof(argv[3])));
 }
 
 ConsoleMethod(GuiCanvas, repaint, void, 0, 0, "()") {

@@ -4,6 +4,8 @@
 // control (child 0) and the dialogs pushed above it in layers. Each frame it
 // renders them, the tooltip and the cursor; it owns the cursor position, the
 // mouse and keyboard routing state and the accelerator key map.
+#include <vector>
+
 #include "console/simObject.h"
 #include "core/tVector.h"
 #include "gui/core/guiControl.h"
@@ -39,6 +41,9 @@ class GuiCanvas : public GuiControl {
   ~GuiCanvas() override;
   DECLARE_CONOBJECT(GuiCanvas);
 
+  // Every canvas that exists (the program has one; tests may make more).
+  static const std::vector<GuiCanvas*>& getCanvases();
+
   // Focus changes go through here (the control rule, then the old focus
   // loses it).
   using GuiControl::mouseLock;
@@ -48,6 +53,8 @@ class GuiCanvas : public GuiControl {
 
   // ---- virtual operations added by the canvas, in slot order
   virtual void findMouseControl(const GuiEvent& event);
+  // findMouseControl; false when one of its callbacks deleted the canvas.
+  bool findMouseControlSafely(const GuiEvent& event);
   virtual void refreshMouseControl();
   virtual void renderFrame(bool preRenderOnly, bool bufferSwap = true);
   virtual void paint();

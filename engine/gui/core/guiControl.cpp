@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <strings.h>
 #include <string>
 
@@ -67,6 +68,52 @@ bool setVertSizing(ConsoleObject* obj, const char* data) {
   return checkSizingName(kVertTable, "VertSizing", obj, data);
 }
 bool isEmpty(const char* s) { return !s || !*s; }
+
+// Walks that stay recursive through the controls' own virtual operations
+// (drawing, layout, hit tests, Tab searches, focus and key climbs) stop this
+// deep with a console error, so that no tree can exhaust the stack.
+constexpr U32 kMaxGuiDepth = 1000;
+U32 gGuiDepth = 0;
+bool gGuiDepthHit = false;
+
+struct DepthSite {
+  const char* name;
+  bool reported = false;
+};
+
+class DepthGuard {
+ public:
+  explicit DepthGuard(DepthSite& site) : mSite(site), mOk(++gGuiDepth <= kMaxGuiDepth) {
+    if (mOk) return;
+    gGuiDepthHit = true;
+    if (!site.reported) {
+      site.reported = true;
+      Con::errorf("%s - controls nested deeper than %u levels; the deeper ones are left out", site.name,
+                  kMaxGuiDepth);
+    }
+  }
+  ~DepthGuard() {
+    // Said once, until a walk from this place ends within the limit again.
+    if (--gGuiDepth == 0) {
+      if (!gGuiDepthHit) mSite.reported = false;
+      gGuiDepthHit = false;
+    }
+  }
+  DepthGuard(const DepthGuard&) = delete;
+  DepthGuard& operator=(const DepthGuard&) = delete;
+  explicit operator bool() const { return mOk; }
+
+ private:
+  DepthSite& mSite;
+  bool mOk;
+};
+
+// First-tabbable answers found during a wake walk stay valid while nothing
+// that could change them happens: any script, any change of the tree, of
+// visibility, profiles or focus starts a new epoch.
+U32 gTabEpoch = 1;
+bool gTabMemoOn = false;
+void treeChanged() { ++gTabEpoch; }
 }  // namespace
 
 GuiControl::GuiControl() : Parent(3) {
@@ -120,7 +167,10 @@ void GuiControl::initPersistFields() {
 
 const char* GuiControl::callIfDefined(const char* method) {
   if (!isMethod(method)) return "";
-  return Con::executef(this, 1, method);
+  treeChanged();
+  const char* result = Con::executef(this, 1, method);
+  treeChanged();
+  return result;
 }
 
 // ---------------------------------------------------------------------------
@@ -137,6 +187,7 @@ bool GuiControl::onAdd() {
 }
 
 void GuiControl::onRemove() {
+  treeChanged();
   callIfDefined("onRemove");
   clearFirstResponder();
   releaseProgramFocus();
@@ -168,12 +219,16 @@ bool GuiControl::onWake() {
                   getClassName());
   }
   mAwake = true;
+  // Direct children of the root canvas keep the layer the canvas gave them.
   GuiControl* parent = getParent();
-  if (parent && parent != getRoot()) mLayer = parent->mLayer;
+  if (parent && (parent->getParent() || !dynamic_cast<GuiCanvas*>(parent))) mLayer = parent->mLayer;
   if (!mFirstResponder) mFirstResponder = findFirstTabable();
   if (mProfile) mProfile->incRefCount();
+  // A callback that deleted the control ends its wake: callers see a failed
+  // wake and touch nothing more of it.
+  SimObjectPtr<GuiControl> alive(this);
   callIfDefined("onWake");
-  return true;
+  return alive;
 }
 
 void GuiControl::onSleep() {
@@ -181,26 +236,30 @@ void GuiControl::onSleep() {
   if (mProfile) mProfile->decRefCount();
   clearFirstResponder();
   releaseProgramFocus();
-  mouseUnlock();
+  releaseMouseLock();
+  treeChanged();
+  SimObjectPtr<GuiControl> alive(this);
   callIfDefined("onSleep");
-  mAwake = false;
+  if (alive) mAwake = false;
 }
 
 void GuiControl::inspectPreApply() {
   if (smDesignTime && smEditorHandle) smEditorHandle->onControlInspectPreApply(this);
   // Fields change while the control sleeps, so that wake picks them up.
   if (mAwake && !dynamic_cast<GuiCanvas*>(this)) {
+    SimObjectPtr<GuiControl> alive(this);
     onSleep();
-    mAwake = true;
+    if (alive) mAwake = true;
   }
 }
 
 void GuiControl::inspectPostApply() {
+  SimObjectPtr<GuiControl> alive(this);
   if (mAwake && !dynamic_cast<GuiCanvas*>(this)) {
     mAwake = false;
     onWake();
   }
-  if (smDesignTime && smEditorHandle) smEditorHandle->onControlInspectPostApply(this);
+  if (alive && smDesignTime && smEditorHandle) smEditorHandle->onControlInspectPostApply(this);
 }
 
 void GuiControl::write(Stream& stream, U32 tabStop, U32 flags) {
@@ -212,16 +271,28 @@ void GuiControl::write(Stream& stream, U32 tabStop, U32 flags) {
 // ---------------------------------------------------------------------------
 // Tree
 
+// Leaving the old parent and waking run callbacks, which may delete the
+// control or this one, or move the control elsewhere.
 void GuiControl::addObject(SimObject* obj) {
   GuiControl* ctrl = dynamic_cast<GuiControl*>(obj);
   if (!ctrl || ctrl->getGroup() == this) return;
+  treeChanged();
+  SimObjectPtr<GuiControl> self(this), child(ctrl);
   Parent::addObject(ctrl);
+  if (!self || !child || ctrl->getGroup() != this) return;
   if (mAwake) ctrl->awaken();
+  if (!self || !child || ctrl->getGroup() != this) return;
   onChildAdded(ctrl);
 }
 
 void GuiControl::removeObject(SimObject* obj) {
-  if (GuiControl* ctrl = dynamic_cast<GuiControl*>(obj); ctrl && mAwake) ctrl->sleep();
+  treeChanged();
+  if (GuiControl* ctrl = dynamic_cast<GuiControl*>(obj); ctrl && mAwake) {
+    SimObjectPtr<GuiControl> self(this), child(ctrl);
+    ctrl->sleep();
+    // Deleting either took the child out already.
+    if (!self || !child) return;
+  }
   Parent::removeObject(obj);
 }
 
@@ -256,23 +327,68 @@ Vector<SimObjectId>& failedWakes() {
 }
 }  // namespace
 
+namespace {
+// One control of a walk and where its children's list lies in the walk's
+// shared list of pending children.
+struct WalkFrame {
+  SimObjectPtr<GuiControl> ctrl;
+  U32 first, end, next;
+};
+
+// Visits `top` and the controls below it, children before their parent,
+// without recursion, so that a tree of any depth is walked in time and stack
+// in proportion to its size. enter(child) says whether to walk into a child.
+// A control's children are listed when the walk reaches it: those that leave
+// it or are deleted before their turn are skipped, those added wait for the
+// next walk, and a control deleted meanwhile is not visited.
+template <typename Enter, typename Visit>
+void walkChildrenFirst(GuiControl* top, Enter enter, Visit visit) {
+  // Deques: growing never copies the safe pointers already held.
+  std::deque<SimObjectPtr<GuiControl>> pending;
+  std::deque<WalkFrame> stack;
+  auto open = [&](GuiControl* ctrl) {
+    const U32 first = U32(pending.size());
+    for (U32 i = 0; i < ctrl->size(); i++)
+      if (auto* child = dynamic_cast<GuiControl*>(ctrl->at(i))) pending.emplace_back(child);
+    stack.push_back(WalkFrame{ctrl, first, U32(pending.size()), first});
+  };
+  open(top);
+  while (!stack.empty()) {
+    WalkFrame& frame = stack.back();
+    GuiControl* ctrl = frame.ctrl;
+    if (ctrl && frame.next < frame.end) {
+      GuiControl* child = pending[frame.next++];
+      if (child && child->getGroup() == ctrl && enter(child)) open(child);
+      continue;
+    }
+    pending.resize(frame.first);
+    stack.pop_back();
+    if (ctrl) visit(ctrl);
+  }
+}
+}  // namespace
+
 void GuiControl::awaken() {
   if (mAwake) return;
-  gAwakenDepth++;
-  forEach([](SimObject* obj) {
-    GuiControl* child = dynamic_cast<GuiControl*>(obj);
-    if (child && !child->mAwake) child->awaken();
-  });
-  if (!onWake()) {
-    Con::errorf("GuiControl::awaken: failed onWake for obj: %s", getName() ? getName() : "");
-    // Its children woke already; put them back so their profiles are
-    // released before the whole subtree goes.
-    forEach([](SimObject* obj) {
-      if (GuiControl* child = dynamic_cast<GuiControl*>(obj)) child->sleep();
-    });
-    failedWakes().push_back(getId());
+  if (gAwakenDepth++ == 0) {
+    treeChanged();
+    gTabMemoOn = true;
   }
+  walkChildrenFirst(
+      this, [](GuiControl* child) { return !child->mAwake; },
+      [](GuiControl* ctrl) {
+        if (ctrl->mAwake) return;  // a callback woke it meanwhile
+        SimObjectPtr<GuiControl> alive(ctrl);
+        const bool woke = ctrl->onWake();
+        if (woke || !alive) return;
+        Con::errorf("GuiControl::awaken: failed onWake for obj: %s", ctrl->getName() ? ctrl->getName() : "");
+        // Its children woke already; put them back so their profiles are
+        // released before the whole subtree goes.
+        ctrl->forEachChild([](GuiControl* child) { child->sleep(); });
+        if (alive) failedWakes().push_back(ctrl->getId());
+      });
   if (--gAwakenDepth == 0) {
+    gTabMemoOn = false;
     Vector<SimObjectId> doomed;
     doomed.swap(failedWakes());
     for (SimObjectId id : doomed)
@@ -282,22 +398,24 @@ void GuiControl::awaken() {
 
 void GuiControl::sleep() {
   if (!mAwake) return;
-  forEach([](SimObject* obj) {
-    GuiControl* child = dynamic_cast<GuiControl*>(obj);
-    if (child && child->mAwake) child->sleep();
-  });
-  if (mAwake) onSleep();
+  walkChildrenFirst(
+      this, [](GuiControl* child) { return child->mAwake; },
+      [](GuiControl* ctrl) {
+        if (ctrl->mAwake) ctrl->onSleep();
+      });
 }
 
 void GuiControl::preRender() {
   if (!mAwake) return;
-  forEach([](SimObject* obj) {
-    if (GuiControl* child = dynamic_cast<GuiControl*>(obj)) child->preRender();
-  });
-  onPreRender();
+  walkChildrenFirst(
+      this, [](GuiControl* child) { return child->mAwake; }, [](GuiControl* ctrl) { ctrl->onPreRender(); });
 }
 
 void GuiControl::renderChildControls(Point2I offset, const RectI& updateRect) {
+  static DepthSite site{"GuiControl::renderChildControls"};
+  DepthGuard depth(site);
+  if (!depth) return;
+  SimObjectPtr<GuiControl> self(this);
   for (U32 i = 0; i < size(); i++) {
     GuiControl* ctrl = dynamic_cast<GuiControl*>(at(i));
     if (!ctrl) {
@@ -313,6 +431,7 @@ void GuiControl::renderChildControls(Point2I offset, const RectI& updateRect) {
         qglSetClipRect(clip);
         glDisable(GL_CULL_FACE);
         ctrl->onRender(childPosition, clip);
+        if (!self) return;
       }
     }
     // A child that left the list moved the next one into this place.
@@ -335,9 +454,9 @@ bool GuiControl::cursorInControl() {
 void GuiControl::messageSiblings(S32 message) {
   GuiControl* parent = getParent();
   if (!parent) return;
-  parent->forEach([&](SimObject* obj) {
-    GuiControl* ctrl = dynamic_cast<GuiControl*>(obj);
-    if (ctrl && ctrl != this) ctrl->onMessage(this, message);
+  SimObjectPtr<GuiControl> self(this);
+  parent->forEachChild([&](GuiControl* ctrl) {
+    if (self && ctrl != this) ctrl->onMessage(this, message);
   });
 }
 
@@ -359,11 +478,10 @@ bool GuiControl::isMouseLocked() {
 // Visibility, sizing and drawing
 
 void GuiControl::setVisible(bool value) {
+  treeChanged();
   mVisible = value;
   setUpdate();
-  forEach([](SimObject* obj) {
-    if (GuiControl* child = dynamic_cast<GuiControl*>(obj)) child->clearFirstResponder();
-  });
+  forEachChild([](GuiControl* child) { child->clearFirstResponder(); });
   if (GuiControl* parent = getParent()) parent->onChildResized(this);
 }
 
@@ -389,14 +507,19 @@ void GuiControl::resize(const Point2I& newPosition, const Point2I& newExtent) {
     mBounds.point = newPosition;
     return;
   }
+  static DepthSite site{"GuiControl::resize"};
   setUpdate();
   const Point2I oldExtent = getExtent();
-  forEach([&](SimObject* obj) {
-    if (GuiControl* child = dynamic_cast<GuiControl*>(obj)) child->onParentResized(oldExtent, actualExtent);
-  });
+  SimObjectPtr<GuiControl> self(this);
+  {
+    DepthGuard depth(site);
+    if (depth)
+      forEachChild([&](GuiControl* child) { child->onParentResized(oldExtent, actualExtent); });
+  }
+  if (!self) return;
   mBounds.set(newPosition, actualExtent);
   if (GuiControl* parent = getParent()) parent->onChildResized(this);
-  setUpdate();
+  if (self) setUpdate();
 }
 
 void GuiControl::setPosition(const Point2I& newPosition) { resize(newPosition, getExtent()); }
@@ -411,24 +534,26 @@ void GuiControl::onChildResized(GuiControl* child) { (void)child; }
 namespace {
 // One axis of the sizing rules. The rule values match on both axes:
 // 0 keeps, 1 stretches, 2 moves, 3 centres, 4 scales.
+// Worked out in 64 bits and held inside the S32 range: script positions and
+// extents may be anything.
 void applySizing(S32 rule, S32 oldParent, S32 newParent, S32& pos, S32& ext) {
-  const S32 delta = newParent - oldParent;
+  const S64 delta = S64(newParent) - oldParent;
   switch (rule) {
     case 1:
-      ext += delta;
+      ext = Point2I::clampS64(ext + delta);
       break;
     case 2:
-      pos += delta;
+      pos = Point2I::clampS64(pos + delta);
       break;
     case 3:
-      pos = (newParent - ext) >> 1;
+      pos = Point2I::clampS64((S64(newParent) - ext) >> 1);
       break;
     case 4:
       if (oldParent != 0) {
-        const S32 newPos = S32(S64(newParent) * pos / oldParent);
-        const S32 newRight = S32(S64(newParent) * (pos + ext) / oldParent);
-        pos = newPos;
-        ext = newRight - newPos;
+        const S64 newPos = S64(newParent) * pos / oldParent;
+        const S64 newRight = S64(newParent) * (S64(pos) + ext) / oldParent;
+        pos = Point2I::clampS64(newPos);
+        ext = Point2I::clampS64(newRight - newPos);
       }
       break;
     default:
@@ -466,9 +591,9 @@ bool GuiControl::renderTooltip(Point2I cursorPos, const char* tipText) {
   S32 screenWidth = 0, screenHeight = 0;
   Platform::getWindowSize(screenWidth, screenHeight);
 
-  Point2I at(cursorPos.x, cursorPos.y + 22);
-  if (screenWidth < cursorPos.x + textWidth + 13) at.x = screenWidth - textWidth - 13;
-  if (screenHeight < cursorPos.y + boxHeight + 27) at.y = cursorPos.y - boxHeight - 5;
+  Point2I at = cursorPos + Point2I(0, 22);
+  if (screenWidth < S64(cursorPos.x) + textWidth + 13) at.x = screenWidth - textWidth - 13;
+  if (screenHeight < S64(cursorPos.y) + boxHeight + 27) at.y = Point2I::satSub(cursorPos.y, boxHeight + 5);
 
   const RectI oldClip = qglGetClipRect();
   const RectI box(at, Point2I(textWidth + 8, boxHeight));
@@ -478,7 +603,7 @@ bool GuiControl::renderTooltip(Point2I cursorPos, const char* tipText) {
   const ColorI& fc = mTooltipProfile->mFontColor;
   qglSetModulationColor(ColorF(fc.red / 255.0f, fc.green / 255.0f, fc.blue / 255.0f, fc.alpha / 255.0f));
   const ColorI* colorTable = mProfile ? mProfile->mFontColors : mTooltipProfile->mFontColors;
-  qglDrawText(font, Point2I(at.x + 4, at.y + ((boxHeight - fontHeight) >> 1)), text, colorTable, 9);
+  qglDrawText(font, at + Point2I(4, (boxHeight - fontHeight) >> 1), text, colorTable, 9);
   qglSetClipRect(oldClip);
   return true;
 }
@@ -495,6 +620,9 @@ bool GuiControl::pointInControl(const Point2I& parentCoordPoint) { return mBound
 // Input
 
 GuiControl* GuiControl::findHitControl(const Point2I& pt, S32 initialLayer) {
+  static DepthSite site{"GuiControl::findHitControl"};
+  DepthGuard depth(site);
+  if (!depth) return this;
   for (S32 i = S32(size()) - 1; i >= 0; i--) {
     GuiControl* ctrl = dynamic_cast<GuiControl*>(at(U32(i)));
     if (!ctrl) continue;
@@ -514,19 +642,28 @@ bool GuiControl::onInputEvent(const InputEvent& event) {
 void GuiControl::onMouseUp(const GuiEvent&) {}
 void GuiControl::onMouseDown(const GuiEvent&) {}
 void GuiControl::onMouseMove(const GuiEvent& event) {
+  static DepthSite site{"GuiControl::onMouseMove"};
   if (!mVisible || !mAwake) return;
+  DepthGuard depth(site);
+  if (!depth) return;
   if (GuiControl* parent = getParent()) parent->onMouseMove(event);
 }
 void GuiControl::onMouseDragged(const GuiEvent&) {}
 void GuiControl::onMouseEnter(const GuiEvent&) {}
 void GuiControl::onMouseLeave(const GuiEvent&) {}
 bool GuiControl::onMouseWheelUp(const GuiEvent& event) {
+  static DepthSite site{"GuiControl::onMouseWheelUp"};
   if (!mVisible || !mAwake) return true;
+  DepthGuard depth(site);
+  if (!depth) return false;
   GuiControl* parent = getParent();
   return parent ? parent->onMouseWheelUp(event) : false;
 }
 bool GuiControl::onMouseWheelDown(const GuiEvent& event) {
+  static DepthSite site{"GuiControl::onMouseWheelDown"};
   if (!mVisible || !mAwake) return true;
+  DepthGuard depth(site);
+  if (!depth) return false;
   GuiControl* parent = getParent();
   return parent ? parent->onMouseWheelDown(event) : false;
 }
@@ -542,10 +679,16 @@ bool GuiControl::onTouchReserved2(const GuiEvent&, const Point2I&, U32) { return
 bool GuiControl::onTouchReserved3(const GuiEvent&, const Point2I&, U32) { return false; }
 
 bool GuiControl::onKeyDown(const GuiEvent& event) {
+  static DepthSite site{"GuiControl::onKeyDown"};
+  DepthGuard depth(site);
+  if (!depth) return false;
   GuiControl* parent = getParent();
   return parent ? parent->onKeyDown(event) : false;
 }
 bool GuiControl::onKeyUp(const GuiEvent& event) {
+  static DepthSite site{"GuiControl::onKeyUp"};
+  DepthGuard depth(site);
+  if (!depth) return false;
   GuiControl* parent = getParent();
   return parent ? parent->onKeyUp(event) : false;
 }
@@ -568,44 +711,117 @@ GuiControl* firstChildAnswer(GuiControl* parent, Fn fn) {
 }
 }  // namespace
 
+// The first control, children before their parent, whose profile allows Tab
+// and that is awake and visible (a child's answer comes before its parent);
+// every control on the way down to it records it as its first responder.
+// Searched without recursion; during a wake walk the answers of subtrees
+// already searched are reused, so that waking a tree costs time in
+// proportion to its size.
 GuiControl* GuiControl::findFirstTabable() {
-  if (GuiControl* found = firstChildAnswer(this, [](GuiControl* c) { return c->findFirstTabable(); })) {
-    mFirstResponder = found;
+  auto known = [](GuiControl* c, GuiControl*& answer) {
+    if (!gTabMemoOn || c->mTabMemoEpoch != gTabEpoch) return false;
+    answer = c->mTabMemo;
+    return true;
+  };
+  auto remember = [](GuiControl* c, GuiControl* answer) {
+    if (!gTabMemoOn) return;
+    c->mTabMemo = answer;
+    c->mTabMemoEpoch = gTabEpoch;
+  };
+  GuiControl* found = nullptr;
+  if (known(this, found)) {
+    if (found && found != this) mFirstResponder = found;
     return found;
   }
-  return tabs(this) && mAwake && mVisible ? this : nullptr;
+  struct Frame {
+    GuiControl* ctrl;
+    U32 next;
+  };
+  std::vector<Frame> stack{{this, 0}};
+  while (!stack.empty() && !found) {
+    Frame& frame = stack.back();
+    GuiControl* ctrl = frame.ctrl;
+    if (frame.next < ctrl->size()) {
+      GuiControl* child = dynamic_cast<GuiControl*>(ctrl->at(frame.next++));
+      if (!child) continue;
+      GuiControl* answer = nullptr;
+      if (!known(child, answer)) {
+        stack.push_back({child, 0});
+      } else if (answer) {
+        if (answer != child) child->mFirstResponder = answer;
+        found = answer;
+      }
+      continue;
+    }
+    // No child answered.
+    stack.pop_back();
+    if (tabs(ctrl) && ctrl->mAwake && ctrl->mVisible) found = ctrl;
+    remember(ctrl, found);
+  }
+  for (const Frame& frame : stack) {
+    frame.ctrl->mFirstResponder = found;
+    remember(frame.ctrl, found);
+  }
+  return found;
 }
 
+// The last control in walk order whose profile allows Tab (neither awake,
+// visible nor active is asked); each control records the cursor as it stands
+// after its own subtree. Walked without recursion: nothing is overridden
+// below the top.
 GuiControl* GuiControl::findLastTabable(bool firstCall) {
   if (firstCall) smTabPrevCursor = nullptr;
-  if (tabs(this)) smTabPrevCursor = this;
-  for (U32 i = 0; i < size(); i++)
-    if (GuiControl* child = dynamic_cast<GuiControl*>(at(i))) child->findLastTabable(false);
-  mFirstResponder = smTabPrevCursor;
+  struct Frame {
+    GuiControl* ctrl;
+    U32 next;
+  };
+  std::vector<Frame> stack;
+  auto enter = [&](GuiControl* ctrl) {
+    if (tabs(ctrl)) smTabPrevCursor = ctrl;
+    stack.push_back({ctrl, 0});
+  };
+  enter(this);
+  while (!stack.empty()) {
+    Frame& frame = stack.back();
+    if (frame.next < frame.ctrl->size()) {
+      if (GuiControl* child = dynamic_cast<GuiControl*>(frame.ctrl->at(frame.next++))) enter(child);
+      continue;
+    }
+    frame.ctrl->mFirstResponder = smTabPrevCursor;
+    stack.pop_back();
+  }
   return smTabPrevCursor;
 }
 
 GuiControl* GuiControl::findPrevTabable(GuiControl* curResponder, bool firstCall) {
+  static DepthSite site{"GuiControl::findPrevTabable"};
   if (firstCall) smTabPrevCursor = nullptr;
   if (curResponder == this) return smTabPrevCursor;
   if (tabs(this) && mAwake && mVisible && mActive) smTabPrevCursor = this;
+  DepthGuard depth(site);
+  if (!depth) return nullptr;
   GuiControl* found = firstChildAnswer(this, [&](GuiControl* c) { return c->findPrevTabable(curResponder, false); });
   mFirstResponder = found;
   return found;
 }
 
 GuiControl* GuiControl::findNextTabable(GuiControl* curResponder, bool firstCall) {
+  static DepthSite site{"GuiControl::findNextTabable"};
   if (firstCall) smTabNextCursor = nullptr;
   if (curResponder == this) smTabNextCursor = this;
   else if (smTabNextCursor && tabs(this) && mAwake && mVisible && mActive) return this;
+  DepthGuard depth(site);
+  if (!depth) return nullptr;
   GuiControl* found = firstChildAnswer(this, [&](GuiControl* c) { return c->findNextTabable(curResponder, false); });
   mFirstResponder = found;
   return found;
 }
 
+// Up from the control rather than down through the tree.
 bool GuiControl::controlIsChild(GuiControl* child) {
-  if (child == this) return true;
-  return firstChildAnswer(this, [&](GuiControl* c) { return c->controlIsChild(child) ? c : nullptr; }) != nullptr;
+  for (GuiControl* c = child; c; c = c->getParent())
+    if (c == this) return true;
+  return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -620,8 +836,12 @@ void GuiControl::setFirstResponder() {
 }
 
 void GuiControl::setFirstResponder(GuiControl* firstResponder) {
+  static DepthSite site{"GuiControl::setFirstResponder"};
+  treeChanged();
   if (firstResponder && firstResponder->mProfile && firstResponder->mProfile->mCanKeyFocus)
     mFirstResponder = firstResponder;
+  DepthGuard depth(site);
+  if (!depth) return;
   if (GuiControl* parent = getParent()) parent->setFirstResponder(firstResponder);
 }
 
@@ -640,9 +860,17 @@ void GuiControl::clearFirstResponder() {
 // The walk of clearFirstResponder stops at an ancestor that records another
 // control (a Tab search may have changed it), which could leave the canvas
 // holding a control that sleeps or is gone.
+// Asks every canvas rather than walking up to the root, which would make
+// putting a deep tree to sleep cost time in the square of its depth.
 void GuiControl::releaseProgramFocus() {
-  GuiCanvas* root = getRoot();
-  if (root && root->getFirstResponder() == this) static_cast<GuiControl*>(root)->mFirstResponder = nullptr;
+  for (GuiCanvas* canvas : GuiCanvas::getCanvases())
+    if (canvas->getFirstResponder() == this) static_cast<GuiControl*>(canvas)->mFirstResponder = nullptr;
+}
+
+void GuiControl::releaseMouseLock() {
+  const std::vector<GuiCanvas*> canvases = GuiCanvas::getCanvases();
+  for (GuiCanvas* canvas : canvases)
+    if (canvas->getMouseLockedControl() == this) canvas->mouseUnlock(this);
 }
 
 bool GuiControl::isFirstResponder() {
@@ -652,15 +880,30 @@ bool GuiControl::isFirstResponder() {
 
 void GuiControl::onLoseFirstResponder() { setUpdate(); }
 
+// This control's accelerator, then its children's in walk order, without
+// recursion: nothing is overridden below the top.
 void GuiControl::buildAcceleratorMap() {
   GuiCanvas* root = getRoot();
-  if (root && !isEmpty(mAcceleratorKey)) {
+  if (!root) return;
+  std::vector<std::pair<GuiControl*, U32>> stack{{this, 0}};
+  auto add = [root](GuiControl* ctrl) {
+    if (isEmpty(ctrl->mAcceleratorKey)) return;
     ActionMap::EventDescriptor desc;
-    if (ActionMap::createEventDescriptor(mAcceleratorKey, &desc))
-      root->addAcceleratorKey(this, 0, desc.eventCode, desc.modifiers);
+    if (ActionMap::createEventDescriptor(ctrl->mAcceleratorKey, &desc))
+      root->addAcceleratorKey(ctrl, 0, desc.eventCode, desc.modifiers);
+  };
+  add(this);
+  while (!stack.empty()) {
+    auto& [ctrl, next] = stack.back();
+    if (next >= ctrl->size()) {
+      stack.pop_back();
+      continue;
+    }
+    if (GuiControl* child = dynamic_cast<GuiControl*>(ctrl->at(next++))) {
+      add(child);
+      stack.push_back({child, 0});
+    }
   }
-  for (U32 i = 0; i < size(); i++)
-    if (GuiControl* child = dynamic_cast<GuiControl*>(at(i))) child->buildAcceleratorMap();
 }
 
 void GuiControl::acceleratorKeyPress(U32) { onAction(); }
@@ -686,6 +929,7 @@ void GuiControl::setSizing(S32 horz, S32 vert) {
 
 void GuiControl::setControlProfile(GuiControlProfile* prof) {
   if (prof == mProfile) return;
+  treeChanged();
   if (mAwake) {
     if (mProfile) mProfile->decRefCount();
     mProfile = prof;
@@ -733,13 +977,19 @@ void GuiControl::setAltConsoleCommand(const char* command) {
 }
 const char* GuiControl::execConsoleCallback() {
   if (isEmpty(mConsoleCommand)) return "";
+  treeChanged();
   Con::setVariable("$ThisControl", getIdString());
-  return Con::evaluate(mConsoleCommand, false);
+  const char* result = Con::evaluate(mConsoleCommand, false);
+  treeChanged();
+  return result;
 }
 const char* GuiControl::execAltConsoleCallback() {
   if (isEmpty(mAltConsoleCommand)) return "";
+  treeChanged();
   Con::setVariable("$ThisControl", getIdString());
-  return Con::evaluate(mAltConsoleCommand, false);
+  const char* result = Con::evaluate(mAltConsoleCommand, false);
+  treeChanged();
+  return result;
 }
 
 // Walks up the tree to the first control with a table, or with a module name
@@ -769,12 +1019,12 @@ void GuiControl::renderJustifiedText(Point2I offset, Point2I extent, const char*
   const S32 textWidth = S32(font->getStrWidth(text));
   Point2I start = offset;
   if (textWidth <= extent.x) {
-    if (mProfile->mAlignment == GuiJustifyRight) start.x += extent.x - textWidth;
-    else if (mProfile->mAlignment == GuiJustifyCenter) start.x += (extent.x - textWidth) / 2;
+    if (mProfile->mAlignment == GuiJustifyRight) start.x = Point2I::satAdd(start.x, extent.x - textWidth);
+    else if (mProfile->mAlignment == GuiJustifyCenter) start.x = Point2I::satAdd(start.x, (extent.x - textWidth) / 2);
   }
   const S32 fontHeight = S32(font->getHeight());
-  if (extent.y >= fontHeight) start.y += (extent.y - fontHeight) >> 1;
-  else start.y -= (fontHeight - extent.y) >> 1;
+  if (extent.y >= fontHeight) start.y = Point2I::satAdd(start.y, (extent.y - fontHeight) >> 1);
+  else start.y = Point2I::clampS64(start.y - ((S64(fontHeight) - extent.y) >> 1));
   qglDrawText(font, start, text, mProfile->mFontColors);
 }
 
@@ -849,19 +1099,19 @@ ConsoleMethod(GuiControl, getMinExtent, const char*, 0, 0, "()") { return pointR
 ConsoleMethod(GuiControl, getCenter, const char*, 0, 0, "() Position plus half the extent.") {
   const Point2I& p = object->getPosition();
   const Point2I& e = object->getExtent();
-  return pointResult(Point2I(p.x + e.x / 2, p.y + e.y / 2));
+  return pointResult(p + e / 2);
 }
 
 ConsoleMethod(GuiControl, setCenter, void, 2, 2, "(x, y) Moves the centre there (through resize).") {
   const Point2I c = pointArgs(argv[2], argv[3]);
   const Point2I& e = object->getExtent();
-  object->setPosition(Point2I(c.x - e.x / 2, c.y - e.y / 2));
+  object->setPosition(c - e / 2);
 }
 
 ConsoleMethod(GuiControl, getGlobalCenter, const char*, 0, 0, "()") {
   const Point2I g = object->localToGlobalCoord(Point2I(0, 0));
   const Point2I& e = object->getExtent();
-  return pointResult(Point2I(g.x + e.x / 2, g.y + e.y / 2));
+  return pointResult(g + e / 2);
 }
 
 ConsoleMethod(GuiControl, getGlobalPosition, const char*, 0, 0, "()") {

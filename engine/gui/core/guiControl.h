@@ -4,6 +4,8 @@
 // a profile, visibility, activity and awake state, script bindings (a
 // variable, two commands, an accelerator, callbacks), tooltip settings and a
 // language table. A control is awake exactly while it is in the canvas's tree.
+#include <vector>
+
 #include "console/simSet.h"
 #include "gui/core/guiTypes.h"
 #include "math/mPoint.h"
@@ -153,6 +155,23 @@ class GuiControl : public SimGroup {
   bool cursorInControl();
   void messageSiblings(S32 message);
 
+  // Calls fn on each child control in list order; fn may run script.
+  // Children that leave this control (or are deleted) before their turn are
+  // skipped, children added wait for the next walk, and the walk ends when
+  // this control itself is deleted.
+  template <typename Fn>
+  void forEachChild(Fn fn) {
+    SimObjectPtr<GuiControl> self(this);
+    std::vector<SimObjectPtr<GuiControl>> children;
+    children.reserve(size());
+    for (SimObject* obj : objectList)
+      if (auto* child = dynamic_cast<GuiControl*>(obj)) children.emplace_back(child);
+    for (const SimObjectPtr<GuiControl>& child : children) {
+      if (!self) return;
+      if (child && child->getGroup() == this) fn(child.getObject());
+    }
+  }
+
   // ---- mouse lock (through the root canvas)
   void mouseLock();
   void mouseLockFor(GuiControl* lockingControl);
@@ -226,6 +245,8 @@ class GuiControl : public SimGroup {
  protected:
   // Drops the canvas's keyboard focus when this control holds it.
   void releaseProgramFocus();
+  // Releases a mouse lock this control holds on any canvas.
+  void releaseMouseLock();
   // Calls the script method when the object's namespaces define it.
   const char* callIfDefined(const char* method);
 
@@ -251,6 +272,12 @@ class GuiControl : public SimGroup {
   StringTableEntry mAltConsoleCommand = nullptr;
   StringTableEntry mAcceleratorKey = nullptr;
   StringTableEntry mTooltip = nullptr;
+
+ private:
+  // The first tabbable control of this subtree as found during the current
+  // wake walk, so that a wake costs time in proportion to the tree.
+  GuiControl* mTabMemo = nullptr;
+  U32 mTabMemoEpoch = 0;
 
   friend class GuiCanvas;
 };

@@ -325,4 +325,28 @@ TEST(CanvasProgram, ExampleGameShowsItsScreenAndQuitsOnEscape) {
   EXPECT_NE(game.output().find("Goodbye."), std::string::npos);
 }
 
+// A chain of 100,000 nested controls set as content: waking it, drawing it
+// and Tab searches through it neither exhaust the stack nor stall; the walks
+// that stay recursive stop at their depth limit with a console line, and Tab
+// still moves the focus to the controls around the chain.
+TEST(CanvasProgram, DeepTreeTakesContentAndTab) {
+  CANVAS_NEEDS_DISPLAY();
+  SkidlarkUnderX game(CORVEX_SOURCE_DIR "/tests/fixtures/deepGui");
+  ASSERT_TRUE(game.started());
+  ASSERT_TRUE(game.waitFor("The deep screen is up.", 120000)) << game.output();
+  EXPECT_NE(game.output().find("deep control awake: 1"), std::string::npos) << game.output();
+  EXPECT_NE(game.output().find("GuiControl::renderChildControls - controls nested deeper than 1000 levels"),
+            std::string::npos);
+  ASSERT_NE(game.findWindow("Deep Tree"), "") << game.output();
+  ASSERT_TRUE(game.focus());
+  ASSERT_TRUE(game.xdo("key --window " + game.window() + " Tab"));
+  ASSERT_TRUE(game.waitFor("FirstStop has the focus")) << game.output();
+  ASSERT_TRUE(game.xdo("key --window " + game.window() + " Tab"));
+  EXPECT_EQ(game.waitForExit(60000), 0) << game.output();
+  EXPECT_NE(game.output().find("LastStop has the focus"), std::string::npos) << game.output();
+  EXPECT_NE(game.output().find("GuiControl::findNextTabable - controls nested deeper than 1000 levels"),
+            std::string::npos);
+  EXPECT_NE(game.output().find("Goodbye."), std::string::npos);
+}
+
 }  // namespace
