@@ -11,10 +11,10 @@
 #include "core/resManager.h"
 #include "platform/platformAssert.h"
 #include "platform/platformString.h"
-#include "platformLinux/linuxGL.h"
 #include "qgl/chunkedTexture.h"
 #include "qgl/gBitmap.h"
 #include "qgl/gPalette.h"
+#include "qgl/glBinding.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <type_traits>
 
-#include "platformLinux/linuxGL.h"
 #include "qgl/dgl.h"
+#include "qgl/glBinding.h"
 
 namespace corvex::test {
 namespace {
@@ -50,7 +50,7 @@ struct Recorder<Name, R (*)(A...)> {
 };
 
 #define GL_EACH_FUNCTION(ret, name, params) constexpr char kName_##name[] = #name;
-#include "platformLinux/glEachFunction.h"
+#include "qgl/glEachFunction.h"
 #undef GL_EACH_FUNCTION
 
 void recordGenTextures(GLsizei n, GLuint* out) {
@@ -67,10 +67,10 @@ struct GLRecorder::Saved {
 #define WGL_CONTEXT_FUNCTION(ret, name, params) GL_FUNCTION(ret, wgl##name, params)
 #define WGL_FUNCTION GL_FUNCTION
 #define WGL_EXT_FUNCTION(bit, ret, name, params) name##_t name;
-#include "platformLinux/glFunctions.h"
-#include "platformLinux/gluFunctions.h"
-#include "platformLinux/glExtFunctions.h"
-#include "platformLinux/wglFunctions.h"
+#include "qgl/glFunctions.h"
+#include "qgl/gluFunctions.h"
+#include "qgl/glExtFunctions.h"
+#include "qgl/wglFunctions.h"
 #undef WGL_EXT_FUNCTION
 #undef WGL_FUNCTION
 #undef WGL_CONTEXT_FUNCTION
@@ -95,10 +95,10 @@ GLRecorder::GLRecorder() : mSaved(new Saved) {
 #define WGL_EXT_FUNCTION(bit, ret, name, params) \
   s.name = ::name;                               \
   ::name = &Recorder<kName_##name, name##_t>::call;
-#include "platformLinux/glFunctions.h"
-#include "platformLinux/gluFunctions.h"
-#include "platformLinux/glExtFunctions.h"
-#include "platformLinux/wglFunctions.h"
+#include "qgl/glFunctions.h"
+#include "qgl/gluFunctions.h"
+#include "qgl/glExtFunctions.h"
+#include "qgl/wglFunctions.h"
 #undef WGL_EXT_FUNCTION
 #undef WGL_FUNCTION
 #undef WGL_CONTEXT_FUNCTION
@@ -124,10 +124,10 @@ GLRecorder::~GLRecorder() {
 #define WGL_CONTEXT_FUNCTION(ret, name, params) GL_FUNCTION(ret, wgl##name, params)
 #define WGL_FUNCTION GL_FUNCTION
 #define WGL_EXT_FUNCTION(bit, ret, name, params) ::name = s.name;
-#include "platformLinux/glFunctions.h"
-#include "platformLinux/gluFunctions.h"
-#include "platformLinux/glExtFunctions.h"
-#include "platformLinux/wglFunctions.h"
+#include "qgl/glFunctions.h"
+#include "qgl/gluFunctions.h"
+#include "qgl/glExtFunctions.h"
+#include "qgl/wglFunctions.h"
 #undef WGL_EXT_FUNCTION
 #undef WGL_FUNCTION
 #undef WGL_CONTEXT_FUNCTION

@@ -17,13 +17,13 @@
 #include "platform/platformVideo.h"
 #include "platform/platformWindow.h"
 #include "platformLinux/fontTestUtil.h"
-#include "platformLinux/linuxGL.h"
 #include "platformLinux/linuxWindow.h"
+#include "platformLinux/recordingGame.h"
 #include "qgl/chunkedTexture.h"
 #include "qgl/gBitmap.h"
 #include "qgl/gFont.h"
+#include "qgl/glBinding.h"
 #include "qgl/textureManager.h"
-#include "platformLinux/recordingGame.h"
 #include "testUtil.h"
 
 namespace fs = std::filesystem;
