@@ -222,6 +222,12 @@ void resetWGLExtFunctions() {
 
 bool isOpenGLLibraryLoaded() { return gGLLibrary != nullptr; }
 
+// Asked through the active pointer, so a stand-in table answers for itself;
+// the stub is never called, so asking prints nothing.
+bool isGLContextCurrent() {
+  return wglGetCurrentContext != stub_wglGetCurrentContext && wglGetCurrentContext() != nullptr;
+}
+
 S32 Platform::getMaxTextureSize() {
   GLint size = 0;
   if (isOpenGLLibraryLoaded()) glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);

@@ -89,6 +89,10 @@ bool loadOpenGLLibrary(const char* glName, const char* gluName);
 bool initOpenGLExtensions();
 void unloadOpenGLLibrary();
 bool isOpenGLLibraryLoaded();
+// Whether GL may be called now: the window-system table is bound and says a
+// rendering context is current. False before the first window, with no
+// display (a headless run) and between a context's loss and its rebuild.
+bool isGLContextCurrent();
 
 bool bindGLFunctions();
 bool bindGLUFunctions();

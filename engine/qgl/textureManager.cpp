@@ -47,7 +47,9 @@ bool gDisableSubImage = false;
 bool gTextureTrilinear = false;
 F32 gTextureAnisotropy = 0.0f;
 
-bool glAllowed() { return gDrawingEnabled || gResurrecting; }
+// Without a current context a texture is made without GL names; the first
+// display device to open uploads it (a kill and resurrect).
+bool glAllowed() { return (gDrawingEnabled || gResurrecting) && isGLContextCurrent(); }
 
 U32 hashOf(StringTableEntry name) { return U32((reinterpret_cast<uintptr_t>(name) >> 2) % kHashSize); }
 

@@ -53,6 +53,13 @@ struct Recorder<Name, R (*)(A...)> {
 #include "qgl/glEachFunction.h"
 #undef GL_EACH_FUNCTION
 
+// The recorder stands in for a current context; asking for it is not a
+// drawing call, so it is not recorded.
+GLContextHandle recorderContext() {
+  static int context;
+  return &context;
+}
+
 void recordGenTextures(GLsizei n, GLuint* out) {
   Recorder<kName_glGenTextures, glGenTextures_t>::call(n, out);
   for (GLsizei i = 0; out && i < n; ++i) out[i] = gNextTexture++;
@@ -106,6 +113,7 @@ GLRecorder::GLRecorder() : mSaved(new Saved) {
 #undef GLU_FUNCTION
 #undef GL_FUNCTION
   ::glGenTextures = ::dllglGenTextures = recordGenTextures;
+  ::wglGetCurrentContext = ::dllwglGetCurrentContext = recorderContext;
   s.outline = gOutlineEnabled;
   s.metrics = gMetricsEnabled;
   gOutlineEnabled = gMetricsEnabled = false;
