@@ -12,8 +12,8 @@
 #include "console/console.h"
 #include "core/stringTable.h"
 #include "platform/platformWindow.h"
-#include "platformLinux/linuxGL.h"
 #include "qgl/dgl.h"
+#include "qgl/glBinding.h"
 #include "qgl/textureManager.h"
 
 namespace {

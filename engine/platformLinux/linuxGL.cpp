@@ -3,19 +3,12 @@
 #include <malloc.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <strings.h>
 #include <type_traits>
 
 #include "console/console.h"
-#include "console/consoleTypes.h"
 #include "platform/platformVideo.h"
 #include "platformLinux/linuxLibrary.h"
-
-OpenGLCapabilities gGLState = {};
-bool gOutlineEnabled = false;
-bool gMetricsEnabled = false;
 
 namespace {
 
@@ -61,10 +54,10 @@ F asFunction(void* p) {
     Con::printf("Could not load this WGLEXT function: %s", #name); \
     return neutralResult<ret>();                                  \
   }
-#include "platformLinux/glFunctions.h"
-#include "platformLinux/gluFunctions.h"
-#include "platformLinux/glExtFunctions.h"
-#include "platformLinux/wglFunctions.h"
+#include "qgl/glFunctions.h"
+#include "qgl/gluFunctions.h"
+#include "qgl/glExtFunctions.h"
+#include "qgl/wglFunctions.h"
 #undef WGL_EXT_FUNCTION
 #undef WGL_FUNCTION
 #undef WGL_CONTEXT_FUNCTION
@@ -82,10 +75,10 @@ F asFunction(void* p) {
 #define WGL_CONTEXT_FUNCTION(ret, name, params) GL_FUNCTION(ret, wgl##name, params)
 #define WGL_FUNCTION GL_FUNCTION
 #define WGL_EXT_FUNCTION(bit, ret, name, params) name##_t name = stub_##name;
-#include "platformLinux/glFunctions.h"
-#include "platformLinux/gluFunctions.h"
-#include "platformLinux/glExtFunctions.h"
-#include "platformLinux/wglFunctions.h"
+#include "qgl/glFunctions.h"
+#include "qgl/gluFunctions.h"
+#include "qgl/glExtFunctions.h"
+#include "qgl/wglFunctions.h"
 #undef WGL_EXT_FUNCTION
 #undef WGL_FUNCTION
 #undef WGL_CONTEXT_FUNCTION
@@ -135,7 +128,7 @@ bool bindGLFunctions() {
 #define GL_FUNCTION(ret, name, params) \
   ok &= bindFromLibrary(gGLLibrary, #name, dll##name, name, " Missing OpenGL function '%s'");
 #define GL_VB_FUNCTION(ret, name, params) bindFromLibrary(gGLLibrary, #name, dll##name, name, nullptr);
-#include "platformLinux/glFunctions.h"
+#include "qgl/glFunctions.h"
 #undef GL_VB_FUNCTION
 #undef GL_FUNCTION
   // The active draw pointers are the library's again.
@@ -148,7 +141,7 @@ bool bindGLUFunctions() {
   bool ok = true;
 #define GLU_FUNCTION(ret, name, params) \
   ok &= bindFromLibrary(gGLULibrary, #name, dll##name, name, " Missing GLU function '%s'");
-#include "platformLinux/gluFunctions.h"
+#include "qgl/gluFunctions.h"
 #undef GLU_FUNCTION
   return ok;
 }
@@ -172,7 +165,7 @@ bool bindWGLFunctions(const char* prefix) {
   std::snprintf(buffer, sizeof(buffer), "%s%s", prefix ? prefix : "", #name); \
   bindOne(buffer, dllwgl##name, wgl##name);
 #define WGL_FUNCTION(ret, name, params) bindOne(#name, dll##name, name);
-#include "platformLinux/wglFunctions.h"
+#include "qgl/wglFunctions.h"
 #undef WGL_FUNCTION
 #undef WGL_CONTEXT_FUNCTION
   return ok;
@@ -183,7 +176,7 @@ bool bindGLExtensions(U32 groups) {
 #define GL_EXT_FUNCTION(bit, ret, name, params)                                         \
   if (groups & (bit)) ok &= bindThroughContext(#name, dll##name, " Missing OpenGL extension '%s'"); \
   name = dll##name;
-#include "platformLinux/glExtFunctions.h"
+#include "qgl/glExtFunctions.h"
 #undef GL_EXT_FUNCTION
   return ok;
 }
@@ -192,7 +185,7 @@ bool bindWGLExtensions(U32 groups) {
   bool ok = true;
 #define WGL_EXT_FUNCTION(bit, ret, name, params) \
   if (groups & (bit)) ok &= bindThroughContext(#name, name, " Missing WGLEXT function '%s'");
-#include "platformLinux/wglFunctions.h"
+#include "qgl/wglFunctions.h"
 #undef WGL_EXT_FUNCTION
   return ok;
 }
@@ -201,9 +194,9 @@ void resetGLFunctions() {
 #define GL_FUNCTION(ret, name, params) dll##name = name = stub_##name;
 #define GLU_FUNCTION GL_FUNCTION
 #define GL_EXT_FUNCTION(bit, ret, name, params) GL_FUNCTION(ret, name, params)
-#include "platformLinux/glFunctions.h"
-#include "platformLinux/gluFunctions.h"
-#include "platformLinux/glExtFunctions.h"
+#include "qgl/glFunctions.h"
+#include "qgl/gluFunctions.h"
+#include "qgl/glExtFunctions.h"
 #undef GL_EXT_FUNCTION
 #undef GLU_FUNCTION
 #undef GL_FUNCTION
@@ -214,20 +207,26 @@ void resetGLFunctions() {
 void resetWGLFunctions() {
 #define WGL_CONTEXT_FUNCTION(ret, name, params) dllwgl##name = wgl##name = stub_wgl##name;
 #define WGL_FUNCTION(ret, name, params) dll##name = name = stub_##name;
-#include "platformLinux/wglFunctions.h"
+#include "qgl/wglFunctions.h"
 #undef WGL_FUNCTION
 #undef WGL_CONTEXT_FUNCTION
 }
 
 void resetWGLExtFunctions() {
 #define WGL_EXT_FUNCTION(bit, ret, name, params) name = stub_##name;
-#include "platformLinux/wglFunctions.h"
+#include "qgl/wglFunctions.h"
 #undef WGL_EXT_FUNCTION
 }
 
 // ---- life cycle
 
 bool isOpenGLLibraryLoaded() { return gGLLibrary != nullptr; }
+
+// Asked through the active pointer, so a stand-in table answers for itself;
+// the stub is never called, so asking prints nothing.
+bool isGLContextCurrent() {
+  return wglGetCurrentContext != stub_wglGetCurrentContext && wglGetCurrentContext() != nullptr;
+}
 
 S32 Platform::getMaxTextureSize() {
   GLint size = 0;
@@ -374,166 +373,4 @@ bool initOpenGLExtensions() {
     Con::setBoolVariable("$pref::OpenGL::force16BitTexture", true);
   }
   return true;
-}
-
-// ---- outline mode: filled primitives drawn as their edges
-
-namespace {
-
-template <class IndexAt>
-void outlineLines(GLenum mode, GLsizei count, IndexAt at) {
-  auto line = [&](GLint a, GLint b) {
-    glArrayElement(at(a));
-    glArrayElement(at(b));
-  };
-  glBegin(GL_LINES);
-  switch (mode) {
-    case GL_TRIANGLES:
-      if (count >= 3)
-        for (GLint k = 0; k < count / 3; ++k) {
-          GLint b = 3 * k;
-          line(b, b + 1);
-          line(b + 1, b + 2);
-          line(b, b + 2);
-        }
-      break;
-    case GL_TRIANGLE_STRIP:
-      if (count >= 2)
-        for (GLint i = 0; i <= count - 2; ++i) {
-          line(i, i + 1);
-          if (i + 2 != count) line(i, i + 2);
-        }
-      break;
-    case GL_TRIANGLE_FAN:
-      if (count >= 2)
-        for (GLint i = 1; i <= count - 1; ++i) {
-          line(0, i);
-          if (i + 1 != count) line(i, i + 1);
-        }
-      break;
-    case GL_QUADS:
-      if (count >= 4)
-        for (GLint k = 0; k < count / 4; ++k) {
-          GLint b = 4 * k;
-          line(b, b + 1);
-          line(b + 1, b + 2);
-          line(b + 2, b + 3);
-          line(b, b + 3);
-        }
-      break;
-    case GL_QUAD_STRIP:
-      if (count >= 4) {
-        line(0, 1);
-        for (GLint j = 0; j < (count - 2) / 2; ++j) {
-          GLint b = 2 * j;
-          line(b, b + 2);
-          line(b + 1, b + 3);
-          line(b + 2, b + 3);
-        }
-      }
-      break;
-    default:
-      break;
-  }
-  glEnd();
-}
-
-bool passesThrough(GLenum mode) {
-  return mode == GL_POINTS || mode == GL_LINES || mode == GL_LINE_LOOP || mode == GL_LINE_STRIP;
-}
-
-void outlineDrawArrays(GLenum mode, GLint first, GLsizei count) {
-  if (passesThrough(mode)) return dllglDrawArrays(mode, first, count);
-  if (mode == GL_POLYGON) return dllglDrawArrays(GL_LINE_LOOP, first, count);
-  outlineLines(mode, count, [first](GLint i) { return first + i; });
-}
-
-void outlineDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid* indices) {
-  if (passesThrough(mode)) return dllglDrawElements(mode, count, type, indices);
-  if (mode == GL_POLYGON) return dllglDrawElements(GL_LINE_LOOP, count, type, indices);
-  outlineLines(mode, count, [type, indices](GLint i) -> GLint {
-    if (type == GL_UNSIGNED_BYTE) return static_cast<const GLubyte*>(indices)[i];
-    if (type == GL_UNSIGNED_SHORT) return static_cast<const GLushort*>(indices)[i];
-    return GLint(static_cast<const GLuint*>(indices)[i]);
-  });
-}
-
-GLboolean outlineSwapBuffers(GLWindowHandle window) {
-  GLboolean swapped = dllwglSwapBuffers(window);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  return swapped;
-}
-
-// ---- metrics mode: draw calls and triangles counted per counter class
-
-void countDraw(GLenum mode, GLsizei count) {
-  U32 cls = gGLState.counterClass & 3;
-  gGLState.primitiveCount[cls] += 1;
-  if (mode == GL_TRIANGLES)
-    gGLState.triangleCount[cls] += U32(count / 3);
-  else if ((mode == GL_TRIANGLE_STRIP || mode == GL_TRIANGLE_FAN) && count >= 2)
-    gGLState.triangleCount[cls] += U32(count - 2);
-}
-
-void metricsDrawArrays(GLenum mode, GLint first, GLsizei count) {
-  countDraw(mode, count);
-  dllglDrawArrays(mode, first, count);
-}
-
-void metricsDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid* indices) {
-  countDraw(mode, count);
-  dllglDrawElements(mode, count, type, indices);
-}
-
-bool scriptBool(const char* text) {
-  if (!text) return false;
-  if (strcasecmp(text, "true") == 0) return true;
-  return std::atof(text) != 0.0;
-}
-
-}  // namespace
-
-void setOutlineMode(bool enable) {
-  if (enable == gOutlineEnabled) return;
-  if (enable && gMetricsEnabled) return;
-  gOutlineEnabled = enable;
-  if (enable) {
-    glDrawElements = outlineDrawElements;
-    glDrawArrays = outlineDrawArrays;
-    wglSwapBuffers = outlineSwapBuffers;
-  } else {
-    glDrawElements = dllglDrawElements;
-    glDrawArrays = dllglDrawArrays;
-    wglSwapBuffers = dllwglSwapBuffers;
-  }
-}
-
-void setMetricsMode(bool enable) {
-  if (enable == gMetricsEnabled) return;
-  if (enable && gOutlineEnabled) return;
-  gMetricsEnabled = enable;
-  if (enable) {
-    glDrawArrays = metricsDrawArrays;
-    glDrawElements = metricsDrawElements;
-  } else {
-    glDrawArrays = dllglDrawArrays;
-    glDrawElements = dllglDrawElements;
-  }
-}
-
-ConsoleFunction(GLEnableOutline, void, 1, 1, "(bool) Draws filled primitives as their outlines.") {
-  setOutlineMode(scriptBool(argv[1]));
-}
-
-ConsoleFunction(GLEnableMetrics, void, 1, 1, "(bool) Counts draw calls and triangles.") {
-  // Bound on each call so a restarted console still sees the counters.
-  static const char* const triNames[4] = {"OpenGL::triCount0", "OpenGL::triCount1", "OpenGL::triCount2",
-                                          "OpenGL::triCount3"};
-  static const char* const primNames[4] = {"OpenGL::primCount0", "OpenGL::primCount1", "OpenGL::primCount2",
-                                           "OpenGL::primCount3"};
-  for (int i = 0; i < 4; ++i) {
-    Con::addVariable(triNames[i], TypeS32, &gGLState.triangleCount[i]);
-    Con::addVariable(primNames[i], TypeS32, &gGLState.primitiveCount[i]);
-  }
-  setMetricsMode(scriptBool(argv[1]));
 }

@@ -115,7 +115,7 @@ const OwnFunction kOwnFunctions[] = {
 #define WGL_CONTEXT_FUNCTION(ret, name, params) {"wgl" #name, asProc<wgl##name##_t>(own_wgl##name)},
 #define WGL_FUNCTION(ret, name, params) {#name, asProc<name##_t>(own_##name)},
 #define WGL_EXT_FUNCTION(bit, ret, name, params) {#name, asProc<name##_t>(own_##name)},
-#include "platformLinux/wglFunctions.h"
+#include "qgl/wglFunctions.h"
 #undef WGL_EXT_FUNCTION
 #undef WGL_FUNCTION
 #undef WGL_CONTEXT_FUNCTION

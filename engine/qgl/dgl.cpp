@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "platform/platformWindow.h"
-#include "platformLinux/linuxGL.h"
 #include "qgl/dglState.h"
+#include "qgl/glBinding.h"
 
 #ifndef GL_MODELVIEW_STACK_DEPTH
 #define GL_MODELVIEW_STACK_DEPTH 0x0BA3

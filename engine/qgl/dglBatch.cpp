@@ -11,9 +11,9 @@
 // the bitmap draws would have left it.
 #include <vector>
 
-#include "platformLinux/linuxGL.h"
 #include "qgl/dgl.h"
 #include "qgl/dglState.h"
+#include "qgl/glBinding.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ const GLushort* quadIndices() {
 
 // The table as it was when the hooks went in.
 #define GL_EACH_FUNCTION(ret, name, params) name##_t gSaved_##name = nullptr;
-#include "platformLinux/glEachFunction.h"
+#include "qgl/glEachFunction.h"
 #undef GL_EACH_FUNCTION
 
 template <class F>
@@ -72,7 +72,7 @@ void installHooks() {
     gSaved_##name = ::name;                 \
     ::name = HOOK_OF(name);                 \
   }
-#include "platformLinux/glEachFunction.h"
+#include "qgl/glEachFunction.h"
 #undef GL_EACH_FUNCTION
 }
 
@@ -80,7 +80,7 @@ void installHooks() {
 void removeHooks() {
 #define GL_EACH_FUNCTION(ret, name, params) \
   if (::name == HOOK_OF(name)) ::name = gSaved_##name;
-#include "platformLinux/glEachFunction.h"
+#include "qgl/glEachFunction.h"
 #undef GL_EACH_FUNCTION
 }
 

@@ -6,10 +6,10 @@
 
 #include "core/frameAllocator.h"
 #include "core/unicode.h"
-#include "platformLinux/linuxGL.h"
 #include "qgl/dgl.h"
 #include "qgl/dglState.h"
 #include "qgl/gFont.h"
+#include "qgl/glBinding.h"
 #include "qgl/textureManager.h"
 
 namespace {

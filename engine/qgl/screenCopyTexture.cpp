@@ -7,9 +7,9 @@
 #include "core/bitUtil.h"
 #include "gui/core/guiControl.h"
 #include "platform/platformWindow.h"
-#include "platformLinux/linuxGL.h"
 #include "qgl/dgl.h"
 #include "qgl/gBitmap.h"
+#include "qgl/glBinding.h"
 #include "qgl/textureManager.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "qgl/splineBeam.h"
 
 #include "math/mSplinePatch.h"
-#include "platformLinux/linuxGL.h"
+#include "qgl/glBinding.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "platform/platformAssert.h"
 #include "platform/platformFile.h"
 #include "platform/platformString.h"
-#include "platformLinux/linuxGL.h"
 #include "qgl/chunkedTexture.h"
 #include "qgl/gBitmap.h"
 #include "qgl/gPalette.h"
+#include "qgl/glBinding.h"
 
 namespace {
 
@@ -49,7 +49,9 @@ bool gDisableSubImage = false;
 bool gTextureTrilinear = false;
 F32 gTextureAnisotropy = 0.0f;
 
-bool glAllowed() { return gDrawingEnabled || gResurrecting; }
+// Without a current context a texture is made without GL names; the first
+// display device to open uploads it (a kill and resurrect).
+bool glAllowed() { return (gDrawingEnabled || gResurrecting) && isGLContextCurrent(); }
 
 U32 hashOf(StringTableEntry name) { return U32((reinterpret_cast<uintptr_t>(name) >> 2) % kHashSize); }
 

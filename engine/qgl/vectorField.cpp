@@ -6,7 +6,7 @@
 #include "console/console.h"
 #include "core/fileStream.h"
 #include "core/frameAllocator.h"
-#include "platformLinux/linuxGL.h"
+#include "qgl/glBinding.h"
 
 #ifndef GL_POLYGON_MODE
 #define GL_POLYGON_MODE 0x0B40

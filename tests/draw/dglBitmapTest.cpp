@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platformLinux/linuxGL.h"
 #include "qgl/dgl.h"
+#include "qgl/glBinding.h"
 #include "qgl/glRecorder.h"
 #include "qgl/textureManager.h"
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/platformWindow.h"
-#include "platformLinux/linuxGL.h"
 #include "qgl/dgl.h"
+#include "qgl/glBinding.h"
 #include "qgl/glRecorder.h"
 
 using corvex::test::GLRecorder;

@@ -10,9 +10,9 @@
 #include "console/consoleTestUtil.h"
 #include "core/frameAllocator.h"
 #include "core/resManager.h"
-#include "platformLinux/linuxGL.h"
 #include "qgl/dgl.h"
 #include "qgl/gFont.h"
+#include "qgl/glBinding.h"
 #include "qgl/glRecorder.h"
 #include "qgl/textureManager.h"
 

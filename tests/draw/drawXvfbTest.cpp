@@ -9,8 +9,8 @@
 
 #include "draw/glWindowUnderX.h"
 #include "platform/platformWindow.h"
-#include "platformLinux/linuxGL.h"
 #include "qgl/dgl.h"
+#include "qgl/glBinding.h"
 #include "qgl/textureManager.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "platform/platformWindow.h"
-#include "platformLinux/linuxGL.h"
+#include "qgl/glBinding.h"
 
 namespace corvex::test {
 

@@ -12,10 +12,10 @@
 #include "console/consoleTestUtil.h"
 #include "platform/platformVideo.h"
 #include "platform/platformWindow.h"
-#include "platformLinux/linuxGL.h"
 #include "platformLinux/linuxLibrary.h"
 #include "platformLinux/linuxOGLVideo.h"
 #include "platformLinux/linuxWindow.h"
+#include "qgl/glBinding.h"
 #include "recordingGame.h"
 
 namespace {

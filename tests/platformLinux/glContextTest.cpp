@@ -7,7 +7,7 @@
 
 #include "console/console.h"
 #include "console/consoleTestUtil.h"
-#include "platformLinux/linuxGL.h"
+#include "qgl/glBinding.h"
 
 namespace {
 

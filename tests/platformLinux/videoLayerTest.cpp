@@ -11,10 +11,10 @@
 #include "console/console.h"
 #include "console/consoleTestUtil.h"
 #include "platform/platformVideo.h"
-#include "platformLinux/linuxGL.h"
 #include "platform/platformWindow.h"
 #include "platformLinux/linuxOGLVideo.h"
 #include "platformLinux/linuxWindow.h"
+#include "qgl/glBinding.h"
 #include "recordingGame.h"
 
 namespace {

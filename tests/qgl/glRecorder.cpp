@@ -4,8 +4,8 @@
 #include <cstring>
 #include <type_traits>
 
-#include "platformLinux/linuxGL.h"
 #include "qgl/dgl.h"
+#include "qgl/glBinding.h"
 
 namespace corvex::test {
 namespace {
@@ -50,8 +50,15 @@ struct Recorder<Name, R (*)(A...)> {
 };
 
 #define GL_EACH_FUNCTION(ret, name, params) constexpr char kName_##name[] = #name;
-#include "platformLinux/glEachFunction.h"
+#include "qgl/glEachFunction.h"
 #undef GL_EACH_FUNCTION
+
+// The recorder stands in for a current context; asking for it is not a
+// drawing call, so it is not recorded.
+GLContextHandle recorderContext() {
+  static int context;
+  return &context;
+}
 
 void recordGenTextures(GLsizei n, GLuint* out) {
   Recorder<kName_glGenTextures, glGenTextures_t>::call(n, out);
@@ -67,10 +74,10 @@ struct GLRecorder::Saved {
 #define WGL_CONTEXT_FUNCTION(ret, name, params) GL_FUNCTION(ret, wgl##name, params)
 #define WGL_FUNCTION GL_FUNCTION
 #define WGL_EXT_FUNCTION(bit, ret, name, params) name##_t name;
-#include "platformLinux/glFunctions.h"
-#include "platformLinux/gluFunctions.h"
-#include "platformLinux/glExtFunctions.h"
-#include "platformLinux/wglFunctions.h"
+#include "qgl/glFunctions.h"
+#include "qgl/gluFunctions.h"
+#include "qgl/glExtFunctions.h"
+#include "qgl/wglFunctions.h"
 #undef WGL_EXT_FUNCTION
 #undef WGL_FUNCTION
 #undef WGL_CONTEXT_FUNCTION
@@ -95,10 +102,10 @@ GLRecorder::GLRecorder() : mSaved(new Saved) {
 #define WGL_EXT_FUNCTION(bit, ret, name, params) \
   s.name = ::name;                               \
   ::name = &Recorder<kName_##name, name##_t>::call;
-#include "platformLinux/glFunctions.h"
-#include "platformLinux/gluFunctions.h"
-#include "platformLinux/glExtFunctions.h"
-#include "platformLinux/wglFunctions.h"
+#include "qgl/glFunctions.h"
+#include "qgl/gluFunctions.h"
+#include "qgl/glExtFunctions.h"
+#include "qgl/wglFunctions.h"
 #undef WGL_EXT_FUNCTION
 #undef WGL_FUNCTION
 #undef WGL_CONTEXT_FUNCTION
@@ -106,6 +113,7 @@ GLRecorder::GLRecorder() : mSaved(new Saved) {
 #undef GLU_FUNCTION
 #undef GL_FUNCTION
   ::glGenTextures = ::dllglGenTextures = recordGenTextures;
+  ::wglGetCurrentContext = ::dllwglGetCurrentContext = recorderContext;
   s.outline = gOutlineEnabled;
   s.metrics = gMetricsEnabled;
   gOutlineEnabled = gMetricsEnabled = false;
@@ -124,10 +132,10 @@ GLRecorder::~GLRecorder() {
 #define WGL_CONTEXT_FUNCTION(ret, name, params) GL_FUNCTION(ret, wgl##name, params)
 #define WGL_FUNCTION GL_FUNCTION
 #define WGL_EXT_FUNCTION(bit, ret, name, params) ::name = s.name;
-#include "platformLinux/glFunctions.h"
-#include "platformLinux/gluFunctions.h"
-#include "platformLinux/glExtFunctions.h"
-#include "platformLinux/wglFunctions.h"
+#include "qgl/glFunctions.h"
+#include "qgl/gluFunctions.h"
+#include "qgl/glExtFunctions.h"
+#include "qgl/wglFunctions.h"
 #undef WGL_EXT_FUNCTION
 #undef WGL_FUNCTION
 #undef WGL_CONTEXT_FUNCTION

@@ -3,8 +3,10 @@
 // function that records the call as text, e.g. "glVertex2f(1, 2.5)", and
 // returns 0; drawing code can then be checked without a context. Integers are
 // printed in decimal, floating values with %g, pointers as "ptr" or "null".
-// glGenTextures hands out 1, 2, 3, ... A test may assign its own function to
-// any pointer while the recorder is alive; everything is put back when it ends.
+// glGenTextures hands out 1, 2, 3, ...; wglGetCurrentContext answers a
+// context, unrecorded, so code that needs one goes ahead. A test may assign
+// its own function to any pointer while the recorder is alive; everything is
+// put back when it ends.
 #include <string>
 #include <vector>
 

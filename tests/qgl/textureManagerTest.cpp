@@ -15,9 +15,9 @@
 #include "console/consoleTestUtil.h"
 #include "core/resManager.h"
 #include "platform/platformFile.h"
-#include "platformLinux/linuxGL.h"
 #include "qgl/chunkedTexture.h"
 #include "qgl/gBitmap.h"
+#include "qgl/glBinding.h"
 #include "qgl/glRecorder.h"
 #include "testUtil.h"
 

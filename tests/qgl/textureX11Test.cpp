@@ -17,13 +17,13 @@
 #include "platform/platformVideo.h"
 #include "platform/platformWindow.h"
 #include "platformLinux/fontTestUtil.h"
-#include "platformLinux/linuxGL.h"
 #include "platformLinux/linuxWindow.h"
+#include "platformLinux/recordingGame.h"
 #include "qgl/chunkedTexture.h"
 #include "qgl/gBitmap.h"
 #include "qgl/gFont.h"
+#include "qgl/glBinding.h"
 #include "qgl/textureManager.h"
-#include "platformLinux/recordingGame.h"
 #include "testUtil.h"
 
 namespace fs = std::filesystem;
@@ -242,6 +242,16 @@ TEST_F(TextureX11, TexturesMadeBeforeTheWindowAreUploadedWhenItOpens) {
   magick("-size 16x8 xc:'#ff0000'", "early.png");
   TextureHandle early("early", BitmapTexture, true);
   ASSERT_FALSE(early.isNull());
+  // A font's glyph sheet is kept with its glyphs; nothing reaches GL yet.
+  corvex::test::PinnedFonts fonts;
+  Resource<GFont> font = GFont::create("DejaVu Sans", 24, "cache");
+  ASSERT_FALSE(font.isNull());
+  const CharInfo& glyph = font->getCharInfo(UTF16('W'));
+  ASSERT_EQ(glyph.bitmapIndex, 0);
+  EXPECT_EQ(early.getGLName(), 0u);
+  EXPECT_EQ(font->getTextureSheet(0).getGLName(), 0u);
+  for (const std::string& line : cap.lines()) EXPECT_EQ(line.find("Could not load"), std::string::npos) << line;
+
   openWindow();
   ASSERT_NE(early.getGLName(), 0u);
   EXPECT_EQ(levelParam(early.getGLName(), 0, GL_TEXTURE_WIDTH), 16);
@@ -249,4 +259,16 @@ TEST_F(TextureX11, TexturesMadeBeforeTheWindowAreUploadedWhenItOpens) {
   ASSERT_GE(px.size(), 4u);
   EXPECT_EQ(px[0], 255);
   EXPECT_EQ(px[1], 0);
+  TextureHandle sheet = font->getTextureSheet(0);
+  ASSERT_NE(sheet.getGLName(), 0u);
+  const std::vector<U8> got = pixels(sheet.getGLName(), GL_ALPHA, 1);
+  ASSERT_EQ(got.size(), 256u * 256u);
+  U32 covered = 0;
+  for (U32 y = 0; y < glyph.height; ++y)
+    for (U32 x = 0; x < glyph.width; ++x) {
+      const U8 expected = *font->getSheetBitmap(0)->getAddress(S32(glyph.xOffset + x), S32(glyph.yOffset + y));
+      ASSERT_EQ(got[(glyph.yOffset + y) * 256 + glyph.xOffset + x], expected) << x << "," << y;
+      covered += expected > 0;
+    }
+  EXPECT_GT(covered, 0u);
 }

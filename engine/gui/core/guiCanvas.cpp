@@ -18,8 +18,8 @@
 #include "platform/platformString.h"
 #include "platform/platformVideo.h"
 #include "platform/platformWindow.h"
-#include "platformLinux/linuxGL.h"
 #include "qgl/dgl.h"
+#include "qgl/glBinding.h"
 #include "qgl/screenCopyTexture.h"
 
 GuiCanvas* Canvas = nullptr;

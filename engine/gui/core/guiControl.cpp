@@ -18,12 +18,12 @@
 #include "gui/core/lang.h"
 #include "gui/editor/guiEditCtrl.h"
 #include "math/mathTypes.h"
-#include "platformLinux/linuxGL.h"
 #include "platform/platformInput.h"
 #include "platform/platformString.h"
 #include "platform/platformWindow.h"
 #include "qgl/dgl.h"
 #include "qgl/gFont.h"
+#include "qgl/glBinding.h"
 #include "sim/actionMap.h"
 
 IMPLEMENT_CONOBJECT(GuiControl);

@@ -3,7 +3,7 @@
 #include "console/console.h"
 #include "platform/platformVideo.h"
 #include "platform/platformWindow.h"
-#include "platformLinux/linuxGL.h"
+#include "qgl/glBinding.h"
 #include "qgl/textureManager.h"
 
 #ifndef GL_BLEND_COLOR

@@ -16,12 +16,12 @@
 #include "platform/gameInterface.h"
 #include "platform/platformInput.h"
 #include "platform/platformVideo.h"
-#include "platformLinux/linuxEvents.h"
-#include "platformLinux/linuxGL.h"
-#include "platformLinux/linuxInput.h"
-#include "platformLinux/linuxWindow.h"
 #include "platform/testClock.h"
 #include "platformLinux/fontTestUtil.h"
+#include "platformLinux/linuxEvents.h"
+#include "platformLinux/linuxInput.h"
+#include "platformLinux/linuxWindow.h"
+#include "qgl/glBinding.h"
 #include "skidlarkUnderX.h"
 
 // Last: Xlib defines names that other headers use.

@@ -8,10 +8,10 @@
 #define WGL_CONTEXT_FUNCTION(ret, name, params) GL_FUNCTION(ret, wgl##name, params)
 #define WGL_FUNCTION GL_FUNCTION
 #define WGL_EXT_FUNCTION(bit, ret, name, params) GL_FUNCTION(ret, name, params)
-#include "platformLinux/glFunctions.h"
-#include "platformLinux/gluFunctions.h"
-#include "platformLinux/glExtFunctions.h"
-#include "platformLinux/wglFunctions.h"
+#include "qgl/glFunctions.h"
+#include "qgl/gluFunctions.h"
+#include "qgl/glExtFunctions.h"
+#include "qgl/wglFunctions.h"
 #undef WGL_EXT_FUNCTION
 #undef WGL_FUNCTION
 #undef WGL_CONTEXT_FUNCTION

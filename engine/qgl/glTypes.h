@@ -1,7 +1,7 @@
 #pragma once
 // GL scalar types, constants and the window-system handles of the binding.
 #include "platform/types.h"
-#include "platformLinux/glConstants.h"
+#include "qgl/glConstants.h"
 
 typedef unsigned int GLenum;
 typedef unsigned char GLboolean;
@@ -19,8 +19,8 @@ typedef float GLclampf;
 typedef double GLdouble;
 typedef double GLclampd;
 
-// Window-system handles: a context is an SDL GL context, a window handle an
-// SDL window.
+// Window-system handles, opaque here: the platform layer says what a context
+// and a window are.
 typedef void* GLContextHandle;
 typedef void* GLWindowHandle;
 typedef void (*GLProc)();

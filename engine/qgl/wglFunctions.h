@@ -1,5 +1,5 @@
-// The window-system entry points, in binding order. On Linux they are small
-// functions of ours over SDL's GL context calls (linuxWGL.cpp), found by name.
+// The window-system entry points, in binding order. The platform layer binds
+// them to its own context functions, found by name.
 // WGL_CONTEXT_FUNCTION(ret, name, params): the nine context functions, whose
 //   looked-up name is a prefix ("wgl" or "wd3d") followed by `name`;
 // WGL_FUNCTION(ret, name, params): the five looked up under their own name;
