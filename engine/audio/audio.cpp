@@ -900,9 +900,12 @@ void closeStoppedSources() {
     ALint st = 0;
     alGetSourcei(slot.source, AL_SOURCE_STATE, &st);
     if (st == AL_PLAYING) continue;
-    if ((slot.handle & LoopingBit) && !(slot.handle & InactiveBit)) {
-      LoopingRecord* r = findLoopingRecord(slot.handle);
-      if (r && !(r->mHandle & InactiveBit)) {
+    if (LoopingRecord* r = findLoopingRecord(slot.handle)) {
+      if (slot.handle & InactiveBit) {
+        // Created and never played: forgotten with its record, which
+        // nothing could reach again.
+        takeOffLoopingLists(r);
+      } else if (!(r->mHandle & InactiveBit)) {
         s.loopingCulled.push_back(r);
         r->mHandle |= InactiveBit;
       }

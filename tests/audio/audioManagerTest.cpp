@@ -193,8 +193,11 @@ TEST_F(AudioManager, FinishedAndUnplayedSoundsLoseTheirSourceAtTheUpdate) {
   AudioHandle done = play(description(1.0f));
   AudioHandle unplayed = create(description(1.0f));
   AudioHandle playing = play(description(1.0f));
+  AudioHandle unplayedLoop = create(description(1.0f, true));
   mFake->finish(sourceOf(done));
   alxUpdate();
+  EXPECT_EQ(alxPlayHandle(unplayedLoop), 0u);
+  EXPECT_TRUE(alxGetStateView().looping.empty()) << "its record goes with it";
   EXPECT_EQ(sourceOf(done), 0u);
   EXPECT_EQ(alxPlayHandle(done), 0u);
   EXPECT_FALSE(alxIsPlaying(done));
