@@ -147,7 +147,11 @@ constexpr int kPiece = 4096;
 }  // namespace
 
 bool readOggData(Stream& stream, DecodedSound& out, std::string& error) {
-  out = DecodedSound();
+  // The caller's vector keeps its memory: a reader used again does not pay
+  // for touching fresh pages.
+  out.format = 0;
+  out.frequency = 0;
+  out.data.clear();
   ov_callbacks callbacks = {oggRead, nullptr, nullptr, nullptr};
   if (stream.hasCapability(Stream::StreamPosition)) {
     callbacks.seek_func = oggSeek;
@@ -186,7 +190,7 @@ bool readOggData(Stream& stream, DecodedSound& out, std::string& error) {
         ok = false;
         break;
       }
-      if (out.data.size() < used + kPiece) out.data.resize(std::max(out.data.capacity(), used + kPiece));
+      if (out.data.size() < used + kPiece) out.data.resize(used + kPiece);
       int section = 0;
       long n = ov_read(&vf, reinterpret_cast<char*>(out.data.data() + used), kPiece, 0, 2, 1, &section);
       if (n <= 0) break;
@@ -200,14 +204,12 @@ bool readOggData(Stream& stream, DecodedSound& out, std::string& error) {
     ok = false;
   }
   ov_clear(&vf);
-  if (!ok) {
-    out = DecodedSound();
-    return false;
-  }
   out.data.resize(used);
-  if (used == 0) {
-    out = DecodedSound();
-    error = "no sound data";
+  if (ok && used == 0) error = "no sound data";
+  if (!ok || used == 0) {
+    out.data.clear();
+    out.format = 0;
+    out.frequency = 0;
     return false;
   }
   return true;
