@@ -5,6 +5,8 @@
 #include "console/console.h"
 #include "console/simManager.h"
 
+IMPLEMENT_CO_DATABLOCK_V1(AudioDescription);
+IMPLEMENT_CO_DATABLOCK_V1(AudioSampleEnvironment);
 IMPLEMENT_CO_DATABLOCK_V1(AudioProfile);
 
 AudioProfile::AudioProfile() = default;

@@ -1,10 +1,34 @@
 #pragma once
-// Audio data blocks as the GUI sees them: a sound profile that a field can
-// name. Sources are made from it by the audio calls in audio.h.
+// The audio data blocks: a profile names what to play (a file, a
+// description, a sample environment), a description how to play it.
+#include "audio/audio.h"
+#include "audio/audioBuffer.h"
 #include "console/consoleTypes.h"
 #include "console/simDataBlock.h"
+#include "core/resManager.h"
 
 DefineConsoleType(TypeAudioProfilePtr)
+
+class AudioDescription : public SimDataBlock {
+  typedef SimDataBlock Parent;
+
+ public:
+  AudioDescription() = default;
+  DECLARE_CONOBJECT(AudioDescription);
+
+  const SoundDescription* getDescription() const { return &mDescription; }
+
+  SoundDescription mDescription;
+};
+
+// Per-sound environment settings, handed to the source manager with a sound.
+class AudioSampleEnvironment : public SimDataBlock {
+  typedef SimDataBlock Parent;
+
+ public:
+  AudioSampleEnvironment() = default;
+  DECLARE_CONOBJECT(AudioSampleEnvironment);
+};
 
 class AudioProfile : public SimDataBlock {
   typedef SimDataBlock Parent;
@@ -13,4 +37,11 @@ class AudioProfile : public SimDataBlock {
   AudioProfile();
   DECLARE_CONOBJECT(AudioProfile);
   static void initPersistFields();
+
+  StringTableEntry mFilename = nullptr;
+  SimObjectPtr<AudioDescription> mDescriptionObject;
+  SimObjectPtr<AudioSampleEnvironment> mSampleEnvironment;
+  bool mPreload = false;
+  // Held while preloaded.
+  Resource<AudioBuffer> mBuffer;
 };

@@ -126,7 +126,8 @@ void DefaultGame::postConsoleCommand(const char* text) { Con::evaluate(text, fal
 bool DefaultGame::processActionMaps(const InputEvent& event) { return ActionMap::dispatchEvent(event); }
 void DefaultGame::advanceSimulation(U32 ms) { Sim::advanceTime(ms); }
 bool DefaultGame::advanceTickables(U32 ms) { return ITickable::advanceTime(ms); }
-void DefaultGame::updateAudio(U32 msSinceLast) { alxUpdate(msSinceLast); }
+// The update works from the real-time clock; the elapsed time is not needed.
+void DefaultGame::updateAudio(U32) { alxUpdate(); }
 
 void DefaultGame::setIntVariable(const char* name, S32 value) {
   char buf[16];
