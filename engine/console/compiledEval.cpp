@@ -122,6 +122,15 @@ inline void entrySetFloat(Dictionary::Entry* e, F32 value) {
   else e->ival = S32(value);
 }
 
+// A variable's value as the top text. Numbers are written straight onto the
+// stack: the same "%d" / "%g" texts, without a scratch copy and its length.
+inline void loadVariableText(Dictionary::Entry* e) {
+  if (!e) return STR.setStringValue("");
+  if (e->type == Dictionary::Entry::TypeInternalInt) return STR.setIntValue(e->ival);
+  if (e->type == Dictionary::Entry::TypeInternalFloat) return STR.setFloatValue(F64(e->fval));
+  STR.setStringValue(e->getStringValue());
+}
+
 // A float top as a variable stores it: out-of-range values become
 // infinities, as the conversion would.
 inline F32 toVariableFloat(F64 v) {
@@ -1285,7 +1294,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
         PUSH_F(curVar ? F64(entryFloat(curVar)) : 0.0);
         NEXT();
       case OP_LoadVariableString: lbl_OP_LoadVariableString:
-        STR.setStringValue(curVar ? curVar->getStringValue() : "");
+        loadVariableText(curVar);
         NEXT();
 
       case OP_SaveVariableInt: lbl_OP_SaveVariableInt:
@@ -1645,7 +1654,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
         prevField = nullptr;
         curFNDocBlock = curNSDocBlock = nullptr;
         if (!rs.selectCached(code, ip, false)) rs.selectVar(code, ip, false);
-        STR.setStringValue(curVar ? curVar->getStringValue() : "");
+        loadVariableText(curVar);
         ip += kFusedLoadStringWords - 1;
         NEXT();
 #undef FUSED_UNFUSE

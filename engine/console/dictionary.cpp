@@ -218,8 +218,9 @@ void Dictionary::HashTableData::clear() {
 
 Dictionary::HashTableData::Node* Dictionary::HashTableData::find(StringTableEntry key) const {
   if (size == 0) return nullptr;
-  for (Node* n = data[hashName(key) % size]; n; n = n->next)
-    if (sameName(n->key, key)) return n;
+  const U32 h = lookupHash(key);
+  for (Node* n = data[h % size]; n; n = n->next)
+    if (n->hash == h && sameName(n->key, key)) return n;
   return nullptr;
 }
 
@@ -236,20 +237,21 @@ void Dictionary::HashTableData::insert(Entry* entry) {
   ++changes;
   if (count >= size) rebuild(getNextPrime(count + 1));
   Node* node;
+  const U32 h = lookupHash(entry->name);
   if (!spareNodes.empty()) {
     node = spareNodes.last();
     spareNodes.pop_back();
-    *node = Node{nullptr, entry->name, entry};
+    *node = Node{nullptr, entry->name, entry, h};
   } else {
-    node = new Node{nullptr, entry->name, entry};
+    node = new Node{nullptr, entry->name, entry, h};
   }
-  U32 bucket = hashName(entry->name) % size;
+  U32 bucket = h % size;
   if (!data[bucket] && usedCount <= kTracked) {
     if (usedCount < kTracked) usedBuckets[usedCount] = bucket;
     ++usedCount;
   }
   Node** link = &data[bucket];
-  while (*link && !sameName((*link)->key, entry->name)) link = &(*link)->next;
+  while (*link && !((*link)->hash == h && sameName((*link)->key, entry->name))) link = &(*link)->next;
   node->next = *link;
   *link = node;
   ++count;
@@ -258,9 +260,10 @@ void Dictionary::HashTableData::insert(Entry* entry) {
 void Dictionary::HashTableData::remove(Entry* entry) {
   ++changes;
   if (size == 0) return;
-  Node** link = &data[hashName(entry->name) % size];
-  while (*link && !sameName((*link)->key, entry->name)) link = &(*link)->next;
-  while (*link && sameName((*link)->key, entry->name)) {
+  const U32 h = lookupHash(entry->name);
+  Node** link = &data[h % size];
+  while (*link && !((*link)->hash == h && sameName((*link)->key, entry->name))) link = &(*link)->next;
+  while (*link && (*link)->hash == h && sameName((*link)->key, entry->name)) {
     Node* gone = *link;
     *link = gone->next;
     removed.push_back(gone->value);
@@ -277,9 +280,9 @@ void Dictionary::HashTableData::rebuild(U32 newSize) {
     while (n) {
       // Move the run of equal keys, in order, to the front of its new chain.
       Node* last = n;
-      while (last->next && sameName(last->next->key, n->key)) last = last->next;
+      while (last->next && last->next->hash == n->hash && sameName(last->next->key, n->key)) last = last->next;
       Node* rest = last->next;
-      Node** bucket = &fresh[hashName(n->key) % newSize];
+      Node** bucket = &fresh[n->hash % newSize];
       last->next = *bucket;
       *bucket = n;
       n = rest;
@@ -305,6 +308,23 @@ U32 Dictionary::hashName(const char* name) {
   }();
   U32 h = 0;
   for (const U8* p = reinterpret_cast<const U8*>(name); *p; ++p) h = (h << 1) ^ table.v[*p];
+  return h;
+}
+
+U32 Dictionary::lookupHash(const char* name) {
+  // FNV-1a over the case-folded bytes, then a final avalanche so the low
+  // digits of a name reach every bit before the modulo.
+  U32 h = 2166136261u;
+  for (const U8* p = reinterpret_cast<const U8*>(name); *p; ++p) {
+    U8 c = *p;
+    if (c >= 'A' && c <= 'Z') c = U8(c + 32);
+    h = (h ^ c) * 16777619u;
+  }
+  h ^= h >> 16;
+  h *= 0x85EBCA6Bu;
+  h ^= h >> 13;
+  h *= 0xC2B2AE35u;
+  h ^= h >> 16;
   return h;
 }
 
@@ -341,7 +361,10 @@ void Dictionary::setState(ExprEvalState* state, Dictionary* ref) {
 
 Dictionary::Entry* Dictionary::lookupDirect(StringTableEntry name, StringTableEntry scope) const {
   static StringTableEntry globalVar = StringTable->insert("GlobalVar");
-  for (HashTableData::Node* n = hashTable->find(name); n && sameName(n->key, name); n = n->next) {
+  HashTableData::Node* first = hashTable->find(name);
+  if (!first) return nullptr;
+  const U32 h = first->hash;
+  for (HashTableData::Node* n = first; n && n->hash == h && sameName(n->key, name); n = n->next) {
     Entry* e = n->value;
     if (scope == globalVar || !e->scopeKey || e->scopeKey == scope) return e;
   }

@@ -64,6 +64,7 @@ class Dictionary {
       Node* next;
       StringTableEntry key;
       Entry* value;
+      U32 hash;  // lookupHash(key): most chain mismatches end here
     };
     Node** data = nullptr;
     U32 size = 0;
@@ -110,6 +111,10 @@ class Dictionary {
   void setState(ExprEvalState* state, Dictionary* ref = nullptr);
 
   static U32 hashName(const char* name);
+  // The hash that places names in buckets: hashName's values cluster for
+  // names that differ only in their last characters ($a0 .. $a99999), so
+  // the table spreads names by this better-mixed one. Ignores ASCII case.
+  static U32 lookupHash(const char* name);
   static U32 getNextPrime(U32 n);
 
   // An entry of that name whose scope key is `scope`, or one without a scope

@@ -69,6 +69,19 @@ U32 _StringTable::hashStringn(const char* text, S32 len) {
   return h;
 }
 
+U32 _StringTable::bucketHash(const char* text, size_t maxLen) {
+  // FNV-1a over the case-folded bytes with a final avalanche.
+  U32 h = 2166136261u;
+  const U8* p = reinterpret_cast<const U8*>(text);
+  for (size_t i = 0; i < maxLen && p[i]; ++i) h = (h ^ asciiLower(p[i])) * 16777619u;
+  h ^= h >> 16;
+  h *= 0x85EBCA6Bu;
+  h ^= h >> 13;
+  h *= 0xC2B2AE35u;
+  h ^= h >> 16;
+  return h;
+}
+
 _StringTable::_StringTable() {
   mBuckets = static_cast<Node**>(calloc(kInitialBuckets, sizeof(Node*)));
   if (mBuckets) mBucketCount = kInitialBuckets;
@@ -104,9 +117,10 @@ StringTableEntry _StringTable::insert(const char* text, bool caseSensitive) {
   if (!text) text = "";
   std::lock_guard<Mutex> guard(mMutex);
   // One walk: either the equal entry, or the empty link at the chain's end.
-  Node** link = &mBuckets[hashString(text) % mBucketCount];
+  const U32 h = bucketHash(text, SIZE_MAX);
+  Node** link = &mBuckets[h % mBucketCount];
   for (; *link; link = &(*link)->next)
-    if (equalText((*link)->val, text, caseSensitive)) return (*link)->val;
+    if ((*link)->hash == h && equalText((*link)->val, text, caseSensitive)) return (*link)->val;
 
   const size_t len = strlen(text);
   if (len >= size_t(S32_MAX)) {
@@ -117,6 +131,7 @@ StringTableEntry _StringTable::insert(const char* text, bool caseSensitive) {
   node->val = static_cast<char*>(mMemPool.alloc(S32(len + 1)));
   memcpy(node->val, text, len + 1);
   node->next = nullptr;
+  node->hash = h;
   *link = node;
   mItemCount++;
   if (mItemCount > 2 * mBucketCount) resize(4 * mBucketCount - 1);
@@ -140,8 +155,9 @@ StringTableEntry _StringTable::insertn(const char* text, S32 len, bool caseSensi
 StringTableEntry _StringTable::lookup(const char* text, bool caseSensitive) {
   if (!text) text = "";
   std::lock_guard<Mutex> guard(mMutex);
-  for (Node* walk = mBuckets[hashString(text) % mBucketCount]; walk; walk = walk->next)
-    if (equalText(walk->val, text, caseSensitive)) return walk->val;
+  const U32 h = bucketHash(text, SIZE_MAX);
+  for (Node* walk = mBuckets[h % mBucketCount]; walk; walk = walk->next)
+    if (walk->hash == h && equalText(walk->val, text, caseSensitive)) return walk->val;
   return nullptr;
 }
 
@@ -150,9 +166,11 @@ StringTableEntry _StringTable::lookupn(const char* text, S32 len, bool caseSensi
   // Locked as well: a concurrent insert may resize the bucket array.
   std::lock_guard<Mutex> guard(mMutex);
   const size_t n = size_t(len);
-  for (Node* walk = mBuckets[hashStringn(text, len) % mBucketCount]; walk; walk = walk->next) {
+  const U32 h = bucketHash(text, n);
+  for (Node* walk = mBuckets[h % mBucketCount]; walk; walk = walk->next) {
     // The entry must be exactly n long; strnlen keeps the test inside shorter entries.
-    if (strnlen(walk->val, n + 1) == n && equalPrefix(walk->val, text, n, caseSensitive)) return walk->val;
+    if (walk->hash == h && strnlen(walk->val, n + 1) == n && equalPrefix(walk->val, text, n, caseSensitive))
+      return walk->val;
   }
   return nullptr;
 }
@@ -177,7 +195,7 @@ void _StringTable::resize(U32 newCount) {
   mBucketCount = newCount;
   while (all) {
     Node* next = all->next;
-    Node** head = &mBuckets[hashString(all->val) % mBucketCount];
+    Node** head = &mBuckets[all->hash % mBucketCount];
     all->next = *head;
     *head = all;
     all = next;

@@ -25,7 +25,11 @@ class _StringTable {
   struct Node {
     char* val;
     Node* next;
+    U32 hash;  // bucketHash(val)
   };
+  // Places texts in buckets: hashString's values cluster for texts that
+  // differ only in their last characters, so chains would stay long.
+  static U32 bucketHash(const char* text, size_t maxLen);
   static constexpr U32 kInitialBuckets = 29;
   static constexpr S32 kBlockSize = 16376;
 

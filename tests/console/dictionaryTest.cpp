@@ -56,6 +56,32 @@ TEST_F(Variables, NameHashFoldsCaseAndCoversHighBytes) {
   EXPECT_EQ(Dictionary::hashName("\xFF"), 1u);             // 255 * 255 = 65025, low byte 1
 }
 
+TEST_F(Variables, NamesDifferingInTheirLastDigitsSpreadOverTheBuckets) {
+  // Array elements ($bench0 .. $bench99999) differ only at their end: the
+  // table must still keep its chains short, and find each name in any case.
+  Dictionary d;
+  constexpr int kNames = 100000;
+  for (int i = 0; i < kNames; ++i) d.setVariable(ste(("$bench" + std::to_string(i)).c_str()), std::to_string(i).c_str());
+  Dictionary::HashTableData* table = d.getTable();
+  ASSERT_EQ(table->count, U32(kNames));
+  U32 longest = 0, used = 0;
+  for (U32 b = 0; b < table->size; ++b) {
+    U32 n = 0;
+    for (auto* node = table->data[b]; node; node = node->next) ++n;
+    longest = n > longest ? n : longest;
+    used += n ? 1 : 0;
+  }
+  EXPECT_LE(longest, 12u);
+  EXPECT_GT(used, U32(kNames / 2));
+  for (int i = 0; i < kNames; i += 997) {
+    Dictionary::Entry* e = d.lookup(ste(("$BENCH" + std::to_string(i)).c_str()));
+    ASSERT_NE(e, nullptr) << i;
+    EXPECT_EQ(e->getIntValue(), i);
+  }
+  EXPECT_EQ(Dictionary::lookupHash("$Bench12"), Dictionary::lookupHash("$bENCH12"));
+  EXPECT_NE(Dictionary::lookupHash("$bench12"), Dictionary::lookupHash("$bench21"));
+}
+
 TEST_F(Variables, GlobalsIgnoreCase) {
   Con::setVariable("$Case::Value", "one");
   EXPECT_STREQ(Con::getVariable("$case::value"), "one");
