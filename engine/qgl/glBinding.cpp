@@ -1,12 +1,13 @@
 // The parts of the GL table that are the same on every platform: the
 // capability record and the two diagnostic modes that reroute draw calls.
+#include "qgl/glBinding.h"
+
 #include <strings.h>
 
 #include <cstdlib>
 
 #include "console/console.h"
 #include "console/consoleTypes.h"
-#include "qgl/glBinding.h"
 
 OpenGLCapabilities gGLState = {};
 bool gOutlineEnabled = false;
