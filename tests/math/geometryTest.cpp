@@ -129,6 +129,41 @@ TEST(Geometry, Rectangles) {
   EXPECT_EQ(q, Point2I(4, 6));
 }
 
+// Corners and extents at the ends of the S32 range: edges are worked out in
+// 64 bits and results held inside the range (UBSan checks the arithmetic).
+TEST(Geometry, RectanglesAndPointsAtTheIntegerLimits) {
+  const S32 kMax = S32_MAX, kMin = S32_MIN;
+  const RectI far(kMax, kMax, kMax, kMax), low(kMin, kMin, kMax, kMax), all(kMin, kMin, kMax, kMax);
+  EXPECT_TRUE(far.pointInRect({kMax, kMax}));
+  EXPECT_FALSE(far.pointInRect({kMax - 1, kMax}));
+  EXPECT_TRUE(low.pointInRect({-2, -2}));  // the last column is kMin + kMax - 1
+  EXPECT_FALSE(low.pointInRect({-1, -1}));
+
+  RectI out;
+  EXPECT_TRUE(far.intersect(RectI(kMax - 5, kMax - 5, 10, 10), out));
+  EXPECT_EQ(out, RectI(kMax, kMax, 5, 5));
+  EXPECT_FALSE(far.intersect(RectI(0, 0, kMax, kMax), out));
+  EXPECT_FALSE(far.intersect(low, out));
+  EXPECT_TRUE(all.intersect(RectI(-10, -10, kMax, kMax), out));
+  EXPECT_EQ(out, RectI(-10, -10, 9, 9));
+
+  Point2I p, q;
+  EXPECT_TRUE(RectI(0, 0, kMax, kMax).clipLine({kMin, 5}, {kMax, 5}, p, q));
+  EXPECT_EQ(p, Point2I(0, 5));
+  EXPECT_EQ(q, Point2I(kMax - 1, 5));
+  EXPECT_TRUE(RectI(0, 0, 10, -kMax).clipLine({5, kMin}, {5, kMax}, p, q));  // pressed onto the range
+
+  // Point sums, differences, products and negation saturate.
+  EXPECT_EQ(Point2I(kMax, kMin) + Point2I(1, -1), Point2I(kMax, kMin));
+  EXPECT_EQ(Point2I(kMin, kMax) - Point2I(1, -1), Point2I(kMin, kMax));
+  EXPECT_EQ(Point2I(kMax, kMin) * 2, Point2I(kMax, kMin));
+  EXPECT_EQ(Point2I(kMin, 7) / -1, Point2I(kMax, -7));
+  EXPECT_EQ(-Point2I(kMin, kMax), Point2I(kMax, -kMax));
+  Point2I r(kMax - 1, 3);
+  r += Point2I(5, 4);
+  EXPECT_EQ(r, Point2I(kMax, 7));
+}
+
 TEST(Geometry, QuadPatch) {
   QuadPatch patch;
   const Point3F p0(0, 0, 0), p1(1, 2, 0), p2(4, 0, 1);
