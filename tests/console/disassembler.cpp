@@ -16,7 +16,10 @@ std::string stringAt(const std::string& table, U64 offset) {
   const char* text = table.c_str() + offset;
   std::vector<char> buf(strlen(text) * 4 + 1);
   expandEscape(buf.data(), text);
-  return "\"" + std::string(buf.data()) + "\"";
+  std::string out = "\"";
+  out += buf.data();
+  out += '"';
+  return out;
 }
 
 std::string name(U64 word) {
@@ -27,6 +30,12 @@ std::string name(U64 word) {
   for (char& c : out)
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
   return out;
+}
+
+// Appends " word"; GCC 12 at -O3 misreads the `" " + string` temporaries.
+void addWord(std::string& line, const std::string& word) {
+  line += ' ';
+  line += word;
 }
 
 }  // namespace
@@ -64,16 +73,17 @@ std::string disassemble(const Compiler::CompiledScript& script) {
       U64 word = 0, cache = 0;
       switch (*kind) {
         case 'N':
-          if (next(word) && next(cache)) line += " " + name(word);
+          if (next(word) && next(cache)) addWord(line, name(word));
           break;
         case 'T':
           if (next(word)) {
-            line += " @" + std::to_string(word);
+            line += " @";
+            line += std::to_string(word);
             if (op == Compiler::OP_DeclareFunction) functionEnd = word;
           }
           break;
         case 'S':
-          if (next(word)) line += " " + stringAt(strings, word);
+          if (next(word)) addWord(line, stringAt(strings, word));
           break;
         case 'F':
           if (next(word)) {
@@ -87,22 +97,26 @@ std::string disassemble(const Compiler::CompiledScript& script) {
           break;
         case 'P':
           if (next(word)) {
-            line += " " + std::to_string(word);
+            addWord(line, std::to_string(word));
             for (U64 i = 0; i < word && !truncated; ++i)
-              if (next(cache) && next(cache)) line += " " + name(code[ip - 2]);
+              if (next(cache) && next(cache)) addWord(line, name(code[ip - 2]));
           }
           break;
         default:
-          if (next(word)) line += " " + std::to_string(word);
+          if (next(word)) addWord(line, std::to_string(word));
           break;
       }
     }
     if (truncated) line += " <truncated>";
-    out += line + "\n";
+    out += line;
+    out += '\n';
   }
   out += "lines:";
-  for (size_t i = 0; i + 1 < script.lineBreakPairs.size(); i += 2)
-    out += " " + std::to_string(script.lineBreakPairs[i]) + "@" + std::to_string(script.lineBreakPairs[i + 1]);
+  for (size_t i = 0; i + 1 < script.lineBreakPairs.size(); i += 2) {
+    addWord(out, std::to_string(script.lineBreakPairs[i]));
+    out += '@';
+    out += std::to_string(script.lineBreakPairs[i + 1]);
+  }
   out += "\n";
   return out;
 }
