@@ -10,6 +10,8 @@
 
 class BehaviorInstance;
 class c2dSceneGraph;
+class c2dSceneContainer;
+struct c2dBinReference;
 class c2dSceneObjectDatablock;
 struct GuiEvent;
 
@@ -167,6 +169,11 @@ class c2dSceneObject : public BehaviorComponent {
   bool getIsChild() const { return mChild; }
   bool getPickable() const { return mPickable; }
   bool getUnbinned() const { return mUnbinned; }
+  // Particle effects are always considered by searches instead of binned.
+  void setUnbinned(bool unbinned) { mUnbinned = unbinned; }
+  bool getDeletePending() const { return mDeletePending; }
+  // The object's first bin reference, the unbinned marker, or none.
+  c2dBinReference* getBinChain() const { return mBinChain; }
   bool getVisible() const { return mVisible; }
   bool getPaused() const { return mPaused; }
   bool getFlipX() const { return mFlipX; }
@@ -244,6 +251,7 @@ class c2dSceneObject : public BehaviorComponent {
 
   // Field hooks are friends of the object they set.
   friend struct c2dSceneObjectFields;
+  friend class c2dSceneContainer;
 
   SimObjectPtr<c2dSceneObjectDatablock> mConfigDataBlock;
   // Storage the "config" and "LinkPoints" fields nominally read; their get
@@ -321,6 +329,10 @@ class c2dSceneObject : public BehaviorComponent {
   U32 mLastSaveKey = 1;
   U32 mReferenceId = 0;
   Mode7Block mMode7;
+  // Kept for the scene's container.
+  c2dBinReference* mBinChain = nullptr;
+  U32 mLastSearchSequence = 0;
+  U32 mBinRange[4] = {0, 0, 0, 0};
 };
 
 // Repeats every period until the object's timer is switched off.
