@@ -37,8 +37,8 @@ echo("-- font cache");
 populateFontCacheString("DejaVu Sans", 14, "The quick brown fox");
 populateFontCacheRange("DejaVu Sans", 14, 33, 127);
 writeFontCache();
-exportCachedFont("DejaVu Sans", 14, "strip.png", 1, 0);
-importCachedFont("DejaVu Sans", 14, "strip.png", 1, 0);
+exportCachedFont("DejaVu Sans", 14, "out/strip.png", 1, 0);
+importCachedFont("DejaVu Sans", 14, "out/strip.png", 1, 0);
 
 echo("-- texture cache flushed with no context");
 flushTextureCache();
