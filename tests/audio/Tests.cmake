@@ -26,3 +26,4 @@ foreach(line ${wave_lines})
   set_tests_properties(AudioWave.WithWaveBackend.${case} PROPERTIES LABELS audio TIMEOUT 60 RESOURCE_LOCK alsoft_wave
     ENVIRONMENT "ALSOFT_CONF=${ALSOFT_WAVE_DIR}/alsoft.conf;CORVEX_WAVE_OUTPUT=${ALSOFT_WAVE_DIR}/played.wav")
 endforeach()
+corvex_wrapped_suites(AudioWave)
