@@ -159,6 +159,7 @@ void c2dPhysics::computeMassInertia() {
 // Setters
 
 void c2dPhysics::setPosition(const Point2F& position) {
+  CallbackHold hold(*this);
   mPosition = position;
   mSpatialDirty = true;
   if (mPositionTargetActive && !mPositionTargetBusy) moveToPositionTarget(0.0f);
@@ -175,6 +176,7 @@ void c2dPhysics::setSize(const Point2F& size) {
 }
 
 void c2dPhysics::setRotation(F32 degrees) {
+  CallbackHold hold(*this);
   mRotation = std::fmod(degrees, 360.0f);
   updateRotationMatrix(mRotation);
   mSpatialDirty = true;
@@ -407,6 +409,7 @@ void c2dPhysics::applyDamping(F32 dt) {
 
 void c2dPhysics::updateSpatial(F32 dt, bool skipLinear) {
   if (isStatic()) return;
+  CallbackHold hold(*this);
   if (mAngularVelocityActive || mAutoRotationActive) {
     const F32 rate = mAutoRotationActive ? mAutoRotation : mAngularVelocity;
     if (mRotationTargetActive)
@@ -474,7 +477,7 @@ void c2dPhysics::positionTargetReached() {
     mPosition = mPositionTarget;
     mSpatialDirty = true;
   }
-  if (mPositionTargetCallback) raiseCallback("onPositionTarget");
+  if (mPositionTargetCallback) raiseCallback(PendingPositionTarget);
 }
 
 void c2dPhysics::rotateToRotationTarget(F32 rate, F32 dt) {
@@ -509,11 +512,20 @@ void c2dPhysics::rotationTargetReached() {
     setAutoRotation(0.0f);
   }
   if (mRotationTargetSnap) setRotation(mRotationTarget);
-  if (mRotationTargetCallback) raiseCallback("onRotationTarget");
+  if (mRotationTargetCallback) raiseCallback(PendingRotationTarget);
 }
 
-void c2dPhysics::raiseCallback(const char* name) {
-  if (mOwner) Con::executef(mOwner, 1, name);
+void c2dPhysics::raiseCallback(U8 which) {
+  if (mOwner) mPendingCallbacks |= which;
+}
+
+void c2dPhysics::flushCallbacks() {
+  const U8 pending = mPendingCallbacks;
+  mPendingCallbacks = 0;
+  // The owner (and this body with it) may be gone after any callback.
+  SimObjectPtr<SimObject> owner(mOwner);
+  if ((pending & PendingRotationTarget) && owner) Con::executef(owner, 1, "onRotationTarget");
+  if ((pending & PendingPositionTarget) && owner) Con::executef(owner, 1, "onPositionTarget");
 }
 
 //-----------------------------------------------------------------------------

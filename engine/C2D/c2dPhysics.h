@@ -209,6 +209,21 @@ class c2dPhysics {
   // Every field of a "2DPM" record as read, before it is applied.
   struct Record;
 
+  // Holds the target callbacks back until the outermost hold ends, so that a
+  // callback that deletes the owner runs after the body is done with itself.
+  class CallbackHold {
+   public:
+    explicit CallbackHold(c2dPhysics& body) : mBody(body) { ++mBody.mCallbackHold; }
+    ~CallbackHold() {
+      if (--mBody.mCallbackHold == 0 && mBody.mPendingCallbacks) mBody.flushCallbacks();
+    }
+    CallbackHold(const CallbackHold&) = delete;
+    CallbackHold& operator=(const CallbackHold&) = delete;
+
+   private:
+    c2dPhysics& mBody;
+  };
+
  private:
   // The scene object's persistent fields read their values straight from the body.
   friend class c2dSceneObject;
@@ -220,7 +235,10 @@ class c2dPhysics {
   void updateRotationMatrix(F32 degrees);
   void updateCircleRadius();
   void getOwnerFlips(F32& fx, F32& fy) const;
-  void raiseCallback(const char* name);
+  enum : U8 { PendingRotationTarget = 1, PendingPositionTarget = 2 };
+  void raiseCallback(U8 which);
+  // Raises the held callbacks; touches nothing of the body after the first.
+  void flushCallbacks();
   void moveToPositionTarget(F32 dt);
   void rotateToRotationTarget(F32 rate, F32 dt);
   void positionTargetReached();
@@ -292,6 +310,8 @@ class c2dPhysics {
   Point2F mHalfSize;
   F32 mCollisionCircleRadius = 0.0f;
   U32 mLastSaveKey = 1;
+  U32 mCallbackHold = 0;
+  U8 mPendingCallbacks = 0;
 };
 
 // Mode names (no case), shared with the scene object's fields and methods.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "C2D/c2dSceneGraph.h"
 #include "C2D/c2dSceneObjectDatablock.h"
 #include "component/behaviorInstance.h"
 #include "component/behaviorTemplate.h"
@@ -70,6 +71,7 @@ c2dSceneObject::c2dSceneObject() {
 }
 
 c2dSceneObject::~c2dSceneObject() {
+  if (mSceneGraph) mSceneGraph->removeFromScene(this);
   // A clone that failed to register never ran onRemove: leave the config's users.
   if (c2dSceneObjectDatablock* config = mConfigDataBlock) config->getUsers().removeObject(this);
 }
@@ -80,12 +82,26 @@ c2dSceneObject::~c2dSceneObject() {
 bool c2dSceneObject::onAdd() {
   // The behaviours are made from their fields by the base's onAdd.
   if (!Parent::onAdd()) return false;
+  if (!mSceneGraph && !mChild) {
+    if (c2dSceneGraph* scene = c2dSceneGraph::getDefaultSceneGraph()) {
+      mRegistering = true;
+      scene->addToScene(this, true);
+      mRegistering = false;
+    }
+  }
+  SimObjectPtr<c2dSceneObject> self(this);
   Con::executef(this, 1, "onAdd");
+  if (!self) return false;
+  if (mSceneGraph) {
+    const std::string scene = std::to_string(mSceneGraph->getId());
+    Con::executef(this, 2, "onAddToScene", scene.c_str());
+  }
   return true;
 }
 
 void c2dSceneObject::onRemove() {
   Con::executef(this, 1, "onRemove");
+  if (mSceneGraph) mSceneGraph->removeFromScene(this);
   removeAllLinkPoints();
   if (c2dSceneObjectDatablock* config = mConfigDataBlock) config->getUsers().removeObject(this);
   Parent::onRemove();
@@ -93,7 +109,21 @@ void c2dSceneObject::onRemove() {
 
 void c2dSceneObject::safeDelete() {
   if (mChild) return;
-  deleteObject();
+  if (mSceneGraph)
+    mSceneGraph->addDeleteRequest(this);
+  else
+    deleteObject();
+}
+
+void c2dSceneObject::setMouseLocked(bool locked) {
+  if (!mSceneGraph) {
+    Con::errorf("c2dSceneObject::setMouseLocked - Object is not in a scenegraph!");
+    return;
+  }
+  SimSet& set = mSceneGraph->getMouseLockedObjects();
+  if (locked && !mMouseLocked && !set.isMember(this)) set.addObject(this);
+  if (!locked && mMouseLocked) set.removeObject(this);
+  mMouseLocked = locked;
 }
 
 void c2dSceneObject::onUpdate() {
@@ -360,6 +390,13 @@ void c2dSceneObject::copyTo(SimObject* object) {
   dest->mMountOwned = mMountOwned;
   dest->mMountInheritAttributes = mMountInheritAttributes;
 
+  // Callbacks from here on may delete either object.
+  SimObjectPtr<c2dSceneObject> guard(dest), source(this);
+  if (c2dSceneGraph* scene = dest->mSceneGraph) {
+    scene->removeFromScene(dest);
+    if (!guard || !source) return;
+  }
+
   dest->assignDynamicFieldsFrom(this);
 
   for (U32 i = 0; i < mBehaviors.size(); ++i) {
@@ -372,10 +409,24 @@ void c2dSceneObject::copyTo(SimObject* object) {
     dest->addBehavior(instance);
   }
 
+  // "onRemoveFromScene" above may have placed it anew.
+  if (c2dSceneGraph* scene = dest->mSceneGraph) {
+    scene->removeFromScene(dest);
+    if (!guard || !source) return;
+  }
+  if (mSceneGraph) {
+    mSceneGraph->addToScene(dest, false);
+    if (!guard || !source) return;
+  }
   dest->updateSpatialConfig(true);
   const Vector<Point2F>& poly = mPhysics.getLocalCollisionPolygon();
   dest->setCollisionPolyCustom(poly.size(), poly.address());
   Con::executef(dest, 1, "onAdd");
+  if (!guard || !source) return;
+  if (mSceneGraph) {
+    const std::string scene = std::to_string(mSceneGraph->getId());
+    Con::executef(dest, 2, "onAddToScene", scene.c_str());
+  }
 }
 
 //-----------------------------------------------------------------------------
@@ -457,6 +508,7 @@ void c2dSceneObject::updateSpatialConfig(bool updateLinkPoints) {
     const Point2F extent(std::max(mWorldArea.extent.x, d), std::max(mWorldArea.extent.y, d));
     mContainerBounds.set(centre - extent * 0.5f, extent);
   }
+  mSceneGraph->updateObjectBins(this);
   mPhysics.setSpatialDirty(false);
 }
 

@@ -13,6 +13,7 @@ class c2dSceneGraph;
 class c2dSceneContainer;
 struct c2dBinReference;
 class c2dSceneObjectDatablock;
+struct c2dDebugStats;
 struct GuiEvent;
 
 class c2dSceneObject : public BehaviorComponent {
@@ -76,6 +77,25 @@ class c2dSceneObject : public BehaviorComponent {
   void setChild(bool child) { mChild = child; }
   void setUseMouseEvents(bool use) { mUseMouseEvents = use; }
   void setUsesPhysics(bool uses) { mUsesPhysics = uses; }
+
+  // ---- scene ------------------------------------------------------------------------
+  // Receives every mouse event of the scene's windows while locked.
+  void setMouseLocked(bool locked);
+  bool getMouseLocked() const { return mMouseLocked; }
+  S32 getSerial() const { return mSerial; }
+  bool getIntegrated() const { return mIntegrated; }
+  bool getUpdateCallback() const { return mUpdateCallback; }
+  void setUpdateCallback(bool on) { mUpdateCallback = on; }
+  void setSafeDeleteReady(bool ready) { mSafeDeleteReady = ready; }
+
+  // ---- tick passes, run by the scene graph ---------------------------------------------
+  virtual void preIntegrate(F32 sceneTime, F32 elapsed, c2dDebugStats& stats);
+  virtual void integrateObject(F32 sceneTime, F32 elapsed, c2dDebugStats& stats);
+  virtual void postIntegrate(F32 sceneTime, F32 elapsed, c2dDebugStats& stats);
+  // The force step, damping and the move of one tick.
+  virtual void integratePhysics(F32 elapsed, c2dDebugStats& stats);
+  // Render position and bounds between ticks (delta: fraction still to come).
+  virtual void interpolateTick(F32 delta);
 
   // ---- blending ----------------------------------------------------------------
   void setBlending(bool enabled, S32 src, S32 dst);
@@ -250,8 +270,12 @@ class c2dSceneObject : public BehaviorComponent {
   bool checkCollisionActive(bool& send, bool& receive);
 
   // Field hooks are friends of the object they set.
+  // The move of an object that sends collisions.
+  void moveWithCollisions(F32 elapsed, c2dDebugStats& stats);
+
   friend struct c2dSceneObjectFields;
   friend class c2dSceneContainer;
+  friend class c2dSceneGraph;
 
   SimObjectPtr<c2dSceneObjectDatablock> mConfigDataBlock;
   // Storage the "config" and "LinkPoints" fields nominally read; their get
@@ -266,6 +290,9 @@ class c2dSceneObject : public BehaviorComponent {
   U32 mDebugMask = 0;
   bool mDeletePending = false;
   U32 mTimerEvent = 0;
+  // The scene graph's ring in order of entry; an object in no ring links to itself.
+  c2dSceneObject* mSceneNext = this;
+  c2dSceneObject* mScenePrev = this;
   SimObjectPtr<c2dSceneObject> mMountParent;
   Point2F mMountOffset;
   S32 mMountNodeId = 0;
@@ -318,8 +345,13 @@ class c2dSceneObject : public BehaviorComponent {
   F32 mWorldClip[4] = {0, 0, 0, 0};  // minimum x, maximum x, minimum y, maximum y
   RectF mContainerBounds;
   c2dMatrix mLinkPointRotation;
+  // Set and cleared only by the scene graph, which lets go of every object
+  // before it goes.
   c2dSceneGraph* mSceneGraph = nullptr;
+  SimObject* mSceneGraphField = nullptr;  // storage the "scenegraph" field nominally reads
   bool mIntegrated = false;
+  // Set while onAdd runs: the object does not count as registered yet.
+  bool mRegistering = false;
   bool mSafeDeleteReady = true;
   bool mUpdateCallback = false;
   c2dPhysics mPhysics;

@@ -5,10 +5,12 @@
 #include <cstring>
 #include <string>
 
+#include "C2D/c2dSceneGraph.h"
 #include "C2D/c2dSceneObject.h"
 #include "C2D/c2dSceneObjectDatablock.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
+#include "console/simManager.h"
 #include "math/mathTypes.h"
 #include "platform/platformString.h"
 
@@ -17,6 +19,27 @@ struct c2dSceneObjectFields {
   static O* of(ConsoleObject* obj) { return static_cast<O*>(obj); }
   static Point2F point(const char* d) { return c2dGetStringElementVector(d); }
 
+  static bool sceneGraph(ConsoleObject* o, const char* d) {
+    c2dSceneGraph* scene = nullptr;
+    if (!d || !*d || !Sim::findObject(d, scene)) return false;
+    O* obj = of(o);
+    SimObjectPtr<O> guard(obj);
+    SimObjectPtr<c2dSceneGraph> target(scene);
+    if (c2dSceneGraph* old = obj->mSceneGraph) {
+      old->removeFromScene(obj);
+      if (!guard || !target) return false;
+    }
+    scene->addToScene(obj, true);
+    return false;
+  }
+  static const char* getSceneGraph(ConsoleObject* o, const char*) {
+    c2dSceneGraph* scene = of(o)->mSceneGraph;
+    if (!scene) return "";
+    if (scene->getName() && *scene->getName()) return scene->getName();
+    char* out = Con::getConversionBuffer(16);
+    Platform::sprintf(out, 16, "%d", S32(scene->getId()));
+    return out;
+  }
   static bool config(ConsoleObject* o, const char* d) {
     of(o)->setConfigDatablock(d);
     return false;
@@ -321,6 +344,7 @@ void c2dSceneObject::initPersistFields() {
                   const EnumTable* table = nullptr, AbstractClassRep::GetDataNotify get = &F::asIs) {
     addProtectedField(name, type, offset, set, get, 1, table, nullptr);
   };
+  field("scenegraph", TypeSimObjectPtr, Offset(mSceneGraphField, O), &F::sceneGraph, nullptr, &F::getSceneGraph);
   field("config", TypeSimObjectName, Offset(mConfigName, O), &F::config, nullptr, &F::getConfig);
   field("UseMouseEvents", TypeBool, Offset(mUseMouseEvents, O), &F::useMouseEvents);
   field("Paused", TypeBool, Offset(mPaused, O), &F::paused);

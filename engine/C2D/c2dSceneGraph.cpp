@@ -1,0 +1,727 @@
+#include "C2D/c2dSceneGraph.h"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "C2D/c2dSceneObject.h"
+#include "C2D/c2dUtility.h"
+#include "console/console.h"
+#include "console/consoleTypes.h"
+#include "console/simManager.h"
+#include "console/stringStack.h"
+#include "core/stringTable.h"
+#include "platform/platformString.h"
+
+IMPLEMENT_CO_DATABLOCK_V1(c2dSceneGraphDatablock);
+IMPLEMENT_CONOBJECT(c2dSceneGraph);
+
+namespace {
+
+const EnumTable::Enums kLayerSortModes[] = {
+    {c2dSceneGraph::SORT_NORMAL, "Normal"},         {c2dSceneGraph::SORT_Y_AXIS, "Y Axis"},
+    {c2dSceneGraph::SORT_X_AXIS, "X Axis"},         {c2dSceneGraph::SORT_NEG_Y_AXIS, "-Y Axis"},
+    {c2dSceneGraph::SORT_NEG_X_AXIS, "-X Axis"},
+};
+
+SimObjectPtr<c2dSceneGraph>& pendingScene() {
+  static SimObjectPtr<c2dSceneGraph> scene;
+  return scene;
+}
+
+SimObjectPtr<c2dSceneGraph>& defaultScene() {
+  static SimObjectPtr<c2dSceneGraph> scene;
+  return scene;
+}
+
+// Keys 0 and 1 mean "never written"; the first save uses 3.
+U32 gSaveKey = 2;
+
+// Script callbacks reach only objects that have a namespace (registered and
+// not yet past their removal).
+void raise(SimObject* object, const char* callback, const char* argument = nullptr) {
+  if (!object || !object->getNamespace()) return;
+  if (argument)
+    Con::executef(object, 2, callback, argument);
+  else
+    Con::executef(object, 1, callback);
+}
+
+std::string idText(const SimObject* object) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%d", S32(object->getId()));
+  return buffer;
+}
+
+}  // namespace
+
+const EnumTable gLayerSortModeTable(kLayerSortModes);
+
+//-----------------------------------------------------------------------------
+// Data block
+
+void c2dSceneGraphDatablock::initPersistFields() {
+  Parent::initPersistFields();
+  addField("containerBinSize", TypeF32, Offset(mContainerBinSize, c2dSceneGraphDatablock));
+  addField("containerBinCount", TypeS32, Offset(mContainerBinCount, c2dSceneGraphDatablock));
+  addField("useLayerSorting", TypeBool, Offset(mUseLayerSorting, c2dSceneGraphDatablock));
+  addField("lastInFrontSorting", TypeBool, Offset(mLastInFrontSorting, c2dSceneGraphDatablock));
+}
+
+//-----------------------------------------------------------------------------
+// Process-wide references
+
+U32 c2dSceneGraph::getSaveKey() { return gSaveKey; }
+U32 c2dSceneGraph::raiseSaveKey() { return ++gSaveKey; }
+c2dSceneGraph* c2dSceneGraph::getPendingSceneGraph() { return pendingScene(); }
+c2dSceneGraph* c2dSceneGraph::getDefaultSceneGraph() { return defaultScene(); }
+void c2dSceneGraph::setDefaultSceneGraph(c2dSceneGraph* scene) { defaultScene() = scene; }
+
+//-----------------------------------------------------------------------------
+// Construction
+
+c2dSceneGraph::c2dSceneGraph() : SimSet(3) {
+  for (S32& mode : mLayerSortMode) mode = SORT_NORMAL;
+}
+
+c2dSceneGraph::~c2dSceneGraph() {
+  // A scene that never registered still lets go of its objects.
+  while (mSentinel && mSentinel->mScenePrev != mSentinel) {
+    c2dSceneObject* object = mSentinel->mScenePrev;
+    unlinkFromRing(object);
+    mContainer.removeSceneObject(object);
+    object->mSceneGraph = nullptr;
+  }
+  delete mSentinel;
+  mSentinel = nullptr;
+}
+
+void c2dSceneGraph::initPersistFields() {
+  Parent::initPersistFields();
+  addField("config", Typec2dBaseDatablockPtr, Offset(mConfigDataBlock, c2dSceneGraph));
+  addField("UseLayerSorting", TypeBool, Offset(mUseLayerSorting, c2dSceneGraph));
+  const auto accessors = []<size_t... L>(std::index_sequence<L...>) {
+    return std::array<FieldOffset::Accessor, LayerCount>{&layerSortModeField<U32(L)>...};
+  }(std::make_index_sequence<LayerCount>{});
+  for (U32 layer = 0; layer < LayerCount; ++layer) {
+    char name[32];
+    std::snprintf(name, sizeof name, "layerSortMode%u", layer);
+    addField(StringTable->insert(name), TypeEnum, FieldOffset(accessors[layer]), 1, &gLayerSortModeTable);
+  }
+  addField("DebugRendering", TypeS32, Offset(mDebugMask, c2dSceneGraph));
+  addField("UseUpdateCallback", TypeBool, Offset(mUseUpdateCallback, c2dSceneGraph));
+}
+
+//-----------------------------------------------------------------------------
+// Registration
+
+void c2dSceneGraph::defaultSetup() { initialise(DefaultBinSize, DefaultBinCount, true, true); }
+
+bool c2dSceneGraph::onAdd() {
+  if (!Parent::onAdd()) return false;
+
+  auto* config = dynamic_cast<c2dSceneGraphDatablock*>(mConfigDataBlock.getObject());
+  if (config && config->getIsValid()) {
+    const S32 count = config->mContainerBinCount;
+    if (count > 0 && c2dSceneContainer::isValidSetup(config->mContainerBinSize, U32(count))) {
+      initialise(config->mContainerBinSize, U32(count), config->mUseLayerSorting, config->mLastInFrontSorting);
+    } else {
+      Con::warnf("c2dSceneGraph::onAdd() - Invalid container bin size (%g) or count (%d) in '%s'; using the "
+                 "defaults.",
+                 config->mContainerBinSize, count, config->getName() ? config->getName() : config->getIdString());
+      defaultSetup();
+    }
+  } else if (!mContainerReady) {
+    defaultSetup();
+  }
+
+  if (!mSentinel) mSentinel = new c2dSceneObject;
+
+  // The global tile map exists once its class does.
+  if (ConsoleObject* made = ConsoleObject::create("c2dTileMap")) {
+    auto* tileMap = dynamic_cast<c2dSceneObject*>(made);
+    if (tileMap) {
+      tileMap->setModStaticFields(true);
+      tileMap->setModDynamicFields(true);
+      if (tileMap->registerObject()) {
+        mGlobalTileMap = tileMap;
+        addToScene(tileMap, true);
+      } else {
+        delete tileMap;
+      }
+    } else {
+      delete made;
+    }
+  }
+
+  pendingScene() = this;
+  raise(this, "onAdd");
+  return true;
+}
+
+void c2dSceneGraph::onRemove() {
+  SimObjectPtr<c2dSceneGraph> self(this);
+  raise(this, "onRemove");
+  Parent::onRemove();
+  clearScene(true);
+  processDeleteRequests(true);
+  while (!mAttachedWindows.empty()) detachWindow(mAttachedWindows.last());
+  if (mMouseLockedObjects.size()) mMouseLockedObjects.clear();
+}
+
+c2dSceneObject* c2dSceneGraph::getGlobalTileMap() const {
+  return dynamic_cast<c2dSceneObject*>(mGlobalTileMap.getObject());
+}
+
+//-----------------------------------------------------------------------------
+// The ring
+
+void c2dSceneGraph::linkIntoRing(c2dSceneObject* object) {
+  object->mSceneNext = mSentinel;
+  object->mScenePrev = mSentinel->mScenePrev;
+  mSentinel->mScenePrev->mSceneNext = object;
+  mSentinel->mScenePrev = object;
+  ++mObjectCount;
+}
+
+void c2dSceneGraph::unlinkFromRing(c2dSceneObject* object) {
+  if (object->mSceneNext == object) return;
+  object->mScenePrev->mSceneNext = object->mSceneNext;
+  object->mSceneNext->mScenePrev = object->mScenePrev;
+  object->mSceneNext = object->mScenePrev = object;
+  if (mObjectCount) --mObjectCount;
+  for (RingWalk* walk = mWalks; walk; walk = walk->outer) {
+    std::vector<c2dSceneObject*>& entries = *walk->objects;
+    // Mostly the object being walked takes itself out.
+    if (walk->cursor < entries.size() && entries[walk->cursor] == object) {
+      entries[walk->cursor] = nullptr;
+      continue;
+    }
+    for (c2dSceneObject*& entry : entries)
+      if (entry == object) entry = nullptr;
+  }
+}
+
+void c2dSceneGraph::beginWalk(RingWalk& walk, std::vector<c2dSceneObject*>& storage, bool reverse) {
+  storage.clear();
+  if (mSentinel) {
+    if (reverse)
+      for (c2dSceneObject* o = mSentinel->mScenePrev; o != mSentinel; o = o->mScenePrev) storage.push_back(o);
+    else
+      for (c2dSceneObject* o = mSentinel->mSceneNext; o != mSentinel; o = o->mSceneNext) storage.push_back(o);
+  }
+  walk.objects = &storage;
+  walk.cursor = 0;
+  walk.outer = mWalks;
+  mWalks = &walk;
+}
+
+void c2dSceneGraph::endWalk(RingWalk& walk) {
+  for (RingWalk** link = &mWalks; *link; link = &(*link)->outer)
+    if (*link == &walk) {
+      *link = walk.outer;
+      return;
+    }
+}
+
+c2dSceneObject* c2dSceneGraph::getSceneObject(U32 index) const {
+  if (!mSentinel || index >= mObjectCount) return nullptr;
+  c2dSceneObject* o = mSentinel->mSceneNext;
+  for (U32 i = 0; i < index && o != mSentinel; ++i) o = o->mSceneNext;
+  return o == mSentinel ? nullptr : o;
+}
+
+//-----------------------------------------------------------------------------
+// Membership
+
+void c2dSceneGraph::addToScene(c2dSceneObject* object, bool notify) {
+  if (!object || !mSentinel || object == mSentinel) return;
+  SimObjectPtr<c2dSceneGraph> self(this);
+  SimObjectPtr<c2dSceneObject> guard(object);
+
+  if (c2dSceneGraph* old = object->mSceneGraph) {
+    if (!object->getIsChild() && Con::getBoolVariable("$pref::C2D::warnSceneOccupancy", false))
+      Con::warnf("c2dSceneGraph::addToScene() - Object '%s' is already in a SceneGraph!.", object->getIdString());
+    old->removeFromScene(object);
+    // "onRemoveFromScene" may have deleted either of us, or placed the object anew.
+    if (!self || !guard) return;
+    if (object->mSceneGraph) return;
+  }
+
+  if (U32(object->getLayer()) >= LayerCount) {
+    Con::warnf("c2dSceneGraph::addToScene() - Object '%s' has invalid layer!", object->getIdString());
+    return;
+  }
+
+  object->mSceneGraph = this;
+  // An object taken out unmoved must still be binned again.
+  object->getPhysics().setSpatialDirty(true);
+  object->updateSpatialConfig(true);
+
+  if (object->mSceneNext == object) linkIntoRing(object);
+
+  if (!mLoading) {
+    if (mLastInFrontSorting)
+      object->mSerial = mSerialCounter++;
+    else
+      object->mSerial = --mSerialCounter;
+  }
+
+  object->preIntegrate(mSceneTime, 0.0f, mDebugStats);
+  if (!self || !guard) return;
+  object->integrateObject(mSceneTime, 0.0f, mDebugStats);
+  if (!self || !guard) return;
+  object->postIntegrate(mSceneTime, 0.0f, mDebugStats);
+  if (!self || !guard || object->mSceneGraph != this) return;
+
+  if (!isMember(object)) Parent::addObject(object);
+
+  if (object->isProperlyAdded() && !object->mRegistering) {
+    object->onPostUpdate();
+    if (!self || !guard) return;
+    if (notify) raise(object, "onAddToScene", idText(this).c_str());
+  }
+}
+
+void c2dSceneGraph::removeFromScene(c2dSceneObject* object) {
+  if (!object) return;
+  // An object of another scene is not ours to take out.
+  if (object->mSceneGraph != this) {
+    Con::warnf("c2dSceneGraph::removeFromScene() - Object '%s' is not in a SceneGraph!.", object->getIdString());
+    return;
+  }
+  unlinkFromRing(object);
+  mContainer.removeSceneObject(object);
+  object->mSceneGraph = nullptr;
+  if (isMember(object)) Parent::removeObject(object);
+  raise(object, "onRemoveFromScene", idText(this).c_str());
+}
+
+void c2dSceneGraph::addObject(SimObject* obj) {
+  auto* object = dynamic_cast<c2dSceneObject*>(obj);
+  if (!object) return;
+  if (object->mSceneGraph == this) {
+    if (!isMember(object)) Parent::addObject(object);
+    return;
+  }
+  if (c2dSceneGraph* old = object->mSceneGraph) {
+    SimObjectPtr<c2dSceneGraph> self(this);
+    SimObjectPtr<c2dSceneObject> guard(object);
+    old->removeFromScene(object);
+    if (!self || !guard) return;
+  }
+  addToScene(object, true);
+}
+
+void c2dSceneGraph::removeObject(SimObject* object) { Parent::removeObject(object); }
+
+void c2dSceneGraph::clearScene(bool deleteObjects) {
+  if (!mSentinel) return;
+  SimObjectPtr<c2dSceneGraph> self(this);
+  // Objects leave in reverse order of entry; objects that callbacks bring
+  // in meanwhile stay.
+  std::vector<c2dSceneObject*> storage;
+  RingWalk walk;
+  beginWalk(walk, storage, true);
+  for (size_t i = 0; i < storage.size(); ++i) {
+    c2dSceneObject* object = storage[i];
+    if (!object) continue;
+    walk.cursor = i;
+    SimObjectPtr<c2dSceneObject> guard(object);
+    removeFromScene(object);
+    if (!self) return;
+    // Out of a scene the safe delete is immediate; a child is its owner's.
+    if (guard && deleteObjects) object->safeDelete();
+    if (!self) return;
+  }
+  endWalk(walk);
+}
+
+void c2dSceneGraph::addDeleteRequest(c2dSceneObject* object) {
+  if (!object || object->mDeletePending) return;
+  object->mDeletePending = true;
+  mDeleteRequests.push_back(DeleteRequest{S32(object->getId()), nullptr, false});
+}
+
+void c2dSceneGraph::processDeleteRequests(bool force) {
+  for (U32 i = 0; i < mDeleteRequests.size();) {
+    c2dSceneObject* object = nullptr;
+    if (!Sim::findObject(SimObjectId(mDeleteRequests[i].id), object)) {
+      mDeleteRequests.erase(i);
+      continue;
+    }
+    mDeleteRequests[i].object = object;
+    mDeleteRequests[i].ready = force || object->getSafeDeleteReady();
+    ++i;
+  }
+  if (mDeleteRequests.empty()) return;
+
+  // The callbacks may delete anything, this scene included, or queue more.
+  SimObjectPtr<c2dSceneGraph> self(this);
+  std::vector<DeleteRequest> batch(mDeleteRequests.begin(), mDeleteRequests.end());
+  for (const DeleteRequest& request : batch) {
+    if (!request.ready) continue;
+    raise(this, "onSafeDelete", std::to_string(request.id).c_str());
+    c2dSceneObject* object = nullptr;
+    if (Sim::findObject(SimObjectId(request.id), object)) object->deleteObject();
+    if (!self) return;
+  }
+  for (U32 i = 0; i < mDeleteRequests.size();) {
+    if (!Sim::findObject(SimObjectId(mDeleteRequests[i].id)))
+      mDeleteRequests.erase(i);
+    else
+      ++i;
+  }
+}
+
+void c2dSceneGraph::updateObjectBins(c2dSceneObject* object) {
+  if (object && object->isEnabled() && object->mSceneGraph == this) mContainer.updateSceneObject(object);
+}
+
+//-----------------------------------------------------------------------------
+// Set-up
+
+bool c2dSceneGraph::initialise(F32 binSize, U32 binCount, bool useLayerSorting, bool lastInFrontSorting) {
+  if (!c2dSceneContainer::isValidSetup(binSize, binCount)) {
+    Con::warnf("c2dSceneGraph::initialise() - Invalid container bin size (%g) or count (%u); nothing changed.",
+               binSize, binCount);
+    return false;
+  }
+  if (mContainerReady) {
+    SimObjectPtr<c2dSceneGraph> self(this);
+    clearScene(true);
+    if (!self) return false;
+    mContainer.clear();
+  }
+  mContainer.initialise(this, &mDebugStats, binSize, binCount);
+  // Objects that callbacks brought in while the scene was cleared are binned anew.
+  if (mSentinel)
+    for (c2dSceneObject* o = mSentinel->mSceneNext; o != mSentinel; o = o->mSceneNext) {
+      o->mBinChain = nullptr;
+      o->getPhysics().setSpatialDirty(true);
+      o->updateSpatialConfig(false);
+    }
+  mUseLayerSorting = useLayerSorting;
+  mLastInFrontSorting = lastInFrontSorting;
+  mContainerReady = true;
+  return true;
+}
+
+void c2dSceneGraph::setConstantForce(const Point2F& force, bool gravitic) {
+  mConstantForce = force;
+  mGraviticConstantForce = gravitic;
+  mConstantForceActive = force.len() >= c2dPhysics::Tolerance;
+}
+
+void c2dSceneGraph::attachWindow(SimObject* window) {
+  if (window && !mAttachedWindows.isMember(window)) mAttachedWindows.addObject(window);
+}
+
+void c2dSceneGraph::detachWindow(SimObject* window) {
+  if (window) mAttachedWindows.removeObject(window);
+}
+
+//-----------------------------------------------------------------------------
+// The tick
+
+bool c2dSceneGraph::passFilter(const c2dSceneObject* object) {
+  if (!object->mIntegrated) return true;
+  if (object->mDeletePending) return !object->mSafeDeleteReady;
+  const c2dSceneObject* parent = object->mMountParent;
+  const bool owned = parent && object->mMountOwned;
+  if (!object->isEnabled() && !(owned && parent->isEnabled())) return false;
+  if (object->mPaused && !(owned && !parent->mPaused)) return false;
+  return true;
+}
+
+void c2dSceneGraph::processTick() {
+  if (!mSentinel) return;
+  SimObjectPtr<c2dSceneGraph> self(this);
+  processDeleteRequests(false);
+  if (!self) return;
+  mDebugStats.reset();
+  if (mPaused) return;
+  mSceneTime += ITickable::TickSec;
+
+  if (mObjectCount) {
+    ++mTickCounter;
+    const F32 time = mSceneTime;
+    const F32 elapsed = ITickable::TickSec;
+    RingWalk walk;
+    beginWalk(walk, mTickOrder, false);
+    for (U32 pass = 0; pass < 3; ++pass) {
+      for (size_t i = 0; i < mTickOrder.size(); ++i) {
+        c2dSceneObject* object = mTickOrder[i];
+        if (!object || !passFilter(object)) continue;
+        walk.cursor = i;
+        if (pass == 0)
+          object->preIntegrate(time, elapsed, mDebugStats);
+        else if (pass == 1)
+          object->integrateObject(time, elapsed, mDebugStats);
+        else
+          object->postIntegrate(time, elapsed, mDebugStats);
+        if (!self) return;
+      }
+    }
+    endWalk(walk);
+  }
+
+  const U32 candidates = mDebugStats.collisionCandidates;
+  mDebugStats.handledPercentage =
+      candidates ? 100.0f / F32(candidates) * F32(mDebugStats.collisionsHandled) : 100.0f;
+  if (mDebugStats.binRelocations > mMaxBinRelocations) mMaxBinRelocations = mDebugStats.binRelocations;
+  if (mDebugStats.collisionBinsSearched > mMaxCollisionBinsSearched)
+    mMaxCollisionBinsSearched = mDebugStats.collisionBinsSearched;
+
+  if (mUseUpdateCallback) raise(this, "onUpdateSceneTick");
+}
+
+void c2dSceneGraph::interpolateTick(F32 delta) {
+  if (!mSentinel || mPaused) return;
+  // No callbacks run here, so the ring is walked as it stands.
+  for (c2dSceneObject* o = mSentinel->mSceneNext; o != mSentinel; o = o->mSceneNext)
+    if (o->isEnabled() && !o->getPaused() && !o->getDeletePending()) o->interpolateTick(delta);
+}
+
+//-----------------------------------------------------------------------------
+// Script-text scenes
+
+S32 c2dSceneGraph::setMountIDs() {
+  S32 n = 1;
+  if (!mSentinel) return n;
+  StringTableEntry mountId = StringTable->insert("mountID");
+  for (c2dSceneObject* o = mSentinel->mSceneNext; o != mSentinel; o = o->mSceneNext)
+    o->setDataField(mountId, nullptr, std::to_string(n++).c_str());
+  return n;
+}
+
+void c2dSceneGraph::write(Stream& stream, U32 tabStop, U32 flags) {
+  SimObjectPtr<SimObject> tileMap = mGlobalTileMap.getObject();
+  if (tileMap && isMember(tileMap)) Parent::removeObject(tileMap);
+  setMountIDs();
+  Parent::write(stream, tabStop, flags);
+  StringTableEntry mountId = StringTable->insert("mountID");
+  StringTableEntry mountToId = StringTable->insert("mountToID");
+  if (mSentinel)
+    for (c2dSceneObject* o = mSentinel->mSceneNext; o != mSentinel; o = o->mSceneNext) {
+      o->setDataField(mountId, nullptr, "");
+      o->setDataField(mountToId, nullptr, "");
+    }
+  if (tileMap) addObject(tileMap);
+}
+
+void c2dSceneGraph::performPostInit() {
+  std::vector<c2dSceneObject*> list;
+  if (mSentinel)
+    for (c2dSceneObject* o = mSentinel->mSceneNext; o != mSentinel; o = o->mSceneNext) list.push_back(o);
+  StringTableEntry mountId = StringTable->insert("mountID");
+  StringTableEntry mountToId = StringTable->insert("mountToID");
+  for (size_t i = 0; i < list.size(); ++i) {
+    const S32 n = S32(i + 1);
+    const S32 current = Platform::atoi(list[i]->getDataField(mountId, nullptr));
+    for (c2dSceneObject* o : list)
+      if (o->mMountNodeId != 0 && o->mMountNodeId == current) o->mMountNodeId = n;
+    list[i]->setDataField(mountId, nullptr, std::to_string(n).c_str());
+  }
+  for (c2dSceneObject* o : list) {
+    o->setDataField(mountId, nullptr, "");
+    o->setDataField(mountToId, nullptr, "");
+  }
+  if (pendingScene() == this) pendingScene() = nullptr;
+}
+
+//-----------------------------------------------------------------------------
+// Script methods
+
+namespace {
+
+c2dSceneObject* findSceneObject(const char* text) {
+  c2dSceneObject* object = nullptr;
+  return Sim::findObject(text, object) ? object : nullptr;
+}
+
+// Debug modes as one list argument or as separate arguments; false when
+// there is nothing to read.
+bool readDebugModes(const char* method, S32 argc, const char** argv, Vector<S32>& modes) {
+  const U32 elements = c2dGetStringElementCount(argv[2]);
+  if (argc == 3) {
+    if (elements == 0) {
+      Con::warnf("c2dSceneGraph::%s() - Invalid number of parameters!", method);
+      return false;
+    }
+    for (U32 i = 0; i < elements; ++i) modes.push_back(Platform::atoi(c2dGetStringElement(argv[2], i)));
+    return true;
+  }
+  for (S32 i = 2; i < argc; ++i) modes.push_back(Platform::atoi(argv[i]));
+  return true;
+}
+
+}  // namespace
+
+// (object) puts a scene object into the scene.
+ConsoleMethod(c2dSceneGraph, addToScene, void, 1, 1, "(object)") {
+  if (c2dSceneObject* sceneObject = findSceneObject(argv[2]))
+    object->addToScene(sceneObject, true);
+  else
+    Con::warnf("c2dSceneGraph::addToScene - Couldn't find/Invalid object '%s'.", argv[2]);
+}
+
+// (object) takes a scene object out of the scene; it stays registered.
+ConsoleMethod(c2dSceneGraph, removeFromScene, void, 1, 1, "(object)") {
+  if (c2dSceneObject* sceneObject = findSceneObject(argv[2]))
+    object->removeFromScene(sceneObject);
+  else if (Con::getBoolVariable("$pref::C2D::warnSceneOccupancy", false))
+    Con::warnf("c2dSceneGraph::removeFromScene() - Couldn't find/Invalid object '%s'.", argv[2]);
+}
+
+// ([deleteObjects = true]) removes every object, deleting them unless told not to.
+ConsoleMethod(c2dSceneGraph, clearScene, void, 0, 1, "([deleteObjects])") {
+  object->clearScene(argc < 3 || Platform::atob(argv[2]));
+}
+
+// (binSize, binCount, useLayerSorting, lastInFrontSorting) rebuilds the
+// container, deleting every object.
+ConsoleMethod(c2dSceneGraph, initialise, void, 4, 4, "(binSize, binCount, useLayerSorting, lastInFrontSorting)") {
+  const S32 count = Platform::atoi(argv[3]);
+  object->initialise(Platform::atof(argv[2]), count < 0 ? 0u : U32(count), Platform::atob(argv[4]),
+                     Platform::atob(argv[5]));
+}
+
+// () id of the global tile map, 0 when there is none.
+ConsoleMethod(c2dSceneGraph, getGlobalTileMap, S32, 0, 0, "()") {
+  c2dSceneObject* tileMap = object->getGlobalTileMap();
+  return tileMap ? S32(tileMap->getId()) : 0;
+}
+
+// ("x y" [, gravitic]) or (x, y [, gravitic])
+ConsoleMethod(c2dSceneGraph, setConstantForce, void, 1, 3, "(\"x y\" [, gravitic]) or (x, y [, gravitic])") {
+  const U32 elements = c2dGetStringElementCount(argv[2]);
+  Point2F force;
+  bool gravitic = false;
+  if (elements == 2 && argc <= 4) {
+    force = c2dGetStringElementVector(argv[2]);
+    if (argc == 4) gravitic = Platform::atob(argv[3]);
+  } else if (elements == 1 && argc >= 4) {
+    force.set(Platform::atof(argv[2]), Platform::atof(argv[3]));
+    if (argc == 5) gravitic = Platform::atob(argv[4]);
+  } else {
+    Con::warnf("c2dSceneGraph::setConstantForce() - Invalid number of parameters!");
+    return;
+  }
+  object->setConstantForce(force, gravitic);
+}
+
+// (angle, magnitude [, gravitic]) a force pointing along the angle (0 is up).
+ConsoleMethod(c2dSceneGraph, setConstantForcePolar, void, 2, 3, "(angle, magnitude [, gravitic])") {
+  const F32 angle = std::fmod(Platform::atof(argv[2]), 360.0f) * F32(M_PI) / 180.0f;
+  const F32 magnitude = Platform::atof(argv[3]);
+  object->setConstantForce(Point2F(std::sin(angle) * magnitude, -std::cos(angle) * magnitude),
+                           argc >= 5 && Platform::atob(argv[4]));
+}
+
+ConsoleMethod(c2dSceneGraph, getConstantForce, const char*, 0, 0, "()") {
+  char* buffer = Con::getReturnBuffer(128);
+  Platform::sprintf(buffer, 128, "%f %f", object->getConstantForce().x, object->getConstantForce().y);
+  return buffer;
+}
+
+ConsoleMethod(c2dSceneGraph, stopConstantForce, void, 0, 0, "()") { object->stopConstantForce(); }
+
+ConsoleMethod(c2dSceneGraph, setScenePause, void, 1, 1, "(paused)") { object->setScenePause(Platform::atob(argv[2])); }
+
+ConsoleMethod(c2dSceneGraph, getScenePause, bool, 0, 0, "()") { return object->getScenePause(); }
+
+ConsoleMethod(c2dSceneGraph, getSceneTime, F32, 0, 0, "()") { return object->getSceneTime(); }
+
+ConsoleMethod(c2dSceneGraph, getSceneObjectCount, S32, 0, 0, "()") { return S32(object->getSceneObjectCount()); }
+
+// (index) id of the index-th object in order of entry.
+ConsoleMethod(c2dSceneGraph, getSceneObject, S32, 1, 1, "(index)") {
+  const S32 index = Platform::atoi(argv[2]);
+  c2dSceneObject* found = index < 0 ? nullptr : object->getSceneObject(U32(index));
+  if (!found) {
+    Con::warnf("c2dSceneGraph::getSceneObject() - Cannot retrieve specified object index (%d)!", index);
+    return 0;
+  }
+  return S32(found->getId());
+}
+
+// () every object's id in order of entry, each followed by a space.
+ConsoleMethod(c2dSceneGraph, getSceneObjectList, const char*, 0, 0, "()") {
+  const U32 count = object->getSceneObjectCount();
+  if (!count) return "";
+  const size_t capacity = size_t(count) * 12;
+  std::string text;
+  for (U32 i = 0; i < count; ++i) {
+    c2dSceneObject* o = object->getSceneObject(i);
+    if (!o) break;
+    const std::string item = std::to_string(o->getId()) + " ";
+    if (text.size() + item.size() >= capacity) {
+      Con::warnf("c2dSceneGraph::getSceneObjectList() - Not enough space to return all %d objects!", S32(count));
+      break;
+    }
+    text += item;
+  }
+  char* buffer = Con::getReturnBuffer(U32(text.size() + 1));
+  std::memcpy(buffer, text.c_str(), text.size() + 1);
+  return buffer;
+}
+
+// ("m0 m1 ..." or m0, m1, ...) switches debug modes 0 to 7 on.
+ConsoleMethod(c2dSceneGraph, setDebugOn, void, 1, 8, "(modes)") {
+  Vector<S32> modes;
+  if (!readDebugModes("setDebugOn", argc, argv, modes)) return;
+  U32 mask = object->getDebugMask();
+  for (S32 mode : modes) {
+    // A negative mode would shift by it: refused like one above 7.
+    if (mode < 0 || mode > 7) {
+      Con::warnf("c2dSceneGraph::setDebugOn() - Invalid debug mode specified (%d); skipped!", mode);
+      continue;
+    }
+    mask |= 1u << mode;
+  }
+  object->setDebugMask(mask);
+}
+
+// ("m0 m1 ..." or m0, m1, ...) switches debug modes 0 to 7 off.
+ConsoleMethod(c2dSceneGraph, setDebugOff, void, 1, 8, "(modes)") {
+  Vector<S32> modes;
+  if (!readDebugModes("setDebugOff", argc, argv, modes)) return;
+  U32 mask = object->getDebugMask();
+  for (S32 mode : modes) {
+    if (mode < 0 || mode > 7) {
+      Con::warnf("c2dSceneGraph::setDebugOff() - Invalid debug mode specified (%d); skipped!", mode);
+      continue;
+    }
+    mask &= ~(1u << mode);
+  }
+  object->setDebugMask(mask);
+}
+
+// (mode) whether the debug mode is on.
+ConsoleMethod(c2dSceneGraph, getDebugOn, bool, 1, 1, "(mode)") {
+  return (object->getDebugMask() >> (U32(Platform::atoi(argv[2])) & 31u)) & 1u;
+}
+
+ConsoleMethod(c2dSceneGraph, setMountIDs, S32, 0, 0, "()") { return object->setMountIDs(); }
+
+ConsoleMethod(c2dSceneGraph, performPostInit, void, 0, 0, "()") { object->performPostInit(); }
+
+//-----------------------------------------------------------------------------
+// The default scene graph
+
+// ([sceneGraph]) new scene objects join this scene graph.
+ConsoleFunction(c2dBeginScene, void, 0, 1, "([sceneGraph])") {
+  const char* name = argc >= 2 ? argv[1] : "";
+  c2dSceneGraph* scene = nullptr;
+  if (*name) Sim::findObject(name, scene);
+  if (scene != c2dSceneGraph::getDefaultSceneGraph()) c2dSceneGraph::setDefaultSceneGraph(scene);
+  if (!c2dSceneGraph::getDefaultSceneGraph())
+    Con::warnf("c2dBeginScene() - Couldn't find/Invalid Scene-Graph Object '%s'.", name);
+}
+
+// () new scene objects join no scene graph by themselves.
+ConsoleFunction(c2dEndScene, void, 0, 0, "()") { c2dSceneGraph::setDefaultSceneGraph(nullptr); }

@@ -1,0 +1,182 @@
+#pragma once
+// The 2D world: a set of scene objects kept in a spatial bin container and a
+// ring in order of entry, advanced every 16 ms tick in three passes and
+// interpolated between ticks.
+#include <vector>
+
+#include "C2D/c2dBaseDatablock.h"
+#include "C2D/c2dSceneContainer.h"
+#include "console/simSet.h"
+#include "core/iTickable.h"
+#include "math/mPoint.h"
+
+class c2dSceneObject;
+
+// The container set-up and sorting a scene graph takes when it names this
+// data block as its "config".
+class c2dSceneGraphDatablock : public c2dBaseDatablock {
+  typedef c2dBaseDatablock Parent;
+
+ public:
+  c2dSceneGraphDatablock() = default;
+  DECLARE_CONOBJECT(c2dSceneGraphDatablock);
+  static void initPersistFields();
+
+  F32 mContainerBinSize = 16.0f;
+  S32 mContainerBinCount = 32;
+  bool mUseLayerSorting = true;
+  bool mLastInFrontSorting = true;
+};
+
+class c2dSceneGraph : public SimSet, public virtual ITickable {
+  typedef SimSet Parent;
+
+ public:
+  static constexpr F32 DefaultBinSize = 16.0f;
+  static constexpr U32 DefaultBinCount = 32;
+  static constexpr U32 LayerCount = 32;
+  enum SortMode : S32 { SORT_NORMAL = 0, SORT_Y_AXIS = 1, SORT_X_AXIS = 2, SORT_NEG_Y_AXIS = 3, SORT_NEG_X_AXIS = 4 };
+
+  c2dSceneGraph();
+  ~c2dSceneGraph() override;
+  DECLARE_CONOBJECT(c2dSceneGraph);
+  static void initPersistFields();
+
+  bool onAdd() override;
+  void onRemove() override;
+  void write(Stream& stream, U32 tabStop, U32 flags = 0) override;
+  // Scene objects go through addToScene; other kinds are not taken.
+  void addObject(SimObject* object) override;
+  // Set membership only: the object stays in the scene.
+  void removeObject(SimObject* object) override;
+
+  // ---- membership ---------------------------------------------------------------
+  void addToScene(c2dSceneObject* object, bool notify);
+  void removeFromScene(c2dSceneObject* object);
+  void clearScene(bool deleteObjects);
+  void addDeleteRequest(c2dSceneObject* object);
+  void processDeleteRequests(bool force);
+  void updateObjectBins(c2dSceneObject* object);
+
+  // ---- set-up ---------------------------------------------------------------------
+  // Refuses (warning, nothing changed) a bin count of 0 or above 1024 and a
+  // bin size that is not a finite number above 0.
+  bool initialise(F32 binSize, U32 binCount, bool useLayerSorting, bool lastInFrontSorting);
+  void setConstantForce(const Point2F& force, bool gravitic);
+  void stopConstantForce() { setConstantForce(Point2F(0.0f, 0.0f), false); }
+
+  // ---- windows ------------------------------------------------------------------------
+  void attachWindow(SimObject* window);
+  void detachWindow(SimObject* window);
+  SimSet& getAttachedWindows() { return mAttachedWindows; }
+  SimSet& getMouseLockedObjects() { return mMouseLockedObjects; }
+  SimObject* getRenderingWindow() const { return mRenderingWindow; }
+  void setRenderingWindow(SimObject* window) { mRenderingWindow = window; }
+
+  // ---- script-text scenes ------------------------------------------------------------
+  S32 setMountIDs();
+  void performPostInit();
+
+  // ---- state ------------------------------------------------------------------------------
+  bool getContainerReady() const { return mContainerReady; }
+  c2dSceneContainer& getContainer() { return mContainer; }
+  c2dDebugStats& getDebugStats() { return mDebugStats; }
+  U32 getSceneObjectCount() const { return mObjectCount; }
+  // The index-th object in ring order, or none.
+  c2dSceneObject* getSceneObject(U32 index) const;
+  F32 getSceneTime() const { return mSceneTime; }
+  bool getScenePause() const { return mPaused; }
+  void setScenePause(bool paused) { mPaused = paused; }
+  const Point2F& getConstantForce() const { return mConstantForce; }
+  bool getConstantForceActive() const { return mConstantForceActive; }
+  bool getGraviticConstantForce() const { return mGraviticConstantForce; }
+  U32 getDebugMask() const { return U32(mDebugMask); }
+  void setDebugMask(U32 mask) { mDebugMask = S32(mask); }
+  U32 getTickCounter() const { return mTickCounter; }
+  // While positive no "onUpdateScene" is raised and objects skip physics.
+  S32 getUpdateSuspend() const { return mUpdateSuspend; }
+  bool getUseLayerSorting() const { return mUseLayerSorting; }
+  bool getLastInFrontSorting() const { return mLastInFrontSorting; }
+  bool getUseUpdateCallback() const { return mUseUpdateCallback; }
+  S32 getLayerSortMode(U32 layer) const { return layer < LayerCount ? mLayerSortMode[layer] : SORT_NORMAL; }
+  bool getLoading() const { return mLoading; }
+  void setLoading(bool loading) { mLoading = loading; }
+  U32 getMaxBinRelocations() const { return mMaxBinRelocations; }
+  U32 getMaxCollisionBinsSearched() const { return mMaxCollisionBinsSearched; }
+  c2dSceneObject* getGlobalTileMap() const;
+  c2dBaseDatablock* getConfigDatablock() const { return mConfigDataBlock; }
+
+  // Save keys come from one counter for the whole process, so an object
+  // moved between scenes is never taken as already written.
+  static U32 getSaveKey();
+  static U32 raiseSaveKey();
+
+  // The most recently added scene graph until its performPostInit.
+  static c2dSceneGraph* getPendingSceneGraph();
+  // The scene graph new scene objects join (c2dBeginScene, c2dEndScene).
+  static c2dSceneGraph* getDefaultSceneGraph();
+  static void setDefaultSceneGraph(c2dSceneGraph* scene);
+
+ protected:
+  void interpolateTick(F32 delta) override;
+  void processTick() override;
+  void advanceTime(F32) override {}
+
+ private:
+  // A walk over a copy of the ring: objects that leave the ring while it
+  // runs are cleared from it, objects that join wait for the next walk.
+  struct RingWalk {
+    std::vector<c2dSceneObject*>* objects;
+    size_t cursor;
+    RingWalk* outer;
+  };
+  void beginWalk(RingWalk& walk, std::vector<c2dSceneObject*>& storage, bool reverse);
+  void endWalk(RingWalk& walk);
+  void linkIntoRing(c2dSceneObject* object);
+  void unlinkFromRing(c2dSceneObject* object);
+  // The tick filter: whether a pass calls this object.
+  static bool passFilter(const c2dSceneObject* object);
+  void defaultSetup();
+  template <U32 Layer>
+  static void* layerSortModeField(ConsoleObject* object) {
+    return &static_cast<c2dSceneGraph*>(object)->mLayerSortMode[Layer];
+  }
+
+  bool mContainerReady = false;
+  U32 mObjectCount = 0;
+  F32 mSceneTime = 0.0f;
+  bool mPaused = false;
+  Point2F mConstantForce;
+  bool mConstantForceActive = false;
+  bool mGraviticConstantForce = false;
+  S32 mDebugMask = 0;
+  c2dSceneContainer mContainer;
+  U32 mMaxBinRelocations = 0;
+  U32 mMaxCollisionBinsSearched = 0;
+  c2dSceneObject* mSentinel = nullptr;
+  U32 mTickCounter = 1;
+  SimObjectPtr<SimObject> mGlobalTileMap;
+  S32 mSerialCounter = 0;
+  bool mUseLayerSorting = true;
+  bool mLastInFrontSorting = true;
+  bool mLoading = false;
+  SimObject* mRenderingWindow = nullptr;
+  SimSet mAttachedWindows;
+  SimSet mMouseLockedObjects;
+  c2dDebugStats mDebugStats;
+  bool mUseUpdateCallback = false;
+  SimObjectPtr<c2dBaseDatablock> mConfigDataBlock;
+  S32 mUpdateSuspend = 0;
+  struct DeleteRequest {
+    S32 id;
+    c2dSceneObject* object;
+    bool ready;
+  };
+  Vector<DeleteRequest> mDeleteRequests;
+  S32 mLayerSortMode[LayerCount];
+  RingWalk* mWalks = nullptr;
+  // Reused by every tick, so a steady scene allocates nothing.
+  std::vector<c2dSceneObject*> mTickOrder;
+};
+
+extern const EnumTable gLayerSortModeTable;
