@@ -823,3 +823,13 @@ c2dSceneObject::LinkPoint* c2dSceneObject::findLinkPoint(S32 id) {
     if (lp.id == id) return &lp;
   return nullptr;
 }
+
+//-----------------------------------------------------------------------------
+// Script function
+
+// (datablock) the data block whose values config data blocks are compared
+// with; a name that is not such a data block changes nothing.
+ConsoleFunction(setDefaultSceneObjectDatablock, void, 1, 1, "(datablock)") {
+  c2dSceneObjectDatablock* block = nullptr;
+  if (Sim::findObject(argv[1], block)) c2dSceneObject::setDefaultSceneObjectDatablock(block);
+}

@@ -250,7 +250,10 @@ TEST_F(C2DSceneObject, ConfigAgainstTheDefaultDatablock) {
   ASSERT_TRUE(Sim::findObject("DefaultBlock", defaults));
   ASSERT_TRUE(Sim::findObject("ConfigBlock", config));
   auto* o = dynamic_cast<c2dSceneObject*>(Sim::findObject("Configured"));
-  c2dSceneObject::setDefaultSceneObjectDatablock(defaults);
+  callGlobal("setDefaultSceneObjectDatablock", "DefaultBlock");
+  callGlobal("setDefaultSceneObjectDatablock", "NoSuchBlock");  // unknown: the default stays
+  callGlobal("setDefaultSceneObjectDatablock", "Configured");   // not a data block: likewise
+  EXPECT_EQ(c2dSceneObject::getDefaultSceneObjectDatablock(), defaults);
   o->setConfigDatablock("ConfigBlock");
   EXPECT_EQ(o->getLayer(), 9);       // equal to the default's: not applied
   EXPECT_EQ(o->getGraphGroup(), 4);  // differs from the default's
