@@ -10,6 +10,7 @@
 #include "console/simManager.h"
 #include "console/simTestUtil.h"
 #include "core/iTickable.h"
+#include "core/memStream.h"
 
 namespace c2dSceneGraphTest {
 
@@ -298,6 +299,26 @@ TEST_F(C2DSceneGraph, CallbacksThatDeleteDuringTheTick) {
   EXPECT_EQ(Sim::findObject("After"), nullptr);
   EXPECT_EQ(Sim::findObject("Doomed"), nullptr);
   ticks(1);
+}
+
+TEST_F(C2DSceneGraph, ScriptTextWriteNumbersMountsAndCleansUp) {
+  Con::evaluate("new c2dSceneGraph(Saved); new c2dSceneObject(First) { scenegraph = Saved; Layer = 2; };"
+                "new c2dSceneObject(Second) { scenegraph = Saved; };");
+  SimObject* scene = Sim::findObject("Saved");
+  std::string text(65536, '\0');
+  MemStream stream(U32(text.size()), text.data());
+  scene->write(stream, 0);
+  text.resize(stream.getPosition());
+  const size_t first = text.find("new c2dSceneObject(First)");
+  const size_t second = text.find("new c2dSceneObject(Second)");
+  ASSERT_NE(first, std::string::npos);
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_LT(text.find("new c2dSceneGraph(Saved)"), first);
+  EXPECT_NE(text.find("mountID = \"1\"", first), std::string::npos);
+  EXPECT_NE(text.find("mountID = \"2\"", second), std::string::npos);
+  EXPECT_EQ(text.find("scenegraph"), std::string::npos);
+  // The numbers live only for the write.
+  EXPECT_STREQ(Con::evaluate("return First.mountID;"), "");
 }
 
 TEST_F(C2DSceneGraph, SaveKeysAreProcessWide) {
