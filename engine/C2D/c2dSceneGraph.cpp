@@ -234,6 +234,12 @@ c2dSceneObject* c2dSceneGraph::getSceneObject(U32 index) const {
   return o == mSentinel ? nullptr : o;
 }
 
+void c2dSceneGraph::getSceneObjects(std::vector<c2dSceneObject*>& out) const {
+  out.clear();
+  if (!mSentinel) return;
+  for (c2dSceneObject* o = mSentinel->mSceneNext; o != mSentinel; o = o->mSceneNext) out.push_back(o);
+}
+
 //-----------------------------------------------------------------------------
 // Membership
 
@@ -654,10 +660,10 @@ ConsoleMethod(c2dSceneGraph, getSceneObjectList, const char*, 0, 0, "()") {
   const U32 count = object->getSceneObjectCount();
   if (!count) return "";
   const size_t capacity = size_t(count) * 12;
+  std::vector<c2dSceneObject*> objects;
+  object->getSceneObjects(objects);
   std::string text;
-  for (U32 i = 0; i < count; ++i) {
-    c2dSceneObject* o = object->getSceneObject(i);
-    if (!o) break;
+  for (c2dSceneObject* o : objects) {
     const std::string item = std::to_string(o->getId()) + " ";
     if (text.size() + item.size() >= capacity) {
       Con::warnf("c2dSceneGraph::getSceneObjectList() - Not enough space to return all %d objects!", S32(count));

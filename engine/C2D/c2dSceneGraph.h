@@ -84,6 +84,8 @@ class c2dSceneGraph : public SimSet, public virtual ITickable {
   U32 getSceneObjectCount() const { return mObjectCount; }
   // The index-th object in ring order, or none.
   c2dSceneObject* getSceneObject(U32 index) const;
+  // Every object in ring order.
+  void getSceneObjects(std::vector<c2dSceneObject*>& out) const;
   F32 getSceneTime() const { return mSceneTime; }
   bool getScenePause() const { return mPaused; }
   void setScenePause(bool paused) { mPaused = paused; }
