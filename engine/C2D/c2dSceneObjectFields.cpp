@@ -17,17 +17,26 @@
 struct c2dSceneObjectFields {
   typedef c2dSceneObject O;
   static O* of(ConsoleObject* obj) { return static_cast<O*>(obj); }
+  // The console goes on using the object after a hook returns: callbacks a
+  // hook raises may not delete it meanwhile (they get the console's refusal).
+  struct Busy {
+    explicit Busy(O* object) : mObject(object) { ++mObject->mBusy; }
+    ~Busy() { --mObject->mBusy; }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+    O* mObject;
+  };
   static Point2F point(const char* d) { return c2dGetStringElementVector(d); }
 
   static bool sceneGraph(ConsoleObject* o, const char* d) {
     c2dSceneGraph* scene = nullptr;
     if (!d || !*d || !Sim::findObject(d, scene)) return false;
     O* obj = of(o);
-    SimObjectPtr<O> guard(obj);
+    Busy busy(obj);
     SimObjectPtr<c2dSceneGraph> target(scene);
     if (c2dSceneGraph* old = obj->mSceneGraph) {
       old->removeFromScene(obj);
-      if (!guard || !target) return false;
+      if (!target) return false;
     }
     scene->addToScene(obj, true);
     return false;
@@ -65,6 +74,7 @@ struct c2dSceneObjectFields {
     return false;
   }
   static bool position(ConsoleObject* o, const char* d) {
+    Busy busy(of(o));  // a position target reached raises its callback
     of(o)->setPosition(point(d));
     of(o)->updateSpatialConfig(true);
     return false;
@@ -75,6 +85,7 @@ struct c2dSceneObjectFields {
     return false;
   }
   static bool rotation(ConsoleObject* o, const char* d) {
+    Busy busy(of(o));
     of(o)->setRotation(Platform::atof(d));
     of(o)->updateSpatialConfig(true);
     return false;

@@ -321,6 +321,19 @@ TEST_F(C2DSceneGraph, ScriptTextWriteNumbersMountsAndCleansUp) {
   EXPECT_STREQ(Con::evaluate("return First.mountID;"), "");
 }
 
+// The console uses the object after a field hook: callbacks the hook
+// raises cannot delete it meanwhile.
+TEST_F(C2DSceneGraph, SceneGraphFieldCallbacksCannotDeleteTheObject) {
+  Con::evaluate("new c2dSceneGraph(Here); new c2dSceneGraph(There);"
+                "function Fickle::onAddToScene(%this, %s) { %this.delete(); }"
+                "function Fickle::onRemoveFromScene(%this, %s) { %this.delete(); }"
+                "new c2dSceneObject(F) { class = Fickle; }; F.scenegraph = Here; F.scenegraph = There;");
+  c2dSceneObject* f = objectOf("F");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->getSceneGraph(), Sim::findObject("There"));
+  EXPECT_EQ(linesWith("cannot be deleted now").size(), 3u);
+}
+
 TEST_F(C2DSceneGraph, SaveKeysAreProcessWide) {
   const U32 before = c2dSceneGraph::getSaveKey();
   EXPECT_GE(before, 2u);
