@@ -92,6 +92,15 @@ TEST_F(C2DSceneGraph, ObjectsMoveFallAndKeepTheirBins) {
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0], mover);
   EXPECT_EQ(scene->getTickCounter(), 5u);
+
+  // Half way into a tick (the clock runs the tick that starts it, to x = 5)
+  // the object is drawn half way back along that step.
+  mover->setUsesPhysics(true);
+  ITickable::advanceTime(ITickable::TickMs / 2);
+  EXPECT_NEAR(mover->getPhysics().getPosition().x, 5.0f, 1e-4f);
+  EXPECT_NEAR(mover->getPhysics().getRenderTickPosition().x, 4.5f, 1e-4f);
+  EXPECT_NEAR(mover->getWorldClipRectangle().point.x, -0.5f, 1e-4f);
+  EXPECT_NEAR(mover->getContainerBounds().point.x, 0.0f, 1e-4f);  // the bins stay with the tick
 }
 
 TEST_F(C2DSceneGraph, SafeDeleteWaitsForTheNextTickAndTheReadyFlag) {
