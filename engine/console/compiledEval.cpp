@@ -1134,7 +1134,7 @@ void leaveRun(Activation* A, const char* retValue) {
 
 // The caller's side of a call made inside the loop, once the callee has
 // returned (or was refused): its result becomes the top text.
-void finishInlineCall(Activation* A, const char* ret) {
+inline void finishInlineCall(Activation* A, const char* ret) {
   A->callEntry->mCallDepth--;
   if (!gEvalState.callStack.empty()) gEvalState.callStack.pop_back();
   STR.popFrame();
