@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <strings.h>
 #include <string>
 
@@ -219,7 +220,8 @@ struct RunState {
   Namespace* ns;
   S32 setFrame;
   bool noCalls;
-  Dictionary::Entry*& curVar = gEvalState.currentVariable;
+  // The evaluator's one selected variable, not a copy per run.
+  static inline Dictionary::Entry*& curVar = gEvalState.currentVariable;
   // Becomes null when a script deletes the object, so no path reads it freed.
   SimObjectPtr<SimObject> objectCreated{};
   U32 failJumpSaved = 0;
@@ -438,7 +440,17 @@ void addToComponent(SimComponent* container, SimObjectPtr<SimObject>& object, co
 }
 
 // Result of an instruction handled outside the dispatch loop.
-enum class Step { GoOn, StackFault };
+enum class Step { GoOn, StackFault, EnterScript };
+
+// A script function call the dispatch loop is to enter itself.
+struct ScriptCall {
+  Namespace::Entry* entry;
+  StringTableEntry fnToCall;
+  U32 callType;
+  SimObject* saveThis;
+  U32 argc;
+  const char** argv;
+};
 
 inline bool pushInt(S64 v) {
   if (EVAL_UNLIKELY(gUINT + 1 >= kValueStackSize)) return false;
@@ -739,8 +751,10 @@ Step storeCallbackResult(RunState& rs, Namespace::Entry* entry, U32& ip, U32 opI
 
 // CallFunction: a function, a method of the object named by the first
 // argument, or the parent namespace's function; the result becomes the top
-// text (or goes straight onto a value stack for an engine callback).
-Step callFunction(RunState& rs, U32& ip, U32 opIp) {
+// text (or goes straight onto a value stack for an engine callback). A
+// script function with a body is left to the caller to enter (EnterScript,
+// with the argument frame still pushed and this object set).
+Step callFunction(RunState& rs, U32& ip, U32 opIp, ScriptCall& call) {
   CodeBlock* block = rs.block;
   CodeWord* code = block->code;
   StringTableEntry fnToCall = identAt(code, ip);
@@ -807,18 +821,13 @@ Step callFunction(RunState& rs, U32& ip, U32 opIp) {
 
   Step step = Step::GoOn;
   if (entry->mType == Namespace::Entry::ScriptFunctionType) {
-    const char* ret = "";
     // A declaration with no body leaves no code to run.
     if (entry->mCode && entry->mFunctionOffset) {
-      gEvalState.callStack.push_back(entry);
-      entry->mCallDepth++;
-      ret = entry->mCode->exec(entry->mFunctionOffset, fnToCall, entry->mNamespace, callArgc, callArgv, false,
-                               entry->mPackage, entry->mCallDepth);
-      entry->mCallDepth--;
-      if (!gEvalState.callStack.empty()) gEvalState.callStack.pop_back();
+      call = {entry, fnToCall, callType, saveThis, callArgc, callArgv};
+      return Step::EnterScript;
     }
     STR.popFrame();
-    STR.setStringValue(ret);
+    STR.setStringValue("");
   } else if (entry->mToolOnly) {
     Con::errorfTyped(ConsoleLogEntry::Script, "%s: %s::%s - attempting to call tools only function from outside of tools.",
                      block->getFileLine(opIp),
@@ -924,29 +933,84 @@ void bindParameters(CodeBlock* block, U32 ip, StringTableEntry fnName, U32 fnArg
 
 // ---------------------------------------------------------------------------
 
-const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNamespace, U32 argc, const char** argv,
-                            bool noCalls, StringTableEntry packageName, S32 setFrame) {
-  if (EVAL_UNLIKELY(gExecDepth >= MaxCallDepth)) {
+namespace {
+
+// One run of a code block: a top-level run, or a function call made from
+// the engine or, inside the dispatch loop, from script. Script-to-script
+// calls push one of these and go on in the same loop instead of nesting
+// native runs.
+struct Activation {
+  RunState rs;
+  CodeBlock* saveCodeBlock = nullptr;
+  Namespace* thisNamespace = nullptr;
+  StringTableEntry packageName = nullptr;
+  bool isCall = false;
+  bool popFrame = false;
+  // Entered from the dispatch loop: its return goes on in the caller.
+  bool inlineCall = false;
+  U32 frameWaterMark = 0;
+  // Where the stacks stood: a run that stops early puts them back.
+  U32 entryFLT = 0, entryUINT = 0, entryFrames = 0, entryStarts = 0, entryStart = 0;
+  const char* curStrings = nullptr;
+  U32 curStringsSize = 0;
+  F64* curFloats = nullptr;
+  U32 curFloatsCount = 0;
+  // The caller's side of a call made inside the loop.
+  U32 resumeIp = 0;
+  Namespace::Entry* callEntry = nullptr;
+  U32 callType = 0;
+  SimObject* callSaveThis = nullptr;
+
+  SimObject* curObject = nullptr;
+  SimObject* saveObject = nullptr;
+  StringTableEntry curField = nullptr;
+  StringTableEntry prevField = nullptr;
+  const char* curFNDocBlock = nullptr;
+  const char* curNSDocBlock = nullptr;
+  char curFieldArray[256];
+  char prevFieldArray[256];
+  char nsDocBlockClass[128];
+
+  Activation(CodeBlock* block, StringTableEntry fnName, Namespace* ns, S32 setFrame, bool noCalls)
+      : rs(block, fnName, ns, setFrame, noCalls) {
+    curFieldArray[0] = 0;
+    prevFieldArray[0] = 0;
+    nsDocBlockClass[0] = 0;
+  }
+};
+
+// Storage for the activations, one per run depth (the depth limit bounds
+// them), so a call allocates nothing.
+alignas(Activation) unsigned char gActivationStore[sizeof(Activation) * (CodeBlock::MaxCallDepth + 1)];
+
+inline void* activationSlot(U32 depth) { return gActivationStore + sizeof(Activation) * depth; }
+inline Activation* activationAt(U32 depth) { return std::launder(reinterpret_cast<Activation*>(activationSlot(depth))); }
+
+// Starts a run: the depth limit, the frame, the parameters, the trace line.
+// ip moves to the first instruction. Null when the run is refused.
+Activation* enterRun(CodeBlock* block, U32& ip, const char* functionName, Namespace* thisNamespace, U32 argc,
+                     const char** argv, bool noCalls, StringTableEntry packageName, S32 setFrame) {
+  if (EVAL_UNLIKELY(gExecDepth >= CodeBlock::MaxCallDepth)) {
     if (!gAbort)
       Con::errorf("%s: script calls nest deeper than %d; the run is abandoned.",
-                  functionName ? functionName : "<input>", S32(MaxCallDepth));
+                  functionName ? functionName : "<input>", S32(CodeBlock::MaxCallDepth));
     setAbort();
-    return "";
+    return nullptr;
   }
-  if (EVAL_UNLIKELY(gAbort)) return "";
+  if (EVAL_UNLIKELY(gAbort)) return nullptr;
   initNames();
 
   if (!thisNamespace && !gEvalState.stack.empty()) thisNamespace = gEvalState.currentFrame()->scopeNamespace;
 
-  incRefCount();
-  if (!shapesFused) fuseShapes();
+  block->incRefCount();
+  if (!block->shapesFused) block->fuseShapes();
   STR.clearFunctionOffset();
   ++gExecDepth;
   gRunning = 1;
 
-  // Where the stacks stood: a run that stops early puts them back.
   const U32 entryFLT = gFLT, entryUINT = gUINT;
   const U32 entryFrames = STR.frameCount(), entryStarts = STR.startDepth(), entryStart = STR.mStart;
+  const CodeWord* code = block->code;
 
   // A call takes its name from the code; top-level code interns the given one.
   StringTableEntry fnName = !argv && functionName ? StringTable->insert(functionName) : nullptr;
@@ -965,15 +1029,15 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
   // arguments are bound. A recursive call has a fresh frame of its own:
   // resetting then would wipe its caller's locals instead.
   auto resetCreatedLocals = [&]() {
-    if (createdVariables.empty() || setFrame >= 2) return;
+    if (block->createdVariables.empty() || setFrame >= 2) return;
     StringTableEntry key = fnName ? fnName : gEmptyName;
-    for (Dictionary::Entry* e : createdVariables) {
+    for (Dictionary::Entry* e : block->createdVariables) {
       if (e->name && e->name[0] == '%' && e->creatingFunction == key && e->owner->scopeNamespace == thisNamespace) {
         e->setStringValue("");
         e->creatingFunction = nullptr;
       }
     }
-    createdVariables.clear();
+    block->createdVariables.clear();
   };
 
   if (argv) {
@@ -986,20 +1050,20 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
     gEvalState.pushFrame(fnName, thisNamespace, setFrame);
     popFrame = gEvalState.stack.size() > depthBefore;
     resetCreatedLocals();
-    bindParameters(this, ip, fnName, fnArgc, wantArgc, argv, popFrame ? gEvalState.currentFrame() : nullptr,
+    bindParameters(block, ip, fnName, fnArgc, wantArgc, argv, popFrame ? gEvalState.currentFrame() : nullptr,
                    boundParams, RunState::kPrivateHits);
     boundParamCount = fnArgc < RunState::kPrivateHits ? fnArgc : RunState::kPrivateHits;
     paramIp = ip;
     ip = ip + fnArgc * 2 + 9;
-    curStrings = functionStrings;
-    curStringsSize = functionStringsSize;
-    curFloats = functionFloats;
-    curFloatsCount = functionFloatsCount;
+    curStrings = block->functionStrings;
+    curStringsSize = block->functionStringsSize;
+    curFloats = block->functionFloats;
+    curFloatsCount = block->functionFloatsCount;
   } else {
-    curStrings = globalStrings;
-    curStringsSize = globalStringsSize;
-    curFloats = globalFloats;
-    curFloatsCount = globalFloatsCount;
+    curStrings = block->globalStrings;
+    curStringsSize = block->globalStringsSize;
+    curFloats = block->globalFloats;
+    curFloatsCount = block->globalFloatsCount;
     if (setFrame < 0) {
       U32 depthBefore = gEvalState.stack.size();
       gEvalState.pushFrame(nullptr, nullptr, setFrame);
@@ -1010,33 +1074,93 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
     resetCreatedLocals();
   }
 
-  CodeBlock* saveCodeBlock = getCurrentBlock();
-  setCurrentBlock(this);
-  if (name) {
-    Con::gCurrentFile = name;
-    Con::gCurrentRoot = mRoot;
+  CodeBlock* saveCodeBlock = CodeBlock::getCurrentBlock();
+  CodeBlock::setCurrentBlock(block);
+  if (block->name) {
+    Con::gCurrentFile = block->name;
+    Con::gCurrentRoot = block->mRoot;
   }
   const U32 frameWaterMark = FrameAllocator::getWaterMark();
   if (popFrame && TelDebugger) TelDebugger->noteFramePushed();
 
-  RunState rs{this, fnName, thisNamespace, setFrame, noCalls};
-  if (popFrame && setFrame >= 2) rs.seedPrivate(gEvalState.currentFrame(), code, paramIp, boundParams, boundParamCount);
-  Dictionary::Entry*& curVar = gEvalState.currentVariable;
-  SimObjectPtr<SimObject>& objectCreated = rs.objectCreated;
+  auto* A = new (activationSlot(gExecDepth)) Activation(block, fnName, thisNamespace, setFrame, noCalls);
+  if (popFrame && setFrame >= 2) A->rs.seedPrivate(gEvalState.currentFrame(), code, paramIp, boundParams, boundParamCount);
+  A->saveCodeBlock = saveCodeBlock;
+  A->thisNamespace = thisNamespace;
+  A->packageName = packageName;
+  A->isCall = argv != nullptr;
+  A->popFrame = popFrame;
+  A->frameWaterMark = frameWaterMark;
+  A->entryFLT = entryFLT;
+  A->entryUINT = entryUINT;
+  A->entryFrames = entryFrames;
+  A->entryStarts = entryStarts;
+  A->entryStart = entryStart;
+  A->curStrings = curStrings;
+  A->curStringsSize = curStringsSize;
+  A->curFloats = curFloats;
+  A->curFloatsCount = curFloatsCount;
+  return A;
+}
 
-  SimObject* curObject = nullptr;
-  SimObject* saveObject = nullptr;
-  StringTableEntry curField = nullptr;
-  StringTableEntry prevField = nullptr;
-  char curFieldArray[256];
-  char prevFieldArray[256];
-  curFieldArray[0] = 0;
-  prevFieldArray[0] = 0;
-  const char* curFNDocBlock = nullptr;
-  const char* curNSDocBlock = nullptr;
-  (void)prevField;
-  char nsDocBlockClass[128];
-  nsDocBlockClass[0] = 0;
+// Ends a run: the frame, the trace line, the current block and file, the
+// depth; the activation is gone afterwards.
+void leaveRun(Activation* A, const char* retValue) {
+  CodeBlock* block = A->rs.block;
+  if (A->popFrame && TelDebugger) TelDebugger->noteFramePopped();
+  if (A->popFrame) gEvalState.popFrame();
+  if (A->isCall) {
+    if (gEvalState.traceOn) traceCall(false, A->packageName, A->thisNamespace, A->rs.fnName, 0, nullptr, retValue);
+  } else {
+    block->freeGlobalTables();
+  }
+  CodeBlock* saveCodeBlock = A->saveCodeBlock;
+  CodeBlock::setCurrentBlock(saveCodeBlock);
+  if (saveCodeBlock && saveCodeBlock->name) {
+    Con::gCurrentFile = saveCodeBlock->name;
+    Con::gCurrentRoot = saveCodeBlock->mRoot;
+  }
+  --gExecDepth;
+  if (!gExecDepth) {
+    gRunning = 0;
+    gInterrupt = 0;
+    gAbort = false;
+    gStop = 0;
+  }
+  block->decRefCount();
+  FrameAllocator::setWaterMark(A->frameWaterMark);
+  A->~Activation();
+}
+
+// The caller's side of a call made inside the loop, once the callee has
+// returned (or was refused): its result becomes the top text.
+inline void finishInlineCall(Activation* A, const char* ret) {
+  A->callEntry->mCallDepth--;
+  if (!gEvalState.callStack.empty()) gEvalState.callStack.pop_back();
+  STR.popFrame();
+  STR.setStringValue(ret);
+  if (A->callType == 1) gEvalState.thisObject = A->callSaveThis;
+}
+
+const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespace* thisNamespace, U32 argc,
+                    const char** argv, bool noCalls, StringTableEntry packageName, S32 setFrame) {
+  Activation* A = enterRun(block, ip, functionName, thisNamespace, argc, argv, noCalls, packageName, setFrame);
+  if (!A) return "";
+  Dictionary::Entry*& curVar = gEvalState.currentVariable;
+  CodeWord* code = block->code;
+  const char* curStrings = A->curStrings;
+  U32 curStringsSize = A->curStringsSize;
+  F64* curFloats = A->curFloats;
+  U32 curFloatsCount = A->curFloatsCount;
+#define LOAD_ACTIVATION()              \
+  do {                                 \
+    block = A->rs.block;               \
+    code = block->code;                \
+    curStrings = A->curStrings;        \
+    curStringsSize = A->curStringsSize; \
+    curFloats = A->curFloats;          \
+    curFloatsCount = A->curFloatsCount; \
+  } while (0)
 
   U32& fltTop = gFLT;
   U32& uintTop = gUINT;
@@ -1103,6 +1227,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
   } while (0)
 
   for (;;) {
+  loopTop:
     if (EVAL_UNLIKELY(gStop)) goto stopRun;
     FETCH();
   breakContinue:
@@ -1115,33 +1240,33 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
         StringTableEntry fnPackage = identAt(code, ip + 4);
         bool hasBody = code[ip + 6] != 0;
         U32 end = U32(code[ip + 7]);
-        if (!noCalls) {
+        if (!A->rs.noCalls) {
           Namespace::unlinkPackages();
           Namespace* target = fnNamespace ? Namespace::find(fnNamespace, fnPackage)
                                           : (fnPackage ? Namespace::find(nullptr, fnPackage) : Namespace::global());
           if (target) {
-            target->addFunction(fn, this, hasBody ? start : 0, curFNDocBlock);
-            if (curNSDocBlock && fnNamespace && fnNamespace == StringTable->insert(nsDocBlockClass)) {
-              target->setUsage(strdup(curNSDocBlock));
+            target->addFunction(fn, block, hasBody ? start : 0, A->curFNDocBlock);
+            if (A->curNSDocBlock && fnNamespace && fnNamespace == StringTable->insert(A->nsDocBlockClass)) {
+              target->setUsage(strdup(A->curNSDocBlock));
               target->mCleanUpUsage = true;
-              curNSDocBlock = nullptr;
+              A->curNSDocBlock = nullptr;
             }
           }
           Namespace::relinkPackages();
-          curFNDocBlock = nullptr;
+          A->curFNDocBlock = nullptr;
         }
         ip = end;
         break;
       }
 
       case OP_CreateObject: lbl_OP_CreateObject:
-        if (createObject(rs, ip, opIp) == Step::StackFault) goto stackFault;
+        if (createObject(A->rs, ip, opIp) == Step::StackFault) goto stackFault;
         break;
       case OP_AddObject: lbl_OP_AddObject:
-        if (addObject(rs, ip, opIp) == Step::StackFault) goto stackFault;
+        if (addObject(A->rs, ip, opIp) == Step::StackFault) goto stackFault;
         break;
       case OP_EndObject: lbl_OP_EndObject:
-        if (endObject(rs, ip) == Step::StackFault) goto stackFault;
+        if (endObject(A->rs, ip) == Step::StackFault) goto stackFault;
         break;
 
       case OP_JumpIfFloatFalse: lbl_OP_JumpIfFloatFalse:
@@ -1270,21 +1395,21 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 
       case OP_SelectVariable: lbl_OP_SelectVariable:
       case OP_SelectVariableCreate: lbl_OP_SelectVariableCreate:
-        curObject = nullptr;
-        saveObject = nullptr;
-        prevField = nullptr;
-        curFNDocBlock = curNSDocBlock = nullptr;
-        rs.selectVar(code, ip, instruction == OP_SelectVariableCreate);
+        A->curObject = nullptr;
+        A->saveObject = nullptr;
+        A->prevField = nullptr;
+        A->curFNDocBlock = A->curNSDocBlock = nullptr;
+        A->rs.selectVar(code, ip, instruction == OP_SelectVariableCreate);
         ip += 2;
         NEXT();
 
       case OP_SelectArrayVariable: lbl_OP_SelectArrayVariable:
       case OP_SelectArrayVariableCreate: lbl_OP_SelectArrayVariableCreate:
-        curObject = nullptr;
-        saveObject = nullptr;
-        prevField = nullptr;
-        curFNDocBlock = curNSDocBlock = nullptr;
-        rs.selectArray(instruction == OP_SelectArrayVariableCreate);
+        A->curObject = nullptr;
+        A->saveObject = nullptr;
+        A->prevField = nullptr;
+        A->curFNDocBlock = A->curNSDocBlock = nullptr;
+        A->rs.selectArray(instruction == OP_SelectArrayVariableCreate);
         NEXT();
 
       case OP_LoadVariableInt: lbl_OP_LoadVariableInt:
@@ -1312,34 +1437,34 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 
       case OP_SelectObject: lbl_OP_SelectObject:
       {
-        saveObject = curObject;
+        A->saveObject = A->curObject;
         const char* text = STR.getStringValue();
         // The text of an id held in a variable goes straight to the ids.
         const char* digit = text;
         U32 id = 0;
         while (*digit >= '0' && *digit <= '9') id = id * 10u + U32(*digit++ - '0');
         if (digit != text && !*digit)
-          curObject = Sim::findObject(id);
+          A->curObject = Sim::findObject(id);
         else
-          curObject = strchr(text, ' ') ? nullptr : Sim::findObject(text);
+          A->curObject = strchr(text, ' ') ? nullptr : Sim::findObject(text);
       }
         break;
 
       case OP_SelectNewObject: lbl_OP_SelectNewObject:
-        curObject = objectCreated;
+        A->curObject = A->rs.objectCreated;
         break;
 
       case OP_SelectInternalObject: lbl_OP_SelectInternalObject: {
         bool recurse = code[ip++] != 0;
         U32 result = 0;
-        if (curObject) {
-          if (auto* grp = dynamic_cast<SimGroup*>(curObject)) {
+        if (A->curObject) {
+          if (auto* grp = dynamic_cast<SimGroup*>(A->curObject)) {
             SimObject* child = grp->findObjectByInternalName(StringTable->insert(STR.getStringValue()), recurse);
             result = child ? child->getId() : 0;
           } else {
             Con::errorfTyped(ConsoleLogEntry::Script, "%s: Attempt to use -> on non-group %s of class %s.",
-                             getFileLine(opIp), curObject->getName() ? curObject->getName() : "",
-                             curObject->getClassName());
+                             block->getFileLine(opIp), A->curObject->getName() ? A->curObject->getName() : "",
+                             A->curObject->getClassName());
           }
         }
         PUSH_I(result);
@@ -1347,22 +1472,22 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       }
 
       case OP_SelectField: lbl_OP_SelectField:
-        prevField = curField;
-        if (curFieldArray[0])
-          memcpy(prevFieldArray, curFieldArray, strlen(curFieldArray) + 1);
+        A->prevField = A->curField;
+        if (A->curFieldArray[0])
+          memcpy(A->prevFieldArray, A->curFieldArray, strlen(A->curFieldArray) + 1);
         else
-          prevFieldArray[0] = 0;
-        curField = identAt(code, ip);
-        curFieldArray[0] = 0;
+          A->prevFieldArray[0] = 0;
+        A->curField = identAt(code, ip);
+        A->curFieldArray[0] = 0;
         ip += 2;
         break;
 
       case OP_SelectFieldArray: lbl_OP_SelectFieldArray: {
         // Cut to the buffer like the bounded formatting it replaces.
         const char* text = STR.getStringValue();
-        size_t n = strnlen(text, sizeof curFieldArray - 1);
-        memcpy(curFieldArray, text, n);
-        curFieldArray[n] = 0;
+        size_t n = strnlen(text, sizeof A->curFieldArray - 1);
+        memcpy(A->curFieldArray, text, n);
+        A->curFieldArray[n] = 0;
         break;
       }
 
@@ -1371,16 +1496,16 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       case OP_LoadFieldString: lbl_OP_LoadFieldString: {
         const char* value;
         bool component = true;
-        if (curObject) {
-          value = curObject->getDataField(curField, curFieldArray);
+        if (A->curObject) {
+          value = A->curObject->getDataField(A->curField, A->curFieldArray);
           component = false;
         } else
         {
           // A component of a text: %pos.x, %obj.position.y.
           const char* src = nullptr;
-          if (saveObject && prevField) src = saveObject->getDataField(prevField, prevFieldArray);
+          if (A->saveObject && A->prevField) src = A->saveObject->getDataField(A->prevField, A->prevFieldArray);
           if (!src) src = STR.getStringValue();
-          S32 index = curField == internedXYZ[0] ? 0 : curField == internedXYZ[1] ? 1 : curField == internedXYZ[2] ? 2 : -1;
+          S32 index = A->curField == internedXYZ[0] ? 0 : A->curField == internedXYZ[1] ? 1 : A->curField == internedXYZ[2] ? 2 : -1;
           if (index < 0)
             gComponentBuffer[0] = 0;
           else
@@ -1409,21 +1534,21 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
           NEED_F(1);
           STR.setFloatValue(gFloatStack[fltTop]);
         }
-        if (curObject) {
-          curObject->setDataField(curField, curFieldArray, STR.getStringValue());
+        if (A->curObject) {
+          A->curObject->setDataField(A->curField, A->curFieldArray, STR.getStringValue());
           break;
         }
-        S32 index = curField == internedXYZ[0] ? 0 : curField == internedXYZ[1] ? 1 : curField == internedXYZ[2] ? 2 : -1;
+        S32 index = A->curField == internedXYZ[0] ? 0 : A->curField == internedXYZ[1] ? 1 : A->curField == internedXYZ[2] ? 2 : -1;
         if (index < 0) break;
         char result[1024];
         const char* src = nullptr;
-        if (saveObject && prevField) src = saveObject->getDataField(prevField, prevFieldArray);
+        if (A->saveObject && A->prevField) src = A->saveObject->getDataField(A->prevField, A->prevFieldArray);
         bool toObject = src != nullptr;
         if (!src) src = curVar ? curVar->getStringValue() : "";
         setComponent(src, U32(index), STR.getStringValue(), result, sizeof result);
         if (toObject) {
-          saveObject->setDataField(prevField, prevFieldArray, result);
-          saveObject = nullptr;
+          A->saveObject->setDataField(A->prevField, A->prevFieldArray, result);
+          A->saveObject = nullptr;
         } else
         {
           (void)toObject;
@@ -1508,14 +1633,14 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
         const char* classTag = strstr(text, "@class");
         if (!classTag) classTag = strstr(text, "\\class");
         if (!classTag) {
-          curFNDocBlock = text;
+          A->curFNDocBlock = text;
         } else {
           const char* p = classTag + 7;
           if (p > text + strlen(text)) p = text + strlen(text);
           U32 n = 0;
-          while (*p && *p != ' ' && *p != '\n' && n < 127) nsDocBlockClass[n++] = *p++;
-          nsDocBlockClass[n] = 0;
-          curNSDocBlock = *p ? p + 1 : p;
+          while (*p && *p != ' ' && *p != '\n' && n < 127) A->nsDocBlockClass[n++] = *p++;
+          A->nsDocBlockClass[n] = 0;
+          A->curNSDocBlock = *p ? p + 1 : p;
         }
         break;
       }
@@ -1527,11 +1652,33 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       }
 
       case OP_CallFunctionResolve: lbl_OP_CallFunctionResolve:
-        if (!resolveCall(rs, ip, opIp)) break;
+        if (!resolveCall(A->rs, ip, opIp)) break;
         [[fallthrough]];
       case OP_CallFunction: lbl_OP_CallFunction:
-        if (callFunction(rs, ip, opIp) == Step::StackFault) goto stackFault;
+      {
+        ScriptCall call;
+        Step step = callFunction(A->rs, ip, opIp, call);
+        if (step == Step::StackFault) goto stackFault;
+        if (step != Step::EnterScript) break;
+        gEvalState.callStack.push_back(call.entry);
+        call.entry->mCallDepth++;
+        A->resumeIp = ip;
+        A->callEntry = call.entry;
+        A->callType = call.callType;
+        A->callSaveThis = call.saveThis;
+        U32 calleeIp = call.entry->mFunctionOffset;
+        Activation* callee = enterRun(call.entry->mCode, calleeIp, call.fnToCall, call.entry->mNamespace, call.argc,
+                                      call.argv, false, call.entry->mPackage, call.entry->mCallDepth);
+        if (!callee) {
+          finishInlineCall(A, "");
+          break;
+        }
+        callee->inlineCall = true;
+        A = callee;
+        LOAD_ACTIVATION();
+        ip = calleeIp;
         break;
+      }
 
       case OP_AdvanceString: lbl_OP_AdvanceString:
         STR.advance();
@@ -1563,14 +1710,14 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 
       case OP_Breakpoint: lbl_OP_Breakpoint: {
         if (!gEvalState.stack.empty()) {
-          gEvalState.currentFrame()->code = this;
+          gEvalState.currentFrame()->code = block;
           gEvalState.currentFrame()->ip = opIp;
         }
         U32 breakLine, inst;
-        findBreakLine(opIp, breakLine, inst);
-        if (TelDebugger) TelDebugger->onBreakpointHit(this, breakLine);
+        block->findBreakLine(opIp, breakLine, inst);
+        if (TelDebugger) TelDebugger->onBreakpointHit(block, breakLine);
         if (inst == OP_Breakpoint || inst >= OP_Invalid) {
-          // No saved instruction for this position: end the run.
+          // No saved instruction for block position: end the run.
           retValue = STR.getStringValue();
           goto execFinished;
         }
@@ -1582,12 +1729,12 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       // value stack is too full the original instructions run instead (and
       // report the overflow as they would).
 #define FUSED_SELECT()                                                                    \
-  curObject = nullptr;                                                                    \
-  saveObject = nullptr;                                                                   \
-  prevField = nullptr;                                                                    \
-  curFNDocBlock = curNSDocBlock = nullptr;                                                \
-  if (!rs.selectCached(code, ip + 2, code[ip + 1] == OP_SelectVariableCreate))             \
-  rs.selectVar(code, ip + 2, code[ip + 1] == OP_SelectVariableCreate)
+  A->curObject = nullptr;                                                                    \
+  A->saveObject = nullptr;                                                                   \
+  A->prevField = nullptr;                                                                    \
+  A->curFNDocBlock = A->curNSDocBlock = nullptr;                                                \
+  if (!A->rs.selectCached(code, ip + 2, code[ip + 1] == OP_SelectVariableCreate))             \
+  A->rs.selectVar(code, ip + 2, code[ip + 1] == OP_SelectVariableCreate)
 #define FUSED_IMMEDIATE() (U32(code[ip]) < curFloatsCount ? curFloats[U32(code[ip])] : 0.0)
 #define FUSED_UNFUSE()                                    \
   do {                                                    \
@@ -1649,11 +1796,11 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 #undef FUSED_VAR_VALUE
 #undef FUSED_OPERANDS
       lbl_FusedVarLoadString:
-        curObject = nullptr;
-        saveObject = nullptr;
-        prevField = nullptr;
-        curFNDocBlock = curNSDocBlock = nullptr;
-        if (!rs.selectCached(code, ip, false)) rs.selectVar(code, ip, false);
+        A->curObject = nullptr;
+        A->saveObject = nullptr;
+        A->prevField = nullptr;
+        A->curFNDocBlock = A->curNSDocBlock = nullptr;
+        if (!A->rs.selectCached(code, ip, false)) A->rs.selectVar(code, ip, false);
         loadVariableText(curVar);
         ip += kFusedLoadStringWords - 1;
         NEXT();
@@ -1668,7 +1815,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
   }
 
 stopRun:
-  if (gInterrupt && !gAbort) Con::errorf("%s: interrupted; the run is abandoned.", getFileLine(opIp));
+  if (gInterrupt && !gAbort) Con::errorf("%s: interrupted; the run is abandoned.", block->getFileLine(opIp));
   setAbort();
   goto abortRun;
 #undef NEXT
@@ -1677,39 +1824,36 @@ stopRun:
 
 stackFault:
   if (!gAbort)
-    Con::errorf("%s: value stack overflow; the run is abandoned.", getFileLine(opIp));
+    Con::errorf("%s: value stack overflow; the run is abandoned.", block->getFileLine(opIp));
   setAbort();
 abortRun:
-  gFLT = entryFLT;
-  gUINT = entryUINT;
-  STR.restoreDepth(entryFrames, entryStarts, entryStart);
+  gFLT = A->entryFLT;
+  gUINT = A->entryUINT;
+  STR.restoreDepth(A->entryFrames, A->entryStarts, A->entryStart);
   STR.setStringValue("");
-  if (objectCreated && !objectCreated->isProperlyAdded()) delete objectCreated;
+  if (A->rs.objectCreated && !A->rs.objectCreated->isProperlyAdded()) delete A->rs.objectCreated;
   retValue = STR.getStringValue();
 
-execFinished:
-  if (popFrame && TelDebugger) TelDebugger->noteFramePopped();
-  if (popFrame) gEvalState.popFrame();
-  if (argv) {
-    if (gEvalState.traceOn) traceCall(false, packageName, thisNamespace, fnName, 0, nullptr, retValue);
-  } else {
-    freeGlobalTables();
-  }
-  setCurrentBlock(saveCodeBlock);
-  if (saveCodeBlock && saveCodeBlock->name) {
-    Con::gCurrentFile = saveCodeBlock->name;
-    Con::gCurrentRoot = saveCodeBlock->mRoot;
-  }
-  --gExecDepth;
-  if (!gExecDepth) {
-    gRunning = 0;
-    gInterrupt = 0;
-    gAbort = false;
-    gStop = 0;
-  }
-  decRefCount();
-  FrameAllocator::setWaterMark(frameWaterMark);
-  return retValue;
+execFinished: {
+  bool inlineCall = A->inlineCall;
+  leaveRun(A, retValue);
+  if (!inlineCall) return retValue;
+  // Back in the caller, after its call instruction.
+  A = activationAt(gExecDepth);
+  LOAD_ACTIVATION();
+  ip = A->resumeIp;
+  finishInlineCall(A, retValue);
+  retValue = "";
+  goto loopTop;
+}
+#undef LOAD_ACTIVATION
+}
+
+}  // namespace
+
+const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNamespace, U32 argc, const char** argv,
+                            bool noCalls, StringTableEntry packageName, S32 setFrame) {
+  return runCode(this, ip, functionName, thisNamespace, argc, argv, noCalls, packageName, setFrame);
 }
 
 void Con::interruptScripts() {
