@@ -137,7 +137,7 @@ TEST(C2DImageMapPacker, FramesBeyondOnePageSpreadOverSeveral) {
   ASSERT_TRUE(r.ok);
   expectPages(r, {{128, 128, 4}, {64, 64, 1}});
   EXPECT_TRUE(r.pages[0].tries.empty());
-  EXPECT_EQ(r.iterations, 5u);
+  EXPECT_EQ(r.iterations, 4u);
   EXPECT_EQ(r.unusedTexels, 0u);
   EXPECT_EQ(r.totalTexels, 128u * 128u + 64u * 64u);
   ASSERT_EQ(r.frames.size(), 5u);
