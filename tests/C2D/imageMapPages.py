@@ -70,7 +70,7 @@ MAPS = [
 SCRIPT = """function onExit() {}
 $pref::C2D::imageMapDumpTextures = true;
 $pref::C2D::imageMapShowPacking = true;
-$pref::Video::windowedRes = "320 240 32";
+$pref::Video::windowedRes = "640 480 32";
 $pref::Video::displayDevice = "OpenGL";
 createCanvas("Pages");
 %MAPS%
@@ -128,9 +128,15 @@ def main():
         proc = subprocess.run([skidlark, "main.cs"], cwd=work, env=env, stdin=subprocess.DEVNULL,
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
         text = proc.stdout.decode("utf-8", "replace")
+        if os.environ.get("IMAGEMAP_PAGES_VERBOSE"):
+            print(text)
         if proc.returncode != 0:
             print(text)
             print(f"FAIL: exit code {proc.returncode}")
+            return 1
+        if " Error: '" in text:
+            print(text)
+            print("FAIL: an image map did not compile")
             return 1
         reports = text.split("********* Packing ImageMap: '")[1:]
         by_name = {r.split("'", 1)[0]: r for r in reports}
