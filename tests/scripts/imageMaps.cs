@@ -69,6 +69,19 @@ datablock c2dImageMapDatablock(OptimisedCells) {
 show(OptimisedCells);
 echo("filter pad: ", OptimisedCells.filterPad);
 
+echo("-- the HD source");
+$pref::iOS::RetinaEnabled = true;
+datablock c2dImageMapDatablock(HighRes) {
+  imageName = "files/imagemap/cells"; imageNameHD = "files/imagemap/strip"; useHDImage = true;
+  cellWidth = 16; cellHeight = 16; cellCountX = 2; cellCountY = 1;
+};
+show(HighRes);
+echo("rewritten cell size: ", HighRes.cellWidth, " ", HighRes.cellHeight, ", name ", HighRes.getSrcBitmapName());
+datablock c2dImageMapDatablock(HighResAnyCount : HighRes) { cellCountX = -1; cellWidth = 32; cellHeight = 32; };
+echo("unrewritten cell size: ", HighResAnyCount.cellWidth, ", frames ", HighResAnyCount.getFrameCount());
+datablock c2dImageMapDatablock(HighResDefaultName : HighRes) { imageNameHD = ""; };
+$pref::iOS::RetinaEnabled = false;
+
 echo("-- KEY");
 datablock c2dImageMapDatablock(Keyed) { imageName = "files/imagemap/key"; imageMode = KEY; filterPad = false; };
 show(Keyed);
