@@ -12,6 +12,7 @@
 #include "C2D/c2dImageMapDatablock.h"
 #include "C2D/c2dImageMapRef.h"
 #include "console/console.h"
+#include "console/consoleTestUtil.h"
 #include "console/simManager.h"
 #include "core/resManager.h"
 #include "platform/platformFile.h"
@@ -28,6 +29,7 @@ namespace c2dImageMapX11Test {
 namespace fs = std::filesystem;
 
 struct C2DImageMapX11 : ::testing::Test {
+  corvex::test::ConsoleCapture cap;  // initialises the console first
   std::string root, oldCwd;
 
   void SetUp() override {
@@ -179,6 +181,33 @@ TEST_F(C2DImageMapX11, PagesAreRebuiltInTheSameTexturesAfterResurrection) {
     ASSERT_NE(page.texture.getGLName(), 0u);
     EXPECT_EQ(texels(page.texture.getGLName(), page.width, page.height), before[i]);
   }
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(C2DImageMapX11, FilterAndClampReachThePages) {
+  c2dImageMapDatablock* map = strip("NearestMap", "filterMode = NONE;");
+  ASSERT_TRUE(map && map->getIsValid());
+  const U32 name = map->getTexturePages()[0].texture.getGLName();
+  auto param = [name](GLenum what) {
+    GLint v = 0;
+    glBindTexture(GL_TEXTURE_2D, name);
+    glGetTexParameteriv(GL_TEXTURE_2D, what, &v);
+    return v;
+  };
+  EXPECT_EQ(param(GL_TEXTURE_MIN_FILTER), GL_NEAREST);
+  EXPECT_EQ(param(GL_TEXTURE_MAG_FILTER), GL_NEAREST);
+  EXPECT_TRUE(map->getTexturePages()[0].texture.getObject()->filterNearest);
+
+  // The script method takes the name in any case and leaves the field alone.
+  Con::evaluate("NearestMap.setFilterMode(\"smooth\");");
+  EXPECT_EQ(param(GL_TEXTURE_MIN_FILTER), GL_LINEAR);
+  EXPECT_EQ(param(GL_TEXTURE_MAG_FILTER), GL_LINEAR);
+  EXPECT_FALSE(map->getTexturePages()[0].texture.getObject()->filterNearest);
+  EXPECT_STREQ(Con::evaluate("return NearestMap.getFilterMode();"), "NONE");
+
+  map->setTextureClamp(false, true);
+  EXPECT_EQ(param(GL_TEXTURE_WRAP_S), GL_REPEAT);
+  EXPECT_EQ(param(GL_TEXTURE_WRAP_T), gGLState.edgeClamp ? GL_CLAMP_TO_EDGE : GL_CLAMP);
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
