@@ -22,7 +22,7 @@ class c2dDatablockSet : public SimSet {
 IMPLEMENT_CONOBJECT(c2dDatablockSet);
 
 ConsoleMethod(c2dDatablockSet, delete, void, 0, 0, "() refused: the set lives for the whole run") {
-  Con::errorf("c2dDatablockSet::delete() - The global 2D data block set (%d) cannot be deleted!", S32(object->getId()));
+  Con::errorf("c2dDatablockSet::delete() - The global 2D data block set cannot be deleted!");
 }
 
 SimSet& c2dBaseDatablock::getGlobalSet() {
