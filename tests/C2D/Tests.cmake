@@ -1,0 +1,12 @@
+# Image maps on a real GL context: each case on its own Xvfb server.
+corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/C2D/c2dImageMapX11Test.cpp C2DImageMapX11 640x480 180)
+
+# Dumped pages against pages recomposed by Python from the source pictures
+# and the packing report.
+if(XVFB AND Python3_Interpreter_FOUND)
+  add_test(NAME C2DImageMap.DumpedPagesMatchRecomposedPages
+           COMMAND ${WITH_XVFB} -s "-screen 0 640x480x24" ${Python3_EXECUTABLE}
+                   ${CMAKE_SOURCE_DIR}/tests/C2D/imageMapPages.py $<TARGET_FILE:skidlark>
+                   ${CMAKE_SOURCE_DIR}/tests/scripts/files/imagemap)
+  set_tests_properties(C2DImageMap.DumpedPagesMatchRecomposedPages PROPERTIES LABELS gl TIMEOUT 180)
+endif()
