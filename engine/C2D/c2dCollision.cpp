@@ -352,9 +352,12 @@ bool polygonContacts(c2dCollisionStatus& st) {
     st.contactCount = 1;
     return true;
   }
-  // Order each side so that point 0 has the smaller side coordinate; a single
-  // point is both ends of its segment.
-  auto order = [](Support& s) {
+  // Both sides measured across the record's normal (B's points were found
+  // along the reversed one). Point 0 gets the smaller side coordinate; a
+  // single point is both ends of its segment.
+  const Point2F across(-normal.y, normal.x);
+  auto order = [&across](Support& s) {
+    for (U32 i = 0; i < s.count; ++i) s.side[i] = dot(s.point[i], across);
     if (s.count == 1) {
       s.point[1] = s.point[0];
       s.side[1] = s.side[0];
@@ -457,8 +460,16 @@ bool polygonPolygon(F32 dt, c2dCollisionStatus& st) {
     if (std::fabs(vn) < kTol) return false;
     F32 t0 = -d0 / vn, t1 = d1 / vn;
     if (t0 > t1) std::swap(t0, t1);
-    axis.time = t0 > 0.0f ? t0 : t1;
-    if (axis.time < kTol || axis.time > dt) return false;
+    // An entry time ahead, however near, is an approach; only an exit that is
+    // (almost) over separates. Rejecting a near entry would let a fast body
+    // whose projections merely start close on this axis pass straight through.
+    if (t0 > 0.0f) {
+      axis.time = t0;
+      if (axis.time > dt) return false;
+    } else {
+      axis.time = t1;
+      if (axis.time < kTol || axis.time > dt) return false;
+    }
   }
   if (gAxes.empty()) return false;
 

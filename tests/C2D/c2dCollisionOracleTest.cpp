@@ -77,11 +77,17 @@ class C2DCollisionOracle : public SimTest {
   std::mt19937 rng;
   F32 uniform(F32 lo, F32 hi) { return std::uniform_real_distribution<F32>(lo, hi)(rng); }
   int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+  // Both coordinates drawn in a fixed order.
+  Point2F point(F32 lo, F32 hi) {
+    const F32 x = uniform(lo, hi);
+    return Point2F(x, uniform(lo, hi));
+  }
 
   void shape(c2dSceneObject* o, bool polygon, bool full) {
     c2dPhysics& b = o->getPhysics();
-    o->setFlip(pick(0, 1), pick(0, 1));
-    o->setSize(Point2F(uniform(0.5f, 6), uniform(0.5f, 6)));
+    const bool flipX = pick(0, 1), flipY = pick(0, 1);
+    o->setFlip(flipX, flipY);
+    o->setSize(point(0.5f, 6));
     o->setRotation(uniform(0, 360));
     b.setCollisionDetection(full ? c2dPhysics::FULL_DETECTION
                                  : polygon ? c2dPhysics::POLYGON_DETECTION : c2dPhysics::CIRCLE_DETECTION);
@@ -92,7 +98,7 @@ class C2DCollisionOracle : public SimTest {
       b.setCollisionCircleSuperscribed(pick(0, 1));
       b.setCollisionCircleScale(uniform(0.3f, 1));
     }
-    b.setCollisionPolyScale(Point2F(uniform(0.3f, 1), uniform(0.3f, 1)));
+    b.setCollisionPolyScale(point(0.3f, 1));
     if (pick(0, 1)) {
       b.setCollisionPolyPrimitive(U32(pick(3, 12)));
     } else {
@@ -150,15 +156,15 @@ class C2DCollisionOracle : public SimTest {
       const F32 dt = std::array<F32, 3>{0.016f, 0.1f, 0.5f}[pick(0, 2)];
       F32 sep0;
       do {
-        objA->setPosition(Point2F(uniform(-2, 2), uniform(-2, 2)));
-        objB->setPosition(Point2F(uniform(-12, 12), uniform(-12, 12)));
+        objA->setPosition(point(-2, 2));
+        objB->setPosition(point(-12, 12));
         // Aim roughly at the other body so that many cases meet.
         const Point2F toB = b.getPosition() - a.getPosition();
         const F32 reach = uniform(0, 2.5f) * toB.len() / dt;
-        Point2F va = toB * (reach / std::max(toB.len(), 0.001f)) + Point2F(uniform(-5, 5), uniform(-5, 5));
+        Point2F va = toB * (reach / std::max(toB.len(), 0.001f)) + point(-5, 5);
         if (va.len() < 0.5f) va.set(1, 0);
         a.setLinearVelocity(va);
-        b.setLinearVelocity(full ? Point2F(0, 0) : Point2F(uniform(-20, 20), uniform(-20, 20)) * (0.1f / dt));
+        b.setLinearVelocity(full ? Point2F(0, 0) : point(-20, 20) * (0.1f / dt));
         sep0 = separation(family, a, b, 0);
       } while (std::fabs(sep0) < 2 * kMargin);
 
@@ -185,7 +191,10 @@ class C2DCollisionOracle : public SimTest {
         finite = finite && std::isfinite(st.srcContacts[i].x) && std::isfinite(st.srcContacts[i].y) &&
                  std::isfinite(st.dstContacts[i].x) && std::isfinite(st.dstContacts[i].y);
       if (!finite) fail(index, "a value that is not finite");
-      if (firstOverlap >= 0 && !hit) fail(index, "missed an overlap at t=" + std::to_string(firstOverlap));
+      if (firstOverlap >= 0 && !hit)
+        fail(index, "missed an overlap at t=" + std::to_string(firstOverlap) + " (dt " + std::to_string(dt) +
+                        ", apart by " + std::to_string(sep0) + " at relative speed " +
+                        std::to_string((a.getLinearVelocity() - b.getLinearVelocity()).len()) + ")");
       if (least > kMargin && hit) fail(index, "reported a hit that never comes closer than " + std::to_string(least));
       if (!hit) continue;
       ++hits;

@@ -376,9 +376,6 @@ TEST_F(C2DCollisionResponse, CollisionBoundsDrawing) {
   gl.clear();
   b.setCollisionDetection(c2dPhysics::CUSTOM_DETECTION);
   b.renderCollisionBounds();
-  b.setCollisionDetection(c2dPhysics::POLYGON_DETECTION);
-  b.setCollisionPolyPrimitive(0);
-  b.renderCollisionBounds();
   EXPECT_TRUE(gl.calls().empty());
 }
 

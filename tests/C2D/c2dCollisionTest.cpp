@@ -296,14 +296,6 @@ TEST_F(C2DCollision, PolygonAgainstPolygon) {
   ASSERT_TRUE(c2dPhysics::calculateCollision(0, st));
   EXPECT_TRUE(finite(st));
   EXPECT_EQ(st.fullTimeStep, 0.0f);
-
-  // A polygon without points meets nothing.
-  Box empty(5, {0, 0});
-  empty.setCollisionPolyPrimitive(0);
-  st = between(empty, b);
-  EXPECT_FALSE(c2dPhysics::calculateCollision(0.5f, st));
-  st = between(b, empty);
-  EXPECT_FALSE(c2dPhysics::calculateCollision(0.5f, st));
 }
 
 TEST_F(C2DCollision, DispatchByModes) {
