@@ -138,6 +138,39 @@ class C2DCollisionOracle : public SimTest {
     }
   }
 
+  // Along `n`, how far A's shape lies beyond B's at time t (negative when
+  // A is behind B): a normal from B to A at the impact leaves A in front.
+  F32 frontGap(Family family, const c2dPhysics& a, const c2dPhysics& b, F32 t, const Point2F& n) {
+    const bool circleA = family == CircleCircle || family == CirclePolygon;
+    const bool circleB = family == CircleCircle || family == PolygonCircle;
+    const Point2F moveA = a.getLinearVelocity() * t;
+    const Point2F moveB = family == CirclePolygon ? Point2F(0, 0) : b.getLinearVelocity() * t;
+    F32 minA = 1e30f, maxB = -1e30f;
+    if (circleA)
+      minA = dot(a.getPosition() + moveA, n) - a.getCollisionCircleRadius();
+    else
+      for (const Point2F& p : outline(a, moveA)) minA = std::min(minA, dot(p, n));
+    if (circleB)
+      maxB = dot(b.getPosition() + moveB, n) + b.getCollisionCircleRadius();
+    else
+      for (const Point2F& p : outline(b, moveB)) maxB = std::max(maxB, dot(p, n));
+    return minA - maxB;
+  }
+
+  // From B's middle to A's middle at time t.
+  Point2F middle(Family family, const c2dPhysics& a, const c2dPhysics& b, F32 t) {
+    auto mean = [](const std::vector<Point2F>& pts) {
+      Point2F sum(0, 0);
+      for (const Point2F& p : pts) sum += p;
+      return sum / F32(pts.size());
+    };
+    const Point2F moveA = a.getLinearVelocity() * t;
+    const Point2F moveB = family == CirclePolygon ? Point2F(0, 0) : b.getLinearVelocity() * t;
+    const Point2F ma = family == CirclePolygon ? a.getPosition() + moveA : mean(outline(a, moveA));
+    const Point2F mb = family == PolygonCircle ? b.getPosition() + moveB : mean(outline(b, moveB));
+    return ma - mb;
+  }
+
   void runFamily(Family family, unsigned seed, int cases) {
     rng.seed(seed);
     c2dSceneObject* objA = make<c2dSceneObject>();
@@ -205,6 +238,12 @@ class C2DCollisionOracle : public SimTest {
       if (!st.overlapped && firstOverlap >= 0 && st.collisionTime > firstOverlap + dt / kSteps + 1e-5f)
         fail(index, "impact at " + std::to_string(st.collisionTime) + " after the overlap at " +
                         std::to_string(firstOverlap));
+      // Circle against polygon takes a vertex's own normal, which need not be
+      // the exact contact direction but still points out of the polygon.
+      if (!st.overlapped && (family == CirclePolygon || family == PolygonCircle
+                                 ? dot(st.collisionNormal, middle(family, a, b, st.collisionTime)) <= 0
+                                 : frontGap(family, a, b, st.collisionTime, st.collisionNormal) < -0.05f))
+        fail(index, "the normal does not point from the destination to the source");
       if (!st.overlapped && (st.collisionTime < 0 || st.collisionTime > dt + 1e-5f))
         fail(index, "impact time " + std::to_string(st.collisionTime) + " outside the tick");
     }

@@ -291,6 +291,17 @@ TEST_F(C2DCollision, PolygonAgainstPolygon) {
   st = between(apart, s);
   EXPECT_FALSE(c2dPhysics::calculateCollision(0.5f, st));
 
+  // A shape lying far from its body's position, turned: the normal is
+  // oriented by where the shape really is, not by the position.
+  Box offset(5, {0, 1}, {0, 10}), small(1, {0, 0});
+  const Point2F strip[] = {{0.6f, -1}, {1, -1}, {1, 1}, {0.6f, 1}};
+  offset.setCollisionPolyCustom(4, strip);
+  offset.setRotation(-90);
+  st = between(offset, small);
+  ASSERT_TRUE(c2dPhysics::calculateCollision(0.5f, st));
+  EXPECT_NEAR(st.collisionTime, 0.1f, 1e-5f);
+  EXPECT_POINT(st.collisionNormal, 0, -1);
+
   // Overlapping in no time: the fraction stays finite.
   st = between(a, b);
   ASSERT_TRUE(c2dPhysics::calculateCollision(0, st));
