@@ -45,16 +45,18 @@ F32 segmentDistance(const Point2F& c, const Point2F& a, const Point2F& b) {
 
 // Distance from the circle's rim to the polygon outline: negative when the
 // rim crosses it (a circle wholly inside counts as apart, as the tests see it).
-F32 circlePolygonSeparation(const Point2F& c, F32 r, const std::vector<Point2F>& poly) {
+F32 circlePolygonSeparation(const Point2F& c, F32 r, const std::vector<Point2F>& poly,
+                            const Point2F& offset = Point2F(0, 0)) {
   F32 best = 1e30f;
   for (size_t i = 0; i < poly.size(); ++i)
-    best = std::min(best, segmentDistance(c, poly[i], poly[(i + 1) % poly.size()]));
+    best = std::min(best, segmentDistance(c - offset, poly[i], poly[(i + 1) % poly.size()]));
   return best - r;
 }
 
 // Largest gap over both polygons' edge normals: positive when apart,
 // minus the smallest penetration when overlapping.
-F32 polygonSeparation(const std::vector<Point2F>& a, const std::vector<Point2F>& b) {
+// B is taken as moved by `shift` relative to A.
+F32 polygonSeparation(const std::vector<Point2F>& a, const std::vector<Point2F>& b, const Point2F& shift) {
   F32 best = -1e30f;
   for (const std::vector<Point2F>* edges : {&a, &b}) {
     const std::vector<Point2F>& p = *edges;
@@ -66,6 +68,8 @@ F32 polygonSeparation(const std::vector<Point2F>& a, const std::vector<Point2F>&
       F32 minA = 1e30f, maxA = -1e30f, minB = 1e30f, maxB = -1e30f;
       for (const Point2F& q : a) minA = std::min(minA, dot(q, n)), maxA = std::max(maxA, dot(q, n));
       for (const Point2F& q : b) minB = std::min(minB, dot(q, n)), maxB = std::max(maxB, dot(q, n));
+      minB += dot(shift, n);
+      maxB += dot(shift, n);
       best = std::max(best, std::max(minA - maxB, minB - maxA));
     }
   }
@@ -75,6 +79,7 @@ F32 polygonSeparation(const std::vector<Point2F>& a, const std::vector<Point2F>&
 class C2DCollisionOracle : public SimTest {
  protected:
   std::mt19937 rng;
+  std::vector<Point2F> mOutlineA, mOutlineB;
   F32 uniform(F32 lo, F32 hi) { return std::uniform_real_distribution<F32>(lo, hi)(rng); }
   int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
   // Both coordinates drawn in a fixed order.
@@ -125,16 +130,17 @@ class C2DCollisionOracle : public SimTest {
     const Point2F moveA = a.getLinearVelocity() * t;
     // Circle against polygon sweeps the circle alone.
     const Point2F moveB = family == CirclePolygon ? Point2F(0, 0) : b.getLinearVelocity() * t;
+    // The outlines at the start (mOutlineA, mOutlineB) are moved, not rebuilt.
     switch (family) {
       case CircleCircle:
         return (a.getPosition() + moveA - b.getPosition() - moveB).len() - a.getCollisionCircleRadius() -
                b.getCollisionCircleRadius();
       case CirclePolygon:
-        return circlePolygonSeparation(a.getPosition() + moveA, a.getCollisionCircleRadius(), outline(b, moveB));
+        return circlePolygonSeparation(a.getPosition() + moveA, a.getCollisionCircleRadius(), mOutlineB, moveB);
       case PolygonCircle:
-        return circlePolygonSeparation(b.getPosition() + moveB, b.getCollisionCircleRadius(), outline(a, moveA));
+        return circlePolygonSeparation(b.getPosition() + moveB, b.getCollisionCircleRadius(), mOutlineA, moveA);
       default:
-        return polygonSeparation(outline(a, moveA), outline(b, moveB));
+        return polygonSeparation(mOutlineA, mOutlineB, moveB - moveA);
     }
   }
 
@@ -198,6 +204,8 @@ class C2DCollisionOracle : public SimTest {
         if (va.len() < 0.5f) va.set(1, 0);
         a.setLinearVelocity(va);
         b.setLinearVelocity(full ? Point2F(0, 0) : point(-20, 20) * (0.1f / dt));
+        mOutlineA = outline(a, Point2F(0, 0));
+        mOutlineB = outline(b, Point2F(0, 0));
         sep0 = separation(family, a, b, 0);
       } while (std::fabs(sep0) < 2 * kMargin);
 
