@@ -427,4 +427,6 @@ TEST_F(C2DCollisionResponse, ContactHistoryDrawing) {
   Con::setVariable("$pref::C2D::contactHistoryMax", "");
 }
 
+#undef EXPECT_POINT
+
 }  // namespace c2dCollisionResponseTest

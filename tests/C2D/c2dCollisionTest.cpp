@@ -404,4 +404,6 @@ TEST_F(C2DCollision, FlippedPolygonsKeepTheirWinding) {
   o->deleteObject();
 }
 
+#undef EXPECT_POINT
+
 }  // namespace c2dCollisionTest
