@@ -291,6 +291,14 @@ TEST_F(C2DCollision, PolygonAgainstPolygon) {
   st = between(apart, s);
   EXPECT_FALSE(c2dPhysics::calculateCollision(0.5f, st));
 
+  // A fast box whose projections across its path start 0.0005 apart: that
+  // axis is entered almost at once, which must not count as a miss.
+  Box fast(1, {-10, 2.0005f}, {1000, -10}), still(1, {0, 0});
+  st = between(fast, still);
+  ASSERT_TRUE(c2dPhysics::calculateCollision(0.016f, st));
+  EXPECT_NEAR(st.collisionTime, 0.008f, 1e-5f);
+  EXPECT_POINT(st.collisionNormal, -1, 0);
+
   // A shape lying far from its body's position, turned: the normal is
   // oriented by where the shape really is, not by the position.
   Box offset(5, {0, 1}, {0, 10}), small(1, {0, 0});
