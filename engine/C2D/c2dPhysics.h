@@ -1,6 +1,7 @@
 #pragma once
 // The rigid body of one 2D world object: placement, size, rotation, motion,
 // mass, collision shape and targets, and its "2DPM" record.
+#include "C2D/c2dCollision.h"
 #include "C2D/c2dUtility.h"
 #include "core/stringTable.h"
 #include "core/tVector.h"
@@ -129,6 +130,37 @@ class c2dPhysics {
   // True when the segment meets the shape (by detection mode).
   bool castLine(const Point2F& start, const Point2F& end, Point2F& normal, F32& fraction);
   bool isPointInside(const Point2F& worldPoint);
+
+  // ---- swept detection (c2dCollision.cpp) ---------------------------------------
+  // Whether the record's source meets its destination within dt; fills the
+  // record. The tests share process-wide scratch lists: not re-entrant.
+  static bool calculateCollision(F32 dt, c2dCollisionStatus& status);
+
+  // ---- response (c2dCollisionResponse.cpp) -----------------------------------------
+  static void resolveCollision(c2dCollisionStatus& status);
+  static void moveToImpact(c2dCollisionStatus& status);
+  static void separateOverlap(c2dCollisionStatus& status, S32 contact);
+  static void separateAndMark(c2dCollisionStatus& status);
+  static void pushAlongNormal(c2dCollisionStatus& status);
+  static void averageContacts(c2dCollisionStatus& status);
+  static void applyResponse(c2dCollisionStatus& status);
+  static void respondRigid(bool srcSolve, bool dstSolve, c2dCollisionStatus& status, S32 contact);
+  static void respondBounce(bool srcSolve, bool dstSolve, c2dCollisionStatus& status, S32 contact);
+  static void respondClamp(bool srcSolve, bool dstSolve, c2dCollisionStatus& status, S32 contact);
+  // The record seen from the destination; the caller clears the out record's
+  // handled, collided and overlapped flags. The normal is copied unchanged.
+  static void mirrorCollisionStatus(const c2dCollisionStatus& status, c2dCollisionStatus& out);
+  static void dumpCollisionStatus(const char* label, const c2dCollisionStatus& status);
+
+  // ---- contact history and debug drawing ----------------------------------------
+  void addContactHistory(const c2dCollisionStatus& status);
+  void setContactHistoryOn(bool on) { mContactHistoryOn = on; }
+  bool getContactHistoryOn() const { return mContactHistoryOn; }
+  void clearContactHistory() { mContactHistory.clear(); }
+  const Vector<c2dCollisionStatus>& getContactHistory() const { return mContactHistory; }
+  // Both in the current GL state; the caller chooses the colour of the shapes.
+  void renderCollisionBounds() const;
+  void renderContactHistory() const;
 
   // ---- getters ------------------------------------------------------------------
   bool getInitialised() const { return mInitialised; }
@@ -312,6 +344,8 @@ class c2dPhysics {
   U32 mLastSaveKey = 1;
   U32 mCallbackHold = 0;
   U8 mPendingCallbacks = 0;
+  Vector<c2dCollisionStatus> mContactHistory;
+  bool mContactHistoryOn = false;
 };
 
 // Mode names (no case), shared with the scene object's fields and methods.

@@ -65,6 +65,13 @@ class c2dSceneObject : public BehaviorComponent {
   void setTimerEvent(U32 sequence) { mTimerEvent = sequence; }
   c2dSceneObject* cloneWithBehaviors();
   virtual void notifyCollision(void* /*record*/) {}
+  // CUSTOM detection and response modes hand the pair to the object: the base
+  // finds nothing and only marks the record handled.
+  virtual bool onCustomCollisionDetect(F32 /*elapsed*/, c2dCollisionStatus& /*status*/) { return false; }
+  virtual void onCustomCollisionResponse(c2dCollisionStatus& status) { status.handled = true; }
+  // Triggers set this: an overlap they start is neither separated nor answered.
+  void setIsTrigger(bool trigger) { mIsTrigger = trigger; }
+  bool getIsTrigger() const { return mIsTrigger; }
   // Raises the named callback with the touch id, world point and click count.
   virtual void onMouseEvent(const char* callback, const GuiEvent& event, const Point2F& worldPoint);
   BehaviorInstance* findBehaviorByName(const char* templateName);
@@ -328,6 +335,7 @@ class c2dSceneObject : public BehaviorComponent {
   U32 mCollisionGroupMask = 0xFFFFFFFFu;
   bool mCollisionCallback = false;
   bool mCollisionSuppress = false;
+  bool mIsTrigger = false;
   bool mBlendingEnabled = true;
   S32 mSrcBlendFactor = 770;  // SRC_ALPHA
   S32 mDstBlendFactor = 771;  // ONE_MINUS_SRC_ALPHA

@@ -10,3 +10,6 @@ if(XVFB AND Python3_Interpreter_FOUND)
                    ${CMAKE_SOURCE_DIR}/tests/scripts/files/imagemap)
   set_tests_properties(C2DImageMap.DumpedPagesMatchRecomposedPages PROPERTIES LABELS gl TIMEOUT 180)
 endif()
+
+# The collision overlays drawn on a real GL context: each case on its own Xvfb server.
+corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/C2D/c2dCollisionXvfbTest.cpp C2DCollisionUnderX 640x480 120)

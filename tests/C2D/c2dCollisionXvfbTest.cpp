@@ -1,0 +1,99 @@
+// The collision overlays (shapes and contact history) drawn on a real GL
+// context and read back from the back buffer. Needs an X display;
+// tests/C2D/Tests.cmake runs each case on its own Xvfb server.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "C2D/c2dPhysics.h"
+#include "console/console.h"
+#include "draw/glWindowUnderX.h"
+#include "qgl/glBinding.h"
+
+namespace c2dCollisionXvfbTest {
+
+// 64 x 48 pixels show the world from (0, 0) to (16, 12), y down: 4 pixels a unit.
+constexpr S32 kW = 64, kH = 48;
+constexpr F32 kScale = 4;
+
+using RGB = std::vector<int>;
+const RGB kBlack{0, 0, 0}, kGreen{0, 255, 0}, kYellow{255, 255, 0}, kRed{255, 0, 0};
+
+class C2DCollisionUnderX : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mGL.open(kW, kH, "collision overlays");
+    if (IsSkipped() || HasFatalFailure()) return;
+    glViewport(0, 0, kW, kH);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, kW / kScale, kH / kScale, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_BLEND);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  void TearDown() override { mGL.close(); }
+  // The pixel under world point (x, y).
+  RGB pixel(F32 x, F32 y) {
+    unsigned char p[4] = {};
+    glReadBuffer(GL_BACK);
+    glReadPixels(S32(x * kScale), kH - 1 - S32(y * kScale), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    return {p[0], p[1], p[2]};
+  }
+
+  corvex::test::GLWindowUnderX mGL;
+};
+
+TEST_F(C2DCollisionUnderX, CollisionBoundsShowGreenEdgesAndYellowVertices) {
+  c2dPhysics body;
+  body.initialise(nullptr);
+  body.setSize(Point2F(8, 6));
+  // Offset by half a pixel so that the edges run through pixel centres.
+  body.setPosition(Point2F(8.125f, 6.125f));
+  body.setCollisionDetection(c2dPhysics::POLYGON_DETECTION);
+  glColor3f(0, 1, 0);
+  body.renderCollisionBounds();
+  // Vertices at (4, 3), (12, 3), (12, 9), (4, 9) (plus the offset): a yellow square on each.
+  EXPECT_EQ(pixel(4.125f, 3.125f), kYellow);
+  EXPECT_EQ(pixel(12.125f, 9.125f), kYellow);
+  // Edges are green; inside and outside stay clear.
+  EXPECT_EQ(pixel(8.125f, 3.125f), kGreen);
+  EXPECT_EQ(pixel(4.125f, 6.125f), kGreen);
+  EXPECT_EQ(pixel(8.125f, 6.125f), kBlack);
+  EXPECT_EQ(pixel(14.125f, 6.125f), kBlack);
+}
+
+TEST_F(C2DCollisionUnderX, ContactHistoryShowsArrowsInTheRecordsColour) {
+  c2dPhysics a, b;
+  a.initialise(nullptr);
+  b.initialise(nullptr);
+  a.setContactHistoryOn(true);
+  Con::setVariable("$pref::C2D::contactHistoryMax", "2");
+  Con::setVariable("$pref::C2D::contactHistoryArrowLength", "6");
+  c2dCollisionStatus st;
+  st.collided = true;
+  st.srcPhysics = &a;
+  st.dstPhysics = &b;
+  st.contactCount = 1;
+  // A clean contact pointing left from (10, 3), an overlap pointing down from
+  // (3, 4), both half a pixel in.
+  st.collisionNormal.set(-1, 0);
+  st.srcContacts[0].set(10.125f, 3.125f);
+  st.dstContacts[0].set(14.125f, 9.125f);
+  a.addContactHistory(st);
+  st.overlapped = true;
+  st.collisionNormal.set(0, 1);
+  st.srcContacts[0].set(3.125f, 4.125f);
+  st.dstContacts[0].set(3.125f, 4.125f);
+  a.addContactHistory(st);
+  a.renderContactHistory();
+  EXPECT_EQ(pixel(7.125f, 3.125f), kGreen);  // the shaft of the first arrow
+  EXPECT_EQ(pixel(3.125f, 7.625f), kRed);    // the shaft of the second
+  EXPECT_EQ(pixel(1, 1), kBlack);
+  Con::setVariable("$pref::C2D::contactHistoryMax", "");
+  Con::setVariable("$pref::C2D::contactHistoryArrowLength", "");
+}
+
+}  // namespace c2dCollisionXvfbTest
