@@ -9,6 +9,7 @@
 #include <string>
 
 #include "audio/audioDataBlock.h"
+#include "console/simManager.h"
 #include "console/simTestUtil.h"
 #include "core/bitStream.h"
 #include "testUtil.h"
@@ -91,6 +92,8 @@ class AudioBlockForms : public SimTest {
     setFields(block, fields);
     if (network) block->assignId();
     EXPECT_TRUE(block->registerObject());
+    // Deleted with the simulation.
+    if (!network) Sim::getRootGroup()->addObject(block);
     return block;
   }
 
