@@ -148,6 +148,14 @@ TEST_F(AudioStreamKinds, AWavStreamOfExactlyOnePieceEndsAtOnce) {
   EXPECT_TRUE(s->isEndOfData());
   EXPECT_EQ(s->GetElapsedTime(), -1.0f);
   EXPECT_EQ(s->GetTotalTime(), -1.0f);
+
+  // A data chunk that claims more than the file holds ends where the file does.
+  std::string cut = toneWav(40000, 8000, 1, 16).substr(0, 44 + 3 * 16384 + 1);
+  auto t = open<WavStreamSource>(makeWav("cut.wav", cut));
+  ASSERT_TRUE(t->initStream());
+  EXPECT_EQ(t->getTotalBytes(), 3u * 16384u);
+  EXPECT_EQ(queued(), 2);
+  EXPECT_TRUE(t->isEndOfData());
 }
 
 TEST_F(AudioStreamKinds, DamagedOrUnsupportedFilesDoNotStream) {
