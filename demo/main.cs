@@ -9,6 +9,9 @@ $Pref::timeManagerProcessInterval = 16;
 
 enableWinConsole(true);
 
+// Sound first: a missing sound device is one line and silence.
+exec("audio.cs");
+
 // ---------------------------------------------------------------------------
 // The window first: fonts and bitmaps that the profiles load go to the GL
 // context it brings.
@@ -154,6 +157,8 @@ if ($haveCanvas)
    Canvas.setContent(MainScreen);
    echo("The first screen is up.");
 }
+// The music plays on the first screen.
+startMusic();
 
 // ---------------------------------------------------------------------------
 // Keys: Escape quits. The canvas takes no Escape, so it reaches this map.
@@ -169,5 +174,6 @@ echo("Type script at the % prompt; quit() ends the program.");
 
 function onExit()
 {
+   OpenALShutdownDriver();
    echo("Goodbye.");
 }

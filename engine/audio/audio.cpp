@@ -984,6 +984,9 @@ S32 alxCullSource(F32 volume) {
   if (index < 0) return -1;
   SourceSlot& slot = s.slots[index];
   U32 now = Platform::getRealMilliseconds();
+  // Stopped before a stream frees its buffers: OpenAL keeps buffers that are
+  // still queued on a playing source.
+  alSourceStop(slot.source);
   if (LoopingRecord* r = findLoopingRecord(slot.handle)) {
     if (slot.handle & InactiveBit) {
       s.loopingInactive.push_back(r);
@@ -1003,7 +1006,6 @@ S32 alxCullSource(F32 volume) {
       s.streamingCulled.push_back(st);
     }
   }
-  alSourceStop(slot.source);
   slot.handle = NULL_AUDIOHANDLE;
   slot.environment = nullptr;
   slot.buffer.purge();

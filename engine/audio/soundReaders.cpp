@@ -109,6 +109,57 @@ bool readWAVData(Stream& stream, DecodedSound& out, std::string& error) {
   return true;
 }
 
+bool readWAVLayout(Stream& stream, WAVLayout& out, std::string& error) {
+  out = WAVLayout();
+  U8 riffId[4], formType[4];
+  U32 riffSize = 0;
+  if (!stream.read(4, riffId) || !stream.read(&riffSize) || !stream.read(4, formType)) {
+    error = "too short for a RIFF header";
+    return false;
+  }
+  S64 remaining = S64((U64(riffSize) + 1) & ~U64(1)) - 4;
+  bool havePCM = false;
+  while (remaining > 0 && stream.getStatus() == Stream::Ok) {
+    char id[4];
+    U32 size = 0;
+    if (!stream.read(4, id) || !stream.read(&size)) break;
+    U64 padded = U64(size) + (size & 1);
+    U64 consumed = 0;
+    if (memcmp(id, "fmt ", 4) == 0 && size >= 16) {
+      U16 tag = 0, channels = 0, blockAlign = 0, bits = 0;
+      U32 rate = 0, byteRate = 0;
+      if (!stream.read(&tag) || !stream.read(&channels) || !stream.read(&rate) || !stream.read(&byteRate) ||
+          !stream.read(&blockAlign) || !stream.read(&bits))
+        break;
+      consumed = 16;
+      if (tag != 1) {
+        error = "not PCM (format tag " + std::to_string(tag) + ")";
+        return false;
+      }
+      if ((bits != 8 && bits != 16) || channels == 0 || channels > 2 || rate == 0) {
+        error = std::to_string(channels) + " channels of " + std::to_string(bits) + " bits at " +
+                std::to_string(rate) + " Hz is not supported";
+        return false;
+      }
+      havePCM = true;
+      out.format = channels == 1 ? (bits == 8 ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16)
+                                 : (bits == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16);
+      out.frequency = rate;
+      out.frameBytes = U32(channels) * (bits / 8);
+    } else if (memcmp(id, "data", 4) == 0 && havePCM) {
+      U32 n = std::min(size, bytesLeft(stream));
+      out.dataBytes = n - n % out.frameBytes;
+      if (out.dataBytes == 0) break;
+      return true;
+    }
+    if (!skipBytes(stream, padded - consumed)) break;
+    remaining -= S64(padded) + 8;
+  }
+  error = havePCM ? "no sound data" : "no PCM format chunk";
+  out = WAVLayout();
+  return false;
+}
+
 // ---- Ogg Vorbis
 
 namespace {
@@ -140,6 +191,15 @@ int oggSeek(void* source, ogg_int64_t offset, int whence) {
 
 long oggTell(void* source) { return long(static_cast<Stream*>(source)->getPosition()); }
 
+ov_callbacks callbacksFor(Stream& stream) {
+  ov_callbacks callbacks = {oggRead, nullptr, nullptr, nullptr};
+  if (stream.hasCapability(Stream::StreamPosition)) {
+    callbacks.seek_func = oggSeek;
+    callbacks.tell_func = oggTell;
+  }
+  return callbacks;
+}
+
 // The most the expected length reserves ahead: a damaged header may claim any.
 constexpr size_t kMaxReserve = size_t(64) << 20;
 constexpr int kPiece = 4096;
@@ -152,13 +212,8 @@ bool readOggData(Stream& stream, DecodedSound& out, std::string& error) {
   out.format = 0;
   out.frequency = 0;
   out.data.clear();
-  ov_callbacks callbacks = {oggRead, nullptr, nullptr, nullptr};
-  if (stream.hasCapability(Stream::StreamPosition)) {
-    callbacks.seek_func = oggSeek;
-    callbacks.tell_func = oggTell;
-  }
   OggVorbis_File vf;
-  if (ov_open_callbacks(&stream, &vf, nullptr, 0, callbacks) < 0) {
+  if (ov_open_callbacks(&stream, &vf, nullptr, 0, callbacksFor(stream)) < 0) {
     error = "not an Ogg Vorbis file";
     return false;
   }
@@ -213,4 +268,8 @@ bool readOggData(Stream& stream, DecodedSound& out, std::string& error) {
     return false;
   }
   return true;
+}
+
+int openOggStream(Stream& stream, OggVorbis_File* vf) {
+  return ov_open_callbacks(&stream, vf, nullptr, 0, callbacksFor(stream));
 }

@@ -27,3 +27,17 @@ foreach(line ${wave_lines})
     ENVIRONMENT "ALSOFT_CONF=${ALSOFT_WAVE_DIR}/alsoft.conf;CORVEX_WAVE_OUTPUT=${ALSOFT_WAVE_DIR}/played.wav")
 endforeach()
 corvex_wrapped_suites(AudioWave)
+
+# Scripts that play sound, run by the real program on OpenAL's wave backend
+# (each run writes its own file): in real time, so apart from the quick tests.
+file(STRINGS ${CMAKE_SOURCE_DIR}/tests/audio/audioProgramTest.cpp script_lines
+     REGEX "^TEST_F\\(AudioScripts, [A-Za-z0-9_]+\\)")
+foreach(line ${script_lines})
+  string(REGEX REPLACE "^TEST_F\\(AudioScripts, ([A-Za-z0-9_]+)\\).*" "\\1" case "${line}")
+  add_test(NAME AudioScripts.${case} COMMAND $<TARGET_FILE:corvex_tests> --gtest_filter=AudioScripts.${case})
+  set_tests_properties(AudioScripts.${case} PROPERTIES LABELS audio TIMEOUT 120 ENVIRONMENT "CORVEX_AUDIO_SCRIPTS=1")
+endforeach()
+corvex_wrapped_suites(AudioScripts)
+
+# The example game's sound, on an X server of its own.
+corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/audio/audioProgramTest.cpp AudioProgram 1024x768 180)

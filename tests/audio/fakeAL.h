@@ -42,6 +42,9 @@ class FakeAL {
   void setMaxSources(int n) { fn<void (*)(int)>("fakeal_set_max_sources")(n); }
   void setDevice(bool available) { fn<void (*)(int)>("fakeal_set_device")(available); }
   void finish(ALuint source) { fn<void (*)(ALuint)>("fakeal_finish")(source); }
+  // The source plays `n` more of its queued buffers (all of them stop it).
+  void process(ALuint source, int n) { fn<void (*)(ALuint, int)>("fakeal_process")(source, n); }
+  int queued(ALuint source) const { return fn<int (*)(ALuint)>("fakeal_queued")(source); }
   int state(ALuint source) const { return fn<int (*)(ALuint)>("fakeal_source_state")(source); }
   float sourceF(ALuint source, ALenum param) const {
     return fn<float (*)(ALuint, ALenum)>("fakeal_source_f")(source, param);

@@ -1,6 +1,7 @@
 #include "gui/buttons/guiButtonBaseCtrl.h"
 
 #include "audio/audio.h"
+#include "audio/audioDataBlock.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "core/stringTable.h"
@@ -86,7 +87,7 @@ void GuiButtonBaseCtrl::setScriptValue(const char* value) {
 
 void GuiButtonBaseCtrl::playSound(bool buttonDown) {
   if (!mProfile) return;
-  AudioProfile* sound = buttonDown ? mProfile->mSoundButtonDown : mProfile->mSoundButtonOver;
+  AudioProfile* sound = buttonDown ? mProfile->mSoundButtonDown.getObject() : mProfile->mSoundButtonOver.getObject();
   if (!sound) return;
   alxPlayHandle(alxCreateSourceFromProfile(sound));
 }

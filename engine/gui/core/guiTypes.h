@@ -124,8 +124,9 @@ class GuiControlProfile : public SimObject {
   StringTableEntry mBitmapName = nullptr;
   TextureHandle mTextureHandle;
   Vector<RectI> mBitmapArrayRects;
-  AudioProfile* mSoundButtonDown = nullptr;
-  AudioProfile* mSoundButtonOver = nullptr;
+  // Cleared when the profile is deleted.
+  SimObjectPtr<AudioProfile> mSoundButtonDown;
+  SimObjectPtr<AudioProfile> mSoundButtonOver;
   SimObject* mProfileForChildren = nullptr;
 
  private:

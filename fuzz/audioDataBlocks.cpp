@@ -1,0 +1,45 @@
+// The audio data blocks' network forms read from any bytes, as a client
+// reads them from a server: each block takes what it can, a profile never
+// takes a file name that leaves the game folder, and a description's
+// received distances are finite.
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "audio/audioDataBlock.h"
+#include "console/console.h"
+#include "console/simManager.h"
+#include "core/bitStream.h"
+#include "core/stringTable.h"
+#include "fuzzTarget.h"
+
+FUZZ_TARGET(audioDataBlocks) {
+  static bool ready = [] {
+    if (!StringTable) _StringTable::create();
+    Con::init();
+    if (!Sim::isInitialized()) Sim::init();
+    return true;
+  }();
+  (void)ready;
+  std::vector<uint8_t> copy(data, data + size);
+  // Each block reads the same bytes from their start.
+  auto read = [&](SimDataBlock& block) {
+    BitStream stream(copy.data(), S32(copy.size()));
+    block.unpackData(&stream);
+  };
+  AudioDescription desc;
+  read(desc);
+  const SoundDescription& d = desc.mDescription;
+  if (!std::isfinite(d.mReferenceDistance) || !std::isfinite(d.mMaxDistance) || !std::isfinite(d.mEnvironmentLevel))
+    std::abort();
+  if (d.mType < 0 || d.mType > 7 || !(d.mVolume >= 0.0f && d.mVolume <= 1.0f)) std::abort();
+  AudioEnvironment env;
+  read(env);
+  if (env.mRoom < 0 || env.mRoom > 31) std::abort();
+  AudioSampleEnvironment sample;
+  read(sample);
+  AudioProfile profile;
+  read(profile);
+  if (profile.mFilename && !AudioDataBlocks::isSafeReceivedPath(profile.mFilename)) std::abort();
+  return 0;
+}
