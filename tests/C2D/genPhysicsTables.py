@@ -293,6 +293,6 @@ assert len(record(5)) == 8 + 145 + 8 * len(POINTS) + 1 + len(DEBUG_NAME)
 
 here = os.path.dirname(os.path.abspath(__file__))
 with open(os.path.join(here, "physicsTables.inc"), "w") as f:
-    f.write("// Written by genPhysicsTables.py; do not edit.\nnamespace physicsTables {\n")
+    f.write("// Written by genPhysicsTables.py; do not edit.\n#pragma once\nnamespace physicsTables {\n")
     f.write("\n".join(out))
     f.write("\n}  // namespace physicsTables\n")

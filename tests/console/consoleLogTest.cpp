@@ -15,7 +15,7 @@ using corvex::test::writeFile;
 
 void fixedClock(Con::LogClock& t) { t = {3, 7, 2026, 9, 5, 2}; }
 
-std::string fixture(const char* name) { return readFile(std::string(CORVEX_TEST_FIXTURES) + "/console/" + name); }
+std::string logFixture(const char* name) { return readFile(std::string(CORVEX_TEST_FIXTURES) + "/console/" + name); }
 
 class ConsoleLog : public testing::Test {
  protected:
@@ -96,7 +96,7 @@ TEST_F(ConsoleLog, FileBytesForEachMode) {
     if (c.existing) writeFile(path("console.log"), c.existing);
     c.run();
     Con::setLogMode(0);
-    EXPECT_EQ(readFile(path("console.log")), fixture(c.golden));
+    EXPECT_EQ(readFile(path("console.log")), logFixture(c.golden));
   }
 }
 

@@ -68,7 +68,7 @@ TEST_F(ConsoleWindowKeys, OverlongLinesAreCut) {
   EXPECT_EQ(gPosted[0], std::string(ConsoleWindow::LineSize - 1, 'k'));
 }
 
-class RecordingGame : public DefaultGame {
+class WindowRecordingGame : public DefaultGame {
  public:
   std::vector<std::pair<U16, std::string>> received;
   void processConsoleEvent(const ConsoleEvent& event) override { received.emplace_back(event.size, event.data); }
@@ -76,7 +76,7 @@ class RecordingGame : public DefaultGame {
 
 TEST_F(ConsoleWindowKeys, EnteredLinesBecomeConsoleEvents) {
   Con::setPostConsoleLine(nullptr);
-  RecordingGame game;
+  WindowRecordingGame game;
   keys("echo(1);\r");
   keys(std::string(600, 'w') + "\r");
   game.processEvents();

@@ -39,14 +39,14 @@ IMPLEMENT_CONOBJECT(LookupCacheTwinFields);
 namespace {
 
 using corvex::test::SimTest;
-StringTableEntry ste(const char* s) { return StringTable->insert(s); }
+StringTableEntry cacheSte(const char* s) { return StringTable->insert(s); }
 
 const char* answerA(SimObject*, S32, const char**) { return "A"; }
 const char* answerB(SimObject*, S32, const char**) { return "B"; }
 const char* answerC(SimObject*, S32, const char**) { return "C"; }
 
 const char* found(Namespace* ns, const char* fn) {
-  Namespace::Entry* e = ns->lookup(ste(fn));
+  Namespace::Entry* e = ns->lookup(cacheSte(fn));
   return e ? e->cb.mStringCallbackFunc(nullptr, 0, nullptr) : "-";
 }
 
@@ -54,12 +54,12 @@ const char* found(Namespace* ns, const char* fn) {
 // namespace: the remembered answer must never outlive it.
 TEST(LookupCache, MethodLookupSeesEveryChange) {
   Con::init();
-  Namespace* base = Namespace::find(ste("LcBase"));
-  Namespace* mid = Namespace::find(ste("LcMid"));
-  Namespace* leaf = Namespace::find(ste("LcLeaf"));
-  Namespace* other = Namespace::find(ste("LcOther"));
+  Namespace* base = Namespace::find(cacheSte("LcBase"));
+  Namespace* mid = Namespace::find(cacheSte("LcMid"));
+  Namespace* leaf = Namespace::find(cacheSte("LcLeaf"));
+  Namespace* other = Namespace::find(cacheSte("LcOther"));
   ASSERT_TRUE(mid->classLinkTo(base));
-  other->addCommand(ste("m"), answerC, "", 0, 0);
+  other->addCommand(cacheSte("m"), answerC, "", 0, 0);
 
   struct Step {
     const char* what;
@@ -68,28 +68,28 @@ TEST(LookupCache, MethodLookupSeesEveryChange) {
   } steps[] = {
       {"nothing defined", [](Namespace*, Namespace*, Namespace*, Namespace*) {}, "-"},
       {"defined on the base, not linked yet", [](Namespace* b, Namespace*, Namespace*, Namespace*) {
-         b->addCommand(ste("m"), answerA, "", 0, 0);
+         b->addCommand(cacheSte("m"), answerA, "", 0, 0);
        }, "-"},
       {"leaf linked", [](Namespace*, Namespace* m, Namespace* l, Namespace*) { ASSERT_TRUE(l->classLinkTo(m)); }, "A"},
       {"a nearer definition", [](Namespace*, Namespace* m, Namespace*, Namespace*) {
-         m->addCommand(ste("m"), answerB, "", 0, 0);
+         m->addCommand(cacheSte("m"), answerB, "", 0, 0);
        }, "B"},
       {"redefined in place", [](Namespace*, Namespace* m, Namespace*, Namespace*) {
-         m->addCommand(ste("m"), answerC, "", 0, 0);
+         m->addCommand(cacheSte("m"), answerC, "", 0, 0);
        }, "C"},
       {"package over the base", [](Namespace*, Namespace*, Namespace*, Namespace*) {
-         Namespace::find(ste("LcMid"), ste("LcPkg"))->addCommand(ste("m"), answerA, "", 0, 0);
-         Namespace::activatePackage(ste("LcPkg"));
+         Namespace::find(cacheSte("LcMid"), cacheSte("LcPkg"))->addCommand(cacheSte("m"), answerA, "", 0, 0);
+         Namespace::activatePackage(cacheSte("LcPkg"));
        }, "A"},
       {"package off", [](Namespace*, Namespace*, Namespace*, Namespace*) {
-         Namespace::deactivatePackage(ste("LcPkg"));
+         Namespace::deactivatePackage(cacheSte("LcPkg"));
        }, "C"},
       {"leaf unlinked", [](Namespace*, Namespace* m, Namespace* l, Namespace*) { ASSERT_TRUE(l->unlinkClass(m)); }, "-"},
       {"leaf linked elsewhere", [](Namespace*, Namespace*, Namespace* l, Namespace* o) {
          ASSERT_TRUE(l->classLinkTo(o));
        }, "C"},
       {"defined on the leaf itself", [](Namespace*, Namespace*, Namespace* l, Namespace*) {
-         l->addCommand(ste("m"), answerB, "", 0, 0);
+         l->addCommand(cacheSte("m"), answerB, "", 0, 0);
        }, "B"},
   };
   for (const Step& s : steps) {
@@ -115,7 +115,7 @@ TEST(LookupCache, FieldIndexAnswersAsTheListDoes) {
         if (list[j].pFieldname == list[i].pFieldname) first = &list[j];
       EXPECT_EQ(rep->findField(list[i].pFieldname), first);
     }
-    EXPECT_EQ(rep->findField(ste("lookupCacheNoSuchField")), nullptr);
+    EXPECT_EQ(rep->findField(cacheSte("lookupCacheNoSuchField")), nullptr);
     EXPECT_EQ(rep->findField(nullptr), nullptr);
   }
 }
@@ -124,24 +124,24 @@ class LookupCacheSim : public SimTest {};
 
 TEST_F(LookupCacheSim, RepeatedStaticFieldNameKeepsTheFirst) {
   auto* obj = make<LookupCacheTwinFields>();
-  EXPECT_STREQ(obj->getDataField(ste("twin"), nullptr), "1");
-  obj->setDataField(ste("twin"), nullptr, "5");
+  EXPECT_STREQ(obj->getDataField(cacheSte("twin"), nullptr), "1");
+  obj->setDataField(cacheSte("twin"), nullptr, "5");
   EXPECT_EQ(obj->mFirst, 5);
   EXPECT_EQ(obj->mSecond, 2);
   // The hook sees the text cut to its 2047-character buffer; the field
   // stores the text as given.
-  obj->setDataField(ste("hooked"), nullptr, "short");
+  obj->setDataField(cacheSte("hooked"), nullptr, "short");
   EXPECT_EQ(LookupCacheTwinFields::hookSaw, "short");
   std::string big(3000, 'h');
-  obj->setDataField(ste("hooked"), nullptr, big.c_str());
+  obj->setDataField(cacheSte("hooked"), nullptr, big.c_str());
   EXPECT_EQ(LookupCacheTwinFields::hookSaw, big.substr(0, 2047));
-  EXPECT_EQ(std::string(obj->getDataField(ste("hooked"), nullptr)), big);
+  EXPECT_EQ(std::string(obj->getDataField(cacheSte("hooked"), nullptr)), big);
   obj->deleteObject();
 }
 
 TEST_F(LookupCacheSim, FieldValuesRewrittenInPlace) {
   SimFieldDictionary dict;
-  StringTableEntry name = ste("lcValue");
+  StringTableEntry name = cacheSte("lcValue");
   dict.setFieldValue(name, "abcdef");
   // A value taken from the field's own text, shorter and then longer.
   dict.setFieldValue(name, dict.getFieldValue(name) + 2);
@@ -198,9 +198,9 @@ TEST_F(LookupCacheSim, ObjectsFromIdTexts) {
 TEST_F(LookupCacheSim, IndexedKeysKeepTheirLimits) {
   SimObject* obj = make();
   std::string name(250, 'k');
-  StringTableEntry slot = ste(name.c_str());
+  StringTableEntry slot = cacheSte(name.c_str());
   obj->setDataField(slot, "12345", "fits");  // 255 characters
-  EXPECT_STREQ(obj->getDataField(ste((name + "12345").c_str()), nullptr), "fits");
+  EXPECT_STREQ(obj->getDataField(cacheSte((name + "12345").c_str()), nullptr), "fits");
   EXPECT_STREQ(obj->getDataField(slot, "12345"), "fits");
   obj->setDataField(slot, "123456", "refused");  // 256: refused, not cut
   EXPECT_EQ(linesWith("is too long").size(), 1u);

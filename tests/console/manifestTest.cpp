@@ -10,7 +10,7 @@
 
 namespace {
 
-const corvex::test::ManifestRow kManifest[] = {
+const corvex::test::ManifestRow kConsoleManifest[] = {
     // console core
     {nullptr, "cls", 0, 0},
     {nullptr, "getClipboard", 0, 0},
@@ -35,7 +35,7 @@ const corvex::test::ManifestRow kManifest[] = {
 };
 
 TEST(Manifest, RegistrationsAreFoundWithTheirArgumentCounts) {
-  corvex::test::checkManifest(kManifest);
+  corvex::test::checkManifest(kConsoleManifest);
 }
 
 }  // namespace

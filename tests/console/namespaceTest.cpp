@@ -16,7 +16,7 @@ namespace {
 using corvex::test::ConsoleCapture;
 using NamespaceObjects = corvex::test::SimTest;
 
-StringTableEntry ste(const char* s) { return StringTable->insert(s); }
+StringTableEntry nsSte(const char* s) { return StringTable->insert(s); }
 
 // Callbacks that answer with a fixed marker, so a lookup shows which
 // definition it found.
@@ -27,7 +27,7 @@ const char* answerParent(SimObject*, S32, const char**) { return "parent"; }
 const char* answerChild(SimObject*, S32, const char**) { return "child"; }
 
 const char* call(Namespace* ns, const char* fn) {
-  Namespace::Entry* e = ns->lookup(ste(fn));
+  Namespace::Entry* e = ns->lookup(nsSte(fn));
   if (!e) return "<missing>";
   const char* argv[] = {fn};
   return e->execute(1, argv, nullptr);
@@ -35,17 +35,17 @@ const char* call(Namespace* ns, const char* fn) {
 
 TEST(Namespace, LookupFollowsParentsAndNearerHidesFarther) {
   Con::init();
-  Namespace* parent = Namespace::find(ste("NsLookupParent"));
-  Namespace* child = Namespace::find(ste("NsLookupChild"));
-  parent->addCommand(ste("shared"), answerParent, "", 0, 0);
-  parent->addCommand(ste("onlyParent"), answerParent, "", 0, 0);
+  Namespace* parent = Namespace::find(nsSte("NsLookupParent"));
+  Namespace* child = Namespace::find(nsSte("NsLookupChild"));
+  parent->addCommand(nsSte("shared"), answerParent, "", 0, 0);
+  parent->addCommand(nsSte("onlyParent"), answerParent, "", 0, 0);
   ASSERT_TRUE(child->classLinkTo(parent));
   EXPECT_STREQ(call(child, "shared"), "parent");
-  child->addCommand(ste("shared"), answerChild, "", 0, 0);
+  child->addCommand(nsSte("shared"), answerChild, "", 0, 0);
   EXPECT_STREQ(call(child, "shared"), "child");
   EXPECT_STREQ(call(child, "onlyParent"), "parent");
   EXPECT_STREQ(call(parent, "shared"), "parent");
-  EXPECT_EQ(child->lookup(ste("nowhere")), nullptr);
+  EXPECT_EQ(child->lookup(nsSte("nowhere")), nullptr);
 
   Vector<Namespace::Entry*> list;
   child->getEntryList(&list);
@@ -56,21 +56,21 @@ TEST(Namespace, LookupFollowsParentsAndNearerHidesFarther) {
 
 TEST(Namespace, RedefinitionKeepsTheEntry) {
   Con::init();
-  Namespace* ns = Namespace::find(ste("NsRedefine"));
-  ns->addCommand(ste("f"), answerBase, "", 0, 0);
-  Namespace::Entry* first = ns->lookup(ste("f"));
-  ns->addCommand(ste("g"), answerBase, "", 0, 0);
-  ns->addCommand(ste("f"), answerP, "", 0, 0);
-  EXPECT_EQ(ns->lookup(ste("f")), first);
+  Namespace* ns = Namespace::find(nsSte("NsRedefine"));
+  ns->addCommand(nsSte("f"), answerBase, "", 0, 0);
+  Namespace::Entry* first = ns->lookup(nsSte("f"));
+  ns->addCommand(nsSte("g"), answerBase, "", 0, 0);
+  ns->addCommand(nsSte("f"), answerP, "", 0, 0);
+  EXPECT_EQ(ns->lookup(nsSte("f")), first);
   EXPECT_STREQ(call(ns, "f"), "P");
 }
 
 TEST(Namespace, ClassLinkRefusals) {
   ConsoleCapture capture;
-  Namespace* a = Namespace::find(ste("NsLinkA"));
-  Namespace* b = Namespace::find(ste("NsLinkB"));
-  Namespace* c = Namespace::find(ste("NsLinkC"));
-  Namespace* other = Namespace::find(ste("NsLinkOther"));
+  Namespace* a = Namespace::find(nsSte("NsLinkA"));
+  Namespace* b = Namespace::find(nsSte("NsLinkB"));
+  Namespace* c = Namespace::find(nsSte("NsLinkC"));
+  Namespace* other = Namespace::find(nsSte("NsLinkOther"));
   ASSERT_TRUE(b->classLinkTo(a));
   ASSERT_TRUE(c->classLinkTo(b));
   EXPECT_TRUE(c->classLinkTo(b));  // the same parent again is fine
@@ -97,12 +97,12 @@ TEST(Namespace, ClassLinkRefusals) {
 
 TEST(Namespace, PackagesStackAndUnstack) {
   ConsoleCapture capture;
-  Namespace* base = Namespace::find(ste("NsPkgBase"));
-  base->addCommand(ste("foo"), answerBase, "", 0, 0);
-  base->addCommand(ste("bar"), answerBase, "", 0, 0);
-  Namespace::find(ste("NsPkgBase"), ste("NsPkgP"))->addCommand(ste("foo"), answerP, "", 0, 0);
-  Namespace::find(ste("NsPkgBase"), ste("NsPkgQ"))->addCommand(ste("foo"), answerQ, "", 0, 0);
-  Namespace::find(nullptr, ste("NsPkgQ"))->addCommand(ste("nsPkgGlobalFn"), answerQ, "", 0, 0);
+  Namespace* base = Namespace::find(nsSte("NsPkgBase"));
+  base->addCommand(nsSte("foo"), answerBase, "", 0, 0);
+  base->addCommand(nsSte("bar"), answerBase, "", 0, 0);
+  Namespace::find(nsSte("NsPkgBase"), nsSte("NsPkgP"))->addCommand(nsSte("foo"), answerP, "", 0, 0);
+  Namespace::find(nsSte("NsPkgBase"), nsSte("NsPkgQ"))->addCommand(nsSte("foo"), answerQ, "", 0, 0);
+  Namespace::find(nullptr, nsSte("NsPkgQ"))->addCommand(nsSte("nsPkgGlobalFn"), answerQ, "", 0, 0);
 
   struct Step {
     const char* action;  // "+name" activates, "-name" deactivates
@@ -121,31 +121,31 @@ TEST(Namespace, PackagesStackAndUnstack) {
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.action);
-    if (s.action[0] == '+') Namespace::activatePackage(ste(s.action + 1));
-    if (s.action[0] == '-') Namespace::deactivatePackage(ste(s.action + 1));
+    if (s.action[0] == '+') Namespace::activatePackage(nsSte(s.action + 1));
+    if (s.action[0] == '-') Namespace::deactivatePackage(nsSte(s.action + 1));
     EXPECT_STREQ(call(base, "foo"), s.foo);
     EXPECT_STREQ(call(base, "bar"), s.bar);
     EXPECT_EQ(Con::isFunction("nsPkgGlobalFn"), s.globalFn);
   }
-  EXPECT_TRUE(Namespace::isPackage(ste("NsPkgP")));
-  EXPECT_FALSE(Namespace::isPackage(ste("NsPkgNone")));
+  EXPECT_TRUE(Namespace::isPackage(nsSte("NsPkgP")));
+  EXPECT_FALSE(Namespace::isPackage(nsSte("NsPkgNone")));
   EXPECT_TRUE(capture.lines().empty());
 }
 
 TEST(Namespace, UnlinkAndRelinkPackagesAroundADefinition) {
   Con::init();
-  Namespace* base = Namespace::find(ste("NsRelinkBase"));
-  base->addCommand(ste("foo"), answerBase, "", 0, 0);
-  Namespace::find(ste("NsRelinkBase"), ste("NsRelinkP"))->addCommand(ste("foo"), answerP, "", 0, 0);
-  Namespace::activatePackage(ste("NsRelinkP"));
+  Namespace* base = Namespace::find(nsSte("NsRelinkBase"));
+  base->addCommand(nsSte("foo"), answerBase, "", 0, 0);
+  Namespace::find(nsSte("NsRelinkBase"), nsSte("NsRelinkP"))->addCommand(nsSte("foo"), answerP, "", 0, 0);
+  Namespace::activatePackage(nsSte("NsRelinkP"));
   EXPECT_STREQ(call(base, "foo"), "P");
   Namespace::unlinkPackages();
   EXPECT_STREQ(call(base, "foo"), "base");
   // A definition made while unlinked lands in the base namespace itself.
-  base->addCommand(ste("foo"), answerQ, "", 0, 0);
+  base->addCommand(nsSte("foo"), answerQ, "", 0, 0);
   Namespace::relinkPackages();
   EXPECT_STREQ(call(base, "foo"), "P");
-  Namespace::deactivatePackage(ste("NsRelinkP"));
+  Namespace::deactivatePackage(nsSte("NsRelinkP"));
   EXPECT_STREQ(call(base, "foo"), "Q");
 }
 
@@ -154,14 +154,14 @@ TEST(Namespace, PackageLimit) {
   U32 already = Namespace::getActivePackagesCount();
   std::vector<StringTableEntry> names;
   for (U32 i = already; i < Namespace::MaxActivePackages; ++i) {
-    names.push_back(ste(("NsLimit" + std::to_string(i)).c_str()));
+    names.push_back(nsSte(("NsLimit" + std::to_string(i)).c_str()));
     Namespace::activatePackage(names.back());
   }
   EXPECT_EQ(Namespace::getActivePackagesCount(), U32(Namespace::MaxActivePackages));
-  Namespace::activatePackage(ste("NsLimitOneTooMany"));
+  Namespace::activatePackage(nsSte("NsLimitOneTooMany"));
   EXPECT_EQ(capture.lines(),
             std::vector<std::string>{"0 ActivatePackage(NsLimitOneTooMany) failed - Max package limit reached: 512"});
-  EXPECT_FALSE(Namespace::isActivePackage(ste("NsLimitOneTooMany")));
+  EXPECT_FALSE(Namespace::isActivePackage(nsSte("NsLimitOneTooMany")));
   Namespace::deactivatePackage(names.front());
   EXPECT_EQ(Namespace::getActivePackagesCount(), already);
 }
@@ -175,12 +175,12 @@ void voidResult(SimObject*, S32, const char**) { ++gVoidCalls; }
 
 TEST(Namespace, ArgumentCountsAndResults) {
   ConsoleCapture capture;
-  Namespace* ns = Namespace::find(ste("NsArgs"));
-  ns->addCommand(ste("two"), intResult, "two(a, b)", 3, 3);
-  ns->addCommand(ste("oneUp"), intResult, "oneUp(a, ...)", 2, 0);
-  ns->addCommand(ste("upToTwo"), floatResult, "upToTwo([a [, b]])", 0, 3);
-  ns->addCommand(ste("flag"), boolResult, "flag()", 1, 1);
-  ns->addCommand(ste("act"), voidResult, "act()", 1, 1);
+  Namespace* ns = Namespace::find(nsSte("NsArgs"));
+  ns->addCommand(nsSte("two"), intResult, "two(a, b)", 3, 3);
+  ns->addCommand(nsSte("oneUp"), intResult, "oneUp(a, ...)", 2, 0);
+  ns->addCommand(nsSte("upToTwo"), floatResult, "upToTwo([a [, b]])", 0, 3);
+  ns->addCommand(nsSte("flag"), boolResult, "flag()", 1, 1);
+  ns->addCommand(nsSte("act"), voidResult, "act()", 1, 1);
 
   struct Case {
     const char* fn;
@@ -198,9 +198,9 @@ TEST(Namespace, ArgumentCountsAndResults) {
     SCOPED_TRACE(std::string(c.fn) + " argc " + std::to_string(c.argc));
     capture.clear();
     argv[0] = c.fn;
-    EXPECT_STREQ(ns->lookup(ste(c.fn))->execute(c.argc, argv, nullptr), c.result);
+    EXPECT_STREQ(ns->lookup(nsSte(c.fn))->execute(c.argc, argv, nullptr), c.result);
     if (c.warned) {
-      std::string usage = ns->lookup(ste(c.fn))->mUsage;
+      std::string usage = ns->lookup(nsSte(c.fn))->mUsage;
       EXPECT_EQ(capture.lines(), (std::vector<std::string>{"1 NsArgs::" + std::string(c.fn) +
                                                                " - wrong number of arguments.",
                                                            "1 usage: " + usage}));
@@ -250,7 +250,7 @@ TEST_F(NamespaceObjects, ExecutefOnObjects) {
   SimObject* target = make<SimObject>();
   Namespace* ns = target->getNamespace();
   ASSERT_NE(ns, nullptr);
-  ns->addCommand(ste("nsTestPoke"), methodRecorder, "", 2, 0);
+  ns->addCommand(nsSte("nsTestPoke"), methodRecorder, "", 2, 0);
   PokeLog::expected = target;
   SimObject loose;  // never registered: no namespace
   capture.clear();
@@ -336,8 +336,8 @@ namespace {
 TEST(Namespace, ScriptFunctionsRunTheirCode) {
   ConsoleCapture capture;
   Con::evaluate("function NsScript::walk(%n) { return \"old\"; }", false, "nsWalkOld.cs");
-  Namespace* ns = Namespace::find(ste("NsScript"));
-  Namespace::Entry* entry = ns->lookup(ste("walk"));
+  Namespace* ns = Namespace::find(nsSte("NsScript"));
+  Namespace::Entry* entry = ns->lookup(nsSte("walk"));
   ASSERT_NE(entry, nullptr);
   CodeBlock* oldCode = entry->mCode;
   ASSERT_NE(oldCode, nullptr);
@@ -352,7 +352,7 @@ TEST(Namespace, ScriptFunctionsRunTheirCode) {
       "  return %mine;"
       "}",
       false, "nsWalkNew.cs");
-  EXPECT_EQ(ns->lookup(ste("walk")), entry);  // same entry, new code
+  EXPECT_EQ(ns->lookup(nsSte("walk")), entry);  // same entry, new code
   EXPECT_NE(entry->mCode, oldCode);
   EXPECT_EQ(oldCode->refCount, oldRefs - 1);
   oldCode->decRefCount();
@@ -364,28 +364,28 @@ TEST(Namespace, ScriptFunctionsRunTheirCode) {
   EXPECT_EQ(std::string(entry->execute(2, argvLong, nullptr)), std::string(4095, 'r'));
 
   // A declaration without a body has no code to run.
-  ns->addFunction(ste("bodiless"), nullptr, 0);
+  ns->addFunction(nsSte("bodiless"), nullptr, 0);
   const char* argv2[] = {"bodiless"};
-  EXPECT_STREQ(ns->lookup(ste("bodiless"))->execute(1, argv2, nullptr), "");
+  EXPECT_STREQ(ns->lookup(nsSte("bodiless"))->execute(1, argv2, nullptr), "");
   ns->clearEntries();
   EXPECT_TRUE(capture.lines().empty());
 }
 
 TEST(Namespace, PackagesCarryTheirFrameDictionaries) {
   Con::init();
-  Namespace* base = Namespace::find(ste("NsFrameBase"));
-  Namespace* pkg = Namespace::find(ste("NsFrameBase"), ste("NsFramePkg"));
-  base->addCommand(ste("f"), answerBase, "", 0, 0);
-  pkg->addCommand(ste("f"), answerP, "", 0, 0);
+  Namespace* base = Namespace::find(nsSte("NsFrameBase"));
+  Namespace* pkg = Namespace::find(nsSte("NsFrameBase"), nsSte("NsFramePkg"));
+  base->addCommand(nsSte("f"), answerBase, "", 0, 0);
+  pkg->addCommand(nsSte("f"), answerP, "", 0, 0);
   Dictionary baseFrame, pkgFrame;
   base->mFrameDictionary = &baseFrame;
   pkg->mFrameDictionary = &pkgFrame;
-  Namespace::activatePackage(ste("NsFramePkg"));
+  Namespace::activatePackage(nsSte("NsFramePkg"));
   EXPECT_EQ(base->mFrameDictionary, &pkgFrame);
   EXPECT_EQ(pkgFrame.scopeNamespace, base);
   EXPECT_EQ(baseFrame.scopeNamespace, pkg);
   for (Namespace::Entry* e = base->mEntryList; e; e = e->mNext) EXPECT_EQ(e->mNamespace, base);
-  Namespace::deactivatePackage(ste("NsFramePkg"));
+  Namespace::deactivatePackage(nsSte("NsFramePkg"));
   EXPECT_EQ(base->mFrameDictionary, &baseFrame);
   EXPECT_EQ(baseFrame.scopeNamespace, base);
   base->mFrameDictionary = nullptr;

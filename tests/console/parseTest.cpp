@@ -18,11 +18,11 @@ using corvex::test::parseScript;
 
 namespace {
 
-std::string fixture(const char* name) { return std::string(CORVEX_TEST_FIXTURES) + "/script/" + name; }
+std::string parseFixture(const char* name) { return std::string(CORVEX_TEST_FIXTURES) + "/script/" + name; }
 
 TEST(ParseTrees, GoldenTreeForEachProduction) {
   ConsoleCapture capture;
-  corvex::test::checkGoldenFile(fixture("trees.txt"), [](const corvex::test::GoldenCase& c) {
+  corvex::test::checkGoldenFile(parseFixture("trees.txt"), [](const corvex::test::GoldenCase& c) {
     auto parsed = parseScript(c.script.c_str());
     std::string out = parsed.result ? "result " + std::to_string(parsed.result) + "\n" : "";
     return out + dumpTree(parsed.root);
@@ -145,7 +145,7 @@ TEST(ParseErrors, ReportGivesLineContextAndScriptErrorVariables) {
   ConsoleCapture capture;
   Con::setVariable("$ScriptError", "");
   CSResetErrorHash();
-  corvex::test::checkGoldenFile(fixture("errors.txt"), [&](const corvex::test::GoldenCase& c) {
+  corvex::test::checkGoldenFile(parseFixture("errors.txt"), [&](const corvex::test::GoldenCase& c) {
     capture.clear();
     Con::setVariable("$ScriptError", "");
     parseScript(c.script.c_str(), "scripts/bad.cs");

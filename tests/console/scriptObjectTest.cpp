@@ -12,7 +12,7 @@ using corvex::test::SimTest;
 
 std::vector<std::string> gCalls;
 
-void logCall(SimObject* obj, S32 argc, const char** argv) {
+void soLogCall(SimObject* obj, S32 argc, const char** argv) {
   std::string line = std::string(argv[0]) + " " + (argc > 2 ? argv[2] : "?");
   // The object still answers through its namespace chain during the call.
   line += obj && obj->isMethod("onRemove") ? " linked" : " unlinked";
@@ -24,9 +24,9 @@ class ScriptObjects : public SimTest {
   void SetUp() override {
     SimTest::SetUp();
     gCalls.clear();
-    Con::addCommand("SoCbClass", "onAdd", &logCall, "", 3, 3);
-    Con::addCommand("SoCbClass", "onRemove", &logCall, "", 3, 3);
-    Con::addCommand("SoCbSuper", "onRemove", &logCall, "", 3, 3);
+    Con::addCommand("SoCbClass", "onAdd", &soLogCall, "", 3, 3);
+    Con::addCommand("SoCbClass", "onRemove", &soLogCall, "", 3, 3);
+    Con::addCommand("SoCbSuper", "onRemove", &soLogCall, "", 3, 3);
   }
 };
 
@@ -63,7 +63,7 @@ TEST_F(ScriptObjects, GroupCallsBeforeItsMembersGo) {
   ASSERT_TRUE(group->registerObject());
   EXPECT_TRUE(group->processArguments(2, nullptr));
   // A script class links below one engine class only, so the member has its own.
-  Con::addCommand("SoCbMember", "onRemove", &logCall, "", 3, 3);
+  Con::addCommand("SoCbMember", "onRemove", &soLogCall, "", 3, 3);
   auto* member = new ScriptObject;
   member->setClassNamespace("SoCbMember");
   ASSERT_TRUE(member->registerObject());

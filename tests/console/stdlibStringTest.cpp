@@ -14,13 +14,13 @@ namespace {
 using corvex::test::callGlobal;
 using corvex::test::ConsoleCapture;
 
-struct Case {
+struct StringCase {
   std::vector<std::string> call;
   std::string expected;
 };
 
-void runCases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
+void runCases(const std::vector<StringCase>& cases) {
+  for (const StringCase& c : cases) {
     std::string label;
     for (const std::string& a : c.call) label += "[" + a + "]";
     SCOPED_TRACE(label);

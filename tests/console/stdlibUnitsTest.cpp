@@ -12,7 +12,7 @@ namespace {
 using corvex::test::callGlobal;
 using corvex::test::ConsoleCapture;
 
-struct Case {
+struct UnitsCase {
   std::vector<std::string> call;
   std::string expected;
 };
@@ -22,7 +22,7 @@ TEST(StdlibUnits, WordsFieldsAndRecords) {
   const std::string words = "a b\tc\nd";
   const std::string fields = "one two\tthree\nfour";
   const std::string records = "r0 x\tx\nr1\nr2";
-  const std::vector<Case> cases = {
+  const std::vector<UnitsCase> cases = {
       // words split at blanks, tabs and line feeds
       {{"getWord", words, "2"}, "c"},
       {{"getWord", words, "4"}, ""},
@@ -50,7 +50,7 @@ TEST(StdlibUnits, WordsFieldsAndRecords) {
       {{"removeRecord", records, "1"}, "r0 x\tx\nr2"},
       {{"getRecordCount", records}, "3"},
   };
-  for (const Case& c : cases) {
+  for (const UnitsCase& c : cases) {
     SCOPED_TRACE(c.call[0] + " " + c.call.back());
     EXPECT_EQ(callGlobal(c.call), c.expected);
   }

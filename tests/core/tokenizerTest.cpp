@@ -9,7 +9,7 @@
 
 namespace {
 
-std::string fixture(const char* name) { return std::string(CORVEX_TEST_FIXTURES) + "/tokenizer/" + name; }
+std::string tokenizerFixture(const char* name) { return std::string(CORVEX_TEST_FIXTURES) + "/tokenizer/" + name; }
 
 // Loads text through a memory stream; the bytes must outlive the tokenizer's
 // open call only.
@@ -33,7 +33,7 @@ std::vector<Token> allTokens(Tokenizer& tok) {
 }
 
 TEST(Tokenizer, ReadsTokensQuotesCommentsAndLines) {
-  std::string text = corvex::test::readFile(fixture("tracks.txt"));
+  std::string text = corvex::test::readFile(tokenizerFixture("tracks.txt"));
   ASSERT_FALSE(text.empty());
   Tokenizer tok;
   ASSERT_TRUE(openText(tok, text));
@@ -85,7 +85,7 @@ TEST(Tokenizer, TokenRulesTable) {
 }
 
 TEST(Tokenizer, RegressAndFind) {
-  std::string text = corvex::test::readFile(fixture("tracks.txt"));
+  std::string text = corvex::test::readFile(tokenizerFixture("tracks.txt"));
   Tokenizer tok;
   ASSERT_TRUE(openText(tok, text));
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(tok.advanceToken(true));
@@ -117,7 +117,7 @@ TEST(Tokenizer, RegressAndFind) {
 }
 
 TEST(Tokenizer, ReportsUnclosedQuotesAndMissingTokens) {
-  std::string text = corvex::test::readFile(fixture("badquotes.txt"));
+  std::string text = corvex::test::readFile(tokenizerFixture("badquotes.txt"));
   Tokenizer tok;
   ASSERT_TRUE(openText(tok, text));
   testing::internal::CaptureStdout();
@@ -167,7 +167,7 @@ namespace {
 
 TEST(Tokenizer, OpensFilesByName) {
   Tokenizer tok;
-  std::string path = fixture("badquotes.txt");
+  std::string path = tokenizerFixture("badquotes.txt");
   ASSERT_TRUE(tok.openFile(path.c_str()));
   EXPECT_STREQ(tok.getFileName(), path.c_str());
   testing::internal::CaptureStdout();
@@ -179,7 +179,7 @@ TEST(Tokenizer, OpensFilesByName) {
       << out;
 
   // A missing file leaves an empty text behind.
-  EXPECT_FALSE(tok.openFile(fixture("no-such-file.txt").c_str()));
+  EXPECT_FALSE(tok.openFile(tokenizerFixture("no-such-file.txt").c_str()));
   EXPECT_FALSE(tok.advanceToken(true));
   EXPECT_TRUE(tok.endOfFile());
 

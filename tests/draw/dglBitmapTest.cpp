@@ -29,7 +29,7 @@ struct Drawn {
 };
 std::vector<Drawn> gDrawn;
 const TextVertex* gArray;
-GLuint gBound;
+GLuint gBitmapBound;
 
 class DglBitmap : public ::testing::Test {
  protected:
@@ -44,10 +44,10 @@ class DglBitmap : public ::testing::Test {
     gDrawn.clear();
     // Recorded, and the arrays read back as the driver would read them.
     glVertexPointer = [](GLint, GLenum, GLsizei, const void* p) { gArray = static_cast<const TextVertex*>(p); };
-    glBindTexture = [](GLenum, GLuint name) { gBound = name; };
+    glBindTexture = [](GLenum, GLuint name) { gBitmapBound = name; };
     glDrawElements = [](GLenum mode, GLsizei count, GLenum type, const void* indices) {
       EXPECT_EQ(type, GLenum(GL_UNSIGNED_SHORT));
-      Drawn d{mode, gBound, {}};
+      Drawn d{mode, gBitmapBound, {}};
       for (GLsizei i = 0; i < count; ++i) d.verts.push_back(gArray[static_cast<const GLushort*>(indices)[i]]);
       gDrawn.push_back(d);
     };

@@ -50,8 +50,8 @@ struct Batch {
   std::vector<TextVertex> verts;
 };
 std::vector<Batch> gBatches;
-const TextVertex* gArray;
-GLuint gBound;
+const TextVertex* gTextArray;
+GLuint gTextBound;
 
 class DglText : public ::testing::Test {
  protected:
@@ -60,12 +60,12 @@ class DglText : public ::testing::Test {
     TextureManager::create();
     qglSetModulationColor(ColorF(1, 1, 1, 1));  // modulation and anchor
     gBatches.clear();
-    gArray = nullptr;
-    glVertexPointer = [](GLint, GLenum, GLsizei, const void* p) { gArray = static_cast<const TextVertex*>(p); };
-    glBindTexture = [](GLenum, GLuint name) { gBound = name; };
+    gTextArray = nullptr;
+    glVertexPointer = [](GLint, GLenum, GLsizei, const void* p) { gTextArray = static_cast<const TextVertex*>(p); };
+    glBindTexture = [](GLenum, GLuint name) { gTextBound = name; };
     glDrawArrays = [](GLenum mode, GLint first, GLsizei count) {
       EXPECT_EQ(mode, GLenum(GL_QUADS));
-      gBatches.push_back({gBound, std::vector<TextVertex>(gArray + first, gArray + first + count)});
+      gBatches.push_back({gTextBound, std::vector<TextVertex>(gTextArray + first, gTextArray + first + count)});
     };
   }
   void TearDown() override {

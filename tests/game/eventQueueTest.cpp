@@ -10,10 +10,10 @@ using namespace corvex::test;
 
 namespace {
 
-class RecordingGame : public DefaultGame {
+class QueueRecordingGame : public DefaultGame {
  public:
   // Called from inside a handler, to post during dispatch.
-  std::function<void(RecordingGame&)> onTime;
+  std::function<void(QueueRecordingGame&)> onTime;
 
   void processQuitEvent() override {
     logCall("quit");
@@ -50,7 +50,7 @@ void postConsole(GameInterface& g, const char* text) {
 
 class EventQueue : public GameFixture {
  protected:
-  RecordingGame rec;
+  QueueRecordingGame rec;
 };
 
 }  // namespace
@@ -95,7 +95,7 @@ TEST_F(EventQueue, PostingCopiesTheRecordAtOnce) {
 }
 
 TEST_F(EventQueue, EventsPostedDuringDispatchRunInTheNextPass) {
-  rec.onTime = [](RecordingGame& g) {
+  rec.onTime = [](QueueRecordingGame& g) {
     TimeEvent again;
     again.elapsedTime = 1;
     g.postEvent(again);  // would loop for ever if dispatched in this pass

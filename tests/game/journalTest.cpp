@@ -78,7 +78,7 @@ void postTime(GameInterface& g, U32 ms) {
   t.elapsedTime = ms;
   g.postEvent(t);
 }
-void postConsole(GameInterface& g, const char* text) {
+void journalPostConsole(GameInterface& g, const char* text) {
   ConsoleEvent e;
   strcpy(e.data, text);
   e.size = U16(4 + strlen(text) + 1);
@@ -96,7 +96,7 @@ TEST_F(JournalFixture, ValuesAreReadBackWhileTheirOwnEventIsHandled) {
     EXPECT_EQ(before, 7u);
     // Several events queued in one pass, each producing a value when handled.
     postTime(g, 16);
-    postConsole(g, "echo(1);");
+    journalPostConsole(g, "echo(1);");
     InputEvent key;
     key.objInst = 42;
     g.postEvent(key);

@@ -189,7 +189,7 @@ ints("kR250Seed12345", r250(12345, 8))
 
 path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "mathTables.inc")
 with open(path, "w") as f:
-    f.write("// Written by genMathTables.py (numpy, float64); do not edit.\n")
+    f.write("// Written by genMathTables.py (numpy, float64); do not edit.\n#pragma once\n")
     f.write("namespace mathTables {\n")
     f.write("\n".join(out))
     f.write("\n}  // namespace mathTables\n")

@@ -6,7 +6,7 @@
 
 namespace {
 
-const corvex::test::ManifestRow kManifest[] = {
+const corvex::test::ManifestRow kMathManifest[] = {
     {nullptr, "VectorAdd", 2, 2},
     {nullptr, "VectorSub", 2, 2},
     {nullptr, "VectorScale", 2, 2},
@@ -48,6 +48,6 @@ const corvex::test::ManifestRow kManifest[] = {
     {nullptr, "mathInit", 0, 9},
 };
 
-TEST(ManifestMath, RegistrationsAreFoundWithTheirArgumentCounts) { corvex::test::checkManifest(kManifest); }
+TEST(ManifestMath, RegistrationsAreFoundWithTheirArgumentCounts) { corvex::test::checkManifest(kMathManifest); }
 
 }  // namespace

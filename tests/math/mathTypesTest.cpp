@@ -14,8 +14,8 @@
 #include "math/mathTypes.h"
 
 namespace {
-std::vector<std::string> gLines;
-void capture(S32, const char* text) { gLines.push_back(text); }
+std::vector<std::string> gMathLines;
+void mathCapture(S32, const char* text) { gMathLines.push_back(text); }
 
 class MathTypes : public ::testing::Test {
  protected:
@@ -24,10 +24,10 @@ class MathTypes : public ::testing::Test {
     ConsoleBaseType::initialize();
   }
   void SetUp() override {
-    gLines.clear();
-    Con::addConsumer(capture);
+    gMathLines.clear();
+    Con::addConsumer(mathCapture);
   }
-  void TearDown() override { Con::removeConsumer(capture); }
+  void TearDown() override { Con::removeConsumer(mathCapture); }
 
   static void set(S32 type, void* slot, std::vector<const char*> args) {
     Con::setData(type, slot, 0, S32(args.size()), args.data());
@@ -44,7 +44,7 @@ const char* kBoxMsg = "Box3F must be set as \"xMin yMin zMin xMax yMax zMax\"";
 const char* kPosMsg = "Matrix position must be set as { x, y, z, w } or \"x y z w\"";
 const char* kRotMsg = "Matrix rotation must be set as { x, y, z, angle } or \"x y z angle\"";
 
-struct Case {
+struct MathTypesCase {
   const char* what;
   const S32* type;
   const char* initial;  // one text set first, or null
@@ -54,7 +54,7 @@ struct Case {
 };
 
 TEST_F(MathTypes, RoundTripTable) {
-  const Case cases[] = {
+  const MathTypesCase cases[] = {
       {"Point2I text", &TypePoint2I, nullptr, {"3 4"}, "3 4", nullptr},
       {"Point2I two texts truncate", &TypePoint2I, nullptr, {"3.9", "4"}, "3 4", nullptr},
       {"Point2I short text keeps y", &TypePoint2I, "1 2", {"7"}, "7 2", nullptr},
@@ -96,13 +96,13 @@ TEST_F(MathTypes, RoundTripTable) {
       {"MatrixRotation missing angle is none", &TypeMatrixRotation, "0 0 1 90", {"0 1 0"}, "1 0 0 0", nullptr},
       {"MatrixRotation wrong count is identity", &TypeMatrixRotation, "0 0 1 90", {"1", "2"}, "1 0 0 0", kRotMsg},
   };
-  for (const Case& c : cases) {
+  for (const MathTypesCase& c : cases) {
     SCOPED_TRACE(c.what);
     alignas(16) F32 storage[16];
     Matrix4F& m = *reinterpret_cast<Matrix4F*>(storage);
     m.identity();
     if (c.initial) set(*c.type, storage, {c.initial});
-    gLines.clear();
+    gMathLines.clear();
     set(*c.type, storage, c.args);
     const char* text = Con::getData(*c.type, storage, 0);
     // Rotations come back through float rounding; compare them as numbers.
@@ -115,10 +115,10 @@ TEST_F(MathTypes, RoundTripTable) {
       EXPECT_STREQ(text, c.expect);
     }
     if (c.line) {
-      ASSERT_EQ(gLines.size(), 1u);
-      EXPECT_EQ(gLines[0], c.line);
+      ASSERT_EQ(gMathLines.size(), 1u);
+      EXPECT_EQ(gMathLines[0], c.line);
     } else {
-      EXPECT_TRUE(gLines.empty()) << gLines[0];
+      EXPECT_TRUE(gMathLines.empty()) << gMathLines[0];
     }
   }
 }

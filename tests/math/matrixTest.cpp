@@ -18,7 +18,7 @@ namespace {
 #include "math/mathTables.inc"
 using namespace mathTables;
 
-constexpr F32 kPi = 3.14159265f;
+constexpr F32 kMatrixPi = 3.14159265f;
 
 Matrix4F fromTable(const double* v) {
   Matrix4F m;
@@ -143,7 +143,7 @@ TEST_F(MathTable, EulerAnglesMatchNumpy) {
 }
 
 TEST_F(MathTable, SingleAxisEulerAndIdentities) {
-  const Matrix4F z(Point3F(0.0f, 0.0f, kPi / 2));
+  const Matrix4F z(Point3F(0.0f, 0.0f, kMatrixPi / 2));
   EXPECT_NEAR(z.m[0], 0.0f, 1e-6);
   EXPECT_EQ(z.m[1], 1.0f);
   EXPECT_EQ(z.m[4], -1.0f);
@@ -293,7 +293,7 @@ TEST_F(MathTable, OtherKernels) {
   EXPECT_EQ(dots[1], 1.0f);
 
   // A box turned a quarter about z and moved.
-  Matrix4F r(Point3F(0, 0, kPi / 2));
+  Matrix4F r(Point3F(0, 0, kMatrixPi / 2));
   r.setPosition(Point3F(10, 0, 0));
   const F32 box[6] = {0, 0, 0, 1, 2, 3};
   F32 out[6];

@@ -34,7 +34,7 @@ TEST(Solver, MatchesNumpy) {
   }
 }
 
-struct Case {
+struct SolverCase {
   int degree;
   F32 c[5];
   U32 roots;
@@ -42,7 +42,7 @@ struct Case {
 };
 
 TEST(Solver, ListedCases) {
-  const Case cases[] = {
+  const SolverCase cases[] = {
       {2, {1, -3, 2}, 2, {1, 2}},
       {2, {1, 2, 1}, 1, {-1}},
       {2, {1, 0, 1}, 0, {}},
@@ -57,7 +57,7 @@ TEST(Solver, ListedCases) {
       {4, {1, 0, 0, 0, 0}, 2, {0, 0}},  // the zero root and the cubic's
       {4, {0, 1, -6, 11, -6}, 3, {1, 2, 3}},
   };
-  for (const Case& c : cases) {
+  for (const SolverCase& c : cases) {
     F32 x[4] = {};
     const U32 n = solve(c.degree, c.c, x);
     ASSERT_EQ(n, c.roots) << c.degree << " " << c.c[1];

@@ -30,7 +30,7 @@ const char* hideNull() {
   return none;
 }
 
-struct Case {
+struct PlatformStringCase {
   const char* what;
   std::function<std::string()> run;
   std::string expected;
@@ -39,7 +39,7 @@ struct Case {
 }  // namespace
 
 TEST(PlatformString, EdgeCases) {
-  const Case cases[] = {
+  const PlatformStringCase cases[] = {
       // Bounded formatting: cut to size - 1 and terminated, nothing past the bound.
       {"sprintf 20 chars into 8", [] { return boundedFormat(8, "abcdefghijklmnopqrst"); }, "abcdefg0####/7"},
       {"sprintf into 1", [] { return boundedFormat(1, "abc"); }, "0###########/0"},
@@ -184,7 +184,7 @@ TEST(PlatformString, EdgeCases) {
       {"wide size 0 is null", [] { const UTF16 w[] = {0x41, 0}; char b[1]; return yes(Platform::wideToUTF8(w, b, 0) == nullptr); },
        "true"},
   };
-  for (const Case& c : cases) EXPECT_EQ(c.run(), c.expected) << c.what;
+  for (const PlatformStringCase& c : cases) EXPECT_EQ(c.run(), c.expected) << c.what;
 }
 
 TEST(PlatformString, AtobReadsTrueOrNonZeroNumbers) {

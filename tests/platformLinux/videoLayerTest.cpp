@@ -21,7 +21,7 @@ namespace {
 
 using corvex::test::ConsoleCapture;
 
-struct CountingGame : corvex::test::RecordingGame {
+struct VideoCountingGame : corvex::test::RecordingGame {
   int kills = 0;
   int resurrects = 0;
   void textureKill() override { ++kills; }
@@ -70,7 +70,7 @@ class FakeDevice : public DisplayDevice {
 
 const char* call(std::vector<const char*> argv) { return Con::executeGlobal(S32(argv.size()), argv.data()); }
 
-bool hasLine(const ConsoleCapture& cap, const std::string& text) {
+bool videoHasLine(const ConsoleCapture& cap, const std::string& text) {
   for (const std::string& l : cap.lines())
     if (l.find(text) != std::string::npos) return true;
   return false;
@@ -78,7 +78,7 @@ bool hasLine(const ConsoleCapture& cap, const std::string& text) {
 
 struct VideoLayer : ::testing::Test {
   ConsoleCapture cap;
-  CountingGame game;
+  VideoCountingGame game;
   FakeDevice* dev = nullptr;
 
   void install(std::vector<Resolution> modes, Resolution start = Resolution(800, 600, 32)) {
@@ -124,7 +124,7 @@ TEST_F(VideoLayer, ResolutionListTextAndItsPermanentFilters) {
 
   cap.clear();
   EXPECT_STREQ(call({"getResolutionList", "Nope"}), "");
-  EXPECT_TRUE(hasLine(cap, "\"Nope\" display device not found!"));
+  EXPECT_TRUE(videoHasLine(cap, "\"Nope\" display device not found!"));
   EXPECT_FALSE(call({"isDeviceFullScreenOnly", "Nope"})[0] == '1');
 }
 
@@ -203,7 +203,7 @@ TEST_F(VideoLayer, ScriptFunctionsOnTheCurrentMode) {
   EXPECT_EQ(dev->modes.back(), Resolution(1024, 768, 16)) << "an odd depth keeps the current one";
 
   EXPECT_STREQ(call({"switchBitDepth"}), "0");
-  EXPECT_TRUE(hasLine(cap, "Can only switch bit depth in full-screen mode!"));
+  EXPECT_TRUE(videoHasLine(cap, "Can only switch bit depth in full-screen mode!"));
   EXPECT_EQ(dev->modes.size(), 1u);
 
   EXPECT_STREQ(call({"setScreenMode", "0", "0", "0", "true"}), "1");
@@ -217,7 +217,7 @@ TEST_F(VideoLayer, DeviceSwitching) {
   install({{800, 600, 32}});
   // Unknown name: warning, the device stays.
   EXPECT_STREQ(call({"setDisplayDevice", "Nope"}), "0");
-  EXPECT_TRUE(hasLine(cap, "\"Nope\" display device not found!"));
+  EXPECT_TRUE(videoHasLine(cap, "\"Nope\" display device not found!"));
   EXPECT_EQ(Video::getCurrentDevice(), dev);
   EXPECT_EQ(dev->shutdowns, 0);
 
@@ -227,8 +227,8 @@ TEST_F(VideoLayer, DeviceSwitching) {
   ASSERT_EQ(dev->activations.size(), 1u);
   EXPECT_EQ(dev->activations[0], Resolution(800, 600, 32));
   EXPECT_EQ(game.kills, 0);
-  EXPECT_TRUE(hasLine(cap, "Activating the Fake display device..."));
-  EXPECT_TRUE(hasLine(cap, "Max Texture Size reported as"));
+  EXPECT_TRUE(videoHasLine(cap, "Activating the Fake display device..."));
+  EXPECT_TRUE(videoHasLine(cap, "Max Texture Size reported as"));
 
   // Another device: the old one shuts down, textures are carried across.
   auto* other = new FakeDevice("Other", {{640, 480, 16}});
@@ -272,9 +272,9 @@ TEST(VideoStartup, WithoutADisplayNoDeviceAndNoWindow) {
     setenv("SDL_VIDEODRIVER", keep.c_str(), 1);
   else
     unsetenv("SDL_VIDEODRIVER");
-  EXPECT_TRUE(hasLine(cap, "0 Video Initialization:"));
-  EXPECT_TRUE(hasLine(cap, "   Accelerated OpenGL display device not detected."));
-  EXPECT_TRUE(hasLine(cap, "\"OpenGL\" display device not found!"));
+  EXPECT_TRUE(videoHasLine(cap, "0 Video Initialization:"));
+  EXPECT_TRUE(videoHasLine(cap, "   Accelerated OpenGL display device not detected."));
+  EXPECT_TRUE(videoHasLine(cap, "\"OpenGL\" display device not found!"));
   EXPECT_EQ(Video::getCurrentDevice(), nullptr);
   EXPECT_STREQ(Platform::getWindowTitle(), "headless");
   EXPECT_FALSE(Video::setResolution(800, 600, 32));

@@ -25,9 +25,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // Glyphs of a fixed size from a stand-in rasteriser, for packing cases.
-class BoxFont : public PlatformFont {
+class GlyphBoxFont : public PlatformFont {
  public:
-  BoxFont(U32 height, U32 glyphW, U32 glyphH) : mHeight(height), mW(glyphW), mH(glyphH) {}
+  GlyphBoxFont(U32 height, U32 glyphW, U32 glyphH) : mHeight(height), mW(glyphW), mH(glyphH) {}
   bool isValidChar(UTF16 ch) const override { return ch != 0; }
   U32 getFontHeight() const override { return mHeight; }
   U32 getFontBaseline() const override { return mHeight * 3 / 4; }
@@ -135,7 +135,7 @@ TEST_F(GFontTest, NewFontLivesInThePreferencesFolderAndPacksGlyphs) {
 
 TEST_F(GFontTest, ShelvesFillASheetThenStartANewOne) {
   GFont font;
-  font.setPlatformFont(new BoxFont(20, 200, 20));
+  font.setPlatformFont(new GlyphBoxFont(20, 200, 20));
   for (UTF16 c = 'a'; c < 'a' + 13; ++c) font.getCharInfo(c);
   for (UTF16 c = 'a'; c < 'a' + 12; ++c) {
     EXPECT_EQ(font.getCharInfo(c).bitmapIndex, 0);
@@ -147,7 +147,7 @@ TEST_F(GFontTest, ShelvesFillASheetThenStartANewOne) {
 
 TEST_F(GFontTest, GlyphTallerThanItsRowNeverCrossesIntoTheNext) {
   GFont font;
-  font.setPlatformFont(new BoxFont(20, 60, 20));
+  font.setPlatformFont(new GlyphBoxFont(20, 60, 20));
   // 'T' is 40 high on rows of 20.
   const char* text = "abTcdefghijk";
   for (const char* p = text; *p; ++p) font.getCharInfo(UTF16(*p));
@@ -275,7 +275,7 @@ TEST_F(GFontTest, SecondRunFindsGlyphsInTheCacheFile) {
 
 TEST_F(GFontTest, EmptyFontWritesNoMap) {
   GFont font;
-  font.setPlatformFont(new BoxFont(20, 10, 10));
+  font.setPlatformFont(new GlyphBoxFont(20, 10, 10));
   font.setNames(nullptr, StringTable->insert("Box"), 20, 0);
   std::string bytes = bytesOf(font);
   // F = 0x7fffffff and L = 0 close the file.
@@ -290,7 +290,7 @@ TEST_F(GFontTest, EmptyFontWritesNoMap) {
 // A small valid file, then damaged copies of it.
 TEST_F(GFontTest, DamagedCacheFilesRefused) {
   GFont font;
-  font.setPlatformFont(new BoxFont(20, 10, 10));
+  font.setPlatformFont(new GlyphBoxFont(20, 10, 10));
   font.setNames(nullptr, StringTable->insert("Box"), 20, 0);
   font.getCharInfo('a');
   font.getCharInfo('b');

@@ -18,7 +18,7 @@
 #include "testUtil.h"
 
 namespace {
-std::vector<std::string> gCalls;
+std::vector<std::string> gActionCalls;
 ActionMap* gMapToDelete = nullptr;
 
 std::string joinArgs(S32 argc, const char** argv, S32 first) {
@@ -29,16 +29,16 @@ std::string joinArgs(S32 argc, const char** argv, S32 first) {
 }  // namespace
 
 ConsoleFunction(amTestCall, void, 1, 3, "(args...) Records its call.") {
-  gCalls.push_back(std::string("amTestCall(") + joinArgs(argc, argv, 1) + ")");
+  gActionCalls.push_back(std::string("amTestCall(") + joinArgs(argc, argv, 1) + ")");
 }
 
 ConsoleFunction(amTestOther, void, 1, 1, "(value) Records its call.") {
-  gCalls.push_back(std::string("amTestOther(") + argv[1] + ")");
+  gActionCalls.push_back(std::string("amTestOther(") + argv[1] + ")");
 }
 
 // Deletes the map under test from inside its own binding.
 ConsoleFunction(amTestDeleteMap, void, 1, 1, "(value) Deletes the map under test.") {
-  gCalls.push_back(std::string("amTestDeleteMap(") + argv[1] + ")");
+  gActionCalls.push_back(std::string("amTestDeleteMap(") + argv[1] + ")");
   if (gMapToDelete) gMapToDelete->deleteObject();
   gMapToDelete = nullptr;
 }
@@ -52,7 +52,7 @@ class ActionMapTestTarget : public SimObject {
 IMPLEMENT_CONOBJECT(ActionMapTestTarget);
 
 ConsoleMethod(ActionMapTestTarget, amTestCall, void, 1, 1, "(value) Records its call with the object.") {
-  gCalls.push_back(std::string("obj") + argv[1] + ".amTestCall(" + argv[2] + ")");
+  gActionCalls.push_back(std::string("obj") + argv[1] + ".amTestCall(" + argv[2] + ")");
 }
 
 namespace {
@@ -64,7 +64,7 @@ class ActionMapTest : public SimTest {
   void SetUp() override {
     SimTest::SetUp();
     ASSERT_TRUE(LinuxInput::loadKeyboardLayout("us"));
-    gCalls.clear();
+    gActionCalls.clear();
     gMapToDelete = nullptr;
     ActionMap::clearBreakTable();
   }
@@ -96,7 +96,7 @@ class ActionMapTest : public SimTest {
 
   std::vector<std::string> takeCalls() {
     std::vector<std::string> out;
-    out.swap(gCalls);
+    out.swap(gActionCalls);
     return out;
   }
 };

@@ -19,9 +19,9 @@ namespace {
 using corvex::test::SimTest;
 
 // Records what it receives; an optional action runs on each message.
-class Recorder : public Dispatcher::IMessageListener {
+class DispatchRecorder : public Dispatcher::IMessageListener {
  public:
-  Recorder(std::string name, std::vector<std::string>* log) : mName(std::move(name)), mLog(log) {}
+  DispatchRecorder(std::string name, std::vector<std::string>* log) : mName(std::move(name)), mLog(log) {}
   bool onMessageReceived(StringTableEntry queue, const char* event, const char*) override {
     mLog->push_back(mName + " " + queue + "/" + event);
     if (onMessage) onMessage();
@@ -61,7 +61,7 @@ std::pair<std::string, std::string> collidingNames() {
 TEST_F(Queues, NamesWithTheSameHashStayTwoQueues) {
   auto [a, b] = collidingNames();
   ASSERT_EQ(hashBytes(a.data(), U32(a.size())), hashBytes(b.data(), U32(b.size())));
-  Recorder first("first", &log), second("second", &log);
+  DispatchRecorder first("first", &log), second("second", &log);
   EXPECT_TRUE(Dispatcher::registerMessageListener(a.c_str(), &first));
   EXPECT_TRUE(Dispatcher::registerMessageListener(b.c_str(), &second));
   Dispatcher::dispatchMessage(a.c_str(), "ping", "");
@@ -73,8 +73,8 @@ TEST_F(Queues, NamesWithTheSameHashStayTwoQueues) {
 }
 
 TEST_F(Queues, ListenersDeletedOrAddedDuringADispatch) {
-  auto* doomed = new Recorder("doomed", &log);
-  Recorder killer("killer", &log), late("late", &log);
+  auto* doomed = new DispatchRecorder("doomed", &log);
+  DispatchRecorder killer("killer", &log), late("late", &log);
   Dispatcher::registerMessageListener("Walk", doomed);
   Dispatcher::registerMessageListener("Walk", &killer);  // newest: called first
   killer.onMessage = [&] {
@@ -92,8 +92,8 @@ TEST_F(Queues, ListenersDeletedOrAddedDuringADispatch) {
 }
 
 TEST_F(Queues, AListenerLeavingTheQueueDeletesAnother) {
-  auto* second = new Recorder("second", &log);
-  Recorder first("first", &log);
+  auto* second = new DispatchRecorder("second", &log);
+  DispatchRecorder first("first", &log);
   Dispatcher::registerMessageListener("Closing", second);
   Dispatcher::registerMessageListener("Closing", &first);
   first.onLeave = [&] { delete second; };
@@ -103,7 +103,7 @@ TEST_F(Queues, AListenerLeavingTheQueueDeletesAnother) {
 }
 
 TEST_F(Queues, MessageIdsRunOut) {
-  Recorder ear("ear", &log);
+  DispatchRecorder ear("ear", &log);
   Dispatcher::registerMessageListener("Mail", &ear);
   std::vector<Message*> held;
   for (S32 id = Message::FirstMessageId; id <= Message::LastMessageId; ++id) {

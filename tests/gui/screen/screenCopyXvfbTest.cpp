@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr S32 kW = 64, kH = 48;
+constexpr S32 kCopyW = 64, kCopyH = 48;
 const ColorI kRed(255, 0, 0, 255), kGreen(0, 255, 0, 255), kBlue(0, 0, 255, 255), kWhite(255, 255, 255, 255),
     kYellow(255, 255, 0, 255);
 
@@ -41,11 +41,11 @@ class Swatch : public GuiControl {
 class ScreenUnderX : public ::testing::Test {
  protected:
   void SetUp() override {
-    mGL.open(kW, kH, "screen");
+    mGL.open(kCopyW, kCopyH, "screen");
     if (IsSkipped() || HasFatalFailure()) return;
     TextureManager::create();
     TextureManager::setDrawingEnabled(true);
-    qglSetClipRect(RectI(0, 0, kW, kH));
+    qglSetClipRect(RectI(0, 0, kCopyW, kCopyH));
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
   }
@@ -58,7 +58,7 @@ class ScreenUnderX : public ::testing::Test {
     Pixels rgba(size_t(r.extent.x) * r.extent.y * 4);
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(r.point.x, kH - r.point.y - r.extent.y, r.extent.x, r.extent.y, GL_RGBA, GL_UNSIGNED_BYTE,
+    glReadPixels(r.point.x, kCopyH - r.point.y - r.extent.y, r.extent.x, r.extent.y, GL_RGBA, GL_UNSIGNED_BYTE,
                  rgba.data());
     Pixels rgb;
     for (S32 row = r.extent.y - 1; row >= 0; --row)
@@ -111,8 +111,8 @@ TEST_F(ScreenUnderX, CopyOfADrawnRectangleReadsBackEqualElsewhere) {
 
 TEST_F(ScreenUnderX, ControlRenderedIntoACopyKeepsTheWindowBehind) {
   // Background: blue left half, yellow right half.
-  qglDrawRectFill(RectI(0, 0, kW / 2, kH), kBlue);
-  qglDrawRectFill(RectI(kW / 2, 0, kW / 2, kH), kYellow);
+  qglDrawRectFill(RectI(0, 0, kCopyW / 2, kCopyH), kBlue);
+  qglDrawRectFill(RectI(kCopyW / 2, 0, kCopyW / 2, kCopyH), kYellow);
   Swatch swatch;
   swatch.setBounds(RectI(20, 10, 24, 16));
   const Pixels behind = read(swatch.getBounds());
@@ -121,7 +121,7 @@ TEST_F(ScreenUnderX, ControlRenderedIntoACopyKeepsTheWindowBehind) {
   copy.renderControl(&swatch, true);
   EXPECT_EQ(copy.getOwnerControl(), &swatch);
   ASSERT_NE(copy.getSecondaryCopy(), nullptr);
-  qglSetClipRect(RectI(0, 0, kW, kH));
+  qglSetClipRect(RectI(0, 0, kCopyW, kCopyH));
   EXPECT_EQ(read(swatch.getBounds()), behind);  // the window content was drawn back
 
   glClear(GL_COLOR_BUFFER_BIT);
@@ -137,7 +137,7 @@ TEST_F(ScreenUnderX, ControlRenderedIntoACopyKeepsTheWindowBehind) {
   glClear(GL_COLOR_BUFFER_BIT);
   ScreenCopyTexture owned(&swatch);
   ScreenCopyTexture::refreshOwnerControls();
-  qglSetClipRect(RectI(0, 0, kW, kH));
+  qglSetClipRect(RectI(0, 0, kCopyW, kCopyH));
   EXPECT_EQ(pixel(21, 10), (Pixels{255, 255, 255}));
   EXPECT_EQ(pixel(30, 20), (Pixels{255, 0, 0}));
   glClear(GL_COLOR_BUFFER_BIT);
@@ -149,9 +149,9 @@ TEST_F(ScreenUnderX, ControlRenderedIntoACopyKeepsTheWindowBehind) {
 
 TEST_F(ScreenUnderX, VectorFieldDrawsTheCopyWarped) {
   // Red in the left quarter, blue elsewhere.
-  qglDrawRectFill(RectI(0, 0, kW, kH), kBlue);
-  qglDrawRectFill(RectI(0, 0, kW / 4, kH), kRed);
-  ScreenCopyTexture copy(RectI(0, 0, kW, kH));
+  qglDrawRectFill(RectI(0, 0, kCopyW, kCopyH), kBlue);
+  qglDrawRectFill(RectI(0, 0, kCopyW / 4, kCopyH), kRed);
+  ScreenCopyTexture copy(RectI(0, 0, kCopyW, kCopyH));
   copy.copyScreen();
   const TextureObject* tex = copy.getTextureHandle().getObject();
   ASSERT_NE(tex, nullptr);

@@ -13,7 +13,7 @@
 using corvex::test::SimTest;
 
 namespace {
-std::string rectText(const GuiControl* c) {
+std::string stackRectText(const GuiControl* c) {
   return std::to_string(c->getLeft()) + " " + std::to_string(c->getTop()) + " " + std::to_string(c->getWidth()) +
          " " + std::to_string(c->getHeight());
 }
@@ -37,7 +37,7 @@ class ContainerTest : public SimTest {
   }
   std::vector<std::string> layout() const {
     std::vector<std::string> out;
-    for (const GuiControl* c : children) out.push_back(rectText(c));
+    for (const GuiControl* c : children) out.push_back(stackRectText(c));
     return out;
   }
   std::vector<GuiControl*> children;
@@ -123,7 +123,7 @@ TEST_F(ContainerTest, StackRelaysOnAddRemoveReorderAndChildResize) {
   EXPECT_EQ(stack->getHeight(), 70);
 
   stack->removeObject(b);
-  EXPECT_EQ(rectText(a), "0 0 100 40");
+  EXPECT_EQ(stackRectText(a), "0 0 100 40");
   EXPECT_EQ(stack->getHeight(), 40);
   b->deleteObject();
 }
@@ -145,7 +145,7 @@ TEST_F(ContainerTest, StackResizeDoesNotPassParentResizeToChildren) {
   child->setSizing(GuiControl::horizResizeLeft, GuiControl::vertResizeTop);
   stack->resize(Point2I(0, 0), Point2I(160, 64));
   // "left"/"top" sizing would move it; the layout alone places it.
-  EXPECT_EQ(rectText(child), "0 0 160 20");
+  EXPECT_EQ(stackRectText(child), "0 0 160 20");
 }
 
 // ---- fixed array
@@ -216,7 +216,7 @@ TEST_F(ContainerTest, DynamicArrayFillsRowsAndTakesTheirHeight) {
   array->resize(Point2I(0, 0), Point2I(140, 10));
   EXPECT_EQ(array->getColCount(), 2);
   EXPECT_EQ(array->getHeight(), 4 * 68);
-  EXPECT_EQ(rectText(children[7]), "0 204 64 64");
+  EXPECT_EQ(stackRectText(children[7]), "0 204 64 64");
 
   // Narrower than one cell: still one column.
   array->resize(Point2I(0, 0), Point2I(30, 10));
