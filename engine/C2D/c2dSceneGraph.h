@@ -9,8 +9,10 @@
 #include "console/simSet.h"
 #include "core/iTickable.h"
 #include "math/mPoint.h"
+#include "math/mRect.h"
 
 class c2dSceneObject;
+class c2dPhysics;
 
 // The container set-up and sorting a scene graph takes when it names this
 // data block as its "config".
@@ -72,6 +74,39 @@ class c2dSceneGraph : public SimSet, public virtual ITickable {
   SimSet& getMouseLockedObjects() { return mMouseLockedObjects; }
   SimObject* getRenderingWindow() const { return mRenderingWindow; }
   void setRenderingWindow(SimObject* window) { mRenderingWindow = window; }
+
+  // ---- rendering and picking -------------------------------------------------------
+  enum DrawOrderCommand : S32 { DRAW_FRONT = 0, DRAW_BACK = 1, DRAW_FORWARD = 2, DRAW_BACKWARD = 3 };
+  // What a scene window hands to renderView.
+  struct RenderView {
+    RectF area;  // the visible world rectangle
+    U32 layerMask = 0xFFFFFFFFu;
+    U32 groupMask = 0xFFFFFFFFu;
+    c2dDebugStats* stats = nullptr;  // filled during the render; none uses the scene's own
+  };
+  void renderView(const RenderView& view);
+  void renderView(const RectF& area, U32 layerMask, U32 groupMask, c2dDebugStats* stats);
+
+  // Each pick leaves its result in the pick list, front layers first.
+  U32 pickPoint(const Point2F& point, U32 groupMask, U32 layerMask, bool showInvisible,
+                const c2dSceneObject* excluded = nullptr);
+  U32 pickLine(const Point2F& start, const Point2F& end, U32 groupMask, U32 layerMask, bool showInvisible,
+               const c2dSceneObject* excluded = nullptr);
+  U32 pickRect(const Point2F& corner, const Point2F& oppositeCorner, U32 groupMask, U32 layerMask,
+               bool showInvisible, const c2dSceneObject* excluded = nullptr);
+  U32 pickRadius(const Point2F& centre, F32 radius, U32 groupMask, U32 layerMask, bool showInvisible,
+                 const c2dSceneObject* excluded = nullptr);
+  void clearPickLists();
+  const std::vector<c2dSceneObject*>& getPickList() const { return mPickList; }
+  bool setLayerDrawOrder(c2dSceneObject* object, S32 command);
+  bool setSceneDrawOrder(c2dSceneObject* object, S32 command);
+
+  // The strict weak orders a layer is sorted by: true when a goes before b.
+  typedef bool (*LayerComparator)(const c2dSceneObject* a, const c2dSceneObject* b);
+  static LayerComparator getLayerComparator(S32 sortMode);
+  static bool pickOrderLess(const c2dSceneObject* a, const c2dSceneObject* b);
+  // The Y Axis depth key of a Mode7 object.
+  static F32 getMode7DepthKey(const c2dSceneObject* object);
 
   // ---- script-text scenes ------------------------------------------------------------
   S32 setMountIDs();
@@ -179,6 +214,14 @@ class c2dSceneGraph : public SimSet, public virtual ITickable {
   RingWalk* mWalks = nullptr;
   // Reused by every tick, so a steady scene allocates nothing.
   std::vector<c2dSceneObject*> mTickOrder;
+  // Reused by every render and pick for the same reason.
+  std::vector<c2dSceneObject*> mRenderLayers[LayerCount];
+  std::vector<c2dSceneObject*> mPickLayers[LayerCount];
+  std::vector<c2dSceneObject*> mPickList;
+  // Where each line-picked object's shape meets the segment (0..1), by pick-list index.
+  std::vector<F32> mPickTimes;
+  void layerSortObjects(std::vector<c2dSceneObject*>& layer);
+  U32 pickWithBody(c2dPhysics& body);
 };
 
 extern const EnumTable gLayerSortModeTable;

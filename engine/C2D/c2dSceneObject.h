@@ -112,6 +112,15 @@ class c2dSceneObject : public BehaviorComponent {
   void setBlendColour(const ColorF& colour) { mBlendColour = colour; }
   void setBlendAlpha(F32 alpha) { mBlendColour.alpha = alpha; }
   void setAlphaTestValue(S32 value) { mAlphaTestValue = value; }
+  // Applies the object's blending to GL before a derived class draws.
+  void setBlendOptions();
+  void resetBlendOptions();
+
+  // ---- drawing --------------------------------------------------------------------
+  // Called by the scene graph for each visible object with the view area and
+  // the part of it the object may draw in. The base draws the debug overlay;
+  // derived kinds draw themselves and call it last.
+  virtual void renderObject(const RectF& viewArea, const RectF& clipRect);
 
   // ---- config --------------------------------------------------------------------
   void setConfigDatablock(const char* name);
@@ -235,6 +244,7 @@ class c2dSceneObject : public BehaviorComponent {
   const ColorF& getBlendColour() const { return mBlendColour; }
   S32 getAlphaTestValue() const { return mAlphaTestValue; }
   U32 getDebugMask() const { return mDebugMask; }
+  void setDebugMask(U32 mask) { mDebugMask = mask; }
   bool getIsMounted() const { return mMountParent != nullptr; }
   const Point2F& getMountOffset() const { return mMountOffset; }
   F32 getMountForce() const { return mMountForce; }

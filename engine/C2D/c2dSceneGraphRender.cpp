@@ -1,0 +1,559 @@
+// Drawing one view of a scene, the layer orders, the picks and the draw-order
+// commands of c2dSceneGraph.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "C2D/c2dPhysics.h"
+#include "C2D/c2dSceneGraph.h"
+#include "C2D/c2dSceneObject.h"
+#include "C2D/c2dUtility.h"
+#include "console/console.h"
+#include "console/simManager.h"
+#include "console/stringStack.h"
+#include "platform/platformString.h"
+#include "qgl/glBinding.h"
+
+namespace {
+
+// NaN keys sort after every number so the order stays strict and weak.
+bool keyLess(F32 a, F32 b) {
+  if (std::isnan(a)) return false;
+  if (std::isnan(b)) return true;
+  return a < b;
+}
+
+F32 xKey(const c2dSceneObject* o) {
+  return o->getPhysics().getPosition().x + o->getPhysics().getHalfSize().x * o->getSortPoint().x;
+}
+
+F32 yKey(const c2dSceneObject* o) {
+  return o->getPhysics().getPosition().y + o->getPhysics().getHalfSize().y * o->getSortPoint().y;
+}
+
+bool serialLess(const c2dSceneObject* a, const c2dSceneObject* b) { return a->getSerial() < b->getSerial(); }
+
+// Mode7 objects compare by depth, the others by serial; in a layer that mixes
+// both the others go first, so the order stays strict and weak.
+bool yAxisLess(const c2dSceneObject* a, const c2dSceneObject* b) {
+  const bool a7 = const_cast<c2dSceneObject*>(a)->getMode7().mode7;
+  const bool b7 = const_cast<c2dSceneObject*>(b)->getMode7().mode7;
+  if (a7 != b7) return b7;
+  if (a7) return keyLess(c2dSceneGraph::getMode7DepthKey(a), c2dSceneGraph::getMode7DepthKey(b));
+  return serialLess(a, b);
+}
+
+bool xAxisLess(const c2dSceneObject* a, const c2dSceneObject* b) { return keyLess(xKey(a), xKey(b)); }
+bool negYAxisLess(const c2dSceneObject* a, const c2dSceneObject* b) { return keyLess(yKey(b), yKey(a)); }
+bool negXAxisLess(const c2dSceneObject* a, const c2dSceneObject* b) { return keyLess(xKey(b), xKey(a)); }
+
+// Intersection of two (x, y, width, height) rectangles; false unless it has
+// positive width and height.
+bool overlapStrictly(const RectF& a, const RectF& b, RectF& out) {
+  const F32 x0 = std::max(a.point.x, b.point.x);
+  const F32 y0 = std::max(a.point.y, b.point.y);
+  const F32 x1 = std::min(a.point.x + a.extent.x, b.point.x + b.extent.x);
+  const F32 y1 = std::min(a.point.y + a.extent.y, b.point.y + b.extent.y);
+  if (!(x1 > x0) || !(y1 > y0)) return false;
+  out = RectF(x0, y0, x1 - x0, y1 - y0);
+  return true;
+}
+
+void collectRender(c2dSceneObject* object, void* user) {
+  auto* layers = static_cast<std::vector<c2dSceneObject*>*>(user);
+  layers[object->getLayer()].push_back(object);
+}
+
+struct LineCollect {
+  Point2F start, end;
+  std::vector<c2dSceneObject*>* list;
+  std::vector<F32>* times;
+};
+
+void collectLine(c2dSceneObject* object, void* user) {
+  auto* q = static_cast<LineCollect*>(user);
+  Point2F normal;
+  F32 fraction = 0.0f;
+  object->getPhysics().castLine(q->start, q->end, normal, fraction);
+  q->list->push_back(object);
+  q->times->push_back(fraction);
+}
+
+}  // namespace
+
+//-----------------------------------------------------------------------------
+// Orders
+
+F32 c2dSceneGraph::getMode7DepthKey(const c2dSceneObject* object) {
+  auto* o = const_cast<c2dSceneObject*>(object);
+  const c2dSceneObject::Mode7Block& m7 = o->getMode7();
+  const F32 halfHeight = o->getPhysics().getHalfSize().y;
+  F32 key = o->getPhysics().getPosition().y + m7.offset.y + halfHeight * o->getSortPoint().y;
+  const c2dSceneObject* parent = m7.parent;
+  if (parent && parent->getIsMounted()) key += halfHeight;
+  return key;
+}
+
+c2dSceneGraph::LayerComparator c2dSceneGraph::getLayerComparator(S32 sortMode) {
+  switch (sortMode) {
+    case SORT_X_AXIS:
+      return xAxisLess;
+    case SORT_NEG_Y_AXIS:
+      return negYAxisLess;
+    case SORT_NEG_X_AXIS:
+      return negXAxisLess;
+    default:
+      return yAxisLess;
+  }
+}
+
+// The most recently drawn on top first.
+bool c2dSceneGraph::pickOrderLess(const c2dSceneObject* a, const c2dSceneObject* b) {
+  return a->getSerial() > b->getSerial();
+}
+
+//-----------------------------------------------------------------------------
+// Rendering
+
+void c2dSceneGraph::renderView(const RectF& area, U32 layerMask, U32 groupMask, c2dDebugStats* stats) {
+  RenderView view;
+  view.area = area;
+  view.layerMask = layerMask;
+  view.groupMask = groupMask;
+  view.stats = stats;
+  renderView(view);
+}
+
+void c2dSceneGraph::renderView(const RenderView& view) {
+  if (mUseUpdateCallback && mUpdateSuspend <= 0 && getNamespace()) {
+    // The callback may delete this scene.
+    SimObjectPtr<c2dSceneGraph> self(this);
+    Con::executef(this, 1, "onUpdateScene");
+    if (!self) return;
+  }
+  c2dDebugStats& stats = view.stats ? *view.stats : mDebugStats;
+  stats.objectsConsidered = 0;
+  stats.objectsDrawn = 0;
+  stats.objectsSorted = 0;
+  for (auto& layer : mRenderLayers) layer.clear();
+
+  U32 found = 0;
+  if (mContainer.isInitialised())
+    found = mContainer.findInRect(view.area, view.layerMask, view.groupMask, false, false, collectRender,
+                                  mRenderLayers);
+  if (found) {
+    for (S32 layer = S32(LayerCount) - 1; layer >= 0; --layer) {
+      std::vector<c2dSceneObject*>& list = mRenderLayers[layer];
+      if (list.empty()) continue;
+      if (mUseLayerSorting && list.size() > 1) {
+        std::sort(list.begin(), list.end(), getLayerComparator(mLayerSortMode[layer]));
+        stats.objectsSorted += U32(list.size());
+      }
+      for (c2dSceneObject* object : list) {
+        stats.objectsConsidered++;
+        if (!object->getIntegrated()) continue;
+        RectF clip = view.area;
+        if (!object->getUnbinned() && !overlapStrictly(object->getWorldClipRectangle(), view.area, clip)) continue;
+        object->renderObject(view.area, clip);
+        stats.objectsDrawn++;
+      }
+    }
+    if (isGLContextCurrent()) {
+      glDisable(GL_BLEND);
+      glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    }
+  }
+  stats.drawnPercentage =
+      stats.objectsConsidered ? 100.0f / F32(stats.objectsConsidered) * F32(stats.objectsDrawn) : 100.0f;
+}
+
+//-----------------------------------------------------------------------------
+// Picking
+
+void c2dSceneGraph::clearPickLists() {
+  mPickList.clear();
+  mPickTimes.clear();
+  for (auto& layer : mPickLayers) layer.clear();
+}
+
+void c2dSceneGraph::layerSortObjects(std::vector<c2dSceneObject*>& layer) {
+  if (mUseLayerSorting && layer.size() > 1) std::sort(layer.begin(), layer.end(), pickOrderLess);
+}
+
+U32 c2dSceneGraph::pickPoint(const Point2F& point, U32 groupMask, U32 layerMask, bool showInvisible,
+                             const c2dSceneObject* excluded) {
+  clearPickLists();
+  if (!mContainer.isInitialised()) return 0;
+  if (!mContainer.findAtPoint(point, layerMask, groupMask, showInvisible, collectRender, mPickLayers, excluded))
+    return 0;
+  for (auto& layer : mPickLayers) {
+    layerSortObjects(layer);
+    for (c2dSceneObject* object : layer)
+      if (object->getIsPointInObject(point)) mPickList.push_back(object);
+  }
+  return U32(mPickList.size());
+}
+
+// The narrow phase of the rectangle and radius picks.
+U32 c2dSceneGraph::pickWithBody(c2dPhysics& body) {
+  // NARROW PHASE, BOUNDING BOXES ONLY: the pick body's box against each
+  // object's world area. To be replaced by calculateCollision of a fresh
+  // collision record (pick body as source, the object's body as destination)
+  // over 1/300 s once the swept collision test is in.
+  const Point2F& centre = body.getPosition();
+  const Point2F& half = body.getHalfSize();
+  const RectF bodyBox(centre.x - half.x, centre.y - half.y, half.x * 2.0f, half.y * 2.0f);
+  for (auto& layer : mPickLayers) {
+    layerSortObjects(layer);
+    for (c2dSceneObject* object : layer) {
+      RectF overlap;
+      if (overlapStrictly(bodyBox, object->getWorldClipRectangle(), overlap)) mPickList.push_back(object);
+    }
+  }
+  return U32(mPickList.size());
+}
+
+U32 c2dSceneGraph::pickRect(const Point2F& corner, const Point2F& oppositeCorner, U32 groupMask, U32 layerMask,
+                            bool showInvisible, const c2dSceneObject* excluded) {
+  clearPickLists();
+  if (!mContainer.isInitialised()) return 0;
+  const RectF area(std::min(corner.x, oppositeCorner.x), std::min(corner.y, oppositeCorner.y),
+                   std::fabs(corner.x - oppositeCorner.x), std::fabs(corner.y - oppositeCorner.y));
+  if (!mContainer.findInArea(area, layerMask, groupMask, showInvisible, collectRender, mPickLayers, excluded))
+    return 0;
+  c2dPhysics body;
+  body.initialise(nullptr, "");
+  body.setPosition(Point2F(area.point.x + area.extent.x * 0.5f, area.point.y + area.extent.y * 0.5f));
+  body.setCollisionPolyPrimitive(4);
+  body.setSize(area.extent);
+  return pickWithBody(body);
+}
+
+U32 c2dSceneGraph::pickRadius(const Point2F& centre, F32 radius, U32 groupMask, U32 layerMask, bool showInvisible,
+                              const c2dSceneObject* excluded) {
+  if (!(radius >= 0.0f) || std::fabs(radius) < 0.0001f) {
+    Con::warnf("c2dSceneGraph::pickRadius() - Radius must be greater than zero! (%f)", radius);
+    return 0;
+  }
+  clearPickLists();
+  if (!mContainer.isInitialised()) return 0;
+  const RectF area(centre.x - radius, centre.y - radius, radius * 2.0f, radius * 2.0f);
+  if (!mContainer.findInArea(area, layerMask, groupMask, showInvisible, collectRender, mPickLayers, excluded))
+    return 0;
+  c2dPhysics body;
+  body.initialise(nullptr, "");
+  body.setPosition(centre);
+  body.setCollisionPolyPrimitive(4);
+  body.setSize(Point2F(radius * 2.0f, radius * 2.0f));
+  body.setCollisionDetection(1);  // CIRCLE
+  body.setCollisionCircleSuperscribed(false);
+  return pickWithBody(body);
+}
+
+U32 c2dSceneGraph::pickLine(const Point2F& start, const Point2F& end, U32 groupMask, U32 layerMask,
+                            bool showInvisible, const c2dSceneObject* excluded) {
+  clearPickLists();
+  if (!mContainer.isInitialised()) return 0;
+  LineCollect q{start, end, &mPickList, &mPickTimes};
+  const U32 found = mContainer.findAlongLine(start, end, layerMask, groupMask, showInvisible, collectLine, &q, excluded);
+  if (mPickList.size() > 1) {
+    std::vector<std::pair<F32, c2dSceneObject*>> order;
+    order.reserve(mPickList.size());
+    for (size_t i = 0; i < mPickList.size(); ++i) order.emplace_back(mPickTimes[i], mPickList[i]);
+    std::sort(order.begin(), order.end(),
+              [](const std::pair<F32, c2dSceneObject*>& a, const std::pair<F32, c2dSceneObject*>& b) {
+                return keyLess(a.first, b.first);
+              });
+    for (size_t i = 0; i < order.size(); ++i) {
+      mPickTimes[i] = order[i].first;
+      mPickList[i] = order[i].second;
+    }
+  }
+  return found;
+}
+
+//-----------------------------------------------------------------------------
+// Draw order
+
+bool c2dSceneGraph::setLayerDrawOrder(c2dSceneObject* object, S32 command) {
+  if (!object || object->getSceneGraph() != this) {
+    Con::warnf("c2dSceneGraph::setLayerDrawOrder - Selected object is not in specified scene! '%s'.",
+               object ? object->getIdString() : "");
+    return false;
+  }
+  if (mObjectCount == 1) return false;
+
+  std::vector<c2dSceneObject*> all;
+  getSceneObjects(all);
+  std::vector<c2dSceneObject*> list;
+  for (c2dSceneObject* o : all)
+    if (o->getLayer() == object->getLayer()) list.push_back(o);
+  std::stable_sort(list.begin(), list.end(), serialLess);
+  const size_t n = list.size();
+  const size_t i = size_t(std::find(list.begin(), list.end(), object) - list.begin());
+
+  switch (command) {
+    case DRAW_FRONT: {
+      if (i + 1 == n) return false;
+      const S32 kept = list[n - 1]->mSerial;
+      for (size_t k = n - 1; k > i; --k) list[k]->mSerial = list[k - 1]->mSerial;
+      object->mSerial = kept;
+      reOrder(object, nullptr);
+      break;
+    }
+    case DRAW_BACK: {
+      if (i == 0) return false;
+      const S32 kept = list[0]->mSerial;
+      for (size_t k = 0; k < i; ++k) list[k]->mSerial = list[k + 1]->mSerial;
+      object->mSerial = kept;
+      if (size()) reOrder(object, first());
+      break;
+    }
+    case DRAW_FORWARD: {
+      if (i + 1 == n) return false;
+      std::swap(object->mSerial, list[i + 1]->mSerial);
+      reOrder(object, i + 2 < n ? list[i + 2] : nullptr);
+      break;
+    }
+    case DRAW_BACKWARD: {
+      if (i == 0) return false;
+      std::swap(object->mSerial, list[i - 1]->mSerial);
+      reOrder(object, list[i - 1]);
+      break;
+    }
+    default:
+      break;
+  }
+  return true;
+}
+
+bool c2dSceneGraph::setSceneDrawOrder(c2dSceneObject* object, S32 command) {
+  if (!object || object->getSceneGraph() != this) {
+    Con::warnf("c2dSceneGraph::setSceneDrawOrder - Selected object is not in specified scene! '%s'.",
+               object ? object->getIdString() : "");
+    return false;
+  }
+  bool changed = false;
+  switch (command) {
+    case DRAW_FRONT:
+      if (object->getLayer() != 0) {
+        object->setLayer(0);
+        changed = true;
+      }
+      return setLayerDrawOrder(object, DRAW_FRONT) || changed;
+    case DRAW_BACK:
+      if (object->getLayer() != 29) {
+        object->setLayer(29);
+        changed = true;
+      }
+      return setLayerDrawOrder(object, DRAW_BACK) || changed;
+    case DRAW_FORWARD:
+      for (;;) {
+        if (setLayerDrawOrder(object, DRAW_FORWARD)) return true;
+        if (object->getLayer() == 0) return changed;
+        object->setLayer(object->getLayer() - 1);
+        changed = true;
+        setLayerDrawOrder(object, DRAW_BACK);
+      }
+    case DRAW_BACKWARD:
+      for (;;) {
+        if (setLayerDrawOrder(object, DRAW_BACKWARD)) return true;
+        if (object->getLayer() == 31) return changed;
+        object->setLayer(object->getLayer() + 1);
+        changed = true;
+        setLayerDrawOrder(object, DRAW_FRONT);
+      }
+    default:
+      return false;
+  }
+}
+
+//-----------------------------------------------------------------------------
+// Script methods
+
+namespace {
+
+// The optional arguments after a pick's geometry.
+struct PickOptions {
+  U32 groupMask = 0xFFFFFFFFu;
+  U32 layerMask = 0xFFFFFFFFu;
+  bool showInvisible = false;
+  c2dSceneObject* excluded = nullptr;
+};
+
+// Reads the options from argv[first] on; false (after the method's warning)
+// when the excluded object is not a scene object.
+bool readPickOptions(const char* method, S32 argc, const char** argv, S32 first, PickOptions& options) {
+  if (argc > first) options.groupMask = U32(Platform::atoi(argv[first]));
+  if (argc > first + 1) options.layerMask = U32(Platform::atoi(argv[first + 1]));
+  if (argc > first + 2) options.showInvisible = Platform::atob(argv[first + 2]);
+  if (argc > first + 3 && *argv[first + 3]) {
+    if (!Sim::findObject(argv[first + 3], options.excluded)) {
+      Con::warnf("c2dSceneGraph::%s() - Couldn't find/Invalid object '%s'.", method, argv[first + 3]);
+      return false;
+    }
+  }
+  return true;
+}
+
+// The pick list as "%d " per id in at most 4096 characters; empties the lists.
+const char* pickResult(c2dSceneGraph* scene, const char* method) {
+  constexpr size_t Capacity = 4096;
+  std::string text;
+  for (c2dSceneObject* object : scene->getPickList()) {
+    const std::string item = std::to_string(object->getId()) + " ";
+    if (text.size() + item.size() > Capacity - 1) {
+      Con::warnf("c2dSceneGraph::%s() - Too many collisions to return to scripts!", method);
+      break;
+    }
+    text += item;
+  }
+  scene->clearPickLists();
+  char* buffer = Con::getReturnBuffer(U32(text.size() + 1));
+  std::memcpy(buffer, text.c_str(), text.size() + 1);
+  return buffer;
+}
+
+// Start and end of a line or rectangle pick in any of its three forms; the
+// index of the first optional argument, or 0 for a form not accepted.
+S32 readTwoPoints(S32 argc, const char** argv, Point2F& a, Point2F& b) {
+  const S32 k = argc - 2;
+  const U32 first = c2dGetStringElementCount(argv[2]);
+  if (first == 4 && k < 7) {
+    a = c2dGetStringElementVector(argv[2], 0);
+    b = c2dGetStringElementVector(argv[2], 2);
+    return 3;
+  }
+  if (first == 2 && k >= 2 && k <= 7 && c2dGetStringElementCount(argv[3]) == 2) {
+    a = c2dGetStringElementVector(argv[2]);
+    b = c2dGetStringElementVector(argv[3]);
+    return 4;
+  }
+  if (first == 1 && k >= 4) {
+    a.set(Platform::atof(argv[2]), Platform::atof(argv[3]));
+    b.set(Platform::atof(argv[4]), Platform::atof(argv[5]));
+    return 6;
+  }
+  return 0;
+}
+
+S32 parseDrawOrderCommand(const char* text) {
+  static const char* const names[] = {"FRONT", "BACK", "FORWARD", "BACKWARD"};
+  for (S32 i = 0; i < 4; ++i)
+    if (!Platform::strICmp(text, names[i])) return i;
+  return -1;
+}
+
+bool drawOrderMethod(c2dSceneGraph* scene, const char* method, const char* objectText, const char* commandText,
+                     bool sceneWide) {
+  c2dSceneObject* target = nullptr;
+  if (!Sim::findObject(objectText, target)) {
+    Con::warnf("c2dSceneGraph::%s - Couldn't find/Invalid object '%s'.", method, objectText);
+    return false;
+  }
+  const S32 command = parseDrawOrderCommand(commandText);
+  if (command < 0) {
+    Con::warnf("c2dSceneGraph::%s - Invalid Draw-Order Command! '%s'.", method, commandText);
+    return false;
+  }
+  return sceneWide ? scene->setSceneDrawOrder(target, command) : scene->setLayerDrawOrder(target, command);
+}
+
+}  // namespace
+
+// ("x y" [, groupMask, layerMask, showInvisible, excludeObject]) or (x, y [, ...])
+ConsoleMethod(c2dSceneGraph, pickPoint, const char*, 1, 6,
+              "(\"x y\" | x, y [, groupMask, layerMask, showInvisible, excludeObject])") {
+  const S32 k = argc - 2;
+  const U32 elements = c2dGetStringElementCount(argv[2]);
+  Point2F point;
+  S32 first;
+  if (elements == 2 && k <= 5) {
+    point = c2dGetStringElementVector(argv[2]);
+    first = 3;
+  } else if (elements == 1 && k >= 2) {
+    point.set(Platform::atof(argv[2]), Platform::atof(argv[3]));
+    first = 4;
+  } else {
+    Con::warnf("c2dSceneGraph::pickPoint() - Invalid number of parameters!");
+    return "";
+  }
+  PickOptions options;
+  if (!readPickOptions("pickPoint", argc, argv, first, options)) return "";
+  if (!object->pickPoint(point, options.groupMask, options.layerMask, options.showInvisible, options.excluded))
+    return "";
+  return pickResult(object, "pickPoint");
+}
+
+// ("x1 y1 x2 y2" | "x1 y1", "x2 y2" | x1, y1, x2, y2 [, groupMask, layerMask, showInvisible, excludeObject])
+ConsoleMethod(c2dSceneGraph, pickLine, const char*, 1, 8,
+              "(start, end [, groupMask, layerMask, showInvisible, excludeObject])") {
+  Point2F start, end;
+  const S32 first = readTwoPoints(argc, argv, start, end);
+  if (!first) {
+    Con::warnf("c2dSceneGraph::pickLine() - Invalid number of parameters!");
+    return "";
+  }
+  PickOptions options;
+  if (!readPickOptions("pickLine", argc, argv, first, options)) return "";
+  if (!object->pickLine(start, end, options.groupMask, options.layerMask, options.showInvisible, options.excluded))
+    return "";
+  return pickResult(object, "pickLine");
+}
+
+// (corner, oppositeCorner [, groupMask, layerMask, showInvisible, excludeObject]), shaped as pickLine.
+ConsoleMethod(c2dSceneGraph, pickRect, const char*, 1, 8,
+              "(corner, oppositeCorner [, groupMask, layerMask, showInvisible, excludeObject])") {
+  Point2F corner, opposite;
+  const S32 first = readTwoPoints(argc, argv, corner, opposite);
+  if (!first) {
+    Con::warnf("c2dSceneGraph::pickRect() - Invalid number of parameters!");
+    return "";
+  }
+  PickOptions options;
+  if (!readPickOptions("pickRect", argc, argv, first, options)) return "";
+  if (!object->pickRect(corner, opposite, options.groupMask, options.layerMask, options.showInvisible,
+                        options.excluded))
+    return "";
+  return pickResult(object, "pickRect");
+}
+
+// ("x y", radius | x, y, radius [, groupMask, layerMask, showInvisible, excludeObject])
+ConsoleMethod(c2dSceneGraph, pickRadius, const char*, 2, 7,
+              "(\"x y\", radius | x, y, radius [, groupMask, layerMask, showInvisible, excludeObject])") {
+  const S32 k = argc - 2;
+  const U32 elements = c2dGetStringElementCount(argv[2]);
+  Point2F centre;
+  F32 radius;
+  S32 first;
+  if (elements == 2 && k <= 6) {
+    centre = c2dGetStringElementVector(argv[2]);
+    radius = Platform::atof(argv[3]);
+    first = 4;
+  } else if (elements == 1 && k >= 3) {
+    centre.set(Platform::atof(argv[2]), Platform::atof(argv[3]));
+    radius = Platform::atof(argv[4]);
+    first = 5;
+  } else {
+    Con::warnf("c2dSceneGraph::pickRadius() - Invalid number of parameters!");
+    return "";
+  }
+  PickOptions options;
+  if (!readPickOptions("pickRadius", argc, argv, first, options)) return "";
+  if (!object->pickRadius(centre, radius, options.groupMask, options.layerMask, options.showInvisible,
+                          options.excluded))
+    return "";
+  return pickResult(object, "pickRadius");
+}
+
+// (object, "FRONT" | "BACK" | "FORWARD" | "BACKWARD") inside the object's layer.
+ConsoleMethod(c2dSceneGraph, setLayerDrawOrder, bool, 2, 2, "(object, command)") {
+  return drawOrderMethod(object, "setLayerDrawOrder", argv[2], argv[3], false);
+}
+
+// (object, "FRONT" | "BACK" | "FORWARD" | "BACKWARD") across layers.
+ConsoleMethod(c2dSceneGraph, setSceneDrawOrder, bool, 2, 2, "(object, command)") {
+  return drawOrderMethod(object, "setSceneDrawOrder", argv[2], argv[3], true);
+}

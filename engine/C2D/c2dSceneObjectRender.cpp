@@ -1,0 +1,97 @@
+// Blending and the debug overlay of c2dSceneObject.
+#include <algorithm>
+
+#include "C2D/c2dSceneGraph.h"
+#include "C2D/c2dSceneObject.h"
+#include "qgl/glBinding.h"
+
+namespace {
+
+// Colours are given in 0..255 steps as the overlay lists them; GL saturates
+// anything above 1, which is done here so no driver differs.
+void overlayColour(F32 r, F32 g, F32 b) { glColor3f(std::min(r, 1.0f), std::min(g, 1.0f), std::min(b, 1.0f)); }
+
+void overlayLine(const Point2F& a, const Point2F& b) {
+  glBegin(GL_LINES);
+  glVertex2f(a.x, a.y);
+  glVertex2f(b.x, b.y);
+  glEnd();
+}
+
+void overlayLoop(const Point2F* points, U32 count) {
+  glBegin(GL_LINE_LOOP);
+  for (U32 i = 0; i < count; ++i) glVertex2f(points[i].x, points[i].y);
+  glEnd();
+}
+
+}  // namespace
+
+void c2dSceneObject::setBlendOptions() {
+  if (!isGLContextCurrent()) return;
+  if (mBlendingEnabled) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GLenum(mSrcBlendFactor), GLenum(mDstBlendFactor));
+    const GLfloat colour[4] = {mBlendColour.red, mBlendColour.green, mBlendColour.blue, mBlendColour.alpha};
+    glColor4fv(colour);
+  } else {
+    glDisable(GL_BLEND);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  }
+}
+
+void c2dSceneObject::resetBlendOptions() {
+  if (!isGLContextCurrent()) return;
+  glDisable(GL_BLEND);
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+void c2dSceneObject::renderObject(const RectF& /*viewArea*/, const RectF& /*clipRect*/) {
+  if (!mSceneGraph || !isGLContextCurrent()) return;
+  const U32 mask = mDebugMask | mSceneGraph->getDebugMask();
+  if (mask <= 1) return;
+  glDisable(GL_BLEND);
+
+  if (mask & 2) {
+    overlayColour(0, 255, 255);
+    overlayLoop(mWorldCorners, 4);
+    overlayColour(0, 128, 128);
+    const RectF& a = mWorldArea;
+    const Point2F box[4] = {a.point, Point2F(a.point.x + a.extent.x, a.point.y),
+                            Point2F(a.point.x + a.extent.x, a.point.y + a.extent.y),
+                            Point2F(a.point.x, a.point.y + a.extent.y)};
+    overlayLoop(box, 4);
+  }
+  const Point2F& size = mPhysics.getSize();
+  const F32 e = 0.2f * std::min(size.x, size.y);
+  if (mask & 128) {
+    const Point2F& half = mPhysics.getHalfSize();
+    const Point2F c(mPhysics.getPosition().x + half.x * mSortPoint.x, mPhysics.getPosition().y + half.y * mSortPoint.y);
+    overlayColour(128, 0, 128);
+    overlayLine(Point2F(c.x - e, c.y - e), Point2F(c.x + e, c.y + e));
+    overlayLine(Point2F(c.x - e, c.y + e), Point2F(c.x + e, c.y - e));
+  }
+  // Bits 5 and 6 (collision bounds, contact history) belong to the collision pipeline.
+  if ((mask & 4) && !mLinkPoints.empty()) {
+    overlayColour(255, 255, 0);
+    for (const LinkPoint& point : mLinkPoints) {
+      const Point2F& p = point.worldPosition;
+      overlayLine(Point2F(p.x - e, p.y), Point2F(p.x + e, p.y));
+      overlayLine(Point2F(p.x, p.y - e), Point2F(p.x, p.y + e));
+    }
+  }
+  if ((mask & 8) && mMountParent) {
+    c2dSceneObject* parent = mMountParent;
+    const LinkPoint* node = parent->findLinkPoint(mMountNodeId);
+    const Point2F nodePosition = node ? node->worldPosition : parent->getPhysics().getPosition();
+    overlayColour(255, 0, 0);
+    overlayLine(mPhysics.getPosition(), nodePosition);
+    overlayColour(255, 0, 128);
+    overlayLine(parent->getPhysics().getPosition(), nodePosition);
+  }
+  if ((mask & 16) && mWorldLimitMode != WORLD_LIMIT_OFF) {
+    overlayColour(255, 255, 255);
+    const Point2F limit[4] = {mWorldLimitMin, Point2F(mWorldLimitMax.x, mWorldLimitMin.y), mWorldLimitMax,
+                              Point2F(mWorldLimitMin.x, mWorldLimitMax.y)};
+    overlayLoop(limit, 4);
+  }
+}
