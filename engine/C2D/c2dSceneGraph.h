@@ -11,6 +11,7 @@
 #include "math/mPoint.h"
 
 class c2dSceneObject;
+class c2dSceneWindow;
 
 // The container set-up and sorting a scene graph takes when it names this
 // data block as its "config".
@@ -66,12 +67,21 @@ class c2dSceneGraph : public SimSet, public virtual ITickable {
   void stopConstantForce() { setConstantForce(Point2F(0.0f, 0.0f), false); }
 
   // ---- windows ------------------------------------------------------------------------
-  void attachWindow(SimObject* window);
-  void detachWindow(SimObject* window);
+  void attachWindow(c2dSceneWindow* window);
+  void detachWindow(c2dSceneWindow* window);
   SimSet& getAttachedWindows() { return mAttachedWindows; }
   SimSet& getMouseLockedObjects() { return mMouseLockedObjects; }
   SimObject* getRenderingWindow() const { return mRenderingWindow; }
   void setRenderingWindow(SimObject* window) { mRenderingWindow = window; }
+
+  // ---- rendering and picking ---------------------------------------------------------
+  // Draws the objects of the view area, back layer first.
+  void renderView(const RectF& viewArea, U32 layerMask, U32 groupMask, c2dDebugStats* stats);
+  // Each leaves its hits in the pick list until the next pick or clearPickLists.
+  U32 pickPoint(const Point2F& point, U32 groupMask, U32 layerMask, bool showInvisible,
+                c2dSceneObject* excluded);
+  void clearPickLists();
+  const Vector<c2dSceneObject*>& getPickList() const { return mPickList; }
 
   // ---- script-text scenes ------------------------------------------------------------
   S32 setMountIDs();
@@ -164,6 +174,7 @@ class c2dSceneGraph : public SimSet, public virtual ITickable {
   bool mLoading = false;
   SimObject* mRenderingWindow = nullptr;
   SimSet mAttachedWindows;
+  Vector<c2dSceneObject*> mPickList;
   SimSet mMouseLockedObjects;
   c2dDebugStats mDebugStats;
   bool mUseUpdateCallback = false;
