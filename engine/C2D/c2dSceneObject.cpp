@@ -878,7 +878,8 @@ void c2dSceneObject::updateAttachedGui() {
     const Point2F centre = mWorldArea.point + mWorldArea.extent * 0.5f;
     const Point2I p = c2dSceneWindow::toIntegerPoint(window->worldToWindowPoint(centre));
     const Point2I extent = control->getExtent();
-    control->resize(Point2I(p.x - extent.x / 2, p.y - extent.y / 2), extent);
+    auto place = [](S32 at, S32 size) { return S32(std::clamp(S64(at) - size / 2, S64(INT32_MIN), S64(INT32_MAX))); };
+    control->resize(Point2I(place(p.x, extent.x), place(p.y, extent.y)), extent);
   }
 }
 

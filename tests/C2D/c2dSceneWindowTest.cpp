@@ -425,4 +425,46 @@ TEST_F(C2DSceneWindow, RenderLoadsTheViewProjection) {
   }
 }
 
+TEST_F(C2DSceneWindow, AttachedGuiFollowsItsObject) {
+  Con::evaluate(
+      "new c2dSceneGraph(Scene);"
+      "new c2dSceneObject(Pin) { scenegraph = Scene; Size = \"10 10\"; Position = \"0 0\"; };"
+      "new GuiControl(Label) { extent = \"20 10\"; };");
+  Sim::getRootGroup()->addObject(Sim::findObject("Scene"));
+  c2dSceneWindow* w = window();
+  call(w, "setSceneGraph", "Scene");
+  call(w, "getMousePosition");  // computes the view
+  auto* label = dynamic_cast<GuiControl*>(Sim::findObject("Label"));
+  ASSERT_NE(label, nullptr);
+
+  Con::evaluate("Pin.attachGui(Nothing, Win); Pin.attachGui(Label, Scene);");
+  EXPECT_EQ(linesWith("c2dSceneObject::attachGui() - Couldn't find GuiControl Nothing!").size(), 1u);
+  EXPECT_EQ(linesWith("c2dSceneObject::attachGui() - Couldn't find c2dSceneWindow Scene!").size(), 1u);
+  EXPECT_EQ(label->getParent(), nullptr);
+
+  Con::evaluate("Pin.attachGui(Label, Win);");
+  EXPECT_EQ(label->getParent(), w);
+  ticks(1);
+  EXPECT_EQ(label->getPosition(), Point2I(40, 32));
+  EXPECT_EQ(label->getExtent(), Point2I(20, 10));
+  Con::evaluate("Pin.attachGui(Label, Win, true);");
+  ticks(1);
+  EXPECT_EQ(label->getPosition(), Point2I(45, 32));
+  EXPECT_EQ(label->getExtent(), Point2I(10, 10));
+
+  // Far away, the placement clamps to the integer range instead of overflowing.
+  Con::evaluate("Pin.attachGui(Label, Win, false); Pin.Position = \"1e12 -1e12\";");
+  ticks(1);
+  EXPECT_EQ(label->getPosition(), Point2I(INT32_MAX - 5, INT32_MIN));
+
+  // A window showing another scene drops the attachment with a warning.
+  capture.clear();
+  call(w, "setSceneGraph");
+  ticks(2);
+  EXPECT_EQ(linesWith("c2dSceneObject::updateAttachedGui() - c2dSceneWindow is not attached to my c2dSceneGraph!")
+                .size(),
+            1u);
+  dynamic_cast<c2dSceneObject*>(Sim::findObject("Pin"))->detachGui();
+}
+
 }  // namespace c2dSceneWindowTest
