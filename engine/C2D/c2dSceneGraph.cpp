@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "C2D/c2dSceneObject.h"
+#include "C2D/c2dSceneWindow.h"
 #include "C2D/c2dUtility.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
@@ -168,7 +169,14 @@ void c2dSceneGraph::onRemove() {
   Parent::onRemove();
   clearScene(true);
   processDeleteRequests(true);
-  while (!mAttachedWindows.empty()) detachWindow(mAttachedWindows.last());
+  // Each window forgets this scene; resetSceneGraph detaches it.
+  while (!mAttachedWindows.empty()) {
+    auto* window = static_cast<c2dSceneWindow*>(mAttachedWindows.last());
+    if (window->getSceneGraph() == this)
+      window->resetSceneGraph();
+    else
+      detachWindow(window);
+  }
   if (mMouseLockedObjects.size()) mMouseLockedObjects.clear();
 }
 
@@ -301,6 +309,11 @@ void c2dSceneGraph::removeFromScene(c2dSceneObject* object) {
   }
   unlinkFromRing(object);
   mContainer.removeSceneObject(object);
+  for (SimObject* member : mAttachedWindows) {
+    auto* window = static_cast<c2dSceneWindow*>(member);
+    window->getMouseOverObjects().removeObject(object);
+    if (object->getMountedCameraWindow() == window) window->dismountMe(object);
+  }
   object->mSceneGraph = nullptr;
   if (isMember(object)) Parent::removeObject(object);
   raise(object, "onRemoveFromScene", idText(this).c_str());
@@ -422,11 +435,11 @@ void c2dSceneGraph::setConstantForce(const Point2F& force, bool gravitic) {
   mConstantForceActive = force.len() >= c2dPhysics::Tolerance;
 }
 
-void c2dSceneGraph::attachWindow(SimObject* window) {
+void c2dSceneGraph::attachWindow(c2dSceneWindow* window) {
   if (window && !mAttachedWindows.isMember(window)) mAttachedWindows.addObject(window);
 }
 
-void c2dSceneGraph::detachWindow(SimObject* window) {
+void c2dSceneGraph::detachWindow(c2dSceneWindow* window) {
   if (window) mAttachedWindows.removeObject(window);
 }
 

@@ -13,6 +13,7 @@
 
 class c2dSceneObject;
 class c2dPhysics;
+class c2dSceneWindow;
 
 // The container set-up and sorting a scene graph takes when it names this
 // data block as its "config".
@@ -68,8 +69,8 @@ class c2dSceneGraph : public SimSet, public virtual ITickable {
   void stopConstantForce() { setConstantForce(Point2F(0.0f, 0.0f), false); }
 
   // ---- windows ------------------------------------------------------------------------
-  void attachWindow(SimObject* window);
-  void detachWindow(SimObject* window);
+  void attachWindow(c2dSceneWindow* window);
+  void detachWindow(c2dSceneWindow* window);
   SimSet& getAttachedWindows() { return mAttachedWindows; }
   SimSet& getMouseLockedObjects() { return mMouseLockedObjects; }
   SimObject* getRenderingWindow() const { return mRenderingWindow; }

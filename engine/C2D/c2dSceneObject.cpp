@@ -8,6 +8,7 @@
 
 #include "C2D/c2dSceneGraph.h"
 #include "C2D/c2dSceneObjectDatablock.h"
+#include "C2D/c2dSceneWindow.h"
 #include "component/behaviorInstance.h"
 #include "component/behaviorTemplate.h"
 #include "console/console.h"
@@ -103,6 +104,7 @@ void c2dSceneObject::onRemove() {
   Con::executef(this, 1, "onRemove");
   if (mSceneGraph) mSceneGraph->removeFromScene(this);
   removeAllLinkPoints();
+  detachGui();
   if (c2dSceneObjectDatablock* config = mConfigDataBlock) config->getUsers().removeObject(this);
   Parent::onRemove();
 }
@@ -823,6 +825,79 @@ c2dSceneObject::LinkPoint* c2dSceneObject::findLinkPoint(S32 id) {
     if (lp.id == id) return &lp;
   return nullptr;
 }
+
+//-----------------------------------------------------------------------------
+// Camera mount and attached GUI control
+
+c2dSceneWindow* c2dSceneObject::getMountedCameraWindow() const {
+  return static_cast<c2dSceneWindow*>(mMountedCameraWindow.getObject());
+}
+
+void c2dSceneObject::setMountedCameraWindow(c2dSceneWindow* window) { mMountedCameraWindow = window; }
+
+GuiControl* c2dSceneObject::getAttachedGuiControl() const {
+  return static_cast<GuiControl*>(mAttachedGuiControl.getObject());
+}
+
+c2dSceneWindow* c2dSceneObject::getAttachedGuiWindow() const {
+  return static_cast<c2dSceneWindow*>(mAttachedGuiWindow.getObject());
+}
+
+void c2dSceneObject::attachGui(GuiControl* control, c2dSceneWindow* window, bool sizeControl) {
+  if (!control || !window) return;
+  mAttachedGuiControl = control;
+  mAttachedGuiWindow = window;
+  mAttachedGuiSizeControl = sizeControl;
+  if (control->getParent() != window) {
+    if (GuiControl* parent = control->getParent()) parent->removeObject(control);
+    window->addObject(control);
+  }
+}
+
+void c2dSceneObject::detachGui() {
+  mAttachedGuiControl = nullptr;
+  mAttachedGuiWindow = nullptr;
+}
+
+void c2dSceneObject::updateAttachedGui() {
+  GuiControl* control = getAttachedGuiControl();
+  c2dSceneWindow* window = getAttachedGuiWindow();
+  if (!control || !window) return;
+  if (window->getSceneGraph() != mSceneGraph) {
+    Con::warnf("c2dSceneObject::updateAttachedGui() - c2dSceneWindow is not attached to my c2dSceneGraph!");
+    detachGui();
+    return;
+  }
+  if (mAttachedGuiSizeControl) {
+    const Point2I a = c2dSceneWindow::toIntegerPoint(window->worldToWindowPoint(mWorldArea.point));
+    const Point2I b =
+        c2dSceneWindow::toIntegerPoint(window->worldToWindowPoint(mWorldArea.point + mWorldArea.extent));
+    control->resize(a, Point2I(S32(std::clamp(S64(b.x) - a.x, S64(INT32_MIN), S64(INT32_MAX))),
+                               S32(std::clamp(S64(b.y) - a.y, S64(INT32_MIN), S64(INT32_MAX)))));
+  } else {
+    const Point2F centre = mWorldArea.point + mWorldArea.extent * 0.5f;
+    const Point2I p = c2dSceneWindow::toIntegerPoint(window->worldToWindowPoint(centre));
+    const Point2I extent = control->getExtent();
+    auto place = [](S32 at, S32 size) { return S32(std::clamp(S64(at) - size / 2, S64(INT32_MIN), S64(INT32_MAX))); };
+    control->resize(Point2I(place(p.x, extent.x), place(p.y, extent.y)), extent);
+  }
+}
+
+ConsoleMethod(c2dSceneObject, attachGui, void, 2, 3, "(guiControl, sceneWindow, [sizeControl])") {
+  GuiControl* control = nullptr;
+  if (!Sim::findObject(argv[2], control)) {
+    Con::warnf("c2dSceneObject::attachGui() - Couldn't find GuiControl %s!", argv[2]);
+    return;
+  }
+  c2dSceneWindow* window = nullptr;
+  if (!Sim::findObject(argv[3], window)) {
+    Con::warnf("c2dSceneObject::attachGui() - Couldn't find c2dSceneWindow %s!", argv[3]);
+    return;
+  }
+  object->attachGui(control, window, argc >= 5 && Platform::atob(argv[4]));
+}
+
+ConsoleMethod(c2dSceneObject, detachGui, void, 0, 0, "()") { object->detachGui(); }
 
 //-----------------------------------------------------------------------------
 // Script function

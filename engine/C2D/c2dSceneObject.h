@@ -15,6 +15,8 @@ struct c2dBinReference;
 class c2dSceneObjectDatablock;
 struct c2dDebugStats;
 struct GuiEvent;
+class GuiControl;
+class c2dSceneWindow;
 
 class c2dSceneObject : public BehaviorComponent {
   typedef BehaviorComponent Parent;
@@ -75,6 +77,15 @@ class c2dSceneObject : public BehaviorComponent {
   // Raises the named callback with the touch id, world point and click count.
   virtual void onMouseEvent(const char* callback, const GuiEvent& event, const Point2F& worldPoint);
   BehaviorInstance* findBehaviorByName(const char* templateName);
+  // The window whose camera is mounted on this object (kept by the window).
+  c2dSceneWindow* getMountedCameraWindow() const;
+  void setMountedCameraWindow(c2dSceneWindow* window);
+  // A GUI control kept over this object in a scene window, as a child of it.
+  void attachGui(GuiControl* control, c2dSceneWindow* window, bool sizeControl);
+  void detachGui();
+  void updateAttachedGui();
+  GuiControl* getAttachedGuiControl() const;
+  c2dSceneWindow* getAttachedGuiWindow() const;
 
   // ---- layer, group and state --------------------------------------------------
   void setLayer(S32 layer);
@@ -284,6 +295,7 @@ class c2dSceneObject : public BehaviorComponent {
  protected:
   void placeWorldLimitEdges();
   void updateLinkPointsWorld();
+  void interpolateSpatial(F32 delta);
   bool checkCollisionActive(bool& send, bool& receive);
 
   // Field hooks are friends of the object they set.
@@ -311,6 +323,10 @@ class c2dSceneObject : public BehaviorComponent {
   c2dSceneObject* mSceneNext = this;
   c2dSceneObject* mScenePrev = this;
   SimObjectPtr<c2dSceneObject> mMountParent;
+  SimObjectPtr<SimObject> mMountedCameraWindow;
+  SimObjectPtr<SimObject> mAttachedGuiControl;
+  SimObjectPtr<SimObject> mAttachedGuiWindow;
+  bool mAttachedGuiSizeControl = false;
   Point2F mMountOffset;
   S32 mMountNodeId = 0;
   F32 mMountForce = 0.0f;

@@ -5,6 +5,7 @@
 #include "C2D/c2dSceneContainer.h"
 #include "C2D/c2dSceneGraph.h"
 #include "C2D/c2dSceneObject.h"
+#include "C2D/c2dSceneWindow.h"
 #include "console/console.h"
 
 namespace {
@@ -34,6 +35,8 @@ void c2dSceneObject::integrateObject(F32, F32 elapsed, c2dDebugStats& stats) {
     if (!self) return;
   }
   updateSpatialConfig(true);
+  if (c2dSceneWindow* window = getMountedCameraWindow()) window->updateCameraMount(elapsed);
+  if (!mAttachedGuiControl.isNull() && !mAttachedGuiWindow.isNull()) updateAttachedGui();
 }
 
 void c2dSceneObject::postIntegrate(F32, F32, c2dDebugStats&) {
@@ -79,7 +82,12 @@ void c2dSceneObject::moveWithCollisions(F32 elapsed, c2dDebugStats&) {
 }
 
 void c2dSceneObject::interpolateTick(F32 delta) {
-  if (!mUsesPhysics && !mPhysics.getSpatialDirty()) return;
+  if (mUsesPhysics || mPhysics.getSpatialDirty()) interpolateSpatial(delta);
+  if (c2dSceneWindow* window = getMountedCameraWindow()) window->interpolateCameraMount(delta);
+  if (!mAttachedGuiControl.isNull() && !mAttachedGuiWindow.isNull()) updateAttachedGui();
+}
+
+void c2dSceneObject::interpolateSpatial(F32 delta) {
   mPhysics.interpolatePosition(delta);
   mPhysics.interpolateRotation(delta);
   const F32 a = mPhysics.getRenderTickRotation() * F32(M_PI) / 180.0f;

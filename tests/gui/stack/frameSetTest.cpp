@@ -13,7 +13,7 @@
 using corvex::test::SimTest;
 
 namespace {
-std::string rectText(const GuiControl* c) {
+std::string frameRectText(const GuiControl* c) {
   return std::to_string(c->getLeft()) + " " + std::to_string(c->getTop()) + " " + std::to_string(c->getWidth()) +
          " " + std::to_string(c->getHeight());
 }
@@ -43,7 +43,7 @@ class FrameSetTest : public SimTest {
   }
   std::vector<std::string> layout() const {
     std::vector<std::string> out;
-    for (const GuiControl* c : children) out.push_back(rectText(c));
+    for (const GuiControl* c : children) out.push_back(frameRectText(c));
     return out;
   }
   GuiEvent at(S32 x, S32 y) const {

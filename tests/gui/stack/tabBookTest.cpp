@@ -14,7 +14,7 @@
 using corvex::test::SimTest;
 
 namespace {
-std::string rectText(const RectI& r) {
+std::string tabRectText(const RectI& r) {
   return std::to_string(r.point.x) + " " + std::to_string(r.point.y) + " " + std::to_string(r.extent.x) + " " +
          std::to_string(r.extent.y);
 }
@@ -38,7 +38,7 @@ class TabBookTest : public SimTest {
   }
   std::vector<std::string> tabs() const {
     std::vector<std::string> out;
-    for (const auto& h : book->getTabHeaders()) out.push_back(rectText(h.tabRect));
+    for (const auto& h : book->getTabHeaders()) out.push_back(tabRectText(h.tabRect));
     return out;
   }
   std::vector<bool> shown() const {
@@ -91,9 +91,9 @@ TEST_P(TabLayout, PlacesTabsAndPages) {
   const TabCase& tc = GetParam();
   makeBook(tc.position, tc.extent, tc.pages, tc.tabLength);
   EXPECT_EQ(tabs(), tc.tabs);
-  EXPECT_EQ(rectText(book->getTabStripRect()), tc.strip);
-  EXPECT_EQ(rectText(book->getPageRect()), tc.pageRect);
-  for (auto* page : pages) EXPECT_EQ(rectText(page->getBounds()), tc.pageRect);
+  EXPECT_EQ(tabRectText(book->getTabStripRect()), tc.strip);
+  EXPECT_EQ(tabRectText(book->getPageRect()), tc.pageRect);
+  for (auto* page : pages) EXPECT_EQ(tabRectText(page->getBounds()), tc.pageRect);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TabLayout, ::testing::ValuesIn(kTabCases), [](const auto& info) {
@@ -107,23 +107,23 @@ TEST_F(TabBookTest, ResizeAndTabHeightRelayTheTabs) {
   makeBook("Top", {250, 300}, 3);
   book->resize(Point2I(10, 20), Point2I(400, 200));
   EXPECT_EQ(tabs(), (std::vector<std::string>{"0 0 100 24", "100 0 100 24", "200 0 100 24"}));
-  EXPECT_EQ(rectText(pages[2]->getBounds()), "0 24 400 176");
+  EXPECT_EQ(tabRectText(pages[2]->getBounds()), "0 24 400 176");
 
   book->setFieldByName("TabHeight", "30");
   book->onPreRender();
-  EXPECT_EQ(rectText(book->getPageRect()), "0 30 400 170");
-  EXPECT_EQ(rectText(pages[0]->getBounds()), "0 30 400 170");
+  EXPECT_EQ(tabRectText(book->getPageRect()), "0 30 400 170");
+  EXPECT_EQ(tabRectText(pages[0]->getBounds()), "0 30 400 170");
 
   // A page that resizes itself is put back.
   pages[1]->resize(Point2I(5, 5), Point2I(50, 50));
-  EXPECT_EQ(rectText(pages[1]->getBounds()), "0 30 400 170");
+  EXPECT_EQ(tabRectText(pages[1]->getBounds()), "0 30 400 170");
 }
 
 TEST_F(TabBookTest, NoTabHeightGivesThePagesTheWholeBook) {
   makeBook("Top", {250, 300}, 2);
   book->setFieldByName("TabHeight", "-4");
   book->onPreRender();
-  EXPECT_EQ(rectText(book->getPageRect()), "0 0 250 300");
+  EXPECT_EQ(tabRectText(book->getPageRect()), "0 0 250 300");
   EXPECT_EQ(linesWith("TabHeight -4 is negative").size(), 1u);
 }
 
