@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "C2D/c2dCollision.h"
 #include "C2D/c2dPhysics.h"
 #include "C2D/c2dSceneGraph.h"
 #include "C2D/c2dSceneObject.h"
@@ -198,18 +199,15 @@ U32 c2dSceneGraph::pickPoint(const Point2F& point, U32 groupMask, U32 layerMask,
 
 // The narrow phase of the rectangle and radius picks.
 U32 c2dSceneGraph::pickWithBody(c2dPhysics& body) {
-  // NARROW PHASE, BOUNDING BOXES ONLY: the pick body's box against each
-  // object's world area. To be replaced by calculateCollision of a fresh
-  // collision record (pick body as source, the object's body as destination)
-  // over 1/300 s once the swept collision test is in.
-  const Point2F& centre = body.getPosition();
-  const Point2F& half = body.getHalfSize();
-  const RectF bodyBox(centre.x - half.x, centre.y - half.y, half.x * 2.0f, half.y * 2.0f);
+  // The pick body sweeps for 1/300 s against each candidate's own shape.
+  const F32 pickTime = 1.0f / 300.0f;
   for (auto& layer : mPickLayers) {
     layerSortObjects(layer);
     for (c2dSceneObject* object : layer) {
-      RectF overlap;
-      if (overlapStrictly(bodyBox, object->getWorldClipRectangle(), overlap)) mPickList.push_back(object);
+      c2dCollisionStatus status;
+      status.srcPhysics = &body;
+      status.dstPhysics = &object->getPhysics();
+      if (c2dPhysics::calculateCollision(pickTime, status)) mPickList.push_back(object);
     }
   }
   return U32(mPickList.size());

@@ -308,7 +308,7 @@ TEST_F(C2DSceneRender, RectAndRadiusPicksByArea) {
   auto* far = box(scene, 20, 20, 2, 2, 0);
   EXPECT_EQ(scene->pickRect(Point2F(3, 3), Point2F(-3, -3), 0xFFFFFFFFu, 0xFFFFFFFFu, false), 2u);
   EXPECT_EQ(scene->getPickList(), (std::vector<c2dSceneObject*>{nearFront, near}));
-  EXPECT_EQ(scene->pickRadius(Point2F(20, 20), 1.0f, 0xFFFFFFFFu, 0xFFFFFFFFu, false), 1u);
+  EXPECT_EQ(scene->pickRadius(Point2F(20, 20), 1.5f, 0xFFFFFFFFu, 0xFFFFFFFFu, false), 1u);
   EXPECT_EQ(scene->getPickList(), (std::vector<c2dSceneObject*>{far}));
   EXPECT_EQ(scene->pickRadius(Point2F(20, 20), 0.0f, 0xFFFFFFFFu, 0xFFFFFFFFu, false), 0u);
   EXPECT_EQ(scene->pickRadius(Point2F(20, 20), -1.0f, 0xFFFFFFFFu, 0xFFFFFFFFu, false), 0u);

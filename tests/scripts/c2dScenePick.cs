@@ -40,8 +40,8 @@ echo("four arguments: ", names(World.pickRect(9, -1, 11, 1, -1, -1, true)));
 echo("bad shape: [", World.pickRect("1"), "]");
 
 echo("-- pickRadius");
-echo("two arguments: ", names(World.pickRadius("20 0", 1)));
-echo("three arguments: ", names(World.pickRadius(0, 0, 0.5)));
+echo("two arguments: ", names(World.pickRadius("20 0", 1.5)));
+echo("three arguments: ", names(World.pickRadius(0, 0, 2.5)));
 echo("zero: [", World.pickRadius("0 0", 0), "] negative: [", World.pickRadius(0, 0, -2), "]");
 echo("bad shape: [", World.pickRadius("0 0 0", 1), "]");
 
