@@ -357,13 +357,16 @@ bool polygonContacts(c2dCollisionStatus& st) {
   // single point is both ends of its segment.
   const Point2F across(-normal.y, normal.x);
   auto order = [&across](Support& s) {
-    for (U32 i = 0; i < s.count; ++i) s.side[i] = dot(s.point[i], across);
+    s.side[0] = dot(s.point[0], across);
     if (s.count == 1) {
       s.point[1] = s.point[0];
       s.side[1] = s.side[0];
-    } else if (s.side[1] < s.side[0]) {
-      std::swap(s.point[0], s.point[1]);
-      std::swap(s.side[0], s.side[1]);
+    } else {
+      s.side[1] = dot(s.point[1], across);
+      if (s.side[1] < s.side[0]) {
+        std::swap(s.point[0], s.point[1]);
+        std::swap(s.side[0], s.side[1]);
+      }
     }
   };
   order(a);
