@@ -2,6 +2,7 @@
 // The base of everything that lives in a 2D scene: one rigid body plus layer
 // and group, visibility, blending, lifetime, world limits, collision flags,
 // link points, a config data block, a timer and the kart game's Mode7 block.
+#include "C2D/c2dCollision.h"
 #include "C2D/c2dPhysics.h"
 #include "component/behaviorComponent.h"
 #include "console/simEvents.h"
@@ -66,7 +67,7 @@ class c2dSceneObject : public BehaviorComponent {
   U32 getTimerEvent() const { return mTimerEvent; }
   void setTimerEvent(U32 sequence) { mTimerEvent = sequence; }
   c2dSceneObject* cloneWithBehaviors();
-  virtual void notifyCollision(void* /*record*/) {}
+  virtual void notifyCollision(c2dCollisionStatus* /*record*/) {}
   // CUSTOM detection and response modes hand the pair to the object: the base
   // finds nothing and only marks the record handled.
   virtual bool onCustomCollisionDetect(F32 /*elapsed*/, c2dCollisionStatus& /*status*/) { return false; }
@@ -114,6 +115,20 @@ class c2dSceneObject : public BehaviorComponent {
   virtual void integratePhysics(F32 elapsed, c2dDebugStats& stats);
   // Render position and bounds between ticks (delta: fraction still to come).
   virtual void interpolateTick(F32 delta);
+
+  // ---- collision pipeline ----------------------------------------------------------
+  // The bodies other objects test against this one over the swept rectangle.
+  virtual const Vector<c2dPhysics*>& getCollisionAreaList(const RectF& /*swept*/) { return mCollisionBodies; }
+  virtual bool checkCollisions(F32 time, c2dCollisionStatus& status, c2dDebugStats& stats);
+  virtual void dispatchCollision(c2dCollisionStatus& status, c2dDebugStats& stats);
+  virtual void resolveCollisions(Vector<c2dCollisionStatus>& list, c2dDebugStats& stats);
+  virtual void onCollision(const c2dCollisionStatus& status);
+  // Trial sweeps that move nothing.
+  bool castCollision(F32 time, c2dCollisionStatus& status);
+  bool castCollisionList(F32 time);
+  Vector<c2dCollisionStatus>& getCollisionList() { return mCollisionList; }
+  // The local polygon as "x y " pairs.
+  const char* getCollisionPoly();
 
   // ---- blending ----------------------------------------------------------------
   void setBlending(bool enabled, S32 src, S32 dst);
@@ -301,6 +316,17 @@ class c2dSceneObject : public BehaviorComponent {
   // Field hooks are friends of the object they set.
   // The move of an object that sends collisions.
   void moveWithCollisions(F32 elapsed, c2dDebugStats& stats);
+  // Collects the swept candidates into mCandidates; false when there are none.
+  bool gatherCandidates(F32 time);
+  // Tests every candidate body, appending contacts to mCollisionList.
+  void testCandidates(F32 time, c2dCollisionStatus& status, bool skipDeletePending);
+  bool respondsPhysically(bool send) const;
+  // Target callbacks of the body wait while held; safe when a callback
+  // deletes the object inside the hold.
+  void holdBodyCallbacks() { ++mPhysics.mCallbackHold; }
+  void releaseBodyCallbacks() {
+    if (--mPhysics.mCallbackHold == 0 && mPhysics.mPendingCallbacks) mPhysics.flushCallbacks();
+  }
 
   friend struct c2dSceneObjectFields;
   friend class c2dSceneContainer;
@@ -392,6 +418,13 @@ class c2dSceneObject : public BehaviorComponent {
   c2dPhysics mWorldLimitEdges[4];
   StringTableEntry mWorldLimitEdgeNames[4];
   Vector<c2dPhysics*> mCollisionBodies;
+  // Reused from tick to tick; never shrink.
+  Vector<c2dSceneObject*> mCandidates;
+  Vector<c2dCollisionStatus> mCollisionList;
+  // resolveCollisions walks its own copy: a callback may refill the list above.
+  Vector<c2dCollisionStatus> mResolveList;
+  Vector<SimObjectId> mResolveIds;
+  RectF mSwept;
   U32 mLastSaveKey = 1;
   U32 mReferenceId = 0;
   Mode7Block mMode7;

@@ -1,12 +1,17 @@
 // What a scene object does in its scene graph's three tick passes and
 // between ticks.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "C2D/c2dSceneContainer.h"
 #include "C2D/c2dSceneGraph.h"
 #include "C2D/c2dSceneObject.h"
 #include "C2D/c2dSceneWindow.h"
 #include "console/console.h"
+#include "console/simManager.h"
+#include "console/stringStack.h"
 
 namespace {
 constexpr F32 kTol = c2dPhysics::Tolerance;
@@ -49,36 +54,307 @@ void c2dSceneObject::postIntegrate(F32, F32, c2dDebugStats&) {
 
 void c2dSceneObject::integratePhysics(F32 elapsed, c2dDebugStats& stats) {
   SimObjectPtr<c2dSceneObject> self(this);
-  {
-    // Target callbacks wait until the body is done with this step.
-    c2dPhysics::CallbackHold hold(mPhysics);
-    const bool rigidMount = getIsMounted() && mMountForce < kTol;
-    if (!rigidMount) {
-      const c2dSceneGraph* scene = mSceneGraph;
-      const bool sceneForce = scene && scene->getConstantForceActive();
-      const F32 mass = mPhysics.getMass();
-      if ((mPhysics.getConstantForceActive() || sceneForce) && !mPhysics.getImmovable() && std::fabs(mass) >= kTol &&
-          !mPhysics.getAtRest()) {
-        Point2F force = mPhysics.getConstantForce() * (mPhysics.getGraviticConstantForce() ? mass : 1.0f);
-        if (sceneForce) force += scene->getConstantForce() * (scene->getGraviticConstantForce() ? mass : 1.0f);
-        mPhysics.applyForce(force);
-      }
-      mPhysics.integrateForces(elapsed);
+  // Target callbacks wait until the body is done with this step.
+  holdBodyCallbacks();
+  const bool rigidMount = getIsMounted() && mMountForce < kTol;
+  if (!rigidMount) {
+    const c2dSceneGraph* scene = mSceneGraph;
+    const bool sceneForce = scene && scene->getConstantForceActive();
+    const F32 mass = mPhysics.getMass();
+    if ((mPhysics.getConstantForceActive() || sceneForce) && !mPhysics.getImmovable() && std::fabs(mass) >= kTol &&
+        !mPhysics.getAtRest()) {
+      Point2F force = mPhysics.getConstantForce() * (mPhysics.getGraviticConstantForce() ? mass : 1.0f);
+      if (sceneForce) force += scene->getConstantForce() * (scene->getGraviticConstantForce() ? mass : 1.0f);
+      mPhysics.applyForce(force);
     }
-    mPhysics.applyDamping(elapsed);
-    if (!mCollisionActiveSend || mCollisionSuppress)
-      mPhysics.updateSpatial(elapsed, false);
-    else
-      moveWithCollisions(elapsed, stats);
+    mPhysics.integrateForces(elapsed);
   }
+  mPhysics.applyDamping(elapsed);
+  if (!mCollisionActiveSend || mCollisionSuppress)
+    mPhysics.updateSpatial(elapsed, false);
+  else
+    moveWithCollisions(elapsed, stats);
+  // A collision callback may have deleted the object.
+  if (!self) return;
+  releaseBodyCallbacks();
   if (!self) return;
   updateSpatialConfig(false);
 }
 
-void c2dSceneObject::moveWithCollisions(F32 elapsed, c2dDebugStats&) {
-  // With no contact in the way the step runs up to the position target.
-  updateSpatialConfig(false);
-  mPhysics.updateSpatial(mPhysics.getPositionTargetTime(elapsed), false);
+void c2dSceneObject::moveWithCollisions(F32 elapsed, c2dDebugStats& stats) {
+  // At most this many rounds a tick, whatever the script asked for.
+  constexpr U32 kMaxRounds = 64;
+  SimObjectPtr<c2dSceneObject> self(this);
+  U32 max = std::clamp<U32>(mPhysics.getCollisionMaxIterations(), 1u, kMaxRounds);
+  if (S32(mPhysics.getCollisionMaxIterations()) < 1) max = 1;
+  if (mPhysics.getCollisionResponse() == c2dPhysics::RIGID_RESPONSE && max < 3) max = 3;
+  F32 t = elapsed;
+  U32 i = 0;
+  bool finalStep = false;
+  for (;;) {
+    updateSpatialConfig(false);
+    c2dCollisionStatus record;
+    const bool found = checkCollisions(mPhysics.getPositionTargetTime(t), record, stats);
+    if (!self) return;
+    if (!found || !record.handled || mPhysics.isStatic() || !mUsesPhysics) {
+      finalStep = true;
+      break;
+    }
+    if (!record.overlapped) {
+      mPhysics.updateSpatial(record.collisionTime, true);
+      t -= record.collisionTime;
+    } else if (max == 1) {
+      max = 2;
+    }
+    if (++i >= max || t <= 0.0f) break;
+  }
+  if (finalStep) {
+    const F32 target = mPhysics.getPositionTargetTime(t);
+    c2dCollisionStatus record;
+    checkCollisions(target, record, stats);
+    if (!self) return;
+    mPhysics.updateSpatial(target, false);
+    t = 0.0f;
+  }
+  mPhysics.updateSpatial(t, true);
+}
+
+bool c2dSceneObject::respondsPhysically(bool send) const {
+  if (!(send ? mCollisionPhysicsSend : mCollisionPhysicsReceive)) return false;
+  if (mPhysics.getAtRest()) return false;
+  if (getIsMounted() && mMountForce < kTol) return false;
+  if (mPhysics.getImmovable()) return false;
+  return std::fabs(mPhysics.getMass()) >= kTol;
+}
+
+bool c2dSceneObject::gatherCandidates(F32 time) {
+  mCandidates.clear();
+  if (!mSceneGraph || !mSceneGraph->getContainerReady()) return false;
+  RectF swept;
+  mSceneGraph->getContainer().findCollisionCandidates(
+      this, time,
+      [](c2dSceneObject* candidate, void* user) {
+        static_cast<Vector<c2dSceneObject*>*>(user)->push_back(candidate);
+      },
+      &mCandidates, swept);
+  mSwept = swept;
+  return !mCandidates.empty();
+}
+
+void c2dSceneObject::testCandidates(F32 time, c2dCollisionStatus& status, bool skipDeletePending) {
+  status.srcPhysics = &mPhysics;
+  status.srcObject = this;
+  for (c2dSceneObject* candidate : mCandidates) {
+    if (candidate->mCollisionSuppress || !candidate->mCollisionActiveReceive) continue;
+    if (skipDeletePending && candidate->getDeletePending()) continue;
+    status.dstObject = candidate;
+    for (c2dPhysics* body : candidate->getCollisionAreaList(mSwept)) {
+      status.dstPhysics = body;
+      if (c2dPhysics::calculateCollision(time, status)) mCollisionList.push_back(status);
+    }
+  }
+}
+
+bool c2dSceneObject::checkCollisions(F32 time, c2dCollisionStatus& status, c2dDebugStats& stats) {
+  SimObjectPtr<c2dSceneObject> self(this);
+  for (U32 round = 0;; round++) {
+    status.handled = false;
+    status.collided = false;
+    if (!gatherCandidates(time)) return false;
+    mCollisionList.clear();
+    stats.collisionCandidates += mCandidates.size();
+    c2dCollisionStatus probe = status;
+    testCandidates(time, probe, false);
+    mCandidates.clear();
+    if (!mCollisionPhysicsSend || mPhysics.getAtRest()) {
+      if (!mCollisionList.empty()) resolveCollisions(mCollisionList, stats);
+      if (self) mCollisionList.clear();
+      return false;
+    }
+    if (mCollisionList.empty()) return false;
+    U32 best = 0;
+    for (U32 k = 1; k < mCollisionList.size(); k++)
+      if (mCollisionList[k].collisionTime < mCollisionList[best].collisionTime) best = k;
+    status = mCollisionList[best];
+    mCollisionList.clear();
+    status.srcSolve = respondsPhysically(true);
+    status.dstSolve = status.dstObject && status.dstObject->respondsPhysically(false);
+    const bool rigidSrc = status.srcSolve && mPhysics.getCollisionResponse() == c2dPhysics::RIGID_RESPONSE;
+    const bool rigidDst = status.dstSolve && status.dstPhysics &&
+                          status.dstPhysics->getCollisionResponse() == c2dPhysics::RIGID_RESPONSE;
+    if ((!rigidSrc && !rigidDst) || status.overlapped || status.collisionTime != 0.0f) {
+      dispatchCollision(status, stats);
+      return true;
+    }
+    // A resting rigid contact: take out the approach and step off the surface.
+    c2dPhysics::respondClamp(rigidSrc, rigidDst, status, 0);
+    c2dPhysics::pushAlongNormal(status);
+    updateSpatialConfig(false);
+    if (round >= 1) return true;
+  }
+}
+
+namespace {
+// The object with this id when it is still the same one.
+c2dSceneObject* stillAlive(SimObjectId id, const c2dSceneObject* object) {
+  return object && Sim::findObject(id) == object ? const_cast<c2dSceneObject*>(object) : nullptr;
+}
+}  // namespace
+
+void c2dSceneObject::dispatchCollision(c2dCollisionStatus& status, c2dDebugStats& stats) {
+  SimObjectPtr<c2dSceneObject> self(this);
+  c2dSceneObject* dst = status.dstObject;
+  const SimObjectId dstId = dst ? dst->getId() : 0;
+  stats.contactPoints += status.contactCount;
+  if (mPhysics.getContactHistoryOn() && !status.overlapped &&
+      !Con::getBoolVariable("$pref::C2D::contactHistorySolvedOnly", true))
+    mPhysics.addContactHistory(status);
+  if (status.srcSolve || status.dstSolve) {
+    stats.collisionsHandled++;
+    c2dPhysics::resolveCollision(status);
+    if (!self) return;
+    dst = stillAlive(dstId, dst);
+    status.dstObject = dst;
+  }
+  if (mCollisionCallback) {
+    onCollision(status);
+    if (!self) return;
+    dst = stillAlive(dstId, dst);
+  }
+  if (dst && dst->mCollisionCallback && Con::getBoolVariable("$pref::C2D::dualCollisionCallbacks", true)) {
+    c2dCollisionStatus mirrored;
+    c2dPhysics::mirrorCollisionStatus(status, mirrored);
+    dst->onCollision(mirrored);
+    if (!self) return;
+    dst = stillAlive(dstId, dst);
+  }
+  notifyCollision(&status);
+  if (!self) return;
+  dst = stillAlive(dstId, dst);
+  if (dst) dst->notifyCollision(&status);
+}
+
+void c2dSceneObject::resolveCollisions(Vector<c2dCollisionStatus>& list, c2dDebugStats& stats) {
+  SimObjectPtr<c2dSceneObject> self(this);
+  // Walk a copy: a callback may cast again and refill the list.
+  mResolveList.clear();
+  for (const c2dCollisionStatus& r : list) mResolveList.push_back(r);
+  std::sort(mResolveList.begin(), mResolveList.end(),
+            [](const c2dCollisionStatus& a, const c2dCollisionStatus& b) { return a.collisionTime < b.collisionTime; });
+  mResolveIds.clear();
+  for (const c2dCollisionStatus& r : mResolveList) mResolveIds.push_back(r.dstObject ? r.dstObject->getId() : 0);
+  const U32 count = mResolveList.size();
+  for (U32 k = 0; k < count; k++) {
+    if (!self) return;
+    // A callback may also run this; the buffer is then someone else's.
+    if (k >= mResolveList.size()) return;
+    c2dCollisionStatus status = mResolveList[k];
+    c2dSceneObject* dst = stillAlive(mResolveIds[k], status.dstObject);
+    if (!dst) continue;
+    status.srcSolve = false;
+    status.dstSolve = dst->respondsPhysically(false);
+    stats.contactPoints += status.contactCount;
+    if (mPhysics.getContactHistoryOn() && !status.overlapped &&
+        !Con::getBoolVariable("$pref::C2D::contactHistorySolvedOnly", true))
+      mPhysics.addContactHistory(status);
+    if (status.dstSolve) {
+      stats.collisionsHandled += count;
+      c2dPhysics::resolveCollision(status);
+      if (!self) return;
+      dst = stillAlive(mResolveIds[k], dst);
+      status.dstObject = dst;
+    }
+    if (mCollisionCallback) {
+      onCollision(status);
+      if (!self) return;
+      dst = stillAlive(mResolveIds[k], dst);
+    }
+    if (dst && dst->mCollisionCallback && Con::getBoolVariable("$pref::C2D::dualCollisionCallbacks", true)) {
+      c2dCollisionStatus mirrored;
+      c2dPhysics::mirrorCollisionStatus(status, mirrored);
+      dst->onCollision(mirrored);
+      if (!self) return;
+      dst = stillAlive(mResolveIds[k], dst);
+    }
+    notifyCollision(&status);
+    if (!self) return;
+    dst = stillAlive(mResolveIds[k], dst);
+    if (dst) dst->notifyCollision(&status);
+  }
+}
+
+void c2dSceneObject::onCollision(const c2dCollisionStatus& status) {
+  if (!getNamespace()) return;
+  const std::string dstId = std::to_string(status.dstObject ? S32(status.dstObject->getId()) : 0);
+  const char* srcName = status.srcPhysics && status.srcPhysics->getDebugName() ? status.srcPhysics->getDebugName() : "";
+  const char* dstName = status.dstPhysics && status.dstPhysics->getDebugName() ? status.dstPhysics->getDebugName() : "";
+  char time[64], normal[128];
+  std::snprintf(time, sizeof(time), "%f", status.collisionTime);
+  std::snprintf(normal, sizeof(normal), "%f %f", status.collisionNormal.x, status.collisionNormal.y);
+  const std::string contactCount = std::to_string(status.contactCount);
+  // Large contacts overflow a fixed text: format them whole.
+  std::string contacts;
+  char one[96];
+  if (status.contactCount == 1 || status.contactCount == 2) {
+    for (S32 c = 0; c < status.contactCount; c++) {
+      std::snprintf(one, sizeof(one), c ? " %f %f" : "%f %f", status.srcContacts[c].x, status.srcContacts[c].y);
+      contacts += one;
+    }
+  }
+  // Copies: the callback may change the record's owners.
+  const std::string src(srcName), dstn(dstName);
+  Con::executef(this, 8, "onCollision", dstId.c_str(), src.c_str(), dstn.c_str(), time, normal, contactCount.c_str(),
+                contacts.c_str());
+}
+
+bool c2dSceneObject::castCollision(F32 time, c2dCollisionStatus& status) {
+  if (!mSceneGraph) return false;
+  status.collided = false;
+  if (!gatherCandidates(time)) return false;
+  mCollisionList.clear();
+  c2dCollisionStatus probe = status;
+  testCandidates(time, probe, true);
+  mCandidates.clear();
+  if (mCollisionList.empty()) return false;
+  U32 best = 0;
+  for (U32 k = 1; k < mCollisionList.size(); k++)
+    if (mCollisionList[k].collisionTime <= mCollisionList[best].collisionTime) best = k;
+  status = mCollisionList[best];
+  mCollisionList.clear();
+  return true;
+}
+
+bool c2dSceneObject::castCollisionList(F32 time) {
+  mCollisionList.clear();
+  if (!mSceneGraph) return false;
+  if (!gatherCandidates(time)) return false;
+  c2dCollisionStatus probe;
+  testCandidates(time, probe, false);
+  mCandidates.clear();
+  std::sort(mCollisionList.begin(), mCollisionList.end(),
+            [](const c2dCollisionStatus& a, const c2dCollisionStatus& b) { return a.collisionTime < b.collisionTime; });
+  return !mCollisionList.empty();
+}
+
+const char* c2dSceneObject::getCollisionPoly() {
+  const Vector<Point2F>& poly = mPhysics.getLocalCollisionPolygon();
+  const U32 size = 18 * poly.size() + 1;
+  char* buffer = Con::getReturnBuffer(size);
+  if (!buffer) {
+    Con::printf("c2dSceneObject::getCollisionPoly() - Unable to allocate buffer!");
+    return "";
+  }
+  buffer[0] = 0;
+  U32 used = 0;
+  for (U32 k = 0; k < poly.size(); k++) {
+    const S32 n = std::snprintf(buffer + used, size - used, "%0.5f %0.5f ", poly[k].x, poly[k].y);
+    if (n < 0 || U32(n) >= size - used) {
+      Con::warnf("c2dSceneObject::getCollisionPoly() - Error writing to buffer!");
+      break;
+    }
+    used += U32(n);
+  }
+  return buffer;
 }
 
 void c2dSceneObject::interpolateTick(F32 delta) {
