@@ -44,6 +44,9 @@ class ClockSource {
 };
 
 ClockSource& getSystemClock();
+// A clock moved only by the pacing waits (CORVEX_STEP_CLOCK=1), for runs whose
+// timing must not depend on the machine.
+ClockSource& getSteppedClock();
 ClockSource& getClockSource();
 // Installs `source` (null: back to the system clock) and restarts the frame
 // timer on it.

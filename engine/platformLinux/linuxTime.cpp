@@ -49,12 +49,41 @@ class SystemClock final : public Platform::ClockSource {
   S64 getWallClockSeconds() override { return S64(time(nullptr)); }
 };
 
+// Time that moves only by the pacing waits asked of it, so every main-loop
+// pass is exactly one frame interval whatever the machine's speed. Input is
+// still polled; the wall clock stays real.
+class SteppedClock final : public Platform::ClockSource {
+ public:
+  bool getCounterFrequency(S64& countsPerSecond) override {
+    countsPerSecond = 1000;
+    return true;
+  }
+  bool readCounter(S64& value) override {
+    value = mMs;
+    return true;
+  }
+  U32 getTickCount() override { return U32(mMs); }
+  void waitForInput(U32 ms) override {
+    LinuxEvents::waitForInput(0);
+    mMs += ms;
+  }
+  S64 getWallClockSeconds() override { return S64(time(nullptr)); }
+
+ private:
+  S64 mMs = 0;
+};
+
 }  // namespace
 
 namespace Platform {
 
 ClockSource& getSystemClock() {
   static SystemClock* clock = new SystemClock;
+  return *clock;
+}
+
+ClockSource& getSteppedClock() {
+  static SteppedClock* clock = new SteppedClock;
   return *clock;
 }
 

@@ -51,6 +51,8 @@ int main(int argc, char** argv) {
 
   if (!Game) return 1;
   installQuitSignals();
+  if (const char* step = getenv("CORVEX_STEP_CLOCK"); step && strcmp(step, "1") == 0)
+    Platform::setClockSource(&Platform::getSteppedClock());
 
   Platform::initFontRasterizer();
   if (!Game->mainInitialize(S32(args.size()), argvOut.data())) {
