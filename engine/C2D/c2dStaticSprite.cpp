@@ -1,0 +1,234 @@
+// The static sprite: one image-map frame over the object's render corners.
+#include "C2D/c2dStaticSprite.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "C2D/c2dFrameQuad.h"
+#include "C2D/c2dImageMapDatablock.h"
+#include "console/console.h"
+#include "console/consoleTypes.h"
+#include "console/simManager.h"
+#include "console/stringStack.h"
+#include "core/stringTable.h"
+#include "math/mathTypes.h"
+#include "platform/platformString.h"
+#include "qgl/glBinding.h"
+
+IMPLEMENT_CONOBJECT(c2dStaticSprite);
+
+namespace {
+
+const char* objectNameText(const SimObject* object) { return object->getName() ? object->getName() : ""; }
+
+}  // namespace
+
+c2dStaticSprite::c2dStaticSprite() = default;
+
+c2dStaticSprite::~c2dStaticSprite() { mImageMap.release(); }
+
+c2dImageMapDatablock* c2dStaticSprite::getImageMapDatablock() const {
+  c2dImageMapDatablock* map = mImageMap.get();
+  return map && map->getIsValid() ? map : nullptr;
+}
+
+void c2dStaticSprite::zeroTextureArea() { mTextureArea[0] = mTextureArea[1] = mTextureArea[2] = mTextureArea[3] = 0; }
+
+bool c2dStaticSprite::bindImageMap(const char* name, U32 frame, bool addFrameStart) {
+  if (!name) return false;
+  StringTableEntry interned = StringTable->insert(name);
+  if (interned == StringTable->EmptyString) return false;
+  c2dImageMapDatablock* map = nullptr;
+  if (!Sim::findObject(name, map) || !map->getIsValid()) {
+    Con::warnf("c2dStaticSprite::setImageMap() - c2dImageMapDatablock Datablock is invalid! (%s) (%s)", name,
+               objectNameText(this));
+    return false;
+  }
+  if (frame >= map->getFrameTotal()) {
+    Con::warnf("c2dStaticSprite::setImageMap() - Invalid Frame #%d for c2dImageMapDatablock Datablock! (%s) (%s)",
+               S32(frame), name, objectNameText(this));
+    return false;
+  }
+  mImageMapName = interned;
+  mImageMap.set(map);
+  calculateSourceRect();
+  mFrame = addFrameStart ? frame + U32(mMode7FrameStart) : frame;
+  return true;
+}
+
+bool c2dStaticSprite::setFrame(U32 frame) {
+  c2dImageMapDatablock* map = getImageMapDatablock();
+  if (!map) {
+    Con::warnf("c2dStaticSprite::setFrame() - Cannot set Frame without existing c2dImageMapDatablock Datablock!");
+    return false;
+  }
+  if (frame >= map->getFrameTotal()) return false;
+  mFrame = frame + U32(mMode7FrameStart);
+  return true;
+}
+
+void c2dStaticSprite::calculateSourceRect() {
+  c2dImageMapDatablock* map = getImageMapDatablock();
+  if (!map) {
+    zeroTextureArea();
+    mSourceRect = RectF();
+    return;
+  }
+  if (!mUseSourceRect) {
+    const TextureArea& area = map->getFrameTextureArea(0);
+    mTextureArea[0] = area.x;
+    mTextureArea[1] = area.y;
+    mTextureArea[2] = area.x2;
+    mTextureArea[3] = area.y2;
+    return;
+  }
+  if (mSourceRect.extent.x > 0 && mSourceRect.extent.y > 0) {
+    c2dSourceRectArea(*map, mSourceRect, mTextureArea);
+    return;
+  }
+  Con::warnf("c2dStaticSprite :: Invalid Source Rect (%s) Ignoring (no rendering will happen!)",
+             mImageMapName ? mImageMapName : "");
+  zeroTextureArea();
+}
+
+bool c2dStaticSprite::onAdd() {
+  if (!Parent::onAdd()) return false;
+  calculateSourceRect();
+  return true;
+}
+
+void c2dStaticSprite::copyTo(SimObject* object) {
+  if (auto* dest = dynamic_cast<c2dStaticSprite*>(object)) {
+    c2dImageMapDatablock* map = getImageMapDatablock();
+    dest->setImageMap(map ? map->getName() : nullptr, mFrame);
+  }
+  Parent::copyTo(object);
+}
+
+void c2dStaticSprite::renderObject(const RectF& viewArea, const RectF& clipRect) {
+  c2dImageMapDatablock* map = getImageMapDatablock();
+  if (!map || !isGLContextCurrent()) return;
+  glEnable(GL_TEXTURE_2D);
+  map->bindFrameTexture(mFrame);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  setBlendOptions();
+  if (!mUseSourceRect) {
+    // A stored frame past the end (the frame start added) shows the last one.
+    const TextureArea& area = map->getFrameTextureArea(mFrame);
+    mTextureArea[0] = area.x;
+    mTextureArea[1] = area.y;
+    mTextureArea[2] = area.x2;
+    mTextureArea[3] = area.y2;
+  }
+  {
+    c2dMode7Tilt tilt(*this);
+    c2dDrawFrameQuad(mWorldCorners, mTextureArea[0], mTextureArea[1], mTextureArea[2], mTextureArea[3]);
+  }
+  glDisable(GL_TEXTURE_2D);
+  Parent::renderObject(viewArea, clipRect);
+}
+
+// ---- persistent fields ------------------------------------------------------------
+
+struct c2dStaticSpriteFields {
+  static c2dStaticSprite* of(ConsoleObject* o) { return static_cast<c2dStaticSprite*>(o); }
+  static bool imageMap(ConsoleObject* o, const char* d) {
+    of(o)->setImageMap(d, of(o)->mFrame);
+    return false;
+  }
+  static bool frame(ConsoleObject* o, const char* d) {
+    of(o)->setFrame(U32(Platform::atoi(d)));
+    return false;
+  }
+  static const char* asIs(ConsoleObject*, const char* d) { return d; }
+};
+
+void c2dStaticSprite::initPersistFields() {
+  typedef c2dStaticSpriteFields F;
+  addProtectedField("imageMap", TypeString, Offset(mImageMapName, c2dStaticSprite), &F::imageMap, &F::asIs);
+  addProtectedField("frame", TypeS32, Offset(mFrame, c2dStaticSprite), &F::frame, &F::asIs);
+  addField("mUseSourceRect", TypeBool, Offset(mUseSourceRect, c2dStaticSprite));
+  addField("sourceRect", TypeRectF, Offset(mSourceRect, c2dStaticSprite));
+  Parent::initPersistFields();
+}
+
+// ---- script methods --------------------------------------------------------------
+
+// (imageMap [, frame]) binds the map; the frame is also the Mode7 frame start.
+ConsoleMethod(c2dStaticSprite, setImageMap, bool, 1, 2, "(imageMap [, frame])") {
+  const S32 frame = argc > 3 ? Platform::atoi(argv[3]) : 0;
+  object->setMode7FrameStart(frame);
+  // The frame start is this frame itself: store it once, not twice.
+  return object->bindImageMap(argv[2], U32(frame), false);
+}
+
+ConsoleMethod(c2dStaticSprite, setFrame, bool, 1, 1, "(frame)") {
+  return object->setFrame(U32(Platform::atoi(argv[2])));
+}
+
+ConsoleMethod(c2dStaticSprite, getImageMap, const char*, 0, 0, "() the image map's name, \"\" without one") {
+  c2dImageMapDatablock* map = object->getImageMapDatablock();
+  return map && map->getName() ? map->getName() : "";
+}
+
+ConsoleMethod(c2dStaticSprite, getFrame, S32, 0, 0, "() the stored frame") { return S32(object->getFrame()); }
+
+// Only the exact text "YES" turns the source rectangle on.
+ConsoleMethod(c2dStaticSprite, setUseSourceRect, void, 1, 1, "(\"YES\" or anything else)") {
+  if (std::strcmp(argv[2], "YES") == 0) {
+    object->setUseSourceRect(true);
+    object->calculateSourceRect();
+  } else {
+    object->setUseSourceRect(false);
+  }
+}
+
+ConsoleMethod(c2dStaticSprite, getUseSourceRect, const char*, 0, 0, "() \"YES\" or \"NO\"") {
+  return object->getUseSourceRect() ? "YES" : "NO";
+}
+
+ConsoleMethod(c2dStaticSprite, setSourceRect, void, 4, 4, "(x, y, width, height) in texels") {
+  object->setUseSourceRect(true);
+  object->setSourceRect(RectF(F32(Platform::atoi(argv[2])), F32(Platform::atoi(argv[3])),
+                              F32(Platform::atoi(argv[4])), F32(Platform::atoi(argv[5]))));
+  object->calculateSourceRect();
+}
+
+ConsoleMethod(c2dStaticSprite, setSpriteSourceRect, void, 1, 1, "(\"x y width height\")") {
+  const char* text = argv[2];
+  F32 x = 0, y = 0, w = 0, h = 0;
+  if (!*text || std::sscanf(text, "%g %g %g %g", &x, &y, &w, &h) != 4) {
+    Con::warnf("c2dStaticSprite - Not a valid source rect! Try x y width height");
+    return;
+  }
+  if (!(w > 0) || !(h > 0)) {
+    Con::warnf("c2dStaticSprite - Not a valid source rect! Try x y width height (must be valid aswell)");
+    return;
+  }
+  object->setSourceRect(RectF(x, y, w, h));
+  object->calculateSourceRect();
+}
+
+namespace {
+
+// Truncated toward zero, held inside the integer range.
+S32 truncatedText(F32 v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0f) return 2147483647;
+  if (v <= -2147483648.0f) return -2147483647 - 1;
+  return S32(v);
+}
+
+}  // namespace
+
+ConsoleMethod(c2dStaticSprite, getSpriteSourceRect, const char*, 0, 0, "() \"x y width height\", truncated") {
+  const RectF& r = object->getSourceRect();
+  char* buffer = Con::getReturnBuffer(64);
+  std::snprintf(buffer, 64, "%d %d %d %d", truncatedText(r.point.x), truncatedText(r.point.y),
+                truncatedText(r.extent.x), truncatedText(r.extent.y));
+  return buffer;
+}
+
+ConsoleMethod(c2dStaticSprite, setRotate3D, void, 1, 1, "(flag)") { object->setRotate3D(Platform::atob(argv[2])); }
+
+ConsoleMethod(c2dStaticSprite, getRotate3D, bool, 0, 0, "()") { return object->getRotate3D(); }
