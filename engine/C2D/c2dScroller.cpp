@@ -16,6 +16,7 @@
 #include "math/mathTypes.h"
 #include "platform/platformString.h"
 #include "qgl/glBinding.h"
+#include "qgl/gBitmap.h"
 
 IMPLEMENT_CONOBJECT(c2dScroller);
 
@@ -57,7 +58,16 @@ c2dScroller::c2dScroller() {
   }
 }
 
-c2dScroller::~c2dScroller() { mImageMap.release(); }
+c2dScroller::~c2dScroller() {
+  mImageMap.release();
+  resetObjectMap();
+}
+
+void c2dScroller::resetObjectMap() {
+  delete mMode7Scroller.objectMap;
+  mMode7Scroller.objectMap = nullptr;
+  mMode7Scroller.objectMapTried = false;
+}
 
 c2dImageMapDatablock* c2dScroller::getImageMapDatablock() const {
   c2dImageMapDatablock* map = mImageMap.get();

@@ -44,6 +44,17 @@ class c2dScroller : public c2dSceneObject {
   // work once an image map is set).
   void advanceScroll(F32 elapsed);
 
+  // The kart game's members: the track-space scroller this one shows and the
+  // objects colour map.
+  struct Mode7Scroller {
+    SimObjectPtr<c2dScroller> scrollerParent;
+    GBitmap* objectMap = nullptr;
+    // A failed load is tried again only after a reset.
+    bool objectMapTried = false;
+  };
+  Mode7Scroller& getMode7Scroller() { return mMode7Scroller; }
+  void resetObjectMap();
+
   c2dImageMapDatablock* getImageMapDatablock() const;
   F32 getRepeatX() const { return mRepeatX; }
   F32 getRepeatY() const { return mRepeatY; }
@@ -78,6 +89,5 @@ class c2dScroller : public c2dSceneObject {
   bool mUseSourceRect = false;
   F32 mSourceArea[4] = {0, 0, 0, 0};
   RectF mSourceRect;
-  // The kart game's object colour map.
-  [[maybe_unused]] GBitmap* mObjectMap = nullptr;
+  Mode7Scroller mMode7Scroller;
 };

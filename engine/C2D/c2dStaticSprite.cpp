@@ -14,6 +14,7 @@
 #include "math/mathTypes.h"
 #include "platform/platformString.h"
 #include "qgl/glBinding.h"
+#include "qgl/gBitmap.h"
 
 IMPLEMENT_CONOBJECT(c2dStaticSprite);
 
@@ -25,7 +26,16 @@ const char* objectNameText(const SimObject* object) { return object->getName() ?
 
 c2dStaticSprite::c2dStaticSprite() = default;
 
-c2dStaticSprite::~c2dStaticSprite() { mImageMap.release(); }
+c2dStaticSprite::~c2dStaticSprite() {
+  mImageMap.release();
+  resetTerrainMap();
+}
+
+void c2dStaticSprite::resetTerrainMap() {
+  delete mMode7Sprite.terrainMap;
+  mMode7Sprite.terrainMap = nullptr;
+  mMode7Sprite.terrainMapTried = false;
+}
 
 c2dImageMapDatablock* c2dStaticSprite::getImageMapDatablock() const {
   c2dImageMapDatablock* map = mImageMap.get();

@@ -39,6 +39,24 @@ class c2dStaticSprite : public c2dSceneObject {
   const F32* getTextureArea() const { return mTextureArea; }
   bool getRotate3D() const { return mRotate3D; }
   void setRotate3D(bool on) { mRotate3D = on; }
+  // The kart game's members: the track-space sprite this one shows, the
+  // direction-frame selection's settings and the terrain colour map.
+  struct Mode7Sprite {
+    SimObjectPtr<c2dStaticSprite> spriteParent;
+    S32 mode7RotationOffset = 0;
+    S32 directionStep = 1;
+    S32 directionFrames = 50;
+    S32 frameStep = 0;
+    bool directionPingPong = false;
+    S32 frameCounter = 0;
+    bool counterToggle = false;
+    GBitmap* terrainMap = nullptr;
+    // A failed load is tried again only after a reset.
+    bool terrainMapTried = false;
+  };
+  Mode7Sprite& getMode7Sprite() { return mMode7Sprite; }
+  void resetTerrainMap();
+
   S32 getMode7FrameStart() const { return mMode7FrameStart; }
   void setMode7FrameStart(S32 start) { mMode7FrameStart = start; }
 
@@ -57,13 +75,5 @@ class c2dStaticSprite : public c2dSceneObject {
   // beside rotate3D and the frame start.
   bool mRotate3D = false;
   S32 mMode7FrameStart = 0;
-  [[maybe_unused]] c2dStaticSprite* mMode7Parent = nullptr;
-  [[maybe_unused]] S32 mMode7RotationOffset = 0;
-  [[maybe_unused]] S32 mPingPongCounter = 0;
-  [[maybe_unused]] S32 mFrameAlignment = 0;
-  [[maybe_unused]] S32 mDirectionStep = 1;
-  [[maybe_unused]] S32 mDirectionFrames = 50;
-  [[maybe_unused]] bool mMode7PingPong = false;
-  [[maybe_unused]] bool mPingPongToggle = false;
-  [[maybe_unused]] GBitmap* mTerrainMap = nullptr;
+  Mode7Sprite mMode7Sprite;
 };
