@@ -132,6 +132,7 @@ ConsoleMethod(c2dStaticSprite, getGroundType, const char*, 3, 3, "(track, mirror
     Con::printf(mirror ? "Loading (mirror) %s" : "Loading %s", path.c_str());
     s.terrainMap = GBitmap::load(path.c_str());
     s.terrainMapTried = true;
+    if (!s.terrainMap) Con::errorf("getGroundType: could not load %s", path.c_str());
   }
   if (!s.terrainMap) return "";
   S32 px, py;
@@ -154,6 +155,7 @@ ConsoleMethod(c2dScroller, getObjectType, const char*, 4, 4, "(track, x, y, aren
     Con::printf("Loading %s", path.c_str());
     s.objectMap = GBitmap::load(path.c_str());
     s.objectMapTried = true;
+    if (!s.objectMap) Con::errorf("getObjectType: could not load %s", path.c_str());
   }
   if (!s.objectMap) return "";
   const S32 x = Platform::atoi(argv[3]);
