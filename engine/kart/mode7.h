@@ -6,11 +6,11 @@
 #include <array>
 
 #include "C2D/c2dSceneObject.h"
+#include "C2D/c2dStaticSprite.h"
 #include "core/iTickable.h"
 
 class ColorI;
 class c2dScroller;
-class c2dStaticSprite;
 
 class Mode7Window {
  public:
@@ -74,6 +74,16 @@ namespace KartGame {
 void placeOnGround(c2dSceneObject* object);
 // Picks a rotate3D sprite's frame from the viewing angle.
 void selectDirectionFrame(c2dStaticSprite* sprite);
+// The selection's arithmetic: the frame index (before the frame start) and
+// flip for camera C, parent P; steps the sprite's counters. Not set when
+// the angle or the frame count leaves nothing to pick.
+struct DirectionFrame {
+  bool set = false;
+  S32 frame = 0;
+  bool flipX = false;
+};
+DirectionFrame directionFrame(const Point2F& C, const Point2F& P, const Point2F& groundSize, F32 cameraRotation,
+                              F32 parentRotation, c2dStaticSprite::Mode7Sprite& settings);
 
 // Track colour maps: the terrain pixel under a track position, and the
 // colour tables' answers.

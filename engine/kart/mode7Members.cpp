@@ -30,19 +30,15 @@ void placeOnGround(c2dSceneObject* object) {
   object->setPosition(placed);
 }
 
-void selectDirectionFrame(c2dStaticSprite* sprite) {
-  c2dStaticSprite::Mode7Sprite& s = sprite->getMode7Sprite();
-  c2dStaticSprite* parent = s.spriteParent;
-  if (!parent) return;
-  const c2dSceneObject::Mode7Block& m = sprite->getMode7();
-  const Point2F C = m.cameraPosition;
-  const Point2F P = parent->getPhysics().getPosition();
-  const F32 g = length(m.groundSize);
+DirectionFrame directionFrame(const Point2F& C, const Point2F& P, const Point2F& groundSize, F32 cameraRotation,
+                              F32 parentRotation, c2dStaticSprite::Mode7Sprite& s) {
+  DirectionFrame out;
+  const F32 g = length(groundSize);
   const F32 k = (length(C) * length(P)) / (g * g);
   const F32 h = F32(std::atan2(F64(C.x - P.x), F64(C.y - P.y)) * 180.0 / Pi);
-  F32 a = h * k - m.cameraRotation + parent->getPhysics().getRotation();
+  F32 a = h * k - cameraRotation + parentRotation;
   // h × k can reach hundreds of degrees: one correction is not always enough.
-  if (!std::isfinite(a)) return;
+  if (!std::isfinite(a)) return out;
   if (a < 0.0f || a >= 360.0f) {
     a = std::fmod(a, 360.0f);
     if (a < 0.0f) a += 360.0f;
@@ -50,31 +46,39 @@ void selectDirectionFrame(c2dStaticSprite* sprite) {
   }
   if (s.directionStep == 0) s.directionStep = 1;
   const S32 q = s.directionFrames / s.directionStep;
-  if (q == 0) return;
+  if (q == 0) return out;
   const F32 v = a / (180.0f / F32(q));
-  F64 rounded = v > 0.0f ? std::floor(F64(v) + 0.5) : std::ceil(F64(v) - 0.5);
+  const F64 rounded = v > 0.0f ? std::floor(F64(v) + 0.5) : std::ceil(F64(v) - 0.5);
   S32 i = S32(F64(s.directionStep) * rounded);
   if (s.frameStep != 0 && i % s.frameStep != 0) i = i + s.frameStep - i % s.frameStep;
-  if (a > 180.0f) {
-    sprite->setFlip(true, false);
-    i = 2 * s.directionFrames - i;
-  } else {
-    sprite->setFlip(false, false);
-  }
+  out.flipX = a > 180.0f;
+  if (out.flipX) i = 2 * s.directionFrames - i;
   if (s.counterToggle) s.frameCounter += 1;
   s.counterToggle = !s.counterToggle;
   if (i > s.directionFrames - s.directionStep) i = s.directionFrames - s.directionStep;
   if (s.directionPingPong) {
     // A lowered step could leave the counter beyond it: reset at or past.
     if (s.frameCounter >= 2 * s.directionStep) s.frameCounter = 0;
-    const S32 e =
-        s.frameCounter >= s.directionStep ? 2 * s.directionStep - s.frameCounter - 1 : s.frameCounter;
-    sprite->setFrame(U32(i + e));
-    Con::printf("%d: %d", S32(sprite->getId()), i + e);
+    out.frame = i + (s.frameCounter >= s.directionStep ? 2 * s.directionStep - s.frameCounter - 1 : s.frameCounter);
   } else {
     if (s.frameCounter >= s.directionStep) s.frameCounter = 0;
-    sprite->setFrame(U32(i + s.frameCounter));
+    out.frame = i + s.frameCounter;
   }
+  out.set = true;
+  return out;
+}
+
+void selectDirectionFrame(c2dStaticSprite* sprite) {
+  c2dStaticSprite::Mode7Sprite& s = sprite->getMode7Sprite();
+  c2dStaticSprite* parent = s.spriteParent;
+  if (!parent) return;
+  const c2dSceneObject::Mode7Block& m = sprite->getMode7();
+  const DirectionFrame d = directionFrame(m.cameraPosition, parent->getPhysics().getPosition(), m.groundSize,
+                                          m.cameraRotation, parent->getPhysics().getRotation(), s);
+  if (!d.set) return;
+  sprite->setFlip(d.flipX, false);
+  sprite->setFrame(U32(d.frame));
+  if (s.directionPingPong) Con::printf("%d: %d", S32(sprite->getId()), d.frame);
 }
 
 }  // namespace KartGame
