@@ -1,7 +1,8 @@
 // Skidlark HD example project: root script.
-// Opens the game window with its first screen (a title, a menu panel and a
-// footer that follow the window's size), turns on the console window on a
-// terminal, and quits when Escape is pressed in the game window.
+// Opens the game window with its first screen (a title, a menu panel, a
+// road scrolling under a kart and a footer that follow the window's size),
+// turns on the console window on a terminal, and quits when Escape is
+// pressed in the game window.
 echo(getVersionString());
 
 // Pace the main loop at about 60 passes a second instead of spinning.
@@ -85,6 +86,38 @@ new GuiControlProfile(SkidlarkSmallTextProfile)
 };
 
 // ---------------------------------------------------------------------------
+// The scene on the first screen: a road scrolling past under a kart, in a
+// strip above the footer.
+datablock c2dImageMapDatablock(RoadImageMap)
+{
+   imageName = "pictures/road";
+   imageMode = FULL;
+};
+datablock c2dImageMapDatablock(KartImageMap)
+{
+   imageName = "pictures/kart";
+   imageMode = FULL;
+};
+
+new c2dSceneGraph(MainScreenScene);
+new c2dScroller(MainScreenRoad)
+{
+   scenegraph = MainScreenScene;
+   Position = "400 64";
+   Size = "800 128";
+   imageMap = RoadImageMap;
+   repeatX = 6.25;
+   scrollX = -160;
+};
+new c2dStaticSprite(MainScreenKart)
+{
+   scenegraph = MainScreenScene;
+   Position = "400 56";
+   Size = "128 64";
+};
+MainScreenKart.setImageMap(KartImageMap);
+
+// ---------------------------------------------------------------------------
 // The first screen. It is laid out for 800 x 600; the sizing rules keep the
 // title across the top, the panel in the middle and the footer at the bottom
 // whatever the window's size.
@@ -95,6 +128,15 @@ new GuiControl(MainScreen)
    vertSizing = "height";
    position = "0 0";
    extent = "800 600";
+
+   new c2dSceneWindow(MainScreenView)
+   {
+      profile = "SkidlarkScreenProfile";
+      horizSizing = "width";
+      vertSizing = "top";
+      position = "0 420";
+      extent = "800 128";
+   };
 
    new GuiTextCtrl(MainScreenTitle)
    {
@@ -155,6 +197,8 @@ if ($haveCanvas)
 {
    Canvas.setProfile(SkidlarkBackgroundProfile);
    Canvas.setContent(MainScreen);
+   MainScreenView.setSceneGraph(MainScreenScene);
+   MainScreenView.setCurrentCameraArea("0 0 800 128");
    echo("The first screen is up.");
 }
 // The music plays on the first screen.

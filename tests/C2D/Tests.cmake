@@ -13,3 +13,8 @@ endif()
 
 # The collision overlays drawn on a real GL context: each case on its own Xvfb server.
 corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/C2D/c2dCollisionXvfbTest.cpp C2DCollisionUnderX 640x480 120)
+
+# Static sprites, scrollers and chunked sprites drawn by the real skidlark:
+# each case on its own Xvfb server.
+corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/C2D/c2dSpritesXvfbTest.cpp C2DSpritesProgram 1024x768 180)
+corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/C2D/c2dSpritesX11Test.cpp C2DSpritesX11 640x480 180)

@@ -310,6 +310,12 @@ TEST(CanvasProgram, ExampleGameShowsItsScreenAndQuitsOnEscape) {
   // The background (the canvas's colour) and the menu panel in the middle.
   EXPECT_TRUE(game.waitForPixel(5, 5, "#182858")) << game.pixel(5, 5);
   EXPECT_TRUE(game.waitForPixel(400, 215, "#2C4896")) << game.pixel(400, 215);
+  // The scene strip: the kart's body over the road, whose kerb scrolls by
+  // in red and white.
+  EXPECT_TRUE(game.waitForPixel(400, 480, "#DC3232")) << game.pixel(400, 480);
+  EXPECT_TRUE(game.waitForPixel(5, 500, "#464A52")) << game.pixel(5, 500);
+  EXPECT_TRUE(game.waitForPixel(50, 425, "#C82828")) << game.pixel(50, 425);
+  EXPECT_TRUE(game.waitForPixel(50, 425, "#F0F0F0")) << game.pixel(50, 425);
 
   // The panel stays in the middle of a larger window (one that still fits
   // the 1024 x 768 screen, so that all of it can be grabbed).

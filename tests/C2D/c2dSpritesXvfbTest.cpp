@@ -1,0 +1,268 @@
+// Static sprites, scrollers and chunked sprites drawn by the real skidlark
+// in a window on the test's own X server (tests/C2D/Tests.cmake runs each
+// case on a fresh Xvfb), the window grabbed with ImageMagick. Pictures come
+// from tests/scripts/files/sprites/make-pictures.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gui/canvas/skidlarkUnderX.h"
+
+namespace c2dSpritesXvfbTest {
+
+using corvex::test::SkidlarkUnderX;
+
+// The window shows the world from (0, 0) to (640, 480): one unit a pixel.
+const char* const kPrelude = R"(
+function onExit() {}
+$pref::Video::windowedRes = "640 480 32";
+$pref::Video::displayDevice = "OpenGL";
+function resetCanvas() { if (isObject(Canvas)) Canvas.repaint(); }
+createCanvas("Sprites Under X");
+new GuiControlProfile(BlackProfile) { opaque = true; fillColor = "0 0 0 255"; };
+new c2dSceneGraph(World);
+new c2dSceneWindow(Win) { profile = BlackProfile; position = "0 0"; extent = "640 480"; };
+Win.setSceneGraph(World);
+Win.setCurrentCameraArea("0 0 640 480");
+Canvas.setContent(Win);
+function ready() { echo("picture ready"); }
+function sprite(%name, %x, %y, %w, %h) {
+  return new c2dStaticSprite(%name) { scenegraph = World; Position = %x SPC %y; Size = %w SPC %h; };
+}
+)";
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+  std::string at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return "";
+    const unsigned char* p = &rgb[(size_t(y) * width + x) * 3];
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02X%02X%02X", p[0], p[1], p[2]);
+    return text;
+  }
+};
+
+class SpriteRun {
+ public:
+  explicit SpriteRun(const std::string& body) {
+    mTree = corvex::test::makeTempDir("spritetree");
+    corvex::test::runCommand("cp " CORVEX_SOURCE_DIR "/tests/scripts/files/sprites/*.png '" + mTree + "/'");
+    std::ofstream(mTree + "/main.cs") << kPrelude << body << "\nschedule(700, 0, \"ready\");\n";
+    mGame = std::make_unique<SkidlarkUnderX>(mTree);
+  }
+  ~SpriteRun() { corvex::test::removeTree(mTree); }
+
+  // Waits for the scene to be drawn and grabs the whole window.
+  bool grab(Picture& picture, const char* marker = "picture ready") {
+    if (!mGame->started() || !mGame->waitFor(marker)) return false;
+    if (mGame->findWindow("Sprites Under X").empty()) return false;
+    const std::string file = mTree + "/grab.ppm";
+    // Two frames after the marker, so the grab sees a swapped picture.
+    corvex::test::runCommand("sleep 0.3; import -window " + mGame->window() + " -depth 8 ppm:'" + file + "'");
+    std::ifstream in(file, std::ios::binary);
+    std::string magic;
+    int maxValue = 0;
+    in >> magic >> picture.width >> picture.height >> maxValue;
+    in.get();
+    if (magic != "P6" || maxValue != 255 || picture.width <= 0 || picture.height <= 0) return false;
+    picture.rgb.resize(size_t(picture.width) * picture.height * 3);
+    in.read(reinterpret_cast<char*>(picture.rgb.data()), std::streamsize(picture.rgb.size()));
+    return bool(in);
+  }
+  std::string output() const { return mGame->output(); }
+
+ private:
+  std::string mTree;
+  std::unique_ptr<SkidlarkUnderX> mGame;
+};
+
+// Each (x, y) of the picture near the colour.
+struct Expect {
+  int x, y;
+  const char* colour;
+};
+
+void expectColours(const Picture& picture, const std::vector<Expect>& table, int tolerance = 3) {
+  for (const Expect& e : table)
+    EXPECT_TRUE(SkidlarkUnderX::near(picture.at(e.x, e.y), e.colour, tolerance))
+        << "at " << e.x << "," << e.y << ": " << picture.at(e.x, e.y) << ", expected " << e.colour;
+}
+
+const char* const kRed = "#FF0000";
+const char* const kGreen = "#00FF00";
+const char* const kBlue = "#0000FF";
+const char* const kYellow = "#FFFF00";
+const char* const kWhite = "#FFFFFF";
+const char* const kBlack = "#000000";
+const char* const kMagenta = "#FF00FF";
+const char* const kCyan = "#00FFFF";
+
+TEST(C2DSpritesProgram, StaticSpritesShowFramesSourceRectsFlipsAndBlendColour) {
+  CANVAS_NEEDS_DISPLAY();
+  SpriteRun run(R"(
+datablock c2dImageMapDatablock(CellsMap) {
+  imageName = "cells"; imageMode = CELL; cellWidth = 16; cellHeight = 16; filterMode = NONE;
+};
+datablock c2dImageMapDatablock(QuartersMap) {
+  imageName = "quarters"; imageMode = FULL; filterMode = NONE; filterPad = false;
+};
+sprite(First, 40, 40, 32, 32).setImageMap(CellsMap, 0);
+sprite(Second, 100, 40, 32, 32).setImageMap(CellsMap);
+Second.setFrame(1);
+// Frame start 2 and frame 3: stored 5, past the last frame, which is drawn.
+sprite(Beyond, 160, 40, 32, 32).setImageMap(CellsMap, 2);
+echo("setFrame(3): ", Beyond.setFrame(3), " stored ", Beyond.getFrame());
+sprite(Source, 40, 120, 64, 64).setImageMap(QuartersMap);
+Source.setSourceRect(32, 0, 32, 32);
+sprite(Whole, 120, 120, 64, 64).setImageMap(QuartersMap);
+sprite(FlippedX, 200, 120, 64, 64).setImageMap(QuartersMap);
+FlippedX.FlipX = true;
+sprite(FlippedXY, 280, 120, 64, 64).setImageMap(QuartersMap);
+FlippedXY.FlipX = true;
+FlippedXY.FlipY = true;
+sprite(Tinted, 360, 120, 64, 64).setImageMap(QuartersMap);
+Tinted.BlendColor = "1 0.5 0 1";
+)");
+  Picture p;
+  ASSERT_TRUE(run.grab(p)) << run.output();
+  EXPECT_NE(run.output().find("setFrame(3): 1 stored 5"), std::string::npos) << run.output();
+  expectColours(p, {
+                       {40, 40, kRed},     {26, 26, kRed},      {53, 53, kRed},     {20, 40, kBlack},
+                       {100, 40, kGreen},  {160, 40, kYellow},  {30, 110, kGreen},  {50, 130, kGreen},
+                       {100, 100, kRed},   {140, 100, kGreen},  {100, 140, kBlue},  {140, 140, kWhite},
+                       {180, 100, kGreen}, {220, 100, kRed},    {180, 140, kWhite}, {220, 140, kBlue},
+                       {260, 100, kWhite}, {300, 140, kRed},    {340, 100, "#FF0000"},
+                       {380, 140, "#FF8000"}, {380, 100, "#008000"},
+                   });
+}
+
+TEST(C2DSpritesProgram, SmoothFramesKeepTheirNeighboursOutOfTheirEdges) {
+  CANVAS_NEEDS_DISPLAY();
+  SpriteRun run(R"(
+datablock c2dImageMapDatablock(SmoothCells) {
+  imageName = "cells"; imageMode = CELL; cellWidth = 16; cellHeight = 16; filterMode = SMOOTH;
+};
+for (%f = 0; %f < 4; %f++) sprite("Big" @ %f, 90 + 150 * %f, 240, 128, 128).setImageMap(SmoothCells, %f);
+)");
+  Picture p;
+  ASSERT_TRUE(run.grab(p)) << run.output();
+  const char* colours[4] = {kRed, kGreen, kBlue, kYellow};
+  for (int f = 0; f < 4; ++f) {
+    const int x0 = 90 + 150 * f - 64, y0 = 240 - 64;
+    // The outermost pixels of each side and the corners show the frame alone.
+    expectColours(p, {{x0, y0, colours[f]},
+                      {x0 + 127, y0, colours[f]},
+                      {x0, y0 + 127, colours[f]},
+                      {x0 + 127, y0 + 127, colours[f]},
+                      {x0 + 64, y0, colours[f]},
+                      {x0, y0 + 64, colours[f]},
+                      {x0 + 127, y0 + 64, colours[f]},
+                      {x0 + 64, y0 + 127, colours[f]}},
+                  1);
+  }
+}
+
+TEST(C2DSpritesProgram, PicturesReturnAfterTheDisplayDeviceIsActivatedAgain) {
+  CANVAS_NEEDS_DISPLAY();
+  SpriteRun run(R"(
+datablock c2dImageMapDatablock(CellsMap) {
+  imageName = "cells"; imageMode = CELL; cellWidth = 16; cellHeight = 16; filterMode = NONE;
+};
+sprite(Shown, 100, 100, 64, 64).setImageMap(CellsMap, 2);
+function again() {
+  echo("setDisplayDevice: ", setDisplayDevice("OpenGL", 640, 480, 32, false));
+  Win.setCurrentCameraArea("0 0 640 480");
+  schedule(700, 0, "echo", "again ready");
+}
+schedule(300, 0, "again");
+)");
+  Picture p;
+  ASSERT_TRUE(run.grab(p, "again ready")) << run.output();
+  EXPECT_NE(run.output().find("setDisplayDevice: 1"), std::string::npos) << run.output();
+  expectColours(p, {{100, 100, kBlue}, {75, 75, kBlue}, {20, 20, kBlack}});
+}
+
+// A scroller repeated twice, then moved for 25 ticks of 16 ms at 40 units a
+// second on a 128-wide object with repeat 2: 0.25 of a repeat, a quarter of
+// 64 pixels. A 48 x 48 source (inset on its 64 x 64 page) repeated twice.
+TEST(C2DSpritesProgram, ScrollersRepeatMoveAndSkipThePageFill) {
+  CANVAS_NEEDS_DISPLAY();
+  SpriteRun run(R"(
+$timeAdvance = 16;
+datablock c2dImageMapDatablock(Halves32) {
+  imageName = "halves32"; imageMode = FULL; filterMode = NONE; filterPad = false;
+};
+datablock c2dImageMapDatablock(Halves48) { imageName = "halves48"; imageMode = FULL; filterMode = NONE; };
+echo("48 page: ", Halves48.getTexturePageSize(0), ", frame ", Halves48.getFrameSize(0));
+new c2dScroller(Still) { scenegraph = World; Position = "64 40"; Size = "128 32"; imageMap = Halves32; repeatX = 2; };
+new c2dScroller(Moving) { scenegraph = World; Position = "64 100"; Size = "128 32"; imageMap = Halves32; repeatX = 2; };
+new c2dScroller(Wide) { scenegraph = World; Position = "96 200"; Size = "192 48"; imageMap = Halves48; repeatX = 2; };
+World.UseUpdateCallback = true;
+$ticks = -1;
+function World::onUpdateSceneTick(%this) {
+  $ticks++;
+  if ($ticks == 0) Moving.setScroll(40, 0);
+  if ($ticks == 25) {
+    Moving.setScroll(0, 0);
+    echo("offset after 25 ticks: ", Moving.getScrollPositionX());
+    schedule(500, 0, "echo", "scrolled ready");
+  }
+}
+)");
+  Picture p;
+  ASSERT_TRUE(run.grab(p, "scrolled ready")) << run.output();
+  EXPECT_NE(run.output().find("48 page: 64 64, frame 48 48"), std::string::npos) << run.output();
+  EXPECT_NE(run.output().find("offset after 25 ticks: 0.25"), std::string::npos) << run.output();
+  // Two copies: magenta and cyan halves of 32 pixels each.
+  expectColours(p, {{2, 40, kMagenta}, {29, 40, kMagenta}, {34, 40, kCyan}, {61, 40, kCyan},
+                    {66, 40, kMagenta}, {93, 40, kMagenta}, {98, 40, kCyan}, {125, 40, kCyan}, {130, 40, kBlack}});
+  // Moved left by 16 pixels.
+  expectColours(p, {{2, 100, kMagenta}, {13, 100, kMagenta}, {18, 100, kCyan}, {45, 100, kCyan},
+                    {50, 100, kMagenta}, {77, 100, kMagenta}, {82, 100, kCyan}, {109, 100, kCyan},
+                    {114, 100, kMagenta}, {125, 100, kMagenta}});
+  // Two whole 96-pixel copies and no white page fill.
+  expectColours(p, {{2, 200, kMagenta}, {45, 200, kMagenta}, {50, 200, kCyan}, {93, 200, kCyan},
+                    {98, 200, kMagenta}, {141, 200, kMagenta}, {146, 200, kCyan}, {189, 200, kCyan},
+                    {50, 178, kCyan}, {50, 222, kCyan}});
+}
+
+// 600 x 300: tiles of 256 with a last column of 88 and a last row of 44.
+TEST(C2DSpritesProgram, ChunkedImageShowsItsTileSeamsInPlaceOnceAndRepeated) {
+  CANVAS_NEEDS_DISPLAY();
+  SpriteRun run(R"(
+datablock c2dChunkedImageDatablock(Big) { imageName = "big600x300"; };
+new c2dChunkedSprite(Once) { scenegraph = World; Position = "320 160"; Size = "600 300"; };
+echo("setChunkedImage: ", Once.setChunkedImage(Big));
+)");
+  Picture p;
+  ASSERT_TRUE(run.grab(p)) << run.output();
+  EXPECT_NE(run.output().find("setChunkedImage: 1"), std::string::npos) << run.output();
+  // The image spans (20, 10) to (620, 310).
+  expectColours(p, {{24, 14, kRed},      {272, 14, kRed},     {279, 14, kGreen}, {528, 14, kGreen},
+                    {535, 14, kBlue},    {616, 14, kBlue},    {24, 262, kRed},   {24, 269, kYellow},
+                    {300, 306, kCyan},   {600, 306, kMagenta}, {624, 14, kBlack}, {24, 314, kBlack}});
+}
+
+TEST(C2DSpritesProgram, ChunkedImageRepeatedTwiceAcross) {
+  CANVAS_NEEDS_DISPLAY();
+  SpriteRun run(R"(
+datablock c2dChunkedImageDatablock(Big) { imageName = "big600x300"; };
+new c2dChunkedSprite(Twice) { scenegraph = World; Position = "320 160"; Size = "600 300"; };
+Twice.setChunkedImage(Big);
+Twice.setRepeat("2 1");
+)");
+  Picture p;
+  ASSERT_TRUE(run.grab(p)) << run.output();
+  // Each copy is 300 wide: seams at 128 and 256 within it.
+  expectColours(p, {{24, 14, kRed},     {144, 14, kRed},     {152, 14, kGreen},  {272, 14, kGreen},
+                    {280, 14, kBlue},   {316, 14, kBlue},    {324, 14, kRed},    {452, 14, kGreen},
+                    {580, 14, kBlue},   {24, 306, kYellow},  {324, 306, kYellow}});
+}
+
+}  // namespace c2dSpritesXvfbTest
