@@ -7,7 +7,6 @@
 #include "C2D/c2dSceneGraph.h"
 #include "console/console.h"
 #include "console/simManager.h"
-#include "core/bitStream.h"
 #include "core/memStream.h"
 #include "core/stringTable.h"
 #include "fuzzTarget.h"
@@ -31,7 +30,9 @@ FUZZ_TARGET(sceneFile) {
   if (!ok) {
     if (scene->getSceneObjectCount() != 0) std::abort();
   } else {
-    InfiniteBitStream out;
+    // Old bodies grow by a few bytes each when written in the newest version.
+    std::string written(bytes.size() * 2 + 4096, '\0');
+    MemStream out(U32(written.size()), written.data());
     if (!scene->saveStream(out, c2dSceneGraph::raiseSaveKey(), 1)) std::abort();
     out.setPosition(0);
     auto* again = new c2dSceneGraph;

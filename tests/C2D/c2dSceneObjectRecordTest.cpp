@@ -101,13 +101,10 @@ class C2DRecords : public SimTest {
   std::string path(const char* name) const { return mDir + "/" + name; }
   // The record chain of an object under a fresh key.
   static std::string record(c2dSceneObject* object) {
-    InfiniteBitStream stream;
+    std::string buffer(4096, '\0');
+    MemStream stream(U32(buffer.size()), buffer.data());
     EXPECT_TRUE(object->saveStream(stream, c2dSceneGraph::raiseSaveKey(), 1));
-    const U32 size = stream.getPosition();
-    std::string out(size, '\0');
-    stream.setPosition(0);
-    stream.read(size, out.data());
-    return out;
+    return buffer.substr(0, stream.getPosition());
   }
 
   ITickable::TickState mState;
@@ -123,7 +120,8 @@ TEST_F(C2DRecords, OneSaveKeyWritesOnceAndChainsDerivedRecords) {
   auto* scene = own<c2dSceneGraph>();
   auto* kind = inScene<c2dRecordTestKind>(scene);
   kind->mValue = 0xABCD;
-  InfiniteBitStream stream;
+  std::string buffer(4096, '\0');
+  MemStream stream(U32(buffer.size()), buffer.data());
   const U32 key = c2dSceneGraph::raiseSaveKey();
   ASSERT_TRUE(kind->saveStream(stream, key, 7));
   const U32 once = stream.getPosition();
@@ -133,9 +131,7 @@ TEST_F(C2DRecords, OneSaveKeyWritesOnceAndChainsDerivedRecords) {
   EXPECT_EQ(stream.getPosition(), 2 * once);
 
   // Reference id, "2DSO", 12, ..., then "2DRK", 1 and the value.
-  std::string bytes(once, '\0');
-  stream.setPosition(0);
-  stream.read(once, bytes.data());
+  const std::string bytes = buffer.substr(0, once);
   EXPECT_EQ(bytes.substr(4, 4), "2DSO");
   EXPECT_EQ(bytes[0], 7);
   EXPECT_EQ(bytes.substr(once - 12, 4), "2DRK");
