@@ -213,6 +213,17 @@ void c2dSceneGraph::unlinkFromRing(c2dSceneObject* object) {
   }
 }
 
+void c2dSceneGraph::moveAfterInRing(c2dSceneObject* object, c2dSceneObject* after) {
+  if (!object || !after || object == after || object->mSceneGraph != this || after->mSceneGraph != this) return;
+  if (object->mSceneNext == object || after->mSceneNext == after || after->mSceneNext == object) return;
+  object->mScenePrev->mSceneNext = object->mSceneNext;
+  object->mSceneNext->mScenePrev = object->mScenePrev;
+  object->mSceneNext = after->mSceneNext;
+  object->mScenePrev = after;
+  after->mSceneNext->mScenePrev = object;
+  after->mSceneNext = object;
+}
+
 void c2dSceneGraph::beginWalk(RingWalk& walk, std::vector<c2dSceneObject*>& storage, bool reverse) {
   storage.clear();
   if (mSentinel) {
@@ -307,6 +318,10 @@ void c2dSceneGraph::removeFromScene(c2dSceneObject* object) {
     Con::warnf("c2dSceneGraph::removeFromScene() - Object '%s' is not in a SceneGraph!.", object->getIdString());
     return;
   }
+  // Mounted children let go (owned ones are queued for deletion); no
+  // script runs here.
+  object->notifyMountedChildren();
+  if (object->getIsMounted()) object->dismount();
   unlinkFromRing(object);
   mContainer.removeSceneObject(object);
   for (SimObject* member : mAttachedWindows) {
@@ -533,23 +548,23 @@ void c2dSceneGraph::write(Stream& stream, U32 tabStop, U32 flags) {
 }
 
 void c2dSceneGraph::performPostInit() {
-  std::vector<c2dSceneObject*> list;
-  if (mSentinel)
-    for (c2dSceneObject* o = mSentinel->mSceneNext; o != mSentinel; o = o->mSceneNext) list.push_back(o);
+  std::vector<c2dSceneObject*> objects;
+  getSceneObjects(objects);
+  std::vector<SimObjectPtr<c2dSceneObject>> list(objects.begin(), objects.end());
   StringTableEntry mountId = StringTable->insert("mountID");
   StringTableEntry mountToId = StringTable->insert("mountToID");
-  for (size_t i = 0; i < list.size(); ++i) {
-    const S32 n = S32(i + 1);
-    const S32 current = Platform::atoi(list[i]->getDataField(mountId, nullptr));
-    for (c2dSceneObject* o : list)
-      if (o->mMountNodeId != 0 && o->mMountNodeId == current) o->mMountNodeId = n;
-    list[i]->setDataField(mountId, nullptr, std::to_string(n).c_str());
-  }
-  for (c2dSceneObject* o : list) {
-    o->setDataField(mountId, nullptr, "");
-    o->setDataField(mountToId, nullptr, "");
-  }
-  if (pendingScene() == this) pendingScene() = nullptr;
+  SimObjectPtr<c2dSceneGraph> self(this);
+  S32 n = 1;
+  for (SimObjectPtr<c2dSceneObject>& o : list)
+    if (o) o->setDataField(mountId, nullptr, std::to_string(n++).c_str());
+  for (SimObjectPtr<c2dSceneObject>& o : list)
+    if (o) o->resolveMountToID();
+  for (SimObjectPtr<c2dSceneObject>& o : list)
+    if (o) {
+      o->setDataField(mountId, nullptr, "");
+      o->setDataField(mountToId, nullptr, "");
+    }
+  if (self && pendingScene() == this) pendingScene() = nullptr;
 }
 
 //-----------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include "C2D/c2dBaseDatablock.h"
 #include "C2D/c2dSceneContainer.h"
+#include "C2D/c2dStreamRecord.h"
 #include "console/simSet.h"
 #include "core/iTickable.h"
 #include "math/mPoint.h"
@@ -60,6 +61,8 @@ class c2dSceneGraph : public SimSet, public virtual ITickable {
   void addDeleteRequest(c2dSceneObject* object);
   void processDeleteRequests(bool force);
   void updateObjectBins(c2dSceneObject* object);
+  // Places the object in the ring right after another, so it ticks after it.
+  void moveAfterInRing(c2dSceneObject* object, c2dSceneObject* after);
 
   // ---- set-up ---------------------------------------------------------------------
   // Refuses (warning, nothing changed) a bin count of 0 or above 1024 and a
@@ -108,6 +111,17 @@ class c2dSceneGraph : public SimSet, public virtual ITickable {
   static bool pickOrderLess(const c2dSceneObject* a, const c2dSceneObject* b);
   // The Y Axis depth key of a Mode7 object.
   static F32 getMode7DepthKey(const c2dSceneObject* object);
+
+  // ---- scene files ---------------------------------------------------------------------
+  // The whole scene as one "2DSG" record; false after a warning. A failed
+  // load leaves the scene empty, a failed save the previous file.
+  bool saveScene(const char* path);
+  bool loadScene(const char* path);
+  bool saveStream(Stream& stream, U32 saveKey, U32 firstReference);
+  bool loadStream(Stream& stream, c2dSceneGraph* sceneGraph, c2dLoadedObjects& loadedObjects, U32 flags);
+  bool readRecordV2(Stream& stream, const c2dRecordLoad& load) { return readRecordBody(stream, load, 2); }
+  bool readRecordV3(Stream& stream, const c2dRecordLoad& load) { return readRecordBody(stream, load, 3); }
+  bool writeRecordV3(Stream& stream, U32 saveKey);
 
   // ---- script-text scenes ------------------------------------------------------------
   S32 setMountIDs();
@@ -175,6 +189,9 @@ class c2dSceneGraph : public SimSet, public virtual ITickable {
   // The tick filter: whether a pass calls this object.
   static bool passFilter(const c2dSceneObject* object);
   void defaultSetup();
+  bool readRecordBody(Stream& stream, const c2dRecordLoad& load, S32 version);
+  // Reads the objects of a scene record into the scene.
+  bool readObjects(Stream& stream, c2dLoadedObjects& loadedObjects);
   template <U32 Layer>
   static void* layerSortModeField(ConsoleObject* object) {
     return &static_cast<c2dSceneGraph*>(object)->mLayerSortMode[Layer];
@@ -195,6 +212,8 @@ class c2dSceneGraph : public SimSet, public virtual ITickable {
   U32 mTickCounter = 1;
   SimObjectPtr<SimObject> mGlobalTileMap;
   S32 mSerialCounter = 0;
+  c2dRecordKey mRecordKey;
+  U32 mSaveReference = 1;
   bool mUseLayerSorting = true;
   bool mLastInFrontSorting = true;
   bool mLoading = false;

@@ -4,6 +4,7 @@
 // link points, a config data block, a timer and the kart game's Mode7 block.
 #include "C2D/c2dCollision.h"
 #include "C2D/c2dPhysics.h"
+#include "C2D/c2dStreamRecord.h"
 #include "component/behaviorComponent.h"
 #include "console/simEvents.h"
 #include "core/color.h"
@@ -222,6 +223,52 @@ class c2dSceneObject : public BehaviorComponent {
   void removeAllLinkPoints();
   LinkPoint* findLinkPoint(S32 id);
   const Vector<LinkPoint>& getLinkPoints() const { return mLinkPoints; }
+  // The ids as "%d " each, in list order.
+  const char* getAllLinkpointIDs();
+
+  // ---- mounts -----------------------------------------------------------------------
+  // Mounts at an offset in the parent's unit space, making the link point
+  // when needed; the link point's id, or -1 after a warning.
+  S32 mount(c2dSceneObject* parent, const Point2F& offset, F32 force, bool trackRotation, bool snap, bool owned,
+            bool inheritAttributes);
+  S32 mountToLinkpoint(c2dSceneObject* parent, S32 linkId, F32 force, bool trackRotation, bool snap, bool owned,
+                       bool inheritAttributes);
+  bool dismount();
+  // The per-tick follow step of a mounted object.
+  void updateMount(F32 elapsed);
+  // The scene graph calls this on each child when the parent leaves it.
+  virtual void onMountParentRemoved(c2dSceneObject* parent);
+  // Tells every mounted child that this object is going and empties the list.
+  void notifyMountedChildren();
+  // The children whose mount parent this object is, in list order.
+  void getMountedChildren(Vector<c2dSceneObject*>& out) const;
+  c2dSceneObject* getMountParent() const { return mMountParent; }
+  S32 getMountNodeId() const { return mMountNodeId; }
+  F32 getRotationAtMount() const { return mRotationAtMount; }
+  // Script-text saves: mounts travel as "mountID" and "mountToID".
+  void writeFields(Stream& stream, U32 tabStop) override;
+  virtual void resolveMountToID();
+
+  // ---- records -------------------------------------------------------------------
+  // The record chain: "2DSO" first, then each derived class's record.
+  virtual bool saveStream(Stream& stream, U32 saveKey, U32 referenceId);
+  virtual bool loadStream(Stream& stream, c2dSceneGraph* sceneGraph, c2dLoadedObjects& loadedObjects, bool copy);
+  U32 getReferenceId() const { return mReferenceId; }
+  U32 getLastSaveKey() const { return mRecordKey.lastSaveKey; }
+  // A new registered object of the same class with this one's record; none
+  // after a warning.
+  c2dSceneObject* clone(bool copyFields);
+  // Takes over the source's record (same class only).
+  virtual bool copy(c2dSceneObject* source, bool copyFields);
+  bool loadCopy(const char* fileName);
+  bool saveCopy(const char* fileName);
+  // The "2DSO" versions.
+  bool readRecordV8(Stream& stream, const c2dRecordLoad& load) { return readRecordBody(stream, load, 8); }
+  bool readRecordV9(Stream& stream, const c2dRecordLoad& load) { return readRecordBody(stream, load, 9); }
+  bool readRecordV10(Stream& stream, const c2dRecordLoad& load) { return readRecordBody(stream, load, 10); }
+  bool readRecordV11(Stream& stream, const c2dRecordLoad& load) { return readRecordBody(stream, load, 11); }
+  bool readRecordV12(Stream& stream, const c2dRecordLoad& load) { return readRecordBody(stream, load, 12); }
+  bool writeRecordV12(Stream& stream, U32 saveKey);
 
   // ---- accessors ------------------------------------------------------------------
   c2dPhysics& getPhysics() { return mPhysics; }
@@ -308,6 +355,7 @@ class c2dSceneObject : public BehaviorComponent {
   static void setDefaultSceneObjectDatablock(c2dSceneObjectDatablock* block);
 
  protected:
+  bool readRecordBody(Stream& stream, const c2dRecordLoad& load, S32 version);
   void placeWorldLimitEdges();
   void updateLinkPointsWorld();
   void interpolateSpatial(F32 delta);
@@ -425,8 +473,15 @@ class c2dSceneObject : public BehaviorComponent {
   Vector<c2dCollisionStatus> mResolveList;
   Vector<SimObjectId> mResolveIds;
   RectF mSwept;
-  U32 mLastSaveKey = 1;
+  c2dRecordKey mRecordKey;
   U32 mReferenceId = 0;
+  // One entry per child mounted on this object; the count is how many of
+  // its mounts refer here. Entries of deleted children clear themselves.
+  struct MountedChild {
+    SimObjectPtr<c2dSceneObject> child;
+    S32 count;
+  };
+  Vector<MountedChild> mMountedChildren;
   Mode7Block mMode7;
   // Kept for the scene's container.
   c2dBinReference* mBinChain = nullptr;

@@ -30,7 +30,9 @@ void c2dSceneObject::integrateObject(F32, F32 elapsed, c2dDebugStats& stats) {
     if (!self) return;
   }
   if (mAutoMountRotationActive) mMountRotation = std::fmod(mAutoMountRotation * elapsed + mMountRotation, 360.0f);
-  if (!getIsMounted()) {
+  if (getIsMounted()) {
+    updateMount(elapsed);
+  } else {
     mPhysics.updateTickPosition();
     mPhysics.updateTickRotation();
   }

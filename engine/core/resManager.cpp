@@ -836,6 +836,13 @@ bool insideFolder(const std::string& resolved, const char* folder) {
 }
 }  // namespace
 
+bool ResManager::getWriteTarget(const char* path, std::string& actual) {
+  std::string full;
+  if (!path || strlen(path) >= MaxPath || !normalisePath(path, full)) return false;
+  resolveCase(full, actual);
+  return true;
+}
+
 bool ResManager::checkWritePath(const char* caller, const char* path) {
   std::string resolved;
   bool ok = path && *path && Platform::resolveWritePath(path, resolved) &&

@@ -186,6 +186,10 @@ class ResManager {
   // folder or the user data folder. Otherwise, when caller is given, a console
   // error names it and the path. Needs no resource manager.
   static bool checkWritePath(const char* caller, const char* path);
+  // The absolute path a write of path reaches: "." and ".." taken out and
+  // each existing component matched whatever its letter case. False when the
+  // path cannot be normalised.
+  static bool getWriteTarget(const char* path, std::string& actual);
   // The rule, then the writeable folders when they are set and no virtual
   // file system is mounted.
   bool isValidWriteFileName(const char* path, const char* caller = nullptr);

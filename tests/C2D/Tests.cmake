@@ -18,3 +18,11 @@ corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/C2D/c2dCollisionXvfbTest.cpp C2DColl
 # each case on its own Xvfb server.
 corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/C2D/c2dSpritesXvfbTest.cpp C2DSpritesProgram 1024x768 180)
 corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/C2D/c2dSpritesX11Test.cpp C2DSpritesX11 640x480 180)
+# Scene files from an independent writer, loaded, printed and saved again by
+# the real program: byte for byte the writer's version-3 files.
+if(Python3_Interpreter_FOUND)
+  add_test(NAME C2DSceneFile.GoldenFilesRoundTrip
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/C2D/sceneFiles.py $<TARGET_FILE:skidlark>
+                   ${CMAKE_SOURCE_DIR}/tests/fixtures/scene)
+  set_tests_properties(C2DSceneFile.GoldenFilesRoundTrip PROPERTIES TIMEOUT 180)
+endif()

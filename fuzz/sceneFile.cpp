@@ -1,0 +1,47 @@
+// "2DSG" scene records of any bytes, read by a registered scene graph: a
+// failed read leaves the scene empty; a scene that was read writes out again
+// and reads back to the same number of objects.
+#include <cstdlib>
+#include <string>
+
+#include "C2D/c2dSceneGraph.h"
+#include "console/console.h"
+#include "console/simManager.h"
+#include "core/memStream.h"
+#include "core/stringTable.h"
+#include "fuzzTarget.h"
+
+FUZZ_TARGET(sceneFile) {
+  static bool ready = [] {
+    if (!StringTable) _StringTable::create();
+    Con::init();
+    if (!Sim::isInitialized()) Sim::init();
+    return true;
+  }();
+  (void)ready;
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  MemStream in(U32(bytes.size()), bytes.data(), true, false);
+  auto* scene = new c2dSceneGraph;
+  if (!scene->registerObject()) std::abort();
+  SimObjectPtr<c2dSceneGraph> guard(scene);
+  c2dLoadedObjects loaded;
+  const bool ok = scene->loadStream(in, scene, loaded, 0);
+  if (!guard) std::abort();
+  if (!ok) {
+    if (scene->getSceneObjectCount() != 0) std::abort();
+  } else {
+    // Old bodies grow by a few bytes each when written in the newest version.
+    std::string written(bytes.size() * 2 + 4096, '\0');
+    MemStream out(U32(written.size()), written.data());
+    if (!scene->saveStream(out, c2dSceneGraph::raiseSaveKey(), 1)) std::abort();
+    out.setPosition(0);
+    auto* again = new c2dSceneGraph;
+    if (!again->registerObject()) std::abort();
+    c2dLoadedObjects reloaded;
+    if (!again->loadStream(out, again, reloaded, 0)) std::abort();
+    if (again->getSceneObjectCount() != scene->getSceneObjectCount()) std::abort();
+    again->deleteObject();
+  }
+  scene->deleteObject();
+  return 0;
+}

@@ -1,0 +1,129 @@
+#!/usr/bin/env python3
+"""Scene files written independently by tests/fixtures/scene/make-scenes.py,
+loaded by the real program, printed and saved again: each save must equal the
+writer's version-3 file byte for byte, and the writer's reader must accept
+it. Damaged copies of the same files must give an empty scene and a false
+result.
+
+usage: sceneFiles.py SKIDLARK FIXTURE_FOLDER"""
+import importlib.util
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+INPUTS = ["empty", "mounted", "version2", "body8", "body9", "body10", "body11"]
+
+SCRIPT = r"""
+function onExit() {}
+$pref::C2D::warnFileDeprecated = true;
+function dumpScene(%scene) {
+  %list = %scene.getSceneObjectList();
+  for (%i = 0; %i < getWordCount(%list); %i++) {
+    %o = getWord(%list, %i);
+    echo("  ", %o.getClassName(), " pos ", %o.Position, " size ", %o.Size, " rot ", %o.Rotation, " layer ",
+         %o.Layer, " group ", %o.GraphGroup, " flipX ", %o.FlipX, " life ", %o.Lifetime);
+    echo("    blend ", %o.SrcBlendFactor, " ", %o.DstBlendFactor, " colour ", %o.BlendColor, " mountOffset ",
+         %o.MountOffset, " mountForce ", %o.MountForce);
+  }
+}
+function roundTrip(%name) {
+  %scene = new c2dSceneGraph();
+  // A tile map made by the scene itself is not part of the file.
+  if (%scene.getGlobalTileMap()) %scene.getGlobalTileMap().delete();
+  echo("-- ", %name, " load ", %scene.loadScene("in/" @ %name @ ".scene"), " count ",
+       %scene.getSceneObjectCount(), " time ", %scene.getSceneTime(), " pause ", %scene.getScenePause(),
+       " force ", %scene.getConstantForce());
+  dumpScene(%scene);
+  echo("   save ", %scene.saveScene("out/" @ %name @ ".scene"));
+  %scene.delete();
+}
+function damaged(%name) {
+  %scene = new c2dSceneGraph();
+  new c2dSceneObject() { scenegraph = %scene; };
+  echo("-- damaged ", %name, " load ", %scene.loadScene("bad/" @ %name), " count ", %scene.getSceneObjectCount());
+  %scene.delete();
+}
+"""
+
+
+def main():
+    skidlark, fixtures = os.path.abspath(sys.argv[1]), sys.argv[2]
+    spec = importlib.util.spec_from_file_location("makescenes", os.path.join(fixtures, "make-scenes.py"))
+    writer = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(writer)
+    failures = []
+    with tempfile.TemporaryDirectory() as work:
+        home = os.path.join(work, "home")
+        for folder in ("in", "out", "bad", "home"):
+            os.makedirs(os.path.join(work, folder))
+        for name in os.listdir(fixtures):
+            if name.endswith(".scene"):
+                shutil.copy(os.path.join(fixtures, name), os.path.join(work, "in", name))
+        # Damaged copies: cut short, a wrong identifier, an unknown version, a
+        # class that is no scene object.
+        whole = open(os.path.join(fixtures, "mounted.scene"), "rb").read()
+        bad = {
+            "cut.scene": whole[:len(whole) - 7],
+            "header.scene": b"2DSX" + whole[4:],
+            "version4.scene": whole[:4] + writer.u32(4) + whole[8:],
+            "guicontrol.scene": writer.scene(3, [("GuiControl", whole[41 + len("c2dSceneObject"):])]),
+        }
+        for name, data in bad.items():
+            open(os.path.join(work, "bad", name), "wb").write(data)
+        script = SCRIPT + "".join('roundTrip("%s");\n' % n for n in INPUTS)
+        script += "".join('damaged("%s");\n' % n for n in sorted(bad))
+        script += "quit();\n"
+        open(os.path.join(work, "main.cs"), "w").write(script)
+        env = dict(os.environ, SDL_VIDEODRIVER="dummy", CORVEX_BATCH="1", HOME=home, XDG_DATA_HOME=home)
+        env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
+        proc = subprocess.run([skidlark, "main.cs"], cwd=work, env=env, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+        log = proc.stdout.decode(errors="replace")
+        if os.environ.get("SCENE_FILES_VERBOSE"):
+            print(log)
+        if proc.returncode != 0:
+            failures.append("skidlark exited with %d" % proc.returncode)
+        for name in INPUTS:
+            expected_name = name + ".v3.scene"
+            if not os.path.exists(os.path.join(fixtures, expected_name)):
+                expected_name = name + ".scene"
+            expected = open(os.path.join(fixtures, expected_name), "rb").read()
+            out_path = os.path.join(work, "out", name + ".scene")
+            if not os.path.exists(out_path):
+                failures.append("%s: nothing saved" % name)
+                continue
+            saved = open(out_path, "rb").read()
+            if saved != expected:
+                at = next((i for i in range(min(len(saved), len(expected))) if saved[i] != expected[i]),
+                          min(len(saved), len(expected)))
+                failures.append("%s: saved file differs from %s at byte %d (%d vs %d bytes)" %
+                                (name, expected_name, at, len(saved), len(expected)))
+            try:
+                writer.check(out_path)
+            except (AssertionError, ValueError) as error:
+                failures.append("%s: reader refuses the saved file: %s" % (name, error))
+        for line in ["-- empty load 1 count 0", "-- mounted load 1 count 3 time 1.5 pause 0 force 0.000000 9.500000",
+                     "  c2dSceneObject pos 14.000 22.000 size 1.000 1.000 rot 45 layer 2 group 0 flipX 0 life 0",
+                     "    blend SRC_ALPHA ONE_MINUS_SRC_ALPHA colour 1 1 1 1 mountOffset 1.000 1.000 mountForce 0",
+                     "    blend ONE ZERO colour 0.5 0.25 1 0.75 mountOffset 0.000 0.000 mountForce 0",
+                     "Loading Deprecated Version 8! (Save as higher version!)"]:
+            if line not in log:
+                failures.append("missing from the log: %r" % line)
+        for name in sorted(bad):
+            if "-- damaged %s load 0 count 0" % name not in log:
+                failures.append("%s: not refused with an empty scene" % name)
+        for message in ["Invalid Stream Header ID!", "Could not find handler for Version 4!",
+                        "Could not create Classname 'GuiControl' for Scene-Load."]:
+            if message not in log:
+                failures.append("missing from the log: %r" % message)
+        if failures:
+            print(log)
+    for failure in failures:
+        print("FAIL:", failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
