@@ -767,6 +767,66 @@ void c2dSceneObject::setDefaultWorldLimit() {
   setWorldLimit(mWorldLimitMode, position - size * 12.5f, position + size * 12.5f, mWorldLimitCallback);
 }
 
+void c2dSceneObject::checkWorldLimits(F32 elapsed) {
+  SimObjectPtr<c2dSceneObject> self(this);
+  const bool crossed[4] = {mWorldClip[0] < mWorldLimitMin.x, mWorldClip[1] > mWorldLimitMax.x,
+                           mWorldClip[2] < mWorldLimitMin.y, mWorldClip[3] > mWorldLimitMax.y};
+  bool reacted = false;
+  for (U32 side = 0; side < 4; ++side) {
+    if (!crossed[side] || getIsMounted()) continue;
+    c2dCollisionStatus status;
+    status.srcObject = this;
+    status.srcPhysics = &mPhysics;
+    status.dstPhysics = &mWorldLimitEdges[side];
+    if (!c2dPhysics::calculateCollision(elapsed, status)) continue;
+    onWorldLimit(status, mWorldLimitEdgeNames[side]);
+    // The callback or a KILL limit may have ended the object.
+    if (!self || mDeletePending) return;
+    reacted = true;
+  }
+  if (reacted) updateSpatialConfig(false);
+}
+
+void c2dSceneObject::onWorldLimit(c2dCollisionStatus& status, StringTableEntry side) {
+  if (getIsMounted()) return;
+  // Only a rigid limit answers the predicted contact; the others wait for the overlap.
+  if (!status.overlapped && mWorldLimitMode != WORLD_LIMIT_RIGID) return;
+  if (mWorldLimitCallback && getNamespace()) {
+    SimObjectPtr<c2dSceneObject> self(this);
+    const char* name = gWorldLimitModeTable.labelOf(S32(mWorldLimitMode));
+    Con::executef(this, 3, "onWorldLimit", name ? name : "", side);
+    if (!self) return;
+  }
+  c2dPhysics::averageContacts(status);
+  // The limit moves only this object; its edges never give way.
+  status.srcSolve = true;
+  status.dstSolve = false;
+  switch (mWorldLimitMode) {
+    case WORLD_LIMIT_RIGID:
+    case WORLD_LIMIT_BOUNCE:
+    case WORLD_LIMIT_CLAMP: {
+      const U32 previous = mPhysics.getCollisionResponse();
+      const U32 mode = mWorldLimitMode == WORLD_LIMIT_RIGID    ? c2dPhysics::RIGID_RESPONSE
+                       : mWorldLimitMode == WORLD_LIMIT_BOUNCE ? c2dPhysics::BOUNCE_RESPONSE
+                                                               : c2dPhysics::CLAMP_RESPONSE;
+      mPhysics.setCollisionResponse(mode);
+      c2dPhysics::separateAndMark(status);
+      c2dPhysics::applyResponse(status);
+      mPhysics.setCollisionResponse(previous);
+      break;
+    }
+    case WORLD_LIMIT_STICKY:
+      c2dPhysics::separateAndMark(status);
+      mPhysics.stopMotion();
+      break;
+    case WORLD_LIMIT_KILL:
+      safeDelete();
+      break;
+    default:
+      break;
+  }
+}
+
 const char* c2dSceneObject::getWorldLimit() const {
   const char* name = gWorldLimitModeTable.labelOf(S32(mWorldLimitMode));
   char* buffer = Con::getReturnBuffer(256);

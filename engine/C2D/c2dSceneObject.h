@@ -215,6 +215,9 @@ class c2dSceneObject : public BehaviorComponent {
   void setDefaultWorldLimit();
   // "mode minX minY maxX maxY callback"
   const char* getWorldLimit() const;
+  // The per-tick test against the four edges and the reaction to one of them.
+  void checkWorldLimits(F32 elapsed);
+  virtual void onWorldLimit(c2dCollisionStatus& status, StringTableEntry side);
 
   // ---- link points --------------------------------------------------------------
   S32 addLinkPoint(const Point2F& localPosition);

@@ -36,6 +36,10 @@ void c2dSceneObject::integrateObject(F32, F32 elapsed, c2dDebugStats& stats) {
     mPhysics.updateTickPosition();
     mPhysics.updateTickRotation();
   }
+  if (mWorldLimitMode != WORLD_LIMIT_OFF) {
+    checkWorldLimits(elapsed);
+    if (!self) return;
+  }
   mIntegrated = true;
   if (mLifetimeActive) {
     updateLifetime(elapsed);
@@ -99,6 +103,14 @@ void c2dSceneObject::moveWithCollisions(F32 elapsed, c2dDebugStats& stats) {
     const bool found = checkCollisions(mPhysics.getPositionTargetTime(t), record, stats);
     if (!self) return;
     if (!found || !record.handled || mPhysics.isStatic() || !mUsesPhysics) {
+      // An object that does not send physics has just resolved every contact of
+      // this tick from here: a second search would report each one twice.
+      if (!found && (!mCollisionPhysicsSend || mPhysics.getAtRest())) {
+        const F32 target = mPhysics.getPositionTargetTime(t);
+        mPhysics.updateSpatial(target, false);
+        t = 0.0f;
+        break;
+      }
       finalStep = true;
       break;
     }
@@ -261,8 +273,12 @@ void c2dSceneObject::resolveCollisions(Vector<c2dCollisionStatus>& list, c2dDebu
       mPhysics.addContactHistory(status);
     if (status.dstSolve) {
       stats.collisionsHandled += count;
+      // The source passes through its contacts: none of them carries it to its
+      // impact, or it would run ahead by every contact's step.
+      const Point2F before = mPhysics.getPosition();
       c2dPhysics::resolveCollision(status);
       if (!self) return;
+      if (!(mPhysics.getPosition() == before)) mPhysics.setPosition(before);
       dst = stillAlive(mResolveIds[k], dst);
       status.dstObject = dst;
     }
