@@ -13,3 +13,9 @@ endif()
 
 # The collision overlays drawn on a real GL context: each case on its own Xvfb server.
 corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/C2D/c2dCollisionXvfbTest.cpp C2DCollisionUnderX 640x480 120)
+
+# Scene objects, scene graphs and scene windows drawn on a real GL context,
+# and the real program's scene window under xdotool: each case on its own
+# Xvfb server.
+corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/C2D/c2dSceneXvfbTest.cpp C2DSceneUnderX 640x480 120)
+corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/C2D/c2dSceneProgramTest.cpp C2DSceneProgram 1024x768 180)
