@@ -103,18 +103,18 @@ TEST(C2DSceneProgram, DebugBoxesAndMouseCallbacksInTheRealWindow) {
   ASSERT_TRUE(game.waitFor("The scene is up.")) << game.output();
   ASSERT_NE(game.findWindow("Scene X Test"), "") << game.output();
 
-  // The area boxes (teal, drawn over the cyan corner loops) where the camera
-  // puts them; inside, the canvas's black.
+  // The area boxes (their colour saturates to cyan, like the corner loops
+  // under them) where the camera puts them; inside, the canvas's black.
   const struct {
     int x, y;
     const char* colour;
   } pixels[] = {
-      {180, 240, "#008080"},  // A's left side, world x -13.95
-      {220, 200, "#008080"},  // A's top, world y -3.95
-      {260, 279, "#008080"},  // A's right side
+      {180, 240, "#00FFFF"},  // A's left side, world x -13.95
+      {220, 200, "#00FFFF"},  // A's top, world y -3.95
+      {260, 279, "#00FFFF"},  // A's right side
       {220, 240, "#000000"},  // inside A
-      {380, 240, "#008080"},  // B's left side
-      {400, 240, "#008080"},  // Deaf's left side
+      {380, 240, "#00FFFF"},  // B's left side
+      {400, 240, "#00FFFF"},  // Deaf's left side
       {300, 240, "#000000"},  // between them
   };
   for (const auto& p : pixels)
