@@ -71,14 +71,16 @@ function Watcher::onTouchUp(%this, %id, %point) { report(%this, "onTouchUp", %po
 echo("The scene is up.");
 )";
 
-// The lines of the output that hold one of the words, in order.
+// The lines of the output that start with one of the words, in order,
+// without trailing blanks.
 std::vector<std::string> linesOf(const std::string& out, const std::vector<std::string>& words) {
   std::vector<std::string> lines;
   size_t start = 0;
   while (start < out.size()) {
     size_t end = out.find('\n', start);
     if (end == std::string::npos) end = out.size();
-    const std::string line = out.substr(start, end - start);
+    std::string line = out.substr(start, end - start);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
     for (const std::string& w : words)
       if (line.rfind(w + " ", 0) == 0) {
         lines.push_back(line);
