@@ -10,9 +10,9 @@
 #include "gui/canvas/skidlarkUnderX.h"
 #include "testUtil.h"
 
-using namespace corvex::test;
-
 namespace c2dSceneProgramTest {
+
+using namespace corvex::test;
 
 // A script tree with main.cs; removed with the object.
 class SceneTree {
