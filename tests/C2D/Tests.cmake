@@ -26,3 +26,8 @@ if(Python3_Interpreter_FOUND)
                    ${CMAKE_SOURCE_DIR}/tests/fixtures/scene)
   set_tests_properties(C2DSceneFile.GoldenFilesRoundTrip PROPERTIES TIMEOUT 180)
 endif()
+# Scene objects, scene graphs and scene windows drawn on a real GL context,
+# and the real program's scene window under xdotool: each case on its own
+# Xvfb server.
+corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/C2D/c2dSceneXvfbTest.cpp C2DSceneUnderX 640x480 120)
+corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/C2D/c2dSceneProgramTest.cpp C2DSceneProgram 1024x768 180)
