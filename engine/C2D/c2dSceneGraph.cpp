@@ -341,14 +341,16 @@ void c2dSceneGraph::addGroupToScene(c2dSceneObjectGroup* group) {
   }
   group->setSceneGraph(this);
   if (!holdsMember(group)) Parent::addObject(group);
-  // Callbacks of the members may change the group as it is walked.
-  group->forEach([&](SimObject* member) {
+  // Callbacks of the members may change or delete the group as it is walked.
+  std::vector<SimObjectPtr<SimObject>> members(group->begin(), group->end());
+  for (SimObjectPtr<SimObject>& member : members) {
     if (!self || !guard) return;
-    if (auto* object = dynamic_cast<c2dSceneObject*>(member))
+    if (!member || !group->isMember(member)) continue;
+    if (auto* object = dynamic_cast<c2dSceneObject*>(member.getObject()))
       addToScene(object, true);
-    else if (auto* nested = dynamic_cast<c2dSceneObjectGroup*>(member))
+    else if (auto* nested = dynamic_cast<c2dSceneObjectGroup*>(member.getObject()))
       addGroupToScene(nested);
-  });
+  }
 }
 
 void c2dSceneGraph::removeGroupFromScene(c2dSceneObjectGroup* group) {
@@ -361,14 +363,16 @@ void c2dSceneGraph::removeGroupFromScene(c2dSceneObjectGroup* group) {
   SimObjectPtr<c2dSceneObjectGroup> guard(group);
   // Cleared first: members leaving the scene then stay in the group.
   group->setSceneGraph(nullptr);
-  group->forEach([&](SimObject* member) {
+  std::vector<SimObjectPtr<SimObject>> members(group->begin(), group->end());
+  for (SimObjectPtr<SimObject>& member : members) {
     if (!self || !guard) return;
-    if (auto* object = dynamic_cast<c2dSceneObject*>(member)) {
+    if (!member || !group->isMember(member)) continue;
+    if (auto* object = dynamic_cast<c2dSceneObject*>(member.getObject())) {
       if (object->mSceneGraph == this) removeFromScene(object);
-    } else if (auto* nested = dynamic_cast<c2dSceneObjectGroup*>(member)) {
+    } else if (auto* nested = dynamic_cast<c2dSceneObjectGroup*>(member.getObject())) {
       if (nested->getSceneGraph() == this) removeGroupFromScene(nested);
     }
-  });
+  }
   if (!self || !guard) return;
   if (isMember(group)) {
     Parent::removeObject(group);

@@ -149,6 +149,18 @@ Red.add(Plain);
 Plain.delete();
 echo("  a plain member deleted leaves: ", Red.getCount());
 
+echo("-- a member's callback deletes its group while the group joins a scene");
+function Doomed::onAddToScene(%this, %scene) {
+  echo("  onAddToScene ", %this.getName());
+  if (isObject(Fragile)) Fragile.delete();
+}
+new c2dSceneObjectGroup(Fragile);
+Fragile.add(new c2dSceneObject(H1) { class = Doomed; });
+Fragile.add(new c2dSceneObject(H2) { class = Doomed; });
+Other.addToScene(Fragile);
+echo("  Fragile ", isObject(Fragile), " H1 in Other ", H1.getSceneGraph() == Other.getId(), " H2 scene ",
+     H2.getSceneGraph());
+
 echo("-- mount numbering on write");
 new c2dSceneObjectGroup(Saved);
 %e = new c2dSceneObject(E);
