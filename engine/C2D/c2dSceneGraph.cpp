@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "C2D/c2dSceneObject.h"
+#include "C2D/c2dSceneObjectSet.h"
 #include "C2D/c2dSceneWindow.h"
 #include "C2D/c2dUtility.h"
 #include "console/console.h"
@@ -302,7 +303,7 @@ void c2dSceneGraph::addToScene(c2dSceneObject* object, bool notify) {
   object->postIntegrate(mSceneTime, 0.0f, mDebugStats);
   if (!self || !guard || object->mSceneGraph != this) return;
 
-  if (!isMember(object)) Parent::addObject(object);
+  if (!holdsMember(object)) Parent::addObject(object);
 
   if (object->isProperlyAdded() && !object->mRegistering) {
     object->onPostUpdate();
@@ -330,24 +331,97 @@ void c2dSceneGraph::removeFromScene(c2dSceneObject* object) {
     if (object->getMountedCameraWindow() == window) window->dismountMe(object);
   }
   object->mSceneGraph = nullptr;
-  if (isMember(object)) Parent::removeObject(object);
+  if (isMember(object)) {
+    Parent::removeObject(object);
+  } else if (c2dSceneObjectGroup* group = object->getSceneObjectGroup()) {
+    if (group->getSceneGraph() == this) group->removeObject(object);
+  }
   raise(object, "onRemoveFromScene", idText(this).c_str());
+}
+
+bool c2dSceneGraph::holdsMember(SimObject* object) const {
+  if (isMember(object)) return true;
+  for (SimObject* member : objectList)
+    if (auto* group = dynamic_cast<c2dSceneObjectGroup*>(member); group && group->containsObject(object)) return true;
+  return false;
+}
+
+void c2dSceneGraph::addGroupToScene(c2dSceneObjectGroup* group) {
+  if (!group) return;
+  SimObjectPtr<c2dSceneGraph> self(this);
+  SimObjectPtr<c2dSceneObjectGroup> guard(group);
+  if (c2dSceneGraph* old = group->getSceneGraph()) {
+    old->removeGroupFromScene(group);
+    if (!self || !guard) return;
+  }
+  group->setSceneGraph(this);
+  if (!holdsMember(group)) Parent::addObject(group);
+  // Callbacks of the members may change or delete the group as it is walked.
+  std::vector<SimObjectPtr<SimObject>> members(group->begin(), group->end());
+  for (SimObjectPtr<SimObject>& member : members) {
+    if (!self || !guard) return;
+    if (!member || !group->isMember(member)) continue;
+    if (auto* object = dynamic_cast<c2dSceneObject*>(member.getObject()))
+      addToScene(object, true);
+    else if (auto* nested = dynamic_cast<c2dSceneObjectGroup*>(member.getObject()))
+      addGroupToScene(nested);
+  }
+}
+
+void c2dSceneGraph::removeGroupFromScene(c2dSceneObjectGroup* group) {
+  if (!group) return;
+  if (group->getSceneGraph() != this) {
+    Con::warnf("c2dSceneGraph::removeFromScene() - Object '%s' is not in a SceneGraph!.", group->getIdString());
+    return;
+  }
+  SimObjectPtr<c2dSceneGraph> self(this);
+  SimObjectPtr<c2dSceneObjectGroup> guard(group);
+  // Cleared first: members leaving the scene then stay in the group.
+  group->setSceneGraph(nullptr);
+  std::vector<SimObjectPtr<SimObject>> members(group->begin(), group->end());
+  for (SimObjectPtr<SimObject>& member : members) {
+    if (!self || !guard) return;
+    if (!member || !group->isMember(member)) continue;
+    if (auto* object = dynamic_cast<c2dSceneObject*>(member.getObject())) {
+      if (object->mSceneGraph == this) removeFromScene(object);
+    } else if (auto* nested = dynamic_cast<c2dSceneObjectGroup*>(member.getObject())) {
+      if (nested->getSceneGraph() == this) removeGroupFromScene(nested);
+    }
+  }
+  if (!self || !guard) return;
+  if (isMember(group)) {
+    Parent::removeObject(group);
+  } else if (c2dSceneObjectGroup* parent = group->getParentGroup()) {
+    if (parent->getSceneGraph() == this) parent->removeObject(group);
+  }
 }
 
 void c2dSceneGraph::addObject(SimObject* obj) {
   auto* object = dynamic_cast<c2dSceneObject*>(obj);
-  if (!object) return;
-  if (object->mSceneGraph == this) {
-    if (!isMember(object)) Parent::addObject(object);
+  auto* group = dynamic_cast<c2dSceneObjectGroup*>(obj);
+  if (!object && !group) return;
+  SimObjectPtr<c2dSceneGraph> self(this);
+  SimObjectPtr<SimObject> guard(obj);
+  c2dSceneGraph* scene = c2dSceneObjectGroup::getObjectSceneGraph(obj);
+  c2dSceneObjectGroup* owner = c2dSceneObjectGroup::getObjectGroup(obj);
+  if (scene == this) {
+    if (owner) owner->removeObject(obj);
+    if (self && guard && !isMember(obj)) Parent::addObject(obj);
     return;
   }
-  if (c2dSceneGraph* old = object->mSceneGraph) {
-    SimObjectPtr<c2dSceneGraph> self(this);
-    SimObjectPtr<c2dSceneObject> guard(object);
-    old->removeFromScene(object);
-    if (!self || !guard) return;
+  if (scene) {
+    if (object)
+      scene->removeFromScene(object);
+    else
+      scene->removeGroupFromScene(group);
+  } else if (owner) {
+    owner->removeObject(obj);
   }
-  addToScene(object, true);
+  if (!self || !guard) return;
+  if (object)
+    addToScene(object, true);
+  else
+    addGroupToScene(group);
 }
 
 void c2dSceneGraph::removeObject(SimObject* object) { Parent::removeObject(object); }
@@ -595,18 +669,24 @@ bool readDebugModes(const char* method, S32 argc, const char** argv, Vector<S32>
 
 }  // namespace
 
-// (object) puts a scene object into the scene.
+// (object) puts a scene object or group into the scene.
 ConsoleMethod(c2dSceneGraph, addToScene, void, 1, 1, "(object)") {
+  c2dSceneObjectGroup* group = nullptr;
   if (c2dSceneObject* sceneObject = findSceneObject(argv[2]))
     object->addToScene(sceneObject, true);
+  else if (Sim::findObject(argv[2], group))
+    object->addGroupToScene(group);
   else
     Con::warnf("c2dSceneGraph::addToScene - Couldn't find/Invalid object '%s'.", argv[2]);
 }
 
-// (object) takes a scene object out of the scene; it stays registered.
+// (object) takes a scene object or group out of the scene; it stays registered.
 ConsoleMethod(c2dSceneGraph, removeFromScene, void, 1, 1, "(object)") {
+  c2dSceneObjectGroup* group = nullptr;
   if (c2dSceneObject* sceneObject = findSceneObject(argv[2]))
     object->removeFromScene(sceneObject);
+  else if (Sim::findObject(argv[2], group))
+    object->removeGroupFromScene(group);
   else if (Con::getBoolVariable("$pref::C2D::warnSceneOccupancy", false))
     Con::warnf("c2dSceneGraph::removeFromScene() - Couldn't find/Invalid object '%s'.", argv[2]);
 }

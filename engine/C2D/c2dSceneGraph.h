@@ -15,6 +15,7 @@
 class c2dSceneObject;
 class c2dPhysics;
 class c2dSceneWindow;
+class c2dSceneObjectGroup;
 
 // The container set-up and sorting a scene graph takes when it names this
 // data block as its "config".
@@ -57,6 +58,11 @@ class c2dSceneGraph : public SimSet, public virtual ITickable {
   // ---- membership ---------------------------------------------------------------
   void addToScene(c2dSceneObject* object, bool notify);
   void removeFromScene(c2dSceneObject* object);
+  // A group and, recursively, everything in it.
+  void addGroupToScene(c2dSceneObjectGroup* group);
+  void removeGroupFromScene(c2dSceneObjectGroup* group);
+  // Whether the scene's set, or a group in it (searched recursively), holds the object.
+  bool holdsMember(SimObject* object) const;
   void clearScene(bool deleteObjects);
   void addDeleteRequest(c2dSceneObject* object);
   void processDeleteRequests(bool force);

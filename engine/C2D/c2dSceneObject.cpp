@@ -210,7 +210,9 @@ void c2dSceneObject::updateLifetime(F32 elapsed) {
 
 void c2dSceneObject::setTimerOn(U32 periodMs) {
   setTimerOff();
-  mTimerEvent = Sim::postEvent(this, new c2dSceneObjectTimerEvent(periodMs), Sim::getCurrentTime() + periodMs);
+  // A period of 0 would fire again at the same instant without end.
+  mTimerEvent = Sim::postEvent(this, new c2dSceneObjectTimerEvent(periodMs),
+                               Sim::getCurrentTime() + std::max(periodMs, 1u));
 }
 
 void c2dSceneObject::setTimerOff() {
@@ -221,7 +223,8 @@ void c2dSceneObject::setTimerOff() {
 void c2dSceneObjectTimerEvent::process(SimObject* object) {
   auto* owner = dynamic_cast<c2dSceneObject*>(object);
   if (!owner) return;
-  owner->setTimerEvent(Sim::postEvent(owner, new c2dSceneObjectTimerEvent(mPeriod), Sim::getCurrentTime() + mPeriod));
+  owner->setTimerEvent(
+      Sim::postEvent(owner, new c2dSceneObjectTimerEvent(mPeriod), Sim::getCurrentTime() + std::max(mPeriod, 1u)));
   Con::executef(owner, 1, "onTimer");
 }
 

@@ -19,6 +19,7 @@ struct c2dDebugStats;
 struct GuiEvent;
 class GuiControl;
 class c2dSceneWindow;
+class c2dSceneObjectGroup;
 
 class c2dSceneObject : public BehaviorComponent {
   typedef BehaviorComponent Parent;
@@ -177,7 +178,7 @@ class c2dSceneObject : public BehaviorComponent {
   void setConstantForce(const Point2F& force, bool gravitic) { mPhysics.setConstantForce(force, gravitic); }
   void setConstantForce(const Point2F& force) { mPhysics.setConstantForce(force, mPhysics.getGraviticConstantForce()); }
   void setGraviticConstantForce(bool gravitic) { mPhysics.setConstantForce(mPhysics.getConstantForce(), gravitic); }
-  void stopConstantForce() { mPhysics.stopMotion(); }
+  void stopConstantForce() { mPhysics.setConstantForce(Point2F(0.0f, 0.0f), false); }
   void setLinearVelocity(const Point2F& v) { mPhysics.setLinearVelocity(v); }
   void setAngularVelocity(F32 w) { mPhysics.setAngularVelocity(w); }
   void setFriction(F32 friction);
@@ -278,6 +279,12 @@ class c2dSceneObject : public BehaviorComponent {
   const c2dPhysics& getPhysics() const { return mPhysics; }
   c2dPhysics& getWorldLimitEdge(U32 side) { return mWorldLimitEdges[side]; }
   c2dSceneGraph* getSceneGraph() const { return mSceneGraph; }
+  // The path object that moves this object, or none (the path sets it).
+  SimObject* getAttachedToPath() const { return mAttachedToPath; }
+  void setAttachedToPath(SimObject* path) { mAttachedToPath = path; }
+  // The scene object group the object belongs to (at most one), or none.
+  c2dSceneObjectGroup* getSceneObjectGroup() const;
+  void setSceneObjectGroup(c2dSceneObjectGroup* group);
   bool getIsChild() const { return mChild; }
   bool getPickable() const { return mPickable; }
   bool getUnbinned() const { return mUnbinned; }
@@ -413,6 +420,7 @@ class c2dSceneObject : public BehaviorComponent {
   bool mMountInheritAttributes = true;
   Vector<LinkPoint> mLinkPoints;
   SimObjectPtr<SimObject> mAttachedToPath;
+  SimObjectPtr<SimObject> mSceneObjectGroup;
   bool mVisible = true;
   bool mPaused = false;
   F32 mMountRotation = 0.0f;
