@@ -13,3 +13,6 @@ endif()
 
 # The collision overlays drawn on a real GL context: each case on its own Xvfb server.
 corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/C2D/c2dCollisionXvfbTest.cpp C2DCollisionUnderX 640x480 120)
+
+# Text objects drawn by a scene window on a real GL context: each case on its own Xvfb server.
+corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/C2D/c2dTextObjectXvfbTest.cpp C2DTextUnderX 640x480 120)
