@@ -75,10 +75,12 @@ void c2dTrigger::preIntegrate(F32 sceneTime, F32 elapsed, c2dDebugStats& stats) 
     mCurrentSet = 0;
   } else {
     mInsideSets[mCurrentSet].clear();
-    mEnterList.clear();
-    mStayList.clear();
-    mLeaveList.clear();
   }
+  // Always emptied: a flag switched on during the tick must not raise
+  // the notifications of an earlier one.
+  mEnterList.clear();
+  mStayList.clear();
+  mLeaveList.clear();
 }
 
 void c2dTrigger::postIntegrate(F32 sceneTime, F32 elapsed, c2dDebugStats& stats) {
