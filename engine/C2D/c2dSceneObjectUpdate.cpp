@@ -180,7 +180,9 @@ bool c2dSceneObject::checkCollisions(F32 time, c2dCollisionStatus& status, c2dDe
     c2dCollisionStatus probe = status;
     testCandidates(time, probe, false);
     mCandidates.clear();
-    if (!mCollisionPhysicsSend || mPhysics.getAtRest()) {
+    // A trigger reports every contact and resolves none, so it neither
+    // stops nor pushes anything.
+    if (!mCollisionPhysicsSend || mPhysics.getAtRest() || mIsTrigger) {
       if (!mCollisionList.empty()) resolveCollisions(mCollisionList, stats);
       if (self) mCollisionList.clear();
       return false;
@@ -266,7 +268,7 @@ void c2dSceneObject::resolveCollisions(Vector<c2dCollisionStatus>& list, c2dDebu
     c2dSceneObject* dst = stillAlive(mResolveIds[k], status.dstObject);
     if (!dst) continue;
     status.srcSolve = false;
-    status.dstSolve = dst->respondsPhysically(false);
+    status.dstSolve = !mIsTrigger && dst->respondsPhysically(false);
     stats.contactPoints += status.contactCount;
     if (mPhysics.getContactHistoryOn() && !status.overlapped &&
         !Con::getBoolVariable("$pref::C2D::contactHistorySolvedOnly", true))

@@ -31,3 +31,6 @@ endif()
 # Xvfb server.
 corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/C2D/c2dSceneXvfbTest.cpp C2DSceneUnderX 640x480 120)
 corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/C2D/c2dSceneProgramTest.cpp C2DSceneProgram 1024x768 180)
+# Text objects drawn by a scene window on a real GL context: each case on its own Xvfb server.
+corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/C2D/c2dTextObjectXvfbTest.cpp C2DTextUnderX 640x480 120)
+corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/C2D/c2dTextObjectProgramTest.cpp C2DTextObjectProgram 1024x768 180)

@@ -1,0 +1,154 @@
+#include "C2D/c2dTrigger.h"
+
+#include <string>
+
+#include "C2D/c2dSceneObjectDatablock.h"
+#include "console/console.h"
+#include "console/consoleTypes.h"
+#include "core/stringTable.h"
+#include "platform/platformString.h"
+
+IMPLEMENT_CONOBJECT(c2dTrigger);
+
+c2dTrigger::c2dTrigger() {
+  if (c2dSceneObjectDatablock* block = getDefaultSceneObjectDatablock()) {
+    block->setDataField(StringTable->insert("EnterCallback"), nullptr, "1");
+    block->setDataField(StringTable->insert("StayCallback"), nullptr, "0");
+    block->setDataField(StringTable->insert("LeaveCallback"), nullptr, "1");
+  }
+}
+
+struct c2dTriggerFields {
+  static bool enter(ConsoleObject* o, const char* d) {
+    static_cast<c2dTrigger*>(o)->mEnterCallback = Platform::atob(d);
+    return false;
+  }
+  static bool stay(ConsoleObject* o, const char* d) {
+    static_cast<c2dTrigger*>(o)->mStayCallback = Platform::atob(d);
+    return false;
+  }
+  static bool leave(ConsoleObject* o, const char* d) {
+    static_cast<c2dTrigger*>(o)->mLeaveCallback = Platform::atob(d);
+    return false;
+  }
+};
+
+void c2dTrigger::initPersistFields() {
+  typedef c2dTriggerFields F;
+  addProtectedField("EnterCallback", TypeBool, Offset(mEnterCallback, c2dTrigger), &F::enter,
+                    &defaultProtectedGetFn);
+  addProtectedField("StayCallback", TypeBool, Offset(mStayCallback, c2dTrigger), &F::stay, &defaultProtectedGetFn);
+  addProtectedField("LeaveCallback", TypeBool, Offset(mLeaveCallback, c2dTrigger), &F::leave,
+                    &defaultProtectedGetFn);
+  Parent::initPersistFields();
+}
+
+bool c2dTrigger::onAdd() {
+  if (!Parent::onAdd()) return false;
+  setCollisionActive(true, true);
+  // Collisions the trigger finds while it moves are reported, never resolved.
+  setIsTrigger(true);
+  return true;
+}
+
+void c2dTrigger::copyTo(SimObject* object) {
+  Parent::copyTo(object);
+  auto* dest = dynamic_cast<c2dTrigger*>(object);
+  if (!dest) return;
+  dest->mEnterCallback = mEnterCallback;
+  dest->mStayCallback = mStayCallback;
+  dest->mLeaveCallback = mLeaveCallback;
+}
+
+void c2dTrigger::notifyCollision(c2dCollisionStatus* record) {
+  if (!record) return;
+  c2dSceneObject* other = record->dstObject == this ? record->srcObject : record->dstObject;
+  if (!other || other == this) return;
+  mInsideSets[mCurrentSet].insert(other->getId());
+}
+
+void c2dTrigger::preIntegrate(F32 sceneTime, F32 elapsed, c2dDebugStats& stats) {
+  Parent::preIntegrate(sceneTime, elapsed, stats);
+  if (!mEnterCallback && !mStayCallback && !mLeaveCallback) {
+    mInsideSets[0].clear();
+    mInsideSets[1].clear();
+    mCurrentSet = 0;
+  } else {
+    mInsideSets[mCurrentSet].clear();
+  }
+  // Always emptied: a flag switched on during the tick must not raise
+  // the notifications of an earlier one.
+  mEnterList.clear();
+  mStayList.clear();
+  mLeaveList.clear();
+}
+
+void c2dTrigger::postIntegrate(F32 sceneTime, F32 elapsed, c2dDebugStats& stats) {
+  SimObjectPtr<c2dTrigger> self(this);
+  dispatchTriggerEvents();
+  if (!self) return;
+  Parent::postIntegrate(sceneTime, elapsed, stats);
+}
+
+void c2dTrigger::dispatchTriggerEvents() {
+  const IdSet& cur = mInsideSets[mCurrentSet];
+  const IdSet& prev = mInsideSets[1 - mCurrentSet];
+  if (cur.empty()) {
+    if (mLeaveCallback) mLeaveList = prev.ids();
+  } else {
+    for (SimObjectId id : prev.ids()) {
+      if (cur.contains(id)) {
+        if (mStayCallback) mStayList.push_back(id);
+      } else if (mLeaveCallback) {
+        mLeaveList.push_back(id);
+      }
+    }
+    if (mEnterCallback)
+      for (SimObjectId id : cur.ids())
+        if (!prev.contains(id)) mEnterList.push_back(id);
+  }
+
+  // A callback may delete this trigger or any object, or even tick the
+  // trigger again: raise them from copies and stop once the trigger is gone.
+  SimObjectPtr<c2dTrigger> self(this);
+  const std::vector<SimObjectId> enter = mEnterList, stay = mStayList, leave = mLeaveList;
+  auto raise = [&](const std::vector<SimObjectId>& ids, const char* callback) {
+    for (SimObjectId id : ids) {
+      const std::string text = std::to_string(S32(id));
+      Con::executef(this, 2, callback, text.c_str());
+      if (!self) return false;
+    }
+    return true;
+  };
+  if (mEnterCallback && !raise(enter, "onEnter")) return;
+  if (mStayCallback && !raise(stay, "onStay")) return;
+  if (mLeaveCallback && !raise(leave, "onLeave")) return;
+  mCurrentSet = 1 - mCurrentSet;
+}
+
+//-----------------------------------------------------------------------------
+// Script interface
+
+ConsoleMethod(c2dTrigger, setEnterCallback, void, 0, 1, "([flag]) raise onEnter (true when no flag is given)") {
+  object->setEnterCallback(argc > 2 ? Platform::atob(argv[2]) : true);
+}
+
+ConsoleMethod(c2dTrigger, setStayCallback, void, 0, 1, "([flag]) raise onStay (true when no flag is given)") {
+  object->setStayCallback(argc > 2 ? Platform::atob(argv[2]) : true);
+}
+
+ConsoleMethod(c2dTrigger, setLeaveCallback, void, 0, 1, "([flag]) raise onLeave (true when no flag is given)") {
+  object->setLeaveCallback(argc > 2 ? Platform::atob(argv[2]) : true);
+}
+
+ConsoleMethod(c2dTrigger, getEnterCallback, bool, 0, 0, "() whether onEnter is raised") {
+  return object->getEnterCallback();
+}
+
+ConsoleMethod(c2dTrigger, getStayCallback, bool, 0, 0, "() whether onStay is raised") {
+  return object->getStayCallback();
+}
+
+ConsoleMethod(c2dTrigger, getLeaveCallback, bool, 0, 0, "() whether onLeave is raised") {
+  return object->getLeaveCallback();
+}
