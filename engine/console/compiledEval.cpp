@@ -268,11 +268,27 @@ struct RunState {
   // The common case of selectVar, inline: the cached entry of this
   // namespace's frame, already recorded as created. False: take selectVar.
   bool selectCached(const CodeWord* code, U32 ip, bool create) {
+    if (setFrame >= 2) return selectPrivateHit(identAt(code, ip));
     auto* cached = reinterpret_cast<Dictionary::Entry*>(uintptr_t(code[ip + 1]));
-    if (setFrame >= 2 || !cached || cached->owner->scopeNamespace != ns || (create && !cached->creatingFunction))
+    if (!cached || cached->owner->scopeNamespace != ns || (create && !cached->creatingFunction))
       return false;
     curVar = cached;
     return true;
+  }
+
+  // A name this recursive call's run already found in its own frame, while
+  // the frame's table holds the same entries. Such entries are the frame's
+  // own, so selecting one with create records nothing.
+  bool selectPrivateHit(StringTableEntry name) {
+    if (!privateFrame || gEvalState.currentFrame() != privateFrame ||
+        privateFrame->getTable()->changes != privateChanges)
+      return false;
+    for (U32 k = 0; k < privateHitCount; ++k)
+      if (privateHits[k].name == name) {
+        curVar = privateHits[k].entry;
+        return true;
+      }
+    return false;
   }
 
   // Selects a variable for reading: cached, looked up, or created.
@@ -1466,7 +1482,8 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
         A->saveObject = nullptr;
         A->prevField = nullptr;
         A->curFNDocBlock = A->curNSDocBlock = nullptr;
-        A->rs.selectVar(code, ip, instruction == OP_SelectVariableCreate);
+        if (!A->rs.selectCached(code, ip, instruction == OP_SelectVariableCreate))
+          A->rs.selectVar(code, ip, instruction == OP_SelectVariableCreate);
         ip += 2;
         NEXT();
 

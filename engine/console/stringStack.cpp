@@ -38,6 +38,7 @@ StringStack::StringStack() {
   mArgBuffer = static_cast<char*>(growArray(nullptr, mArgBufferSize));
   mFrameCapacity = mStartCapacity = 1024;
   mFrameOffsets = static_cast<U32*>(growArray(nullptr, mFrameCapacity * sizeof(U32)));
+  mFrameNumbers = static_cast<Number*>(growArray(nullptr, mFrameCapacity * sizeof(Number)));
   mStartOffsets = static_cast<U32*>(growArray(nullptr, mStartCapacity * sizeof(U32)));
   mStartNumbers = static_cast<Number*>(growArray(nullptr, mStartCapacity * sizeof(Number)));
   for (auto& a : mArgV) a = "";
@@ -49,6 +50,7 @@ StringStack::~StringStack() {
   free(mFrameOffsets);
   free(mStartOffsets);
   free(mStartNumbers);
+  free(mFrameNumbers);
 }
 
 void StringStack::grow(U32 size) {
@@ -188,15 +190,21 @@ U32 StringStack::compare() {
 }
 
 void StringStack::pushFrame() {
-  // The text below the frame may be read again after the call.
-  if (mPending.kind) writePending();
   if (mNumFrames == mFrameCapacity) {
     mFrameCapacity *= 2;
     mFrameOffsets = static_cast<U32*>(growArray(mFrameOffsets, mFrameCapacity * sizeof(U32)));
+    mFrameNumbers = static_cast<Number*>(growArray(mFrameNumbers, mFrameCapacity * sizeof(Number)));
   }
+  // The text below the frame is its top again when the frame is popped
+  // without a result: a number there stays unwritten while the arguments
+  // are built above the gap, and is written out when there is no gap.
+  const bool gap = U64(mStart) + ArgFrameGap + MaxTopMargin <= ReservedSize;
+  if (mPending.kind && !gap) writePending();
+  mFrameNumbers[mNumFrames] = mPending;
+  dropPending();
   mFrameOffsets[mNumFrames++] = mStartStackSize;
   pushStart(mStart);
-  if (U64(mStart) + ArgFrameGap + MaxTopMargin <= ReservedSize) mStart += ArgFrameGap;
+  if (gap) mStart += ArgFrameGap;
   validateBufferSize(mStart + 1);
   mBuffer[mStart] = 0;
   mLen = 0;
@@ -204,10 +212,10 @@ void StringStack::pushFrame() {
 
 void StringStack::popFrame() {
   if (!mNumFrames) return;
-  dropPending();
   mStartStackSize = mFrameOffsets[--mNumFrames];
   mStart = mStartOffsets[mStartStackSize];
   mLen = 0;
+  mPending = mFrameNumbers[mNumFrames];
 }
 
 void StringStack::getArgcArgv(StringTableEntry name, U32* argc, const char*** in_argv, bool popStackFrame) {

@@ -114,6 +114,8 @@ class StringStack {
   Number mPending;
   // Parallel to mStartOffsets: the number an argument text was made from.
   Number* mStartNumbers = nullptr;
+  // Parallel to mFrameOffsets: a number top kept unwritten below the frame.
+  Number* mFrameNumbers = nullptr;
   void writePending();
   void dropPending() { mPending.kind = NoNumber; }
   void grow(U32 size);
