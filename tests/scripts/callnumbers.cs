@@ -26,8 +26,9 @@ function leftAfterStatement(%x) { sum(%x, 10); }
 function leftAfterInt(%x) { %y = modOf(%x, 5) + 1; }
 function leftAfterObject(%x) { %y = sum(%x, 20) + 1; %o = new ScriptObject(); %o.delete(); }
 function leftAfterCompare(%x) { if (sum(%x, 1) == 2) %z = 1; }
+function leftAfterSkipped(%x) { %y = sum(%x, 30) + 1; new CallNumbersNoSuchClass(); }
 echo("[", leftAfterMath(2), "] [", leftAfterStatement(2), "] [", leftAfterInt(13), "] [", leftAfterObject(2), "] [",
-     leftAfterCompare(1), "]");
+     leftAfterCompare(1), "] [", leftAfterSkipped(3), "]");
 
 echo("-- arguments made from numbers");
 function show(%a) { return "<" @ %a @ "|" @ %a + 0 @ "|" @ %a % 1000 @ "|" @ strlen(%a) @ ">"; }
@@ -69,6 +70,6 @@ echo(idBack(%idf).tag, " ", idPlusZero(%id).tag, " ", idPlusZero(%id).twice(0), 
 %five = 2 + 3;
 echo("[", %zero.tag, "] [", %minus.tag, "] [", %five.x, "] [", %minus.y, "]");
 NumCarrier.delete();
-echo("[", %idf.tag, "] [", %idf.twice(1), "]");
+echo("[", %idf.tag, "] [", isObject(%idf), "] [", isObject(%idi), "]");
 
 quit();
