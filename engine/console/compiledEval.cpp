@@ -138,6 +138,40 @@ inline F32 toVariableFloat(F64 v) {
   return std::isfinite(v) && std::fabs(v) > 3.4028234663852886e38 ? (v > 0 ? HUGE_VALF : -HUGE_VALF) : F32(v);
 }
 
+// A number whose "%g" text reads back as the same number (whole numbers
+// below a million print their digits), so a reader of the text can take the
+// number itself.
+inline bool numberTextExact(F64 v) { return v > -1e6 && v < 1e6 && F64(S32(v)) == v; }
+
+// The top text read as a double / as a 32-bit integer widened without the
+// sign, taking a number not yet written out as it is.
+inline F64 topAsF64() {
+  const StringStack::Number& n = STR.pendingNumber();
+  if (n.kind == StringStack::IntNumber) return F64(n.i);
+  if (n.kind == StringStack::FloatNumber && numberTextExact(n.f)) return n.f;
+  return textToF64(STR.getStringValue());
+}
+
+inline U32 topAsU32() {
+  const StringStack::Number& n = STR.pendingNumber();
+  if (n.kind == StringStack::IntNumber) return U32(n.i);
+  if (n.kind == StringStack::FloatNumber && numberTextExact(n.f)) return U32(S32(n.f));
+  return textToU32(STR.getStringValue());
+}
+
+// Stores the top text in a variable. A local given a number not yet written
+// out keeps it as the number: the same integer and float its text would
+// give, and the same text when asked. Globals keep the text form, which
+// export shows.
+inline void saveTopText(Dictionary::Entry* e) {
+  const StringStack::Number& n = STR.pendingNumber();
+  if (n.kind && e->type < 0 && e->name && e->name[0] == '%') {
+    if (n.kind == StringStack::IntNumber) return e->setIntValue(n.i);
+    if (numberTextExact(n.f)) return e->setFloatValue(F32(n.f));
+  }
+  e->setStringValue(STR.getStringValue());
+}
+
 StringTableEntry internedXYZ[3];
 StringTableEntry gGlobalVarScope = nullptr;
 StringTableEntry gEmptyName = nullptr;
@@ -234,11 +268,27 @@ struct RunState {
   // The common case of selectVar, inline: the cached entry of this
   // namespace's frame, already recorded as created. False: take selectVar.
   bool selectCached(const CodeWord* code, U32 ip, bool create) {
+    if (setFrame >= 2) return selectPrivateHit(identAt(code, ip));
     auto* cached = reinterpret_cast<Dictionary::Entry*>(uintptr_t(code[ip + 1]));
-    if (setFrame >= 2 || !cached || cached->owner->scopeNamespace != ns || (create && !cached->creatingFunction))
+    if (!cached || cached->owner->scopeNamespace != ns || (create && !cached->creatingFunction))
       return false;
     curVar = cached;
     return true;
+  }
+
+  // A name this recursive call's run already found in its own frame, while
+  // the frame's table holds the same entries. Such entries are the frame's
+  // own, so selecting one with create records nothing.
+  bool selectPrivateHit(StringTableEntry name) {
+    if (!privateFrame || gEvalState.currentFrame() != privateFrame ||
+        privateFrame->getTable()->changes != privateChanges)
+      return false;
+    for (U32 k = 0; k < privateHitCount; ++k)
+      if (privateHits[k].name == name) {
+        curVar = privateHits[k].entry;
+        return true;
+      }
+    return false;
   }
 
   // Selects a variable for reading: cached, looked up, or created.
@@ -775,7 +825,15 @@ Step callFunction(RunState& rs, U32& ip, U32 opIp, ScriptCall& call) {
   if (callType == 0) {
     entry = reinterpret_cast<Namespace::Entry*>(uintptr_t(code[opIp + 4]));
   } else if (callType == 1) {
-    target = callArgc > 1 ? Sim::findObject(callArgv[1]) : nullptr;
+    // The object's id passed as a number is found without its text.
+    const StringStack::Number* numbers = STR.frameArgNumbers();
+    const StringStack::Number* idNumber = callArgc > 1 && numbers ? &numbers[0] : nullptr;
+    if (idNumber && idNumber->kind == StringStack::IntNumber && idNumber->i >= 0)
+      target = Sim::findObject(SimObjectId(idNumber->i));
+    else if (idNumber && idNumber->kind == StringStack::FloatNumber && idNumber->f > 0 && numberTextExact(idNumber->f))
+      target = Sim::findObject(SimObjectId(S32(idNumber->f)));
+    else
+      target = callArgc > 1 ? Sim::findObject(callArgv[1]) : nullptr;
     gEvalState.thisObject = target;
     if (!target) {
       Con::warnf("%s: Unable to find object: '%s' attempting to call function '%s'", block->getFileLine(opIp),
@@ -861,11 +919,23 @@ inline bool sameVariableName(StringTableEntry a, StringTableEntry b) { return a 
 // entries of the function's last call while its table is unchanged.
 // bound[i] receives the entry of parameter i, for i below boundMax.
 void bindParameters(CodeBlock* block, U32 ip, StringTableEntry fnName, U32 fnArgc, U32 wantArgc, const char** argv,
-                    Dictionary* frame, Dictionary::Entry** bound, U32 boundMax) {
+                    const StringStack::Number* argNumbers, Dictionary* frame, Dictionary::Entry** bound,
+                    U32 boundMax) {
   for (U32 i = 0; i < boundMax; i++) bound[i] = nullptr;
   const CodeWord* code = block->code;
   auto param = [&](U32 i) { return identAt(code, ip + 9 + i * 2); };
   auto value = [&](U32 i) { return i < wantArgc ? argv[i + 1] : ""; };
+  // A local bound from an argument made from a number takes the number
+  // without reading its text: the same integer and float the text would
+  // give, and the same text when asked.
+  auto setValue = [&](Dictionary::Entry* e, U32 i) {
+    if (argNumbers && i < wantArgc && e->type < 0 && e->name[0] == '%') {
+      const StringStack::Number& n = argNumbers[i];
+      if (n.kind == StringStack::IntNumber) return e->setIntValue(n.i);
+      if (n.kind == StringStack::FloatNumber && numberTextExact(n.f)) return e->setFloatValue(F32(n.f));
+    }
+    e->setStringValue(value(i));
+  };
   using Memo = Dictionary::ParamMemo;
   Dictionary::HashTableData* table = frame ? frame->getTable() : nullptr;
   Memo* memo = frame ? &frame->paramMemo : nullptr;
@@ -890,7 +960,7 @@ void bindParameters(CodeBlock* block, U32 ip, StringTableEntry fnName, U32 fnArg
       if (!var || !var[0]) continue;
       Dictionary::Entry* e = var[0] == '$' ? gEvalState.globalVars.add(var, nullptr) : memo->entries[i];
       if (i < boundMax) bound[i] = e;
-      e->setStringValue(value(i));
+      setValue(e, i);
     }
     return;
   }
@@ -918,7 +988,7 @@ void bindParameters(CodeBlock* block, U32 ip, StringTableEntry fnName, U32 fnArg
       continue;
     }
     if (i < boundMax) bound[i] = e;
-    e->setStringValue(value(i));
+    setValue(e, i);
   }
   if (memoOk) {
     memo->code = block;
@@ -989,7 +1059,8 @@ inline Activation* activationAt(U32 depth) { return std::launder(reinterpret_cas
 // Starts a run: the depth limit, the frame, the parameters, the trace line.
 // ip moves to the first instruction. Null when the run is refused.
 Activation* enterRun(CodeBlock* block, U32& ip, const char* functionName, Namespace* thisNamespace, U32 argc,
-                     const char** argv, bool noCalls, StringTableEntry packageName, S32 setFrame) {
+                     const char** argv, bool noCalls, StringTableEntry packageName, S32 setFrame,
+                     const StringStack::Number* argNumbers = nullptr) {
   if (EVAL_UNLIKELY(gExecDepth >= CodeBlock::MaxCallDepth)) {
     if (!gAbort)
       Con::errorf("%s: script calls nest deeper than %d; the run is abandoned.",
@@ -1050,8 +1121,8 @@ Activation* enterRun(CodeBlock* block, U32& ip, const char* functionName, Namesp
     gEvalState.pushFrame(fnName, thisNamespace, setFrame);
     popFrame = gEvalState.stack.size() > depthBefore;
     resetCreatedLocals();
-    bindParameters(block, ip, fnName, fnArgc, wantArgc, argv, popFrame ? gEvalState.currentFrame() : nullptr,
-                   boundParams, RunState::kPrivateHits);
+    bindParameters(block, ip, fnName, fnArgc, wantArgc, argv, argNumbers,
+                   popFrame ? gEvalState.currentFrame() : nullptr, boundParams, RunState::kPrivateHits);
     boundParamCount = fnArgc < RunState::kPrivateHits ? fnArgc : RunState::kPrivateHits;
     paramIp = ip;
     ip = ip + fnArgc * 2 + 9;
@@ -1134,11 +1205,14 @@ void leaveRun(Activation* A, const char* retValue) {
 
 // The caller's side of a call made inside the loop, once the callee has
 // returned (or was refused): its result becomes the top text.
-inline void finishInlineCall(Activation* A, const char* ret) {
+inline void finishInlineCall(Activation* A, const char* ret, const StringStack::Number* retNumber = nullptr) {
   A->callEntry->mCallDepth--;
   if (!gEvalState.callStack.empty()) gEvalState.callStack.pop_back();
   STR.popFrame();
-  STR.setStringValue(ret);
+  if (retNumber)
+    STR.setNumber(*retNumber);
+  else
+    STR.setStringValue(ret);
   if (A->callType == 1) gEvalState.thisObject = A->callSaveThis;
 }
 
@@ -1165,6 +1239,8 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
   U32& fltTop = gFLT;
   U32& uintTop = gUINT;
   const char* retValue = "";
+  StringStack::Number retNumber;
+  bool hasRetNumber = false;
   U32 opIp = ip;
   U32 instruction = 0;
 
@@ -1321,6 +1397,13 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
 
       case OP_Return: lbl_OP_Return:
       case OP_Invalid: lbl_OP_Invalid:
+        // A number result goes back to a caller in this loop as the number.
+        if (STR.pendingNumber().kind && A->inlineCall && !gEvalState.traceOn) {
+          retNumber = STR.pendingNumber();
+          hasRetNumber = true;
+          retValue = "";
+          goto execFinished;
+        }
         retValue = STR.getStringValue();
         goto execFinished;
 
@@ -1399,7 +1482,8 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
         A->saveObject = nullptr;
         A->prevField = nullptr;
         A->curFNDocBlock = A->curNSDocBlock = nullptr;
-        A->rs.selectVar(code, ip, instruction == OP_SelectVariableCreate);
+        if (!A->rs.selectCached(code, ip, instruction == OP_SelectVariableCreate))
+          A->rs.selectVar(code, ip, instruction == OP_SelectVariableCreate);
         ip += 2;
         NEXT();
 
@@ -1432,12 +1516,22 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
         NEXT();
       }
       case OP_SaveVariableString: lbl_OP_SaveVariableString:
-        if (curVar) curVar->setStringValue(STR.getStringValue());
+        if (curVar) saveTopText(curVar);
         NEXT();
 
       case OP_SelectObject: lbl_OP_SelectObject:
       {
         A->saveObject = A->curObject;
+        // An id that is still a number goes to the ids without its text.
+        const StringStack::Number& n = STR.pendingNumber();
+        if (n.kind == StringStack::IntNumber && n.i >= 0) {
+          A->curObject = Sim::findObject(SimObjectId(n.i));
+          break;
+        }
+        if (n.kind == StringStack::FloatNumber && n.f > 0 && numberTextExact(n.f)) {
+          A->curObject = Sim::findObject(SimObjectId(S32(n.f)));
+          break;
+        }
         const char* text = STR.getStringValue();
         // The text of an id held in a variable goes straight to the ids.
         const char* digit = text;
@@ -1558,10 +1652,10 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
       }
 
       case OP_StringToInt: lbl_OP_StringToInt:
-        PUSH_I(S64(textToU32(STR.getStringValue())));
+        PUSH_I(S64(topAsU32()));
         NEXT();
       case OP_StringToFloat: lbl_OP_StringToFloat:
-        PUSH_F(textToF64(STR.getStringValue()));
+        PUSH_F(topAsF64());
         NEXT();
       case OP_StringToNone: lbl_OP_StringToNone:
         NEXT();
@@ -1668,7 +1762,8 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
         A->callSaveThis = call.saveThis;
         U32 calleeIp = call.entry->mFunctionOffset;
         Activation* callee = enterRun(call.entry->mCode, calleeIp, call.fnToCall, call.entry->mNamespace, call.argc,
-                                      call.argv, false, call.entry->mPackage, call.entry->mCallDepth);
+                                      call.argv, false, call.entry->mPackage, call.entry->mCallDepth,
+                                      STR.frameArgNumbers());
         if (!callee) {
           finishInlineCall(A, "");
           break;
@@ -1842,7 +1937,8 @@ execFinished: {
   A = activationAt(gExecDepth);
   LOAD_ACTIVATION();
   ip = A->resumeIp;
-  finishInlineCall(A, retValue);
+  finishInlineCall(A, retValue, hasRetNumber ? &retNumber : nullptr);
+  hasRetNumber = false;
   retValue = "";
   goto loopTop;
 }

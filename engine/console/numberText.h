@@ -9,18 +9,35 @@
 
 namespace Con {
 
-// "%d" of v into buf (room for 12 bytes); returns the length.
+// "%d" of v into buf (room for 12 bytes); returns the length. Two digits a
+// step: ids, counters and indices are formatted on many calls.
 inline U32 formatIntText(char* buf, S32 v) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   char tmp[12];
-  U32 n = 0;
+  char* p = tmp + sizeof tmp;
   U32 u = v < 0 ? 0u - U32(v) : U32(v);
-  do {
-    tmp[n++] = char('0' + u % 10);
-    u /= 10;
-  } while (u);
+  while (u >= 100) {
+    U32 r = u % 100;
+    u /= 100;
+    p -= 2;
+    p[0] = kPairs[r * 2];
+    p[1] = kPairs[r * 2 + 1];
+  }
+  if (u >= 10) {
+    p -= 2;
+    p[0] = kPairs[u * 2];
+    p[1] = kPairs[u * 2 + 1];
+  } else {
+    *--p = char('0' + u);
+  }
   U32 len = 0;
   if (v < 0) buf[len++] = '-';
-  while (n) buf[len++] = tmp[--n];
+  U32 n = U32(tmp + sizeof tmp - p);
+  for (U32 i = 0; i < n; ++i) buf[len + i] = p[i];
+  len += n;
   buf[len] = 0;
   return len;
 }

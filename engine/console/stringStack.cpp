@@ -38,7 +38,9 @@ StringStack::StringStack() {
   mArgBuffer = static_cast<char*>(growArray(nullptr, mArgBufferSize));
   mFrameCapacity = mStartCapacity = 1024;
   mFrameOffsets = static_cast<U32*>(growArray(nullptr, mFrameCapacity * sizeof(U32)));
+  mFrameNumbers = static_cast<Number*>(growArray(nullptr, mFrameCapacity * sizeof(Number)));
   mStartOffsets = static_cast<U32*>(growArray(nullptr, mStartCapacity * sizeof(U32)));
+  mStartNumbers = static_cast<Number*>(growArray(nullptr, mStartCapacity * sizeof(Number)));
   for (auto& a : mArgV) a = "";
 }
 
@@ -47,6 +49,8 @@ StringStack::~StringStack() {
   free(mArgBuffer);
   free(mFrameOffsets);
   free(mStartOffsets);
+  free(mStartNumbers);
+  free(mFrameNumbers);
 }
 
 void StringStack::grow(U32 size) {
@@ -67,17 +71,17 @@ void StringStack::validateArgBufferSize(U32 size) {
   mArgBuffer = static_cast<char*>(growArray(mArgBuffer, mArgBufferSize));
 }
 
-void StringStack::setIntValue(S32 i) {
+void StringStack::writePending() {
   validateBufferSize(mStart + 32);
-  mLen = Con::formatIntText(mBuffer + mStart, i);
-}
-
-void StringStack::setFloatValue(F64 v) {
-  validateBufferSize(mStart + 32);
-  mLen = Con::formatFloatText(mBuffer + mStart, 32, v);
+  if (mPending.kind == IntNumber)
+    mLen = Con::formatIntText(mBuffer + mStart, mPending.i);
+  else
+    mLen = Con::formatFloatText(mBuffer + mStart, 32, mPending.f);
+  mPending.kind = NoNumber;
 }
 
 void StringStack::setStringValue(const char* s) {
+  dropPending();
   if (!s) {
     mLen = 0;
     mBuffer[mStart] = 0;
@@ -87,6 +91,7 @@ void StringStack::setStringValue(const char* s) {
 }
 
 void StringStack::setStringValue(const char* s, U32 len) {
+  dropPending();
   len = clampLength(len);
   // The text may already lie in the buffer (a result built at the top):
   // keep an offset across a possible growth.
@@ -103,6 +108,7 @@ void StringStack::setStringValue(const char* s, U32 len) {
 }
 
 char* StringStack::getReturnBuffer(U32 size) {
+  if (mPending.kind) writePending();
   if (size > ArgFrameGap || U64(mStart) + size + MaxTopMargin > ReservedSize) {
     validateArgBufferSize(size);
     return mArgBuffer;
@@ -112,6 +118,7 @@ char* StringStack::getReturnBuffer(U32 size) {
 }
 
 char* StringStack::getArgBuffer(U32 size) {
+  if (mPending.kind) writePending();
   if (U64(mStart) + mFunctionOffset + size + MaxTopMargin > ReservedSize) {
     // Out of room at the top: hand out the separate buffer instead.
     validateArgBufferSize(size);
@@ -123,15 +130,21 @@ char* StringStack::getArgBuffer(U32 size) {
   return ret;
 }
 
-void StringStack::pushStart(U32 start) {
+void StringStack::pushStart(U32 start, const Number* number) {
   if (mStartStackSize == mStartCapacity) {
     mStartCapacity *= 2;
     mStartOffsets = static_cast<U32*>(growArray(mStartOffsets, mStartCapacity * sizeof(U32)));
+    mStartNumbers = static_cast<Number*>(growArray(mStartNumbers, mStartCapacity * sizeof(Number)));
   }
+  if (number)
+    mStartNumbers[mStartStackSize] = *number;
+  else
+    mStartNumbers[mStartStackSize].kind = NoNumber;
   mStartOffsets[mStartStackSize++] = start;
 }
 
 void StringStack::advance() {
+  if (mPending.kind) writePending();
   pushStart(mStart);
   if (U64(mStart) + mLen + MaxTopMargin > ReservedSize) mLen = 0;
   mStart += mLen;
@@ -139,7 +152,10 @@ void StringStack::advance() {
 }
 
 void StringStack::advanceChar(char c) {
-  pushStart(mStart);
+  // An argument made from a number keeps it beside its text.
+  Number number = mPending;
+  if (mPending.kind) writePending();
+  pushStart(mStart, number.kind && c == 0 ? &number : nullptr);
   if (U64(mStart) + mLen + MaxTopMargin > ReservedSize) mLen = 0;
   mStart += mLen;
   validateBufferSize(mStart + 2);
@@ -150,17 +166,20 @@ void StringStack::advanceChar(char c) {
 }
 
 void StringStack::rewind() {
+  if (mPending.kind) writePending();
   if (!mStartStackSize) return;  // unbalanced code: stay put
   mStart = mStartOffsets[--mStartStackSize];
   mLen = U32(strlen(mBuffer + mStart));
 }
 
 void StringStack::rewindTerminate() {
+  dropPending();
   mBuffer[mStart] = 0;
   rewind();
 }
 
 U32 StringStack::compare() {
+  if (mPending.kind) writePending();
   if (!mStartStackSize) return 0;
   U32 oldStart = mStart;
   mStart = mStartOffsets[--mStartStackSize];
@@ -174,10 +193,18 @@ void StringStack::pushFrame() {
   if (mNumFrames == mFrameCapacity) {
     mFrameCapacity *= 2;
     mFrameOffsets = static_cast<U32*>(growArray(mFrameOffsets, mFrameCapacity * sizeof(U32)));
+    mFrameNumbers = static_cast<Number*>(growArray(mFrameNumbers, mFrameCapacity * sizeof(Number)));
   }
+  // The text below the frame is its top again when the frame is popped
+  // without a result: a number there stays unwritten while the arguments
+  // are built above the gap, and is written out when there is no gap.
+  const bool gap = U64(mStart) + ArgFrameGap + MaxTopMargin <= ReservedSize;
+  if (mPending.kind && !gap) writePending();
+  mFrameNumbers[mNumFrames] = mPending;
+  dropPending();
   mFrameOffsets[mNumFrames++] = mStartStackSize;
   pushStart(mStart);
-  if (U64(mStart) + ArgFrameGap + MaxTopMargin <= ReservedSize) mStart += ArgFrameGap;
+  if (gap) mStart += ArgFrameGap;
   validateBufferSize(mStart + 1);
   mBuffer[mStart] = 0;
   mLen = 0;
@@ -188,9 +215,11 @@ void StringStack::popFrame() {
   mStartStackSize = mFrameOffsets[--mNumFrames];
   mStart = mStartOffsets[mStartStackSize];
   mLen = 0;
+  mPending = mFrameNumbers[mNumFrames];
 }
 
 void StringStack::getArgcArgv(StringTableEntry name, U32* argc, const char*** in_argv, bool popStackFrame) {
+  if (mPending.kind) writePending();
   U32 argCount = 0;
   mArgV[0] = name ? name : "";
   if (mNumFrames) {
@@ -205,6 +234,7 @@ void StringStack::getArgcArgv(StringTableEntry name, U32* argc, const char*** in
 }
 
 void StringStack::restoreDepth(U32 frames, U32 starts, U32 start) {
+  dropPending();
   if (frames < mNumFrames) mNumFrames = frames;
   if (starts < mStartStackSize) mStartStackSize = starts;
   mStart = start;

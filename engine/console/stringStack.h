@@ -47,13 +47,42 @@ class StringStack {
   }
   void validateArgBufferSize(U32 size);
 
-  void setIntValue(S32 i);
-  void setFloatValue(F64 v);
+  // A number set as the top text is kept as the number and written out
+  // only when the text is asked for (the same "%d" / "%g" text), so a
+  // number passed on as a number is never formatted and read back.
+  enum NumberKind : U8 { NoNumber = 0, IntNumber = 1, FloatNumber = 2 };
+  struct Number {
+    NumberKind kind = NoNumber;
+    S32 i = 0;
+    F64 f = 0;
+  };
+  void setIntValue(S32 i) {
+    mPending.kind = IntNumber;
+    mPending.i = i;
+  }
+  void setFloatValue(F64 v) {
+    mPending.kind = FloatNumber;
+    mPending.f = v;
+  }
+  void setNumber(const Number& n) { mPending = n; }
+  // The top as a number when it is one not yet written out.
+  const Number& pendingNumber() const { return mPending; }
   // Null sets the empty text.
   void setStringValue(const char* s);
   void setStringValue(const char* s, U32 len);
-  const char* getStringValue() { return mBuffer + mStart; }
-  U32 getLength() const { return mLen; }
+  const char* getStringValue() {
+    if (mPending.kind) writePending();
+    return mBuffer + mStart;
+  }
+  U32 getLength() {
+    if (mPending.kind) writePending();
+    return mLen;
+  }
+  // The numbers of the innermost frame's arguments, parallel to the texts
+  // getArgcArgv gives (kind NoNumber where the argument was a text).
+  const Number* frameArgNumbers() const {
+    return mNumFrames ? mStartNumbers + mFrameOffsets[mNumFrames - 1] + 1 : nullptr;
+  }
 
   // Returns a size-byte area at the top position (or the separate buffer
   // when size is above the argument frame gap).
@@ -82,10 +111,17 @@ class StringStack {
   void restoreDepth(U32 frames, U32 starts, U32 start);
 
  private:
+  Number mPending;
+  // Parallel to mStartOffsets: the number an argument text was made from.
+  Number* mStartNumbers = nullptr;
+  // Parallel to mFrameOffsets: a number top kept unwritten below the frame.
+  Number* mFrameNumbers = nullptr;
+  void writePending();
+  void dropPending() { mPending.kind = NoNumber; }
   void grow(U32 size);
   // The part of a len-byte text that fits at the top.
   U32 clampLength(U32 len);
-  void pushStart(U32 start);
+  void pushStart(U32 start, const Number* number = nullptr);
 };
 
 extern StringStack STR;

@@ -115,4 +115,69 @@ TEST(StringStack, ReturnAndArgumentBuffers) {
   STR.clearFunctionOffset();
 }
 
+// A number set as the top is written out only when its text is read, with
+// the same text; argument slots remember the numbers they were made from.
+TEST(StringStack, NumberTopsAreWrittenWhenRead) {
+  StringStack s;
+  struct {
+    bool isInt;
+    S32 i;
+    F64 f;
+    const char* text;
+  } cases[] = {{true, -2147483647 - 1, 0, "-2147483648"}, {true, 2147483647, 0, "2147483647"}, {true, 0, 0, "0"},
+               {false, 0, 0.5, "0.5"},  {false, 0, 1e6, "1e+06"},  {false, 0, -0.0, "-0"},
+               {false, 0, 999999, "999999"}, {false, 0, -12, "-12"}};
+  for (const auto& c : cases) {
+    if (c.isInt)
+      s.setIntValue(c.i);
+    else
+      s.setFloatValue(c.f);
+    EXPECT_EQ(s.getLength(), strlen(c.text)) << c.text;
+    EXPECT_STREQ(s.getStringValue(), c.text);
+    EXPECT_EQ(s.pendingNumber().kind, StringStack::NoNumber);
+  }
+
+  // Joined with a text after it, and replaced by a text.
+  s.setIntValue(12);
+  s.advance();
+  s.setStringValue("ab");
+  s.rewind();
+  EXPECT_STREQ(s.getStringValue(), "12ab");
+  s.setIntValue(5);
+  s.setStringValue("z");
+  EXPECT_STREQ(s.getStringValue(), "z");
+
+  // A number below a frame is the top again when the frame goes.
+  s.setIntValue(7);
+  s.pushFrame();
+  s.setStringValue("x");
+  s.push();
+  s.popFrame();
+  EXPECT_STREQ(s.getStringValue(), "7");
+
+  // Arguments keep their numbers beside their texts.
+  s.pushFrame();
+  s.setIntValue(3);
+  s.push();
+  s.setStringValue("t");
+  s.push();
+  s.setFloatValue(2.5);
+  s.push();
+  const StringStack::Number* numbers = s.frameArgNumbers();
+  ASSERT_NE(numbers, nullptr);
+  EXPECT_EQ(numbers[0].kind, StringStack::IntNumber);
+  EXPECT_EQ(numbers[0].i, 3);
+  EXPECT_EQ(numbers[1].kind, StringStack::NoNumber);
+  EXPECT_EQ(numbers[2].kind, StringStack::FloatNumber);
+  EXPECT_EQ(numbers[2].f, 2.5);
+  U32 argc;
+  const char** argv;
+  s.getArgcArgv("fn", &argc, &argv, true);
+  ASSERT_EQ(argc, 4u);
+  EXPECT_STREQ(argv[1], "3");
+  EXPECT_STREQ(argv[2], "t");
+  EXPECT_STREQ(argv[3], "2.5");
+  EXPECT_EQ(s.frameCount(), 0u);
+}
+
 }  // namespace
