@@ -13,3 +13,12 @@ endif()
 
 # The collision overlays drawn on a real GL context: each case on its own Xvfb server.
 corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/C2D/c2dCollisionXvfbTest.cpp C2DCollisionUnderX 640x480 120)
+
+# The random start in the animation transcript against the generator's first
+# draw as Python computes it on its own.
+if(Python3_Interpreter_FOUND)
+  add_test(NAME C2DAnimation.RandomStartIsTheSceneGeneratorsFirstDraw
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/C2D/animationRandomStart.py 1
+                   ${CMAKE_SOURCE_DIR}/tests/scripts/c2dAnimation.out)
+  set_tests_properties(C2DAnimation.RandomStartIsTheSceneGeneratorsFirstDraw PROPERTIES LABELS none TIMEOUT 60)
+endif()
