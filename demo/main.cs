@@ -157,6 +157,9 @@ if ($haveCanvas)
    Canvas.setContent(MainScreen);
    echo("The first screen is up.");
 }
+// A turning wheel beside the panel (image maps need the window's GL context).
+if ($haveCanvas)
+   exec("animation.cs");
 // The music plays on the first screen.
 startMusic();
 
