@@ -22,3 +22,12 @@ if(Python3_Interpreter_FOUND)
                    ${CMAKE_SOURCE_DIR}/tests/scripts/c2dAnimation.out)
   set_tests_properties(C2DAnimation.RandomStartIsTheSceneGeneratorsFirstDraw PROPERTIES LABELS none TIMEOUT 60)
 endif()
+
+# Animations on a real GL context: each case on its own Xvfb server.
+corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/C2D/c2dAnimationX11Test.cpp "C2DAnimationX11|C2DAnimationFrameRate|C2DAnimationOnScreen" 640x480 180)
+
+# The two frame rates' animation transcripts must stay one and the same.
+add_test(NAME C2DAnimation.RateTranscriptsAgree
+         COMMAND ${CMAKE_COMMAND} -E compare_files ${CMAKE_SOURCE_DIR}/tests/scripts/c2dAnimationRate8.out
+                 ${CMAKE_SOURCE_DIR}/tests/scripts/c2dAnimationRate33.out)
+set_tests_properties(C2DAnimation.RateTranscriptsAgree PROPERTIES LABELS none TIMEOUT 30)
