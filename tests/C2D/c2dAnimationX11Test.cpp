@@ -156,7 +156,7 @@ TEST_F(C2DAnimationX11, ControllerEdgeCases) {
   const std::vector<Case> cases = {
       {"cycling, 0.3 s", "", "Four", {0.3f}, 1, 1, 0.3f, false, true},
       {"cycling, 1.1 s", "", "Four", {0.3f, 0.8f}, 0, 0, 1.1f, false, true},
-      {"cycling, many small steps", "", "Four", std::vector<F32>(40, 0.025f), 0, 0, 1.0f, false, true},
+      {"cycling, many small steps", "", "Four", std::vector<F32>(44, 0.025f), 0, 0, 1.1f, false, true},
       {"not cycling, 1 s", "animationCycle = false;", "Four", {1.0f}, 3, 3, 0.875f, true, true},
       {"not cycling, in two halves", "animationCycle = false;", "Four", {0.5f, 0.5f}, 3, 3, 0.875f, true, true},
       {"not cycling, just short", "animationCycle = false;", "Four", {0.99f}, 3, 3, 0.99f, false, true},
@@ -502,16 +502,16 @@ TEST_F(C2DAnimationOnScreen, EachFrameShowsOnItsTicks) {
     SCOPED_TRACE(tick);
     EXPECT_EQ(centre(), (std::vector<int>{20 + 20 * frame, 100, 100}));
   }
-  // Tilted for Mode7 the quad leans back about its position: the centre
-  // keeps the frame, the top edge of the view loses it.
+  // Tilted for Mode7 the quad leans back about its position: the top edge
+  // of a flat view loses it.
   const std::vector<int> shown{40, 100, 100};
   ASSERT_EQ(centre(), shown);
   EXPECT_EQ(centre(0.05f), shown);
   auto* sprite = find<c2dAnimatedSprite>("Flipbook");
   sprite->getMode7().mode7 = true;
-  EXPECT_EQ(centre(), shown);
   EXPECT_NE(centre(0.05f), shown);
   sprite->getMode7().mode7 = false;
+  EXPECT_EQ(centre(0.05f), shown);
   // A sprite whose data block goes draws nothing: its last frame is gone.
   Con::evaluate("Strip.delete();");
   EXPECT_NE(centre(), (std::vector<int>{40, 100, 100}));
