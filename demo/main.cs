@@ -201,6 +201,9 @@ if ($haveCanvas)
    MainScreenView.setCurrentCameraArea("0 0 800 128");
    echo("The first screen is up.");
 }
+// A turning wheel beside the panel (image maps need the window's GL context).
+if ($haveCanvas)
+   exec("animation.cs");
 // The music plays on the first screen.
 startMusic();
 

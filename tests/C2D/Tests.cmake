@@ -34,3 +34,20 @@ corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/C2D/c2dSceneProgramTest.cpp C2DScene
 # Text objects drawn by a scene window on a real GL context: each case on its own Xvfb server.
 corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/C2D/c2dTextObjectXvfbTest.cpp C2DTextUnderX 640x480 120)
 corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/C2D/c2dTextObjectProgramTest.cpp C2DTextObjectProgram 1024x768 180)
+# The random start in the animation transcript against the generator's first
+# draw as Python computes it on its own.
+if(Python3_Interpreter_FOUND)
+  add_test(NAME C2DAnimation.RandomStartIsTheSceneGeneratorsFirstDraw
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/C2D/animationRandomStart.py 1
+                   ${CMAKE_SOURCE_DIR}/tests/scripts/c2dAnimation.out)
+  set_tests_properties(C2DAnimation.RandomStartIsTheSceneGeneratorsFirstDraw PROPERTIES LABELS none TIMEOUT 60)
+endif()
+
+# Animations on a real GL context: each case on its own Xvfb server.
+corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/C2D/c2dAnimationX11Test.cpp "C2DAnimationX11|C2DAnimationFrameRate|C2DAnimationOnScreen" 640x480 180)
+
+# The two frame rates' animation transcripts must stay one and the same.
+add_test(NAME C2DAnimation.RateTranscriptsAgree
+         COMMAND ${CMAKE_COMMAND} -E compare_files ${CMAKE_SOURCE_DIR}/tests/scripts/c2dAnimationRate8.out
+                 ${CMAKE_SOURCE_DIR}/tests/scripts/c2dAnimationRate33.out)
+set_tests_properties(C2DAnimation.RateTranscriptsAgree PROPERTIES LABELS none TIMEOUT 30)
