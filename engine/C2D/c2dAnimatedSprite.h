@@ -28,6 +28,8 @@ class c2dAnimatedSprite : public c2dSceneObject {
   void setFrameChangeCallback(bool on) { mFrameChangeCallback = on; }
   F32 getSpeedFactor() const { return mSpeedFactor; }
   void setSpeedFactor(F32 factor) { mSpeedFactor = factor; }
+  // The kart game's track-space sprite this one shows in a Mode7 view.
+  SimObjectPtr<c2dAnimatedSprite>& getAnimatedParent() { return mAnimatedParent; }
 
  private:
   friend struct c2dAnimatedSpriteFields;
@@ -36,6 +38,7 @@ class c2dAnimatedSprite : public c2dSceneObject {
   bool mEndReported = true;
   bool mFrameChangeCallback = false;
   F32 mSpeedFactor = 1.0f;
+  SimObjectPtr<c2dAnimatedSprite> mAnimatedParent;
   // Storage the "animationName" field nominally reads; its hooks play and
   // report the controller's name.
   StringTableEntry mAnimationNameField = nullptr;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "C2D/c2dAnimatedSprite.h"
 #include "C2D/c2dSceneGraph.h"
 #include "C2D/c2dStaticSprite.h"
 #include "console/console.h"
@@ -349,25 +350,41 @@ ConsoleFunction(getRelativeAngleBetween, F32, 2, 2, "(a, b)") {
 
 // ---- sprites made for the track ----------------------------------------------------------
 
-ConsoleFunction(createSprite, const char*, 8, 8, "(name, imageMap, className, sizeX, sizeY, x, y, sceneGraph)") {
+namespace {
+
+// The last steps of createSprite and createAnimation: into the scene, named,
+// placed. Without the scene graph the object is not kept.
+const char* placeCreated(c2dSceneObject* object, const char** argv) {
+  object->setClassNamespace(argv[3]);
+  object->setSize(Point2F(numberArg(argv[4]), numberArg(argv[5])));
   c2dSceneGraph* graph = dynamic_cast<c2dSceneGraph*>(Sim::findObject(argv[8]));
+  if (!graph) {
+    delete object;
+    return "";
+  }
+  graph->addToScene(object, true);
+  if (!object->registerObjectNamed(argv[1])) {
+    graph->removeFromScene(object);
+    delete object;
+    return "";
+  }
+  object->setPosition(Point2F(numberArg(argv[6]), numberArg(argv[7])));
+  return idText(object);
+}
+
+}  // namespace
+
+ConsoleFunction(createSprite, const char*, 8, 8, "(name, imageMap, className, sizeX, sizeY, x, y, sceneGraph)") {
   c2dStaticSprite* sprite = new c2dStaticSprite;
   sprite->setImageMap(argv[2], 0);
-  sprite->setClassNamespace(argv[3]);
-  sprite->setSize(Point2F(numberArg(argv[4]), numberArg(argv[5])));
-  if (!graph) {
-    // Nowhere to show it: the sprite is not kept.
-    delete sprite;
-    return "";
-  }
-  graph->addToScene(sprite, true);
-  if (!sprite->registerObjectNamed(argv[1])) {
-    graph->removeFromScene(sprite);
-    delete sprite;
-    return "";
-  }
-  sprite->setPosition(Point2F(numberArg(argv[6]), numberArg(argv[7])));
-  return idText(sprite);
+  return placeCreated(sprite, argv);
+}
+
+ConsoleFunction(createAnimation, const char*, 8, 8,
+                "(name, animation, className, sizeX, sizeY, x, y, sceneGraph)") {
+  c2dAnimatedSprite* sprite = new c2dAnimatedSprite;
+  sprite->getController().playAnimation(argv[2], false, -1, false);
+  return placeCreated(sprite, argv);
 }
 
 // ---- computer drivers and mini-maps --------------------------------------------------------

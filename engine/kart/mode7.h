@@ -10,6 +10,7 @@
 #include "core/iTickable.h"
 
 class ColorI;
+class c2dAnimatedSprite;
 class c2dScroller;
 
 class Mode7Window {
@@ -29,7 +30,7 @@ class Mode7Window {
   SimObjectPtr<c2dSceneObject> hud;
   SimObjectPtr<c2dScroller> ground;
   std::array<SimObjectPtr<c2dStaticSprite>, ListSize> sprites;
-  std::array<SimObjectPtr<c2dSceneObject>, ListSize> animated;
+  std::array<SimObjectPtr<c2dAnimatedSprite>, ListSize> animated;
   std::array<SimObjectPtr<c2dScroller>, ListSize> scrollers;
   std::array<SimObjectPtr<c2dSceneObject>, ListSize> particles;
   SimObjectPtr<c2dScroller> backgrounds[3];
@@ -44,7 +45,7 @@ class Mode7Window {
   // 0-3 or a full list.
   static bool addSprite(S32 v, c2dStaticSprite* object);
   static bool addScroller(S32 v, c2dScroller* object);
-  static bool addAnimatedSprite(S32 v, c2dSceneObject* object);
+  static bool addAnimatedSprite(S32 v, c2dAnimatedSprite* object);
   static bool addParticle(S32 v, c2dSceneObject* object);
 
   // Counts, weather, HUD and lists emptied; backgrounds and weather deleted;

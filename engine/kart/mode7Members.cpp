@@ -2,6 +2,7 @@
 // direction-frame selection of rotate3D sprites, and their script methods.
 #include <cmath>
 
+#include "C2D/c2dAnimatedSprite.h"
 #include "C2D/c2dSceneWindow.h"
 #include "C2D/c2dScroller.h"
 #include "C2D/c2dStaticSprite.h"
@@ -177,6 +178,19 @@ ConsoleMethod(c2dScroller, mode7AddObject, bool, 2, 2, "(view, parent) Registers
     return false;
   }
   return Mode7Window::addScroller(Platform::atoi(argv[2]), object);
+}
+
+// ---- animated sprites -------------------------------------------------------------------------
+
+ConsoleMethod(c2dAnimatedSprite, mode7AddObject, bool, 2, 2, "(view, parent) Registers the sprite with a view.") {
+  c2dAnimatedSprite* parent = dynamic_cast<c2dAnimatedSprite*>(Sim::findObject(argv[3]));
+  object->getAnimatedParent() = parent;
+  object->getMode7().parent = parent;
+  if (!parent) {
+    Con::warnf("Failed to find sprite parent: %s", argv[3]);
+    return false;
+  }
+  return Mode7Window::addAnimatedSprite(Platform::atoi(argv[2]), object);
 }
 
 // ---- scene windows ----------------------------------------------------------------------------

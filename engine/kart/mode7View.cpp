@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "C2D/c2dAnimatedSprite.h"
 #include "C2D/c2dScroller.h"
 #include "C2D/c2dStaticSprite.h"
 #include "console/console.h"
@@ -56,7 +57,7 @@ bool Mode7Window::addScroller(S32 v, c2dScroller* object) {
   Mode7Window* view = get(v);
   return view && append(v, view->scrollers, &Mode7Window::scrollerCount, object, "scrollers");
 }
-bool Mode7Window::addAnimatedSprite(S32 v, c2dSceneObject* object) {
+bool Mode7Window::addAnimatedSprite(S32 v, c2dAnimatedSprite* object) {
   Mode7Window* view = get(v);
   return view && append(v, view->animated, &Mode7Window::animatedCount, object, "animated sprites");
 }
@@ -156,8 +157,8 @@ void Mode7Window::update() {
     if (s) updateObject(*this, s, s->getMode7Sprite().spriteParent, s);
   }
   for (S32 i = 0; i < animatedCount && i < ListSize; ++i) {
-    c2dSceneObject* s = animated[size_t(i)];
-    if (s) updateObject(*this, s, s->getMode7().parent, nullptr);
+    c2dAnimatedSprite* s = animated[size_t(i)];
+    if (s) updateObject(*this, s, s->getAnimatedParent(), nullptr);
   }
   for (S32 i = 0; i < scrollerCount && i < ListSize; ++i) {
     c2dScroller* s = scrollers[size_t(i)];

@@ -54,5 +54,9 @@ echo("-- createSprite");
 echo("made: ", %id == Made.getId(), " ", Made.getClassName(), " ", Made.class, " size ", Made.Size,
      " at ", Made.Position, " in ", Made.scenegraph);
 echo("no scene graph: [", createSprite(Lost, "", "", 1, 1, 0, 0, NoSuchGraph), "] ", isObject(Lost));
+%id = createAnimation(Anim, "noSuchAnimation", AnimClass, 1, 2, 3, 4, Track);
+echo("animation: ", %id == Anim.getId(), " ", Anim.getClassName(), " ", Anim.class, " at ", Anim.Position, " in ",
+     Anim.scenegraph);
+echo("no scene graph: [", createAnimation(Lost, "", "", 1, 1, 0, 0, NoSuchGraph), "] ", isObject(Lost));
 
 quit();

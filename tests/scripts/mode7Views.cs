@@ -39,6 +39,8 @@ I1.setMode7FrameStart(50);
 echo("view 4: ", I1.mode7AddObject(4, P1), " missing parent: ", I1.mode7AddObject(0, NoSuch));
 echo("register: ", I1.mode7AddObject(0, P1), " count ", mode7GetTotalSprites(0));
 echo("scroller without parent: ", Gnd.mode7AddObject(0, Cam));
+new c2dAnimatedSprite(A1) { scenegraph = ViewG; };
+echo("animated sprite without parent: ", A1.mode7AddObject(0, Cam), " count ", mode7GetTotalAnimated(0));
 echo("has mesh: [", I1.setHasMesh(1), "]");
 
 echo("-- placement");
