@@ -26,3 +26,12 @@ if(Python3_Interpreter_FOUND)
                    ${CMAKE_SOURCE_DIR}/tests/fixtures/scene)
   set_tests_properties(C2DSceneFile.GoldenFilesRoundTrip PROPERTIES TIMEOUT 180)
 endif()
+# The same for static sprites, scrollers and chunked sprites, whose image maps
+# need a GL context.
+if(XVFB AND Python3_Interpreter_FOUND)
+  add_test(NAME C2DSceneFile.SpriteRecordsRoundTrip
+           COMMAND ${WITH_XVFB} -s "-screen 0 640x480x24" ${Python3_EXECUTABLE}
+                   ${CMAKE_SOURCE_DIR}/tests/C2D/sceneFiles.py $<TARGET_FILE:skidlark>
+                   ${CMAKE_SOURCE_DIR}/tests/fixtures/scene --sprites ${CMAKE_SOURCE_DIR}/tests/scripts/files/sprites)
+  set_tests_properties(C2DSceneFile.SpriteRecordsRoundTrip PROPERTIES LABELS gl TIMEOUT 180)
+endif()
