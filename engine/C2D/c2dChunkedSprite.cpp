@@ -120,6 +120,51 @@ void c2dChunkedSprite::renderObject(const RectF& viewArea, const RectF& clipRect
   Parent::renderObject(viewArea, clipRect);
 }
 
+// ---- the record ------------------------------------------------------------------
+
+namespace {
+
+const c2dRecordVersion<c2dChunkedSprite> kChunkedSpriteVersions[] = {
+    {1, false, &c2dChunkedSprite::readRecordV1, &c2dChunkedSprite::writeRecordV1}};
+const c2dRecordFormat<c2dChunkedSprite> kChunkedSpriteRecord{"c2dChunkedSprite", "2DCS", kChunkedSpriteVersions};
+
+}  // namespace
+
+bool c2dChunkedSprite::saveStream(Stream& stream, U32 saveKey, U32 referenceId) {
+  return c2dSaveChildRecord(*this, kChunkedSpriteRecord, mChunkedRecordKey, stream, saveKey,
+                            [&] { return Parent::saveStream(stream, saveKey, referenceId); });
+}
+
+bool c2dChunkedSprite::loadStream(Stream& stream, c2dSceneGraph* sceneGraph, c2dLoadedObjects& loadedObjects,
+                                  bool copy) {
+  if (!Parent::loadStream(stream, sceneGraph, loadedObjects, copy)) return false;
+  return c2dReadRecord(*this, kChunkedSpriteRecord, stream, c2dRecordLoad{sceneGraph, loadedObjects, copy});
+}
+
+bool c2dChunkedSprite::writeRecordV1(Stream& stream, U32) {
+  const c2dChunkedImageDatablock* image = mChunkedImage;
+  if (!stream.write(U8(image ? 1 : 0))) return false;
+  if (image && !stream.writeString(image->getName())) return false;
+  return stream.write(mRepeatX) && stream.write(mRepeatY);
+}
+
+bool c2dChunkedSprite::readRecordV1(Stream& stream, const c2dRecordLoad&) {
+  U8 hasImage = 0;
+  char name[256] = "";
+  U32 repeatX = 0, repeatY = 0;
+  if (!stream.read(&hasImage) || (hasImage && !c2dRecord::readShortString(stream, name)) || !stream.read(&repeatX) ||
+      !stream.read(&repeatY))
+    return false;
+  // No file this engine writes holds more: such a record is damaged.
+  if (repeatX > MaxRepeat || repeatY > MaxRepeat) {
+    Con::warnf("c2dChunkedSprite::loadStream() - Repeats cannot be more than %u!", MaxRepeat);
+    return false;
+  }
+  if (hasImage) setChunkedImage(name);
+  setRepeat(S32(repeatX), S32(repeatY));
+  return true;
+}
+
 // ---- script methods --------------------------------------------------------------
 
 ConsoleMethod(c2dChunkedSprite, setChunkedImage, bool, 1, 1, "(name) a chunked image data block") {

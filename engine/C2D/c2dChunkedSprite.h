@@ -39,6 +39,10 @@ class c2dChunkedSprite : public c2dSceneObject {
 
   bool onAdd() override;
   void renderObject(const RectF& viewArea, const RectF& clipRect) override;
+  bool saveStream(Stream& stream, U32 saveKey, U32 referenceId) override;
+  bool loadStream(Stream& stream, c2dSceneGraph* sceneGraph, c2dLoadedObjects& loadedObjects, bool copy) override;
+  bool readRecordV1(Stream& stream, const c2dRecordLoad& load);
+  bool writeRecordV1(Stream& stream, U32 saveKey);
 
   bool setChunkedImage(const char* name);
   // Values below 1 become 1 with a warning; above MaxRepeat the call is refused.
@@ -56,4 +60,5 @@ class c2dChunkedSprite : public c2dSceneObject {
   SimObjectPtr<c2dChunkedImageDatablock> mChunkedImage;
   U32 mRepeatX = 1;
   U32 mRepeatY = 1;
+  c2dRecordKey mChunkedRecordKey;
 };

@@ -317,6 +317,52 @@ struct c2dScrollerFields {
   static const char* asIs(ConsoleObject*, const char* d) { return d; }
 };
 
+// ---- the record ------------------------------------------------------------------
+
+namespace {
+
+const c2dRecordVersion<c2dScroller> kScrollerVersions[] = {
+    {4, false, &c2dScroller::readRecordV4, &c2dScroller::writeRecordV4}};
+const c2dRecordFormat<c2dScroller> kScrollerRecord{"c2dScroller", "2DSC", kScrollerVersions};
+
+}  // namespace
+
+bool c2dScroller::saveStream(Stream& stream, U32 saveKey, U32 referenceId) {
+  return c2dSaveChildRecord(*this, kScrollerRecord, mScrollerRecordKey, stream, saveKey,
+                            [&] { return Parent::saveStream(stream, saveKey, referenceId); });
+}
+
+bool c2dScroller::loadStream(Stream& stream, c2dSceneGraph* sceneGraph, c2dLoadedObjects& loadedObjects, bool copy) {
+  if (!Parent::loadStream(stream, sceneGraph, loadedObjects, copy)) return false;
+  return c2dReadRecord(*this, kScrollerRecord, stream, c2dRecordLoad{sceneGraph, loadedObjects, copy});
+}
+
+bool c2dScroller::writeRecordV4(Stream& stream, U32) {
+  const c2dImageMapDatablock* map = getImageMapDatablock();
+  if (!stream.write(mRepeatX) || !stream.write(mRepeatY) || !stream.write(mScrollX) || !stream.write(mScrollY) ||
+      !stream.write(U8(map ? 1 : 0)))
+    return false;
+  return !map || stream.writeString(map->getName() ? map->getName() : mImageMapName);
+}
+
+bool c2dScroller::readRecordV4(Stream& stream, const c2dRecordLoad&) {
+  F32 repeatX = 0, repeatY = 0, scrollX = 0, scrollY = 0;
+  U8 hasImageMap = 0;
+  char name[256] = "";
+  if (!stream.read(&repeatX) || !stream.read(&repeatY) || !stream.read(&scrollX) || !stream.read(&scrollY) ||
+      !stream.read(&hasImageMap) || (hasImageMap && !c2dRecord::readShortString(stream, name)))
+    return false;
+  // A non-finite repeat or speed would poison every offset from the first tick.
+  if (!std::isfinite(repeatX) || !std::isfinite(repeatY) || !std::isfinite(scrollX) || !std::isfinite(scrollY)) {
+    Con::warnf("c2dScroller::loadStream() - Repeats and scroll speeds must be finite!");
+    return false;
+  }
+  if (hasImageMap) setImageMap(name);
+  setRepeat(repeatX, repeatY);
+  setScroll(scrollX, scrollY);
+  return true;
+}
+
 void c2dScroller::initPersistFields() {
   typedef c2dScrollerFields F;
   typedef c2dScroller O;

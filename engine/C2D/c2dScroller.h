@@ -23,6 +23,10 @@ class c2dScroller : public c2dSceneObject {
   void interpolateTick(F32 delta) override;
   void integrateObject(F32 sceneTime, F32 elapsed, c2dDebugStats& stats) override;
   void renderObject(const RectF& viewArea, const RectF& clipRect) override;
+  bool saveStream(Stream& stream, U32 saveKey, U32 referenceId) override;
+  bool loadStream(Stream& stream, c2dSceneGraph* sceneGraph, c2dLoadedObjects& loadedObjects, bool copy) override;
+  bool readRecordV4(Stream& stream, const c2dRecordLoad& load);
+  bool writeRecordV4(Stream& stream, U32 saveKey);
 
   bool setImageMap(const char* name);
   void setRepeat(F32 x, F32 y);
@@ -90,4 +94,5 @@ class c2dScroller : public c2dSceneObject {
   F32 mSourceArea[4] = {0, 0, 0, 0};
   RectF mSourceRect;
   Mode7Scroller mMode7Scroller;
+  c2dRecordKey mScrollerRecordKey;
 };

@@ -138,6 +138,47 @@ void c2dStaticSprite::renderObject(const RectF& viewArea, const RectF& clipRect)
   Parent::renderObject(viewArea, clipRect);
 }
 
+// ---- the record ------------------------------------------------------------------
+
+namespace {
+
+const c2dRecordVersion<c2dStaticSprite> kStaticSpriteVersions[] = {
+    {3, false, &c2dStaticSprite::readRecordV3, &c2dStaticSprite::writeRecordV3}};
+const c2dRecordFormat<c2dStaticSprite> kStaticSpriteRecord{"c2dStaticSprite", "2DSS", kStaticSpriteVersions};
+
+}  // namespace
+
+bool c2dStaticSprite::saveStream(Stream& stream, U32 saveKey, U32 referenceId) {
+  return c2dSaveChildRecord(*this, kStaticSpriteRecord, mSpriteRecordKey, stream, saveKey,
+                            [&] { return Parent::saveStream(stream, saveKey, referenceId); });
+}
+
+bool c2dStaticSprite::loadStream(Stream& stream, c2dSceneGraph* sceneGraph, c2dLoadedObjects& loadedObjects,
+                                 bool copy) {
+  if (!Parent::loadStream(stream, sceneGraph, loadedObjects, copy)) return false;
+  return c2dReadRecord(*this, kStaticSpriteRecord, stream, c2dRecordLoad{sceneGraph, loadedObjects, copy});
+}
+
+bool c2dStaticSprite::writeRecordV3(Stream& stream, U32) {
+  const c2dImageMapDatablock* map = getImageMapDatablock();
+  if (!stream.write(U8(map ? 1 : 0))) return false;
+  if (!map) return true;
+  return stream.writeString(map->getName() ? map->getName() : mImageMapName) && stream.write(mFrame);
+}
+
+bool c2dStaticSprite::readRecordV3(Stream& stream, const c2dRecordLoad&) {
+  U8 hasImageMap = 0;
+  if (!stream.read(&hasImageMap)) return false;
+  if (!hasImageMap) return true;
+  char name[256];
+  U32 frame = 0;
+  if (!c2dRecord::readShortString(stream, name) || !stream.read(&frame)) return false;
+  // A map that no longer resolves, or a frame it lacks, keeps the sprite as it
+  // was (with the warning): the rest of the scene still loads.
+  setImageMap(name, frame);
+  return true;
+}
+
 // ---- persistent fields ------------------------------------------------------------
 
 struct c2dStaticSpriteFields {

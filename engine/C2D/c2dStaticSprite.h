@@ -19,6 +19,10 @@ class c2dStaticSprite : public c2dSceneObject {
   bool onAdd() override;
   void copyTo(SimObject* object) override;
   void renderObject(const RectF& viewArea, const RectF& clipRect) override;
+  bool saveStream(Stream& stream, U32 saveKey, U32 referenceId) override;
+  bool loadStream(Stream& stream, c2dSceneGraph* sceneGraph, c2dLoadedObjects& loadedObjects, bool copy) override;
+  bool readRecordV3(Stream& stream, const c2dRecordLoad& load);
+  bool writeRecordV3(Stream& stream, U32 saveKey);
 
   // Binds the named image map and stores frame + the Mode7 frame start.
   bool setImageMap(const char* name, U32 frame) { return bindImageMap(name, frame, true); }
@@ -76,4 +80,5 @@ class c2dStaticSprite : public c2dSceneObject {
   bool mRotate3D = false;
   S32 mMode7FrameStart = 0;
   Mode7Sprite mMode7Sprite;
+  c2dRecordKey mSpriteRecordKey;
 };

@@ -51,3 +51,12 @@ add_test(NAME C2DAnimation.RateTranscriptsAgree
          COMMAND ${CMAKE_COMMAND} -E compare_files ${CMAKE_SOURCE_DIR}/tests/scripts/c2dAnimationRate8.out
                  ${CMAKE_SOURCE_DIR}/tests/scripts/c2dAnimationRate33.out)
 set_tests_properties(C2DAnimation.RateTranscriptsAgree PROPERTIES LABELS none TIMEOUT 30)
+# The same for static sprites, scrollers and chunked sprites, whose image maps
+# need a GL context.
+if(XVFB AND Python3_Interpreter_FOUND)
+  add_test(NAME C2DSceneFile.SpriteRecordsRoundTrip
+           COMMAND ${WITH_XVFB} -s "-screen 0 640x480x24" ${Python3_EXECUTABLE}
+                   ${CMAKE_SOURCE_DIR}/tests/C2D/sceneFiles.py $<TARGET_FILE:skidlark>
+                   ${CMAKE_SOURCE_DIR}/tests/fixtures/scene --sprites ${CMAKE_SOURCE_DIR}/tests/scripts/files/sprites)
+  set_tests_properties(C2DSceneFile.SpriteRecordsRoundTrip PROPERTIES LABELS gl TIMEOUT 180)
+endif()

@@ -5,7 +5,20 @@ writer's version-3 file byte for byte, and the writer's reader must accept
 it. Damaged copies of the same files must give an empty scene and a false
 result.
 
-usage: sceneFiles.py SKIDLARK FIXTURE_FOLDER"""
+usage: sceneFiles.py SKIDLARK FIXTURE_FOLDER
+       sceneFiles.py SKIDLARK FIXTURE_FOLDER --sprites PICTURE_FOLDER
+
+The second form, which needs a display (image maps build their pages on the
+GL context), does the same for sprites.scene and damaged sprite-kind
+records; PICTURE_FOLDER holds the pictures of the data blocks it names."""
+
+# The image maps of sprites.scene need a canvas.
+CANVAS = r"""
+$pref::Video::windowedRes = "640 480 32";
+$pref::Video::displayDevice = "OpenGL";
+function resetCanvas() {}
+createCanvas("Scene files");
+"""
 import importlib.util
 import os
 import shutil
@@ -48,16 +61,52 @@ function damaged(%name) {
 """
 
 
+def sprite_damage(writer):
+    """One-object scenes whose sprite-kind record is cut short or holds
+    values no save writes: each must fail the whole load."""
+    def one(class_name, record):
+        base = writer.scene_object(1, 12, writer.body())
+        return writer.scene(3, [(class_name, base + record)])
+
+    nan, inf = float("nan"), float("inf")
+    sprite = writer.static_sprite("RecordCells", 2)
+    roller = writer.scroller((2.0, 0.5), (10.0, -5.0), "RecordHalves")
+    chunked = writer.chunked_sprite("RecordBig", (4, 3))
+    return {
+        # Cut in the header, in the image name and before the last field.
+        "sprite-cut-header.scene": one("c2dStaticSprite", sprite[:6]),
+        "sprite-cut-name.scene": one("c2dStaticSprite", sprite[:12]),
+        "sprite-cut-frame.scene": one("c2dStaticSprite", sprite[:-1]),
+        "sprite-identifier.scene": one("c2dStaticSprite", b"2DSX" + sprite[4:]),
+        "sprite-version.scene": one("c2dStaticSprite", sprite[:4] + writer.u32(2) + sprite[8:]),
+        "scroller-cut-speed.scene": one("c2dScroller", roller[:20]),
+        "scroller-cut-name.scene": one("c2dScroller", roller[:-1]),
+        "scroller-nan-repeat.scene": one("c2dScroller", writer.scroller((nan, 1.0), (0.0, 0.0), "RecordHalves")),
+        "scroller-inf-repeat.scene": one("c2dScroller", writer.scroller((1.0, inf), (0.0, 0.0))),
+        "scroller-inf-speed.scene": one("c2dScroller", writer.scroller((1.0, 1.0), (-inf, 0.0))),
+        "scroller-nan-speed.scene": one("c2dScroller", writer.scroller((1.0, 1.0), (0.0, nan))),
+        "chunked-cut-name.scene": one("c2dChunkedSprite", chunked[:12]),
+        "chunked-cut-repeat.scene": one("c2dChunkedSprite", chunked[:-2]),
+        "chunked-repeat-x.scene": one("c2dChunkedSprite", writer.chunked_sprite("RecordBig", (257, 1))),
+        "chunked-repeat-y.scene": one("c2dChunkedSprite", writer.chunked_sprite(None, (1, 0xFFFFFFFF))),
+    }
+
+
 def main():
     skidlark, fixtures = os.path.abspath(sys.argv[1]), sys.argv[2]
+    sprites = len(sys.argv) == 5 and sys.argv[3] == "--sprites"
+    inputs = ["sprites"] if sprites else INPUTS
     spec = importlib.util.spec_from_file_location("makescenes", os.path.join(fixtures, "make-scenes.py"))
     writer = importlib.util.module_from_spec(spec)
     spec.loader.exec_module(writer)
     failures = []
     with tempfile.TemporaryDirectory() as work:
         home = os.path.join(work, "home")
-        for folder in ("in", "out", "bad", "home"):
+        for folder in ("in", "out", "bad", "home", "pics"):
             os.makedirs(os.path.join(work, folder))
+        if sprites:
+            for name in ("cells.png", "halves32.png", "big600x300.png"):
+                shutil.copy(os.path.join(sys.argv[4], name), os.path.join(work, "pics", name))
         for name in os.listdir(fixtures):
             if name.endswith(".scene"):
                 shutil.copy(os.path.join(fixtures, name), os.path.join(work, "in", name))
@@ -70,13 +119,17 @@ def main():
             "version4.scene": whole[:4] + writer.u32(4) + whole[8:],
             "guicontrol.scene": writer.scene(3, [("GuiControl", whole[41 + len("c2dSceneObject"):])]),
         }
+        if sprites:
+            bad = sprite_damage(writer)
         for name, data in bad.items():
             open(os.path.join(work, "bad", name), "wb").write(data)
-        script = SCRIPT + "".join('roundTrip("%s");\n' % n for n in INPUTS)
+        script = SCRIPT + (CANVAS + writer.SPRITE_DATABLOCKS if sprites else "")
+        script += "".join('roundTrip("%s");\n' % n for n in inputs)
         script += "".join('damaged("%s");\n' % n for n in sorted(bad))
         script += "quit();\n"
         open(os.path.join(work, "main.cs"), "w").write(script)
-        env = dict(os.environ, SDL_VIDEODRIVER="dummy", CORVEX_BATCH="1", HOME=home, XDG_DATA_HOME=home)
+        env = dict(os.environ, SDL_VIDEODRIVER="x11" if sprites else "dummy", CORVEX_BATCH="1", HOME=home,
+                   XDG_DATA_HOME=home)
         env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
         proc = subprocess.run([skidlark, "main.cs"], cwd=work, env=env, stdin=subprocess.DEVNULL,
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
@@ -85,7 +138,7 @@ def main():
             print(log)
         if proc.returncode != 0:
             failures.append("skidlark exited with %d" % proc.returncode)
-        for name in INPUTS:
+        for name in inputs:
             expected_name = name + ".v3.scene"
             if not os.path.exists(os.path.join(fixtures, expected_name)):
                 expected_name = name + ".scene"
@@ -104,18 +157,31 @@ def main():
                 writer.check(out_path)
             except (AssertionError, ValueError) as error:
                 failures.append("%s: reader refuses the saved file: %s" % (name, error))
-        for line in ["-- empty load 1 count 0", "-- mounted load 1 count 3 time 1.5 pause 0 force 0.000000 9.500000",
+        if sprites:
+            lines = ["-- sprites load 1 count 6"]
+            messages = ["c2dStaticSprite::loadStream() - Invalid Stream Header ID!",
+                        "c2dStaticSprite::loadStream() - Could not find handler for Version 2!",
+                        "c2dScroller::loadStream() - Repeats and scroll speeds must be finite!",
+                        "c2dChunkedSprite::loadStream() - Repeats cannot be more than 256!"]
+            # Every name in the files must find its data block.
+            for refusal in ["Datablock is invalid!", "Invalid c2dImageMapDatablock datablock", "Invalid Frame"]:
+                if refusal in log:
+                    failures.append("sprites.scene: a name found no data block (%r)" % refusal)
+        else:
+            lines = ["-- empty load 1 count 0", "-- mounted load 1 count 3 time 1.5 pause 0 force 0.000000 9.500000",
                      "  c2dSceneObject pos 14.000 22.000 size 1.000 1.000 rot 45 layer 2 group 0 flipX 0 life 0",
                      "    blend SRC_ALPHA ONE_MINUS_SRC_ALPHA colour 1 1 1 1 mountOffset 1.000 1.000 mountForce 0",
                      "    blend ONE ZERO colour 0.5 0.25 1 0.75 mountOffset 0.000 0.000 mountForce 0",
-                     "Loading Deprecated Version 8! (Save as higher version!)"]:
+                     "Loading Deprecated Version 8! (Save as higher version!)"]
+            messages = ["Invalid Stream Header ID!", "Could not find handler for Version 4!",
+                        "Could not create Classname 'GuiControl' for Scene-Load."]
+        for line in lines:
             if line not in log:
                 failures.append("missing from the log: %r" % line)
         for name in sorted(bad):
             if "-- damaged %s load 0 count 0" % name not in log:
                 failures.append("%s: not refused with an empty scene" % name)
-        for message in ["Invalid Stream Header ID!", "Could not find handler for Version 4!",
-                        "Could not create Classname 'GuiControl' for Scene-Load."]:
+        for message in messages:
             if message not in log:
                 failures.append("missing from the log: %r" % message)
         if failures:
