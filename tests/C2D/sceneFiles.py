@@ -19,12 +19,13 @@ $pref::Video::displayDevice = "OpenGL";
 function resetCanvas() {}
 createCanvas("Scene files");
 """
-import importlib.util
 import os
+import runpy
 import shutil
 import subprocess
 import sys
 import tempfile
+import types
 
 INPUTS = ["empty", "mounted", "version2", "body8", "body9", "body10", "body11"]
 
@@ -96,9 +97,8 @@ def main():
     skidlark, fixtures = os.path.abspath(sys.argv[1]), sys.argv[2]
     sprites = len(sys.argv) == 5 and sys.argv[3] == "--sprites"
     inputs = ["sprites"] if sprites else INPUTS
-    spec = importlib.util.spec_from_file_location("makescenes", os.path.join(fixtures, "make-scenes.py"))
-    writer = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(writer)
+    # The writer's functions, loaded from its file (its name has a dash).
+    writer = types.SimpleNamespace(**runpy.run_path(os.path.join(fixtures, "make-scenes.py"), run_name="makescenes"))
     failures = []
     with tempfile.TemporaryDirectory() as work:
         home = os.path.join(work, "home")
