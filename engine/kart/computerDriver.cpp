@@ -13,11 +13,6 @@ namespace KartGame {
 
 namespace {
 
-F32 truncAbs(F32 v) {
-  if (!(std::fabs(v) < 2147483647.0f)) return std::isnan(v) ? 0.0f : 2147483647.0f;
-  return F32(std::abs(S32(v)));
-}
-
 // The nearest picked object within 0.5 of the sprite's centre that is fully
 // opaque; earlier picks win ties.
 c2dSceneObject* pickTarget(c2dStaticSprite* sprite, U32 mask) {

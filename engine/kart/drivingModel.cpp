@@ -12,14 +12,12 @@ namespace {
 
 constexpr F64 Pi = 3.14159265358979323846;
 
+}  // namespace
+
 F32 truncAbs(F32 v) {
-  // Integer truncation toward zero, as a magnitude; saturates far outside
-  // the values the model produces.
   if (!(std::fabs(v) < 2147483647.0f)) return std::isnan(v) ? 0.0f : 2147483647.0f;
   return F32(std::abs(S32(v)));
 }
-
-}  // namespace
 
 void controlStep(KartState& k, F32 f) {
   const F32 A = k.acceleration;

@@ -72,6 +72,10 @@ KartTable& getKartTable();
 
 namespace KartGame {
 
+// |trunc(v)| as the model uses it: integer truncation toward zero, as a
+// magnitude; saturates far outside the values the model produces.
+F32 truncAbs(F32 v);
+
 // Geometry on two objects' positions (and a's rotation); a missing object
 // gives -1, 0 and 0.
 F32 distanceBetween(c2dSceneObject* a, c2dSceneObject* b);

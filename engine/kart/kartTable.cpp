@@ -226,8 +226,7 @@ ConsoleFunction(kartGetDrifting, bool, 1, 1, "(i)") {
   KartState* k = checkedRecord("kartGetDrifting", argv[1], false);
   if (!k) return false;
   const F32 slide = k->slideShown, half = k->topSpeed * 0.5f;
-  auto truncAbs = [](F32 v) -> F64 { return std::fabs(std::trunc(F64(v))); };
-  return truncAbs(slide) > truncAbs(half);
+  return KartGame::truncAbs(slide) > KartGame::truncAbs(half);
 }
 
 ConsoleFunction(kartGetBackingUp, bool, 1, 1, "(i)") {
