@@ -104,3 +104,36 @@ void c2dAnimatedSprite::renderObject(const RectF& viewArea, const RectF& clipRec
   glDisable(GL_TEXTURE_2D);
   Parent::renderObject(viewArea, clipRect);
 }
+
+// ---- the record ------------------------------------------------------------------
+
+namespace {
+
+const c2dRecordVersion<c2dAnimatedSprite> kAnimatedSpriteVersions[] = {
+    {4, false, &c2dAnimatedSprite::readRecordV4, &c2dAnimatedSprite::writeRecordV4}};
+const c2dRecordFormat<c2dAnimatedSprite> kAnimatedSpriteRecord{"c2dAnimatedSprite", "2DAS",
+                                                               kAnimatedSpriteVersions};
+
+}  // namespace
+
+bool c2dAnimatedSprite::saveStream(Stream& stream, U32 saveKey, U32 referenceId) {
+  return c2dSaveChildRecord(*this, kAnimatedSpriteRecord, mSpriteRecordKey, stream, saveKey,
+                            [&] { return Parent::saveStream(stream, saveKey, referenceId); });
+}
+
+bool c2dAnimatedSprite::loadStream(Stream& stream, c2dSceneGraph* sceneGraph, c2dLoadedObjects& loadedObjects,
+                                   bool copy) {
+  if (!Parent::loadStream(stream, sceneGraph, loadedObjects, copy)) return false;
+  return c2dReadRecord(*this, kAnimatedSpriteRecord, stream, c2dRecordLoad{sceneGraph, loadedObjects, copy});
+}
+
+bool c2dAnimatedSprite::writeRecordV4(Stream& stream, U32 saveKey) {
+  return stream.write(U8(mEndReported ? 1 : 0)) && mController.saveStream(stream, saveKey);
+}
+
+bool c2dAnimatedSprite::readRecordV4(Stream& stream, const c2dRecordLoad&) {
+  U8 endReported = 0;
+  if (!stream.read(&endReported) || !mController.loadStream(stream)) return false;
+  mEndReported = endReported != 0;
+  return true;
+}

@@ -16,6 +16,10 @@ class c2dAnimatedSprite : public c2dSceneObject {
   void copyTo(SimObject* object) override;
   void integrateObject(F32 sceneTime, F32 elapsed, c2dDebugStats& stats) override;
   void renderObject(const RectF& viewArea, const RectF& clipRect) override;
+  bool saveStream(Stream& stream, U32 saveKey, U32 referenceId) override;
+  bool loadStream(Stream& stream, c2dSceneGraph* sceneGraph, c2dLoadedObjects& loadedObjects, bool copy) override;
+  bool readRecordV4(Stream& stream, const c2dRecordLoad& load);
+  bool writeRecordV4(Stream& stream, U32 saveKey);
 
   // Plays the animation and, when the controller takes it, raises
   // "onAnimationStart". The callback may delete the sprite.
@@ -39,6 +43,7 @@ class c2dAnimatedSprite : public c2dSceneObject {
   bool mFrameChangeCallback = false;
   F32 mSpeedFactor = 1.0f;
   SimObjectPtr<c2dAnimatedSprite> mAnimatedParent;
+  c2dRecordKey mSpriteRecordKey;
   // Storage the "animationName" field nominally reads; its hooks play and
   // report the controller's name.
   StringTableEntry mAnimationNameField = nullptr;

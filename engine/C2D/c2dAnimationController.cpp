@@ -5,6 +5,7 @@
 
 #include "C2D/c2dAnimationDatablock.h"
 #include "C2D/c2dImageMapDatablock.h"
+#include "C2D/c2dStreamRecord.h"
 #include "console/console.h"
 #include "console/simManager.h"
 #include "math/mRandom.h"
@@ -233,4 +234,56 @@ void c2dAnimationController::setAnimationFrame(U32 index) {
   }
   mTime = F32(index) * mFrameTime;
   updateAnimation(0.0f);
+}
+
+// ---- the record ------------------------------------------------------------------
+
+namespace {
+
+const c2dRecordVersion<c2dAnimationController> kControllerVersions[] = {
+    {1, false, &c2dAnimationController::readRecordV1, &c2dAnimationController::writeRecordV1}};
+const c2dRecordFormat<c2dAnimationController> kControllerRecord{"c2dAnimationController", "2DAC",
+                                                                kControllerVersions};
+
+}  // namespace
+
+bool c2dAnimationController::saveStream(Stream& stream, U32 saveKey) {
+  if (saveKey == mLastSavedKey) return true;
+  mLastSavedKey = saveKey;
+  return c2dWriteRecord(*this, kControllerRecord, stream, saveKey);
+}
+
+bool c2dAnimationController::loadStream(Stream& stream) {
+  c2dLoadedObjects none;
+  return c2dReadRecord(*this, kControllerRecord, stream, c2dRecordLoad{nullptr, none, false});
+}
+
+bool c2dAnimationController::writeRecordV1(Stream& stream, U32) {
+  if (!stream.write(U8(mFinished ? 1 : 0))) return false;
+  if (mFinished) return true;
+  if (!stream.write(U8(mAutoRestore ? 1 : 0))) return false;
+  if (mAutoRestore && !stream.writeString(mLastAnimationName)) return false;
+  return stream.writeString(mAnimationName);
+}
+
+bool c2dAnimationController::readRecordV1(Stream& stream, const c2dRecordLoad&) {
+  U8 finished = 0;
+  if (!stream.read(&finished)) return false;
+  if (finished) {
+    mFinished = true;
+    return true;
+  }
+  U8 autoRestore = 0;
+  char lastName[256] = "";
+  char name[256];
+  if (!stream.read(&autoRestore)) return false;
+  if (autoRestore && !c2dRecord::readShortString(stream, lastName)) return false;
+  if (!c2dRecord::readShortString(stream, name)) return false;
+  // A name that no longer plays keeps the controller as it was (with the
+  // play's warning): the rest of the scene still loads.
+  if (playAnimation(StringTable->insert(name, false), autoRestore != 0, -1, false) && autoRestore) {
+    // The saved one, also over a controller that was already playing.
+    mLastAnimationName = StringTable->insert(lastName, false);
+  }
+  return true;
 }

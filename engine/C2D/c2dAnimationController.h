@@ -11,6 +11,7 @@
 
 class c2dAnimationDatablock;
 class Stream;
+struct c2dRecordLoad;
 
 class c2dAnimationController {
  public:
@@ -52,9 +53,14 @@ class c2dAnimationController {
   bool getAutoRestore() const { return mAutoRestore; }
   StringTableEntry getAnimationName() const { return mAnimationName; }
   StringTableEntry getLastAnimationName() const { return mLastAnimationName; }
-  // Key of the last record written, so a shared controller is written once.
-  S32 getLastSavedKey() const { return mLastSavedKey; }
-  void setLastSavedKey(S32 key) { mLastSavedKey = key; }
+  // The "2DAC" record: whether it is finished and, if not, what it plays.
+  // A loaded controller starts its animation again by the start rules.
+  virtual bool loadStream(Stream& stream);
+  // Writes nothing under the key of its last save (a shared controller is
+  // written once).
+  virtual bool saveStream(Stream& stream, U32 saveKey);
+  bool readRecordV1(Stream& stream, const c2dRecordLoad& load);
+  bool writeRecordV1(Stream& stream, U32 saveKey);
 
  private:
   bool reachedEnd() const;
@@ -78,5 +84,5 @@ class c2dAnimationController {
   bool mFinished = true;
   S32 mLastInvalidFrame = 0;
   bool mPaused = false;
-  S32 mLastSavedKey = 1;
+  U32 mLastSavedKey = 1;
 };

@@ -152,3 +152,38 @@ ConsoleMethod(c2dTrigger, getStayCallback, bool, 0, 0, "() whether onStay is rai
 ConsoleMethod(c2dTrigger, getLeaveCallback, bool, 0, 0, "() whether onLeave is raised") {
   return object->getLeaveCallback();
 }
+
+// ---- the record ------------------------------------------------------------------
+
+namespace {
+
+const c2dRecordVersion<c2dTrigger> kTriggerVersions[] = {
+    {3, false, &c2dTrigger::readRecordV3, &c2dTrigger::writeRecordV3}};
+const c2dRecordFormat<c2dTrigger> kTriggerRecord{"c2dTrigger", "2DTR", kTriggerVersions};
+
+}  // namespace
+
+bool c2dTrigger::saveStream(Stream& stream, U32 saveKey, U32 referenceId) {
+  return c2dSaveChildRecord(*this, kTriggerRecord, mTriggerRecordKey, stream, saveKey,
+                            [&] { return Parent::saveStream(stream, saveKey, referenceId); });
+}
+
+bool c2dTrigger::loadStream(Stream& stream, c2dSceneGraph* sceneGraph, c2dLoadedObjects& loadedObjects, bool copy) {
+  if (!Parent::loadStream(stream, sceneGraph, loadedObjects, copy)) return false;
+  return c2dReadRecord(*this, kTriggerRecord, stream, c2dRecordLoad{sceneGraph, loadedObjects, copy});
+}
+
+// The contact tables are not stored: a loaded trigger starts with nobody inside.
+bool c2dTrigger::writeRecordV3(Stream& stream, U32) {
+  return stream.write(U8(mEnterCallback ? 1 : 0)) && stream.write(U8(mStayCallback ? 1 : 0)) &&
+         stream.write(U8(mLeaveCallback ? 1 : 0));
+}
+
+bool c2dTrigger::readRecordV3(Stream& stream, const c2dRecordLoad&) {
+  U8 enter = 0, stay = 0, leave = 0;
+  if (!stream.read(&enter) || !stream.read(&stay) || !stream.read(&leave)) return false;
+  mEnterCallback = enter != 0;
+  mStayCallback = stay != 0;
+  mLeaveCallback = leave != 0;
+  return true;
+}

@@ -20,6 +20,10 @@ class c2dTrigger : public c2dSceneObject {
   void notifyCollision(c2dCollisionStatus* record) override;
   void preIntegrate(F32 sceneTime, F32 elapsed, c2dDebugStats& stats) override;
   void postIntegrate(F32 sceneTime, F32 elapsed, c2dDebugStats& stats) override;
+  bool saveStream(Stream& stream, U32 saveKey, U32 referenceId) override;
+  bool loadStream(Stream& stream, c2dSceneGraph* sceneGraph, c2dLoadedObjects& loadedObjects, bool copy) override;
+  bool readRecordV3(Stream& stream, const c2dRecordLoad& load);
+  bool writeRecordV3(Stream& stream, U32 saveKey);
 
   void setEnterCallback(bool on) { mEnterCallback = on; }
   void setStayCallback(bool on) { mStayCallback = on; }
@@ -64,4 +68,5 @@ class c2dTrigger : public c2dSceneObject {
   std::vector<SimObjectId> mStayList;
   std::vector<SimObjectId> mLeaveList;
   S32 mCurrentSet = 0;
+  c2dRecordKey mTriggerRecordKey;
 };

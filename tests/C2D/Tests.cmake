@@ -60,3 +60,12 @@ if(XVFB AND Python3_Interpreter_FOUND)
                    ${CMAKE_SOURCE_DIR}/tests/fixtures/scene --sprites ${CMAKE_SOURCE_DIR}/tests/scripts/files/sprites)
   set_tests_properties(C2DSceneFile.SpriteRecordsRoundTrip PROPERTIES LABELS gl TIMEOUT 180)
 endif()
+# Animated sprites and triggers in scene files from the independent writer: loaded,
+# ticked and saved byte for byte by the real program under Xvfb; damaged records refused.
+if(XVFB AND Python3_Interpreter_FOUND)
+  add_test(NAME C2DSceneFile.AnimationAndTriggerRecordsRoundTrip
+           COMMAND ${WITH_XVFB} -s "-screen 0 640x480x24" ${Python3_EXECUTABLE}
+                   ${CMAKE_SOURCE_DIR}/tests/C2D/sceneKindRecords.py $<TARGET_FILE:skidlark>
+                   ${CMAKE_SOURCE_DIR}/tests/fixtures/scene ${CMAKE_SOURCE_DIR}/tests/scripts/files/animation)
+  set_tests_properties(C2DSceneFile.AnimationAndTriggerRecordsRoundTrip PROPERTIES LABELS gl TIMEOUT 180)
+endif()
