@@ -56,6 +56,10 @@ for (%i = 0; %i < getWordCount(%list); %i++) {
        %o.getLeaveCallback(), " fields ", %o.EnterCallback, %o.StayCallback, %o.LeaveCallback);
 }
 echo("-- save triggers ", %scene.saveScene("out/triggers.scene"));
+// A clone goes through the same record.
+%copy = getWord(%list, 0).clone();
+echo("  clone enter ", %copy.getEnterCallback(), " stay ", %copy.getStayCallback(), " leave ",
+     %copy.getLeaveCallback());
 %scene.delete();
 
 function damaged(%name) {
@@ -180,7 +184,8 @@ def main():
                  "-- load triggers 1 count 2",
                  "  trigger 1 enter 0 stay 1 leave 0 fields 010",
                  "  trigger 2 enter 1 stay 0 leave 1 fields 101",
-                 "-- save triggers 1"]
+                 "-- save triggers 1",
+                 "  clone enter 0 stay 1 leave 0"]
         # Ticked, 0.16 s a tick (callbacks print before their tick's report):
         # the unreported end is raised once, at once; RecordOnce ends in tick 4
         # and gives way to RecordSpin at its start frame, raising nothing.
