@@ -88,8 +88,11 @@ new c2dSceneObject(Blast) { class = Effect; };
 function Effect::onAdd(%this) {
   if (%this.getId() == Blast.getId() || $seen[%this.getId()]) return;
   $seen[%this.getId()] = 1;
+  $lastBlast = %this;
   echo("  a blast");
 }
+// Its place is set after the copy: show it once the call is done.
+function lastBlast() { return $lastBlast.getPosition() @ " in scene [" @ $lastBlast.scenegraph @ "]"; }
 Ship.setPosition("4 5");
 Ship.setBlendColor("0 0 0 0");
 Ship.setVisible(false);
@@ -107,6 +110,7 @@ function Stage::onUpdateSceneTick(%this) {
       echo("damage 4 leaves 1: ", Hit.dealDamage(4, Ship.getId()), "; ", state(Ship));
       echo("-- damage 1 brings it to exactly 0: a death");
       echo(Hit.dealDamage(1, Ship.getId()), "; ", state(Ship), ", invincibleTime ", $shipTaker.invincibleTime);
+      echo("the blast joined the owner's scene at its place: ", lastBlast());
       echo("-- damage to the dead owner kills it again");
       Ship.taker.lives = 3;
       echo(Hit.dealDamage(1, Ship.getId()), "; ", state(Ship));
@@ -132,6 +136,8 @@ function Stage::onUpdateSceneTick(%this) {
       echo("tick 8: Ship ", isObject(Ship), ", its taker ", isObject($shipTaker));
       lastDeathOutsideScene();
     case 9:
+      effects();
+    case 10:
       OpenALShutdownDriver();
       quit();
   }
@@ -144,7 +150,7 @@ function lastDeathOutsideScene() {
   Loner.addComponents(%lonerTaker);
   Loner.taker = %lonerTaker;
   Hit.dealDamage(1, Loner.getId());
-  echo("Loner ", isObject(Loner), ", its taker ", isObject(%lonerTaker));
+  echo("Loner ", isObject(Loner), ", its taker ", isObject(%lonerTaker), "; the blast at ", lastBlast());
 
   echo("-- onKill deleting the owner and the dealer");
   new c2dSceneObject(Rash) { class = Reckless; };
@@ -172,4 +178,36 @@ function Reckless::onKill(%this) {
   echo("  onKill ", %this.getName(), ": deleting it and the dealer");
   %this.delete();
   Dealer.delete();
+}
+
+function effects() {
+  echo("-- explode of the dealer: a one-shot clone at the position, \"%f %f\" with missing numbers as 0");
+  Gun.setPosition("-1 -1");
+  Hit.explode("3 4");
+  echo("none named: nothing");
+  Hit.explodeEffect = Blast;
+  Hit.explode("3 4");
+  echo("at ", lastBlast());
+  Hit.explode("5");
+  echo("at ", lastBlast());
+  Hit.explode("");
+  echo("at ", lastBlast());
+  echo("-- a respawn effect is cloned at each spawn, at the owner");
+  new c2dSceneObject(Phoenix) { Position = "8 9"; };
+  %t = new TakesDamageAdvComponent() { health = 2; lives = 5; respawnEffect = Blast; explodeEffect = Blast; };
+  Phoenix.addComponents(%t);
+  Stage.addToScene(Phoenix);
+  echo("at ", lastBlast());
+  echo("-- templates deleted between uses: nothing, and the object fields clear");
+  Blast.delete();
+  echo("respawnEffect [", %t.respawnEffect, "]");
+  $lastBlast = 0;
+  %t.spawn();
+  %t.explode();
+  Hit.explode("1 1");
+  echo("blasts since: ", $lastBlast);
+  echo("-- a static sprite owner gets its frame back on spawn (this one has no image map)");
+  new c2dStaticSprite(Sprite);
+  Sprite.addComponents(new TakesDamageAdvComponent() { health = 1; });
+  Stage.addToScene(Sprite);
 }
