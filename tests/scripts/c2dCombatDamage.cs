@@ -206,6 +206,16 @@ function effects() {
   %t.explode();
   Hit.explode("1 1");
   echo("blasts since: ", $lastBlast);
+  echo("-- window ends beyond the integer range saturate; NaN counts as 0");
+  for (%i = 0; %i < 3; %i++) {
+    %time = getWord("1e30 -1e30 nan", %i);
+    new c2dSceneObject(Odd);
+    %t = new TakesDamageAdvComponent() { health = 5; invincibleTime = %time; };
+    Odd.addComponents(%t);
+    Stage.addToScene(Odd);
+    echo("invincibleTime ", %t.invincibleTime, ": dealt ", Hit.dealDamage(1, Odd.getId()), ", health ", %t.health);
+    Odd.delete();
+  }
   echo("-- a static sprite owner gets its frame back on spawn (this one has no image map)");
   new c2dStaticSprite(Sprite);
   Sprite.addComponents(new TakesDamageAdvComponent() { health = 1; });

@@ -17,6 +17,19 @@ function fields(%obj, %list) {
   return %out;
 }
 
+echo("-- the fields of all eight, in order, with their types");
+%classes = "FaceObjectComponent MoveForwardComponent MoveTowardComponent MoveWaveComponent " @
+           "DealsDamageAdvComponent TakesDamageAdvComponent ShootsAdvComponent TimerShootsAdvComponent";
+for (%c = 0; %c < getWordCount(%classes); %c++) {
+  %class = getWord(%classes, %c);
+  %o = eval("return new " @ %class @ "();");
+  %line = %class @ ":";
+  for (%i = 0; %i < %o.getFieldCount(); %i++)
+    %line = %line @ " " @ %o.getField(%i) @ "/" @ %o.getFieldType(%o.getField(%i));
+  echo(%line);
+  %o.delete();
+}
+
 echo("-- fields and defaults");
 %face = new FaceObjectComponent();
 echo(fields(%face, "Enabled Owner object turnspeed rotationOffset"));
