@@ -69,3 +69,11 @@ if(XVFB AND Python3_Interpreter_FOUND)
                    ${CMAKE_SOURCE_DIR}/tests/fixtures/scene ${CMAKE_SOURCE_DIR}/tests/scripts/files/animation)
   set_tests_properties(C2DSceneFile.AnimationAndTriggerRecordsRoundTrip PROPERTIES LABELS gl TIMEOUT 180)
 endif()
+# The timer shooter's shots in the shooting transcript against the ticks an
+# independent Park-Miller generator gives for the same seed.
+if(Python3_Interpreter_FOUND)
+  add_test(NAME C2DCombat.TimedShotsFollowTheSeededGenerator
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/C2D/timedShooting.py 4242 2 0.5 1
+                   ${CMAKE_SOURCE_DIR}/tests/scripts/c2dCombatShooting.out)
+  set_tests_properties(C2DCombat.TimedShotsFollowTheSeededGenerator PROPERTIES LABELS none TIMEOUT 60)
+endif()
