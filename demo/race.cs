@@ -326,11 +326,12 @@ function buildTrack()
          Visible = false;
       };
    }
-   // The grid, just past the start line, kart 0 in front.
-   %grid[0] = "4 12.4";
-   %grid[1] = "4 14.6";
-   %grid[2] = "1.5 12.4";
-   %grid[3] = "1.5 14.6";
+   // The grid, just past the start line: kart 0 in front on the inside of
+   // the road's left edge, the others staggered to its right.
+   %grid[0] = "4 12";
+   %grid[1] = "3 14.6";
+   %grid[2] = "1 13.6";
+   %grid[3] = "0.2 15.4";
    for (%i = 0; %i < $Race::kartCount; %i++)
    {
       %kart = new c2dStaticSprite("Kart" @ %i)
@@ -355,7 +356,7 @@ function buildTrack()
       $Race::kartSprite[%i] = %kart;
       $Race::lap[%i] = 0;
       $Race::quarter[%i] = 0;
-      $Race::waypoint[%i] = 1;
+      $Race::waypoint[%i] = 2;
       $Race::boostUntil[%i] = 0;
       $Race::onGrass[%i] = false;
    }
@@ -368,7 +369,7 @@ function buildTrack()
       setKartSensitivity(%i, 5, 1);
       giveKartPowerup(%i, 0);
       setKartHedgehog(%i, 0);
-      setKartWaypoint(%i, "Waypoint1", 0);
+      setKartWaypoint(%i, "Waypoint2", 0);
    }
    setKartCamera(0, Kart0);
 }
