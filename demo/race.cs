@@ -348,8 +348,8 @@ function buildTrack()
       // Karts bump into each other and into trees: the script answers.
       %kart.setCollisionActive(true, true);
       %kart.setCollisionPhysics(false, false);
-      %kart.setCollisionGroups(bit(1) | bit(3));
-      %kart.setCollisionLayers(bit(1) | bit(3));
+      %kart.setCollisionGroups("1 3");
+      %kart.setCollisionLayers("1 3");
       %kart.setCollisionCallback(true);
       %kart.setCollisionCircleScale(0.5);
       %kart.setCollisionDetection(CIRCLE);
@@ -857,7 +857,8 @@ function updateBoost(%b, %now)
    }
    for (%i = 0; %i < $Race::kartCount; %i++)
    {
-      if (getDistanceBetween($Race::kartSprite[%i], %o) < 0.9)
+      // (Pick-ups are animated: the kart geometry functions take sprites only.)
+      if (c2dVectorDistance($Race::kartSprite[%i].getPosition(), %o.getPosition()) < 0.9)
       {
          %o.setBlendAlpha(0);
          %o.viewImage.setVisible(false);
