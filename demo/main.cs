@@ -208,9 +208,10 @@ if ($haveCanvas)
 startMusic();
 
 // ---------------------------------------------------------------------------
-// The race (demo/race.cs); Enter starts it from the title screen and again
-// from the results.
-exec("race.cs");
+// The race (race.cs); Enter starts it from the title screen and again from
+// the results. Its image maps need the window's GL context.
+if ($haveCanvas)
+   exec("race.cs");
 
 function enterToRace(%value)
 {

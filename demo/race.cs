@@ -950,6 +950,7 @@ function finishRace()
    %place = racePlace(0);
    RaceMessage.setText(%place == 1 ? "You win!" : "Finished " @ placeText(%place));
    RaceMessage.setVisible(true);
+   RaceTimeText.setText("Time " @ convertTime(%total));
    RaceResults.setText("Total " @ convertTime(%total) @ "   Best lap " @ bestLapText());
    RaceResults.setVisible(true);
    RaceResultsHint.setText("Press Enter to race again, Escape to quit");
