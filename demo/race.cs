@@ -140,7 +140,8 @@ function startRace()
       endRaceScene();
    if ($Race::laps $= "" || $Race::laps < 1 || $Race::laps > 5)
       $Race::laps = 3;
-   stopMusic();
+   if (isFunction(stopMusic))
+      stopMusic();
    buildRaceScreen();
    buildTrack();
    buildView();
@@ -153,7 +154,6 @@ function startRace()
    $Race::running = true;
    $Race::started = false;
    $Race::over = false;
-   $Race::hudTicks = 0;
    bindRaceKeys();
    echo("Race built: " @ $Race::kartCount @ " karts, " @ $Race::duckCount @ " ducks, " @ $Race::laps @ " laps.");
    if ($Race::startAtOnce)
@@ -358,7 +358,7 @@ function buildTrack()
       $Race::quarter[%i] = 0;
       $Race::waypoint[%i] = 2;
       $Race::boostUntil[%i] = 0;
-      $Race::onGrass[%i] = false;
+      $Race::speedNow[%i] = $Race::topSpeed;
    }
    setKarts(Kart0, Kart1, Kart2, Kart3, "", "", "", "");
    for (%i = 0; %i < $Race::kartCount; %i++)
@@ -765,7 +765,7 @@ function updateKart(%i, %now)
    %y = %kart.getPositionY();
 
    // Computer drivers: the next waypoint once this one is near.
-   if (%i > 0 || $Race::kart0Computer)
+   if (%i > 0 || $Race::kart0Computer || $Race::over)
    {
       if (getDistanceBetween(%kart, "Waypoint" @ $Race::waypoint[%i]) < 3.5)
       {
@@ -786,10 +786,9 @@ function updateKart(%i, %now)
       %speed = %speed * 1.6;
    if (%speed != $Race::speedNow[%i])
    {
+      // The table takes the kart's handicap off again.
       $Race::speedNow[%i] = %speed;
       defineKart(%i, %speed);
-      if (%i > 0 || $Race::kart0Computer)
-         setKartAI(%i, 1, %i == 0 ? 0 : 0.4 * %i, 100);
    }
 
    // Laps by ordered quarters of the loop.
@@ -944,6 +943,9 @@ function finishRace()
 {
    $Race::over = true;
    %total = gameTimerTix();
+   // The computer drives kart 0 on from the waypoint ahead of it.
+   $Race::waypoint[0] = (nearestWaypoint(Kart0) + 1) % $Race::waypointCount;
+   setKartWaypoint(0, "Waypoint" @ $Race::waypoint[0], 0);
    setKartAI(0, 1, 0, 100);
    if (isFunction(stopEngineSound))
       stopEngineSound();
@@ -956,6 +958,22 @@ function finishRace()
    RaceResultsHint.setText("Press Enter to race again, Escape to quit");
    RaceResultsHint.setVisible(true);
    echo("Race over: place " @ %place @ ", total " @ convertTime(%total) @ ".");
+}
+
+function nearestWaypoint(%sprite)
+{
+   %best = 0;
+   %bestDistance = 1e9;
+   for (%w = 0; %w < $Race::waypointCount; %w++)
+   {
+      %d = getDistanceBetween(%sprite, "Waypoint" @ %w);
+      if (%d >= 0 && %d < %bestDistance)
+      {
+         %best = %w;
+         %bestDistance = %d;
+      }
+   }
+   return %best;
 }
 
 function placeText(%p)
