@@ -1,8 +1,8 @@
 // Skidlark HD example project: root script.
 // Opens the game window with its first screen (a title, a menu panel, a
 // road scrolling under a kart and a footer that follow the window's size),
-// turns on the console window on a terminal, and quits when Escape is
-// pressed in the game window.
+// turns on the console window on a terminal; Enter starts the race
+// (race.cs) and Escape quits.
 echo(getVersionString());
 
 // Pace the main loop at about 60 passes a second instead of spinning.
@@ -170,7 +170,7 @@ new GuiControl(MainScreen)
          horizSizing = "width";
          position = "10 90";
          extent = "340 30";
-         text = "The race track is still being built.";
+         text = "Press Enter to race";
       };
       new GuiTextCtrl()
       {
@@ -208,6 +208,20 @@ if ($haveCanvas)
 startMusic();
 
 // ---------------------------------------------------------------------------
+// The race (race.cs); Enter starts it from the title screen and again from
+// the results. Its image maps need the window's GL context.
+if ($haveCanvas)
+   exec("race.cs");
+
+function enterToRace(%value)
+{
+   if (%value != 1 || !$haveCanvas)
+      return;
+   if (!$Race::running || $Race::over)
+      startRace();
+}
+GlobalActionMap.bind(keyboard, enter, enterToRace);
+
 // Keys: Escape quits. The canvas takes no Escape, so it reaches this map.
 function escapeToQuit(%value)
 {
@@ -224,3 +238,7 @@ function onExit()
    OpenALShutdownDriver();
    echo("Goodbye.");
 }
+
+// A root script that set $Race::startAtOnce (the tests) skips the title.
+if ($Race::startAtOnce && $haveCanvas)
+   startRace();

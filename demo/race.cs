@@ -1,0 +1,1022 @@
+// Skidlark HD example project: the race.
+// Four karts and the ducks live in a track scene graph (track units, never
+// drawn); a Mode7 view shows them standing on the ground of a second scene
+// graph, and a mini-map shows their markers in a third. A Mode7Ticker drives
+// everything every 16 ms; the view's HUD object runs the race every fourth
+// tick.
+//
+// Switches a root script may set before it execs main.cs (the tests do):
+//   $Race::trace          print kart 0's position, rotation and the
+//                         simulation time every fourth tick, and each lap
+//   $Race::startAtOnce    start the race at once, without the title screen
+//                         or the count-down
+//   $Race::kart0Computer  kart 0 on a computer driver instead of the keys
+//   $Race::laps           laps to race (1 to 5, default 3)
+exec("track.cs");
+
+$Race::kartCount = 4;
+$Race::topSpeed = 9;
+$Race::steerInput = 0.14;
+// Ground sizes in view units per track unit: the Mode7 ground repeats the
+// track this many times across.
+$Race::groundRepeats = 7;
+
+// ---------------------------------------------------------------------------
+// Pictures (tools/make-demo-track). Objects on the track carry the image
+// map names the objects map's descriptions give.
+datablock c2dImageMapDatablock(GroundImageMap)
+{
+   imageName = "data/images/track1/ground";
+   imageMode = FULL;
+};
+datablock c2dImageMapDatablock(Horizon0ImageMap)
+{
+   imageName = "data/images/track1/horizon0";
+   imageMode = FULL;
+};
+datablock c2dImageMapDatablock(Horizon1ImageMap)
+{
+   imageName = "data/images/track1/horizon1";
+   imageMode = FULL;
+};
+datablock c2dImageMapDatablock(Horizon2ImageMap)
+{
+   imageName = "data/images/track1/horizon2";
+   imageMode = FULL;
+};
+datablock c2dImageMapDatablock(WeatherImageMap)
+{
+   imageName = "data/images/track1/weather";
+   imageMode = FULL;
+};
+datablock c2dImageMapDatablock(KartsImageMap)
+{
+   imageName = "data/images/karts";
+   imageMode = CELL;
+   cellWidth = 64;
+   cellHeight = 64;
+};
+datablock c2dImageMapDatablock(duck)
+{
+   imageName = "data/images/duck";
+   imageMode = CELL;
+   cellWidth = 32;
+   cellHeight = 32;
+};
+datablock c2dImageMapDatablock(MiniMapImageMap)
+{
+   imageName = "data/images/minimap";
+   imageMode = FULL;
+};
+datablock c2dImageMapDatablock(MarkersImageMap)
+{
+   imageName = "data/images/markers";
+   imageMode = CELL;
+   cellWidth = 16;
+   cellHeight = 16;
+};
+datablock c2dImageMapDatablock(BoostImageMap)
+{
+   imageName = "data/images/boost";
+   imageMode = CELL;
+   cellWidth = 32;
+   cellHeight = 32;
+};
+datablock c2dAnimationDatablock(boostPowerup)
+{
+   imageMap = BoostImageMap;
+   animationFrames = "0 1 2 3";
+   animationTime = 0.4;
+   animationCycle = true;
+};
+// Names with a dash cannot be written as identifiers: named after creation.
+datablock c2dImageMapDatablock(Tree0ImageMap) { imageName = "data/images/tree0"; imageMode = FULL; };
+datablock c2dImageMapDatablock(Tree1ImageMap) { imageName = "data/images/tree1"; imageMode = FULL; };
+datablock c2dImageMapDatablock(Tree2ImageMap) { imageName = "data/images/tree2"; imageMode = FULL; };
+datablock c2dImageMapDatablock(Cone0ImageMap) { imageName = "data/images/cone0"; imageMode = FULL; };
+datablock c2dImageMapDatablock(Cone1ImageMap) { imageName = "data/images/cone1"; imageMode = FULL; };
+Tree0ImageMap.setName("ridgetopObjects3-0");
+Tree1ImageMap.setName("ridgetopObjects3-1");
+Tree2ImageMap.setName("ridgetopObjects3-2");
+Cone0ImageMap.setName("metroObjects2-0");
+Cone1ImageMap.setName("metroObjects2-1");
+
+// ---------------------------------------------------------------------------
+// Profiles of the race screen.
+new GuiControlProfile(RaceSkyProfile)
+{
+   opaque = true;
+   fillColor = "110 160 220 255";
+   modal = false;
+};
+new GuiControlProfile(RaceHudProfile)
+{
+   fontType = "DejaVu Sans";
+   fontSize = 22;
+   fontColor = "255 255 255";
+   justify = "left";
+};
+new GuiControlProfile(RaceBigProfile)
+{
+   fontType = "DejaVu Sans";
+   fontSize = 48;
+   fontColor = "250 200 60";
+   justify = "center";
+};
+new GuiControlProfile(RaceResultsProfile)
+{
+   fontType = "DejaVu Sans";
+   fontSize = 20;
+   fontColor = "230 230 240";
+   justify = "center";
+};
+
+// ---------------------------------------------------------------------------
+// Starting the race.
+
+function startRace()
+{
+   if ($Race::running || $Race::built)
+      endRaceScene();
+   if ($Race::laps $= "" || $Race::laps < 1 || $Race::laps > 5)
+      $Race::laps = 3;
+   if (isFunction(stopMusic))
+      stopMusic();
+   buildRaceScreen();
+   buildTrack();
+   buildView();
+   buildMiniMap();
+   placeTrackObjects();
+   setTotalKarts($Race::kartCount);
+   setTotalDucks($Race::duckCount);
+   new Mode7Ticker(RaceTicker);
+   $Race::built = true;
+   $Race::running = true;
+   $Race::started = false;
+   $Race::over = false;
+   bindRaceKeys();
+   echo("Race built: " @ $Race::kartCount @ " karts, " @ $Race::duckCount @ " ducks, " @ $Race::laps @ " laps.");
+   if ($Race::startAtOnce)
+      $Race::goPending = true;
+   else
+      countDown(3);
+}
+
+function countDown(%step)
+{
+   if (!$Race::running)
+      return;
+   if (isFunction(playCountdownBeep))
+      playCountdownBeep(%step);
+   RaceMessage.setText(%step > 0 ? %step : "Go!");
+   RaceMessage.setVisible(true);
+   if (%step > 0)
+      $Race::countDownEvent = schedule(1000, 0, countDown, %step - 1);
+   else
+   {
+      $Race::goPending = true;
+      $Race::countDownEvent = schedule(1000, 0, hideRaceMessage);
+   }
+}
+
+function hideRaceMessage()
+{
+   if (isObject(RaceMessage) && !$Race::over)
+      RaceMessage.setVisible(false);
+}
+
+// Runs on the HUD's tick, so that the race clock and the simulation time
+// start at one moment of the game tick.
+function goRace()
+{
+   $Race::goPending = false;
+   $Race::started = true;
+   gameTimerReset(0);
+   gameTimerStart();
+   $Race::startSimTime = getSimTime();
+   for (%i = 0; %i < $Race::kartCount; %i++)
+   {
+      if (%i > 0 || $Race::kart0Computer)
+         setKartAI(%i, 1, %i == 0 ? 0 : 0.4 * %i, 100);
+   }
+   for (%d = 0; %d < $Race::duckCount; %d++)
+      setDuckAI(%d, 1);
+   if (isFunction(startEngineSound))
+      startEngineSound();
+   if ($Race::trace)
+      echo("Race start at " @ $Race::startSimTime);
+   updateKart0Controls();
+}
+
+// ---------------------------------------------------------------------------
+// The screen: the Mode7 view over the whole window with the sky behind it,
+// the mini-map in the top right corner, the HUD texts and the results.
+
+function buildRaceScreen()
+{
+   new GuiControl(RaceScreen)
+   {
+      profile = "RaceSkyProfile";
+      horizSizing = "width";
+      vertSizing = "height";
+      position = "0 0";
+      extent = "800 600";
+
+      new c2dSceneWindow(RaceBackdrop)
+      {
+         profile = "SkidlarkScreenProfile";
+         horizSizing = "width";
+         vertSizing = "height";
+         position = "0 0";
+         extent = "800 600";
+      };
+      new c2dSceneWindow(RaceView)
+      {
+         profile = "SkidlarkScreenProfile";
+         horizSizing = "width";
+         vertSizing = "height";
+         position = "0 0";
+         extent = "800 600";
+      };
+      new c2dSceneWindow(RaceMiniMap)
+      {
+         profile = "SkidlarkScreenProfile";
+         horizSizing = "left";
+         vertSizing = "bottom";
+         position = "630 10";
+         extent = "160 160";
+      };
+      new GuiTextCtrl(RaceLapText)
+      {
+         profile = "RaceHudProfile";
+         position = "16 10";
+         extent = "300 30";
+         text = "";
+      };
+      new GuiTextCtrl(RaceTimeText)
+      {
+         profile = "RaceHudProfile";
+         position = "16 40";
+         extent = "300 30";
+         text = "";
+      };
+      new GuiTextCtrl(RaceLapTimesText)
+      {
+         profile = "RaceHudProfile";
+         position = "16 70";
+         extent = "400 30";
+         text = "";
+      };
+      new GuiTextCtrl(RaceMessage)
+      {
+         profile = "RaceBigProfile";
+         horizSizing = "width";
+         vertSizing = "center";
+         position = "0 200";
+         extent = "800 64";
+         text = "";
+         visible = false;
+      };
+      new GuiTextCtrl(RaceResults)
+      {
+         profile = "RaceResultsProfile";
+         horizSizing = "width";
+         vertSizing = "center";
+         position = "0 280";
+         extent = "800 30";
+         text = "";
+         visible = false;
+      };
+      new GuiTextCtrl(RaceResultsHint)
+      {
+         profile = "RaceResultsProfile";
+         horizSizing = "width";
+         vertSizing = "center";
+         position = "0 320";
+         extent = "800 30";
+         text = "";
+         visible = false;
+      };
+   };
+   if ($haveCanvas)
+   {
+      Canvas.setProfile(RaceSkyProfile);
+      Canvas.setContent(RaceScreen);
+   }
+}
+
+// ---------------------------------------------------------------------------
+// The track scene graph: karts, ducks, waypoints, pick-ups and scenery in
+// track units.
+
+function buildTrack()
+{
+   new c2dSceneGraph(TrackGraph);
+   // Waypoints every 4 units along the centre line, for the computer drivers.
+   $Race::waypointCount = mFloor($Track::length / 4);
+   %step = $Track::length / $Race::waypointCount;
+   for (%w = 0; %w < $Race::waypointCount; %w++)
+   {
+      %p = trackPoint(%w * %step);
+      new c2dStaticSprite("Waypoint" @ %w)
+      {
+         scenegraph = TrackGraph;
+         Position = getWord(%p, 0) SPC getWord(%p, 1);
+         Size = "0.5 0.5";
+         Visible = false;
+      };
+   }
+   // The grid, just past the start line: kart 0 in front on the inside of
+   // the road's left edge, the others staggered to its right.
+   %grid[0] = "4 12";
+   %grid[1] = "3 14.6";
+   %grid[2] = "1 13.6";
+   %grid[3] = "0.2 15.4";
+   for (%i = 0; %i < $Race::kartCount; %i++)
+   {
+      %kart = new c2dStaticSprite("Kart" @ %i)
+      {
+         scenegraph = TrackGraph;
+         class = RaceKart;
+         Position = %grid[%i];
+         Rotation = 90;
+         Size = "1 1";
+         Layer = 1;
+         GraphGroup = 1;
+      };
+      %kart.kartIndex = %i;
+      // Karts bump into each other and into trees: the script answers.
+      %kart.setCollisionActive(true, true);
+      %kart.setCollisionPhysics(false, false);
+      %kart.setCollisionGroups("1 3");
+      %kart.setCollisionLayers("1 3");
+      %kart.setCollisionCallback(true);
+      %kart.setCollisionCircleScale(0.5);
+      %kart.setCollisionDetection(CIRCLE);
+      $Race::kartSprite[%i] = %kart;
+      $Race::lap[%i] = 0;
+      $Race::quarter[%i] = 0;
+      $Race::waypoint[%i] = 2;
+      $Race::boostUntil[%i] = 0;
+      $Race::speedNow[%i] = $Race::topSpeed;
+   }
+   setKarts(Kart0, Kart1, Kart2, Kart3, "", "", "", "");
+   for (%i = 0; %i < $Race::kartCount; %i++)
+   {
+      setKartAI(%i, 0, 0, 100);
+      defineKart(%i, $Race::topSpeed);
+      kartInitParams(%i);
+      setKartSensitivity(%i, 5, 1);
+      giveKartPowerup(%i, 0);
+      setKartHedgehog(%i, 0);
+      setKartWaypoint(%i, "Waypoint2", 0);
+   }
+   setKartCamera(0, Kart0);
+}
+
+// Parameters: param1, top speed, slide limit, slide gain, slide damping,
+// starting slide, acceleration.
+function defineKart(%i, %topSpeed)
+{
+   kartDefineParams(%i, 0, %topSpeed, 3, 0.0004, 0.3, 0, 0.02);
+}
+
+// ---------------------------------------------------------------------------
+// The view scene graph: the ground, the horizon and the weather, and an
+// upright image of every track object. The ground's middle shows the camera
+// kart, at the view's origin.
+
+function buildView()
+{
+   new c2dSceneGraph(ViewGraph);
+   %g = $Track::span;
+   %n = $Race::groundRepeats;
+   new c2dScroller(RaceGround)
+   {
+      scenegraph = ViewGraph;
+      imageMap = GroundImageMap;
+      Position = "0 0";
+      Size = %g * %n SPC %g * %n;
+      repeatX = %n;
+      repeatY = %n;
+      Layer = 30;
+   };
+   // The horizon: three layers in a plain window behind the view (the view
+   // draws only what lies within its camera area, and the horizon is far
+   // beyond it), their feet just below the ground's far edge. The view
+   // scrolls them as the camera turns.
+   new c2dSceneGraph(BackdropGraph);
+   for (%b = 0; %b < 3; %b++)
+   {
+      %top = 60 + 30 * %b;
+      %bottom = 200 + 2 * %b;
+      new c2dScroller("RaceHorizon" @ %b)
+      {
+         scenegraph = BackdropGraph;
+         imageMap = "Horizon" @ %b @ "ImageMap";
+         Position = "400" SPC (%top + %bottom) / 2;
+         Size = "800" SPC %bottom - %top;
+         repeatX = 2;
+         repeatY = 1;
+         Layer = 3 - %b;
+      };
+   }
+   // The weather, close in front of the camera.
+   %w = new c2dScroller(RaceWeather)
+   {
+      scenegraph = ViewGraph;
+      imageMap = WeatherImageMap;
+      Position = "0 -6";
+      Size = "60 36";
+      repeatX = 3;
+      repeatY = 2;
+   };
+   %w.setMode7();
+   %w.setMode7Offset(0, -10);
+   %w.setLayer(0);
+   %w.setBlendAlpha(0.5);
+
+   new c2dSceneObject(RaceHud)
+   {
+      scenegraph = ViewGraph;
+      Visible = false;
+   };
+
+   mode7NumWindows(1);
+   mode7Reset(0);
+   mode7SetCamera(0, Kart0);
+   mode7SetGround(0, RaceGround);
+   mode7SetMirror(false);
+   mode7AddBackgrounds(0, RaceHorizon0, RaceHorizon1, RaceHorizon2);
+   mode7AddWeatherBackground(0, RaceWeather);
+   setRace(0, RaceHud);
+
+   for (%i = 0; %i < $Race::kartCount; %i++)
+   {
+      %v = addViewSprite("Kart" @ %i, KartsImageMap, "4.5 3", "0 -1.4");
+      %v.setRotate3D(true);
+      %v.setMode7FrameStart(50 * %i);
+   }
+
+   if ($haveCanvas)
+   {
+      RaceBackdrop.setSceneGraph(BackdropGraph);
+      RaceBackdrop.setCurrentCameraArea("0 0 800 600");
+      RaceView.setSceneGraph(ViewGraph);
+      RaceView.setMode7Camera();
+      // The camera kart, at the view's origin, stands in the lower third.
+      RaceView.setCurrentCameraArea("-33.3 -21.5 33.3 28.5");
+   }
+}
+
+// An upright image on the view of the named track object.
+function addViewSprite(%parent, %imageMap, %size, %offset)
+{
+   %v = new c2dStaticSprite()
+   {
+      scenegraph = ViewGraph;
+      Size = %size;
+   };
+   %v.setImageMap(%imageMap, 0);
+   %v.setMode7();
+   %v.setMode7Offset(getWord(%offset, 0), getWord(%offset, 1));
+   %v.setMode7GroundSize($Track::span, $Track::span);
+   if (!%v.mode7AddObject(0, %parent))
+      echo("The view refused an image of " @ %parent);
+   %parent.viewImage = %v;
+   return %v;
+}
+
+// ---------------------------------------------------------------------------
+// The mini-map: the track picture and a marker for each kart and duck. The
+// karts' markers sit at the map anchor's position plus (x, y) 86/27 - (0, 75).
+
+function buildMiniMap()
+{
+   new c2dSceneGraph(MiniMapGraph);
+   %scale = 86 / 27;
+   %side = $Track::span * %scale;
+   new c2dStaticSprite(MiniMapAnchor)
+   {
+      scenegraph = MiniMapGraph;
+      Position = "0 0";
+      Size = "1 1";
+      Visible = false;
+   };
+   // The picture covers the mapped area: its middle is at the track point
+   // (0, 4.5 + span / 2).
+   new c2dStaticSprite(MiniMapPicture)
+   {
+      scenegraph = MiniMapGraph;
+      Position = "0" SPC (4.5 + $Track::span / 2) * %scale - 75;
+      Size = %side SPC %side;
+      Layer = 10;
+   };
+   MiniMapPicture.setImageMap(MiniMapImageMap, 0);
+   for (%i = 0; %i < $Race::kartCount; %i++)
+   {
+      %m = new c2dStaticSprite("KartMarker" @ %i)
+      {
+         scenegraph = MiniMapGraph;
+         Size = "14 14";
+         Layer = 1;
+      };
+      %m.setImageMap(MarkersImageMap, %i);
+      kartSetMinimap(%i, 0, MiniMapAnchor, "", "", "", 1, %m, "", "", "");
+   }
+   if ($haveCanvas)
+   {
+      RaceMiniMap.setSceneGraph(MiniMapGraph);
+      %top = 4.5 * %scale - 75;
+      RaceMiniMap.setCurrentCameraArea(-%side / 2 SPC %top SPC %side / 2 SPC %top + %side);
+   }
+}
+
+// ---------------------------------------------------------------------------
+// Scenery, pick-ups and ducks from the track's objects map.
+
+function placeTrackObjects()
+{
+   $Race::duckCount = 0;
+   $Race::boostCount = 0;
+   new c2dScroller(TrackObjectsMap)
+   {
+      scenegraph = TrackGraph;
+      Size = "1 1";
+      Visible = false;
+   };
+   %k = $Track::mapScale;
+   for (%py = 0; %py < 193; %py++)
+   {
+      for (%px = 0; %px < 193; %px++)
+      {
+         %what = TrackObjectsMap.getObjectType($Track::number, %px, %py, false);
+         if (%what $= "")
+            continue;
+         %x = (%px + 0.5) / %k - 27;
+         %y = (%py + 0.5) / %k + 4.5;
+         placeTrackObject(%what, %x, %y);
+      }
+   }
+   TrackObjectsMap.resetObjectType();
+   TrackObjectsMap.delete();
+   resetDucks();
+   for (%d = 0; %d < $Race::duckCount; %d++)
+      setDuck(%d, "Duck" @ %d);
+}
+
+// %what: "sprite|animation kind sizeX sizeY imageMap..." from the table.
+function placeTrackObject(%what, %x, %y)
+{
+   %form = getWord(%what, 0);
+   %kind = getWord(%what, 1);
+   %size = getWord(%what, 2) SPC getWord(%what, 3);
+   %maps = getWordCount(%what) - 4;
+   %map = getWord(%what, 4 + mFloor(getRandom() * %maps));
+   if (%kind $= "duck")
+   {
+      addDuck(%x, %y);
+      return;
+   }
+   if (%kind $= "powerup")
+   {
+      // An animated image stands for an animated parent.
+      %o = new c2dAnimatedSprite()
+      {
+         scenegraph = TrackGraph;
+         Position = %x SPC %y;
+         Size = %size;
+      };
+      // Pick-ups: group 2 on layer 2, where the computer drivers look.
+      %o.setGraphGroup(2);
+      %o.setLayer(2);
+      %o.setName("Boost" @ $Race::boostCount);
+      $Race::boost[$Race::boostCount] = %o;
+      $Race::boostCount++;
+      %v = new c2dAnimatedSprite()
+      {
+         scenegraph = ViewGraph;
+         Size = "1.2 0.8";
+      };
+      %v.playAnimation(%map, false);
+      %v.setMode7();
+      %v.setMode7Offset(0, -0.4);
+      %v.setMode7GroundSize($Track::span, $Track::span);
+      %v.mode7AddObject(0, %o);
+      %o.viewImage = %v;
+      return;
+   }
+   %o = new c2dStaticSprite()
+   {
+      scenegraph = TrackGraph;
+      Position = %x SPC %y;
+      Size = %size;
+      Layer = 3;
+   };
+   if (%kind $= "tree")
+   {
+      // Trees stop karts.
+      %o.setGraphGroup(3);
+      %o.setCollisionActive(false, true);
+      %o.setCollisionCircleScale(0.25);
+      %o.setCollisionDetection(CIRCLE);
+      %o.setImmovable(true);
+      addViewSprite(%o, %map, getWord(%size, 0) * 1.5 SPC getWord(%size, 1), "0" SPC -getWord(%size, 1) / 2);
+   }
+   else
+      addViewSprite(%o, %map, getWord(%size, 0) * 1.5 SPC getWord(%size, 1), "0" SPC -getWord(%size, 1) / 2);
+}
+
+// A duck on its own little loop around the spot it starts on.
+function addDuck(%x, %y)
+{
+   %d = $Race::duckCount;
+   if (%d >= 16)
+      return;
+   %duck = new c2dStaticSprite("Duck" @ %d)
+   {
+      scenegraph = TrackGraph;
+      class = RaceDuck;
+      Position = %x SPC %y;
+      Size = "0.4 0.4";
+   };
+   %duck.duckIndex = %d;
+   // Four waypoints on a circle of radius 1.5 through the start.
+   for (%w = 0; %w < 4; %w++)
+   {
+      %a = mDegToRad(90 * %w);
+      new c2dStaticSprite("DuckWaypoint" @ %d @ "_" @ %w)
+      {
+         scenegraph = TrackGraph;
+         Position = %x + 1.5 * mCos(%a) - 1.5 SPC %y + 1.5 * mSin(%a);
+         Size = "0.2 0.2";
+         Visible = false;
+      };
+   }
+   $Race::duckWaypoint[%d] = 1;
+   $Race::duckAlive[%d] = true;
+   duckDefineParams(%d, 0, 1.5, 1, 0, 0.3, 0, 0.05);
+   setKartWaypoint(%d, "DuckWaypoint" @ %d @ "_1", 1);
+   %v = addViewSprite("Duck" @ %d, duck, "1.2 0.8", "0 -0.4");
+   %v.setRotate3D(true);
+   %v.mode7AddSetAnimationParameters(2, 50, 0, false);
+   %m = new c2dStaticSprite("DuckMarker" @ %d)
+   {
+      scenegraph = MiniMapGraph;
+      Size = "8 8";
+      Layer = 2;
+   };
+   %m.setImageMap(MarkersImageMap, 2);
+   kartSetMinimap(%d, 1, MiniMapAnchor, "", "", "", 1, %m, "", "", "");
+   $Race::duckCount++;
+}
+
+// ---------------------------------------------------------------------------
+// Keys: the arrows drive kart 0, Space uses its pick-up, Escape quits.
+
+function bindRaceKeys()
+{
+   if (isObject(RaceKeys))
+      RaceKeys.delete();
+   new ActionMap(RaceKeys);
+   RaceKeys.bind(keyboard, up, raceKeyUp);
+   RaceKeys.bind(keyboard, down, raceKeyDown);
+   RaceKeys.bind(keyboard, left, raceKeyLeft);
+   RaceKeys.bind(keyboard, right, raceKeyRight);
+   RaceKeys.bind(keyboard, space, raceKeyPowerup);
+   RaceKeys.push();
+   $Race::keyUp = $Race::keyDown = $Race::keyLeft = $Race::keyRight = 0;
+}
+
+function raceKeyUp(%value) { $Race::keyUp = %value; updateKart0Controls(); }
+function raceKeyDown(%value) { $Race::keyDown = %value; updateKart0Controls(); }
+function raceKeyLeft(%value) { $Race::keyLeft = %value; updateKart0Controls(); }
+function raceKeyRight(%value) { $Race::keyRight = %value; updateKart0Controls(); }
+function raceKeyPowerup(%value)
+{
+   if (%value && $Race::started && !$Race::over)
+      Kart0.powerup();
+}
+
+// Left turns towards a lower rotation (turnA), right towards a higher one.
+function updateKart0Controls()
+{
+   if ($Race::kart0Computer || !$Race::started || $Race::over)
+      return;
+   %steer = 0;
+   if ($Race::keyLeft && !$Race::keyRight)
+      %steer = -$Race::steerInput;
+   else if ($Race::keyRight && !$Race::keyLeft)
+      %steer = $Race::steerInput;
+   setKartPhysics(0, $Race::keyUp, $Race::keyDown, $Race::keyLeft && !$Race::keyRight,
+                  $Race::keyRight && !$Race::keyLeft, %steer);
+}
+
+// ---------------------------------------------------------------------------
+// The race, every fourth game tick (64 ms).
+
+function RaceHud::onTick(%this)
+{
+   if (!$Race::running)
+      return;
+   if ($Race::goPending)
+      goRace();
+   if (!$Race::started)
+      return;
+   %now = getSimTime();
+   for (%i = 0; %i < $Race::kartCount; %i++)
+      updateKart(%i, %now);
+   for (%d = 0; %d < $Race::duckCount; %d++)
+      updateDuck(%d);
+   for (%b = 0; %b < $Race::boostCount; %b++)
+      updateBoost(%b, %now);
+   if ($Race::trace && !$Race::over)
+      echo("Trace: " @ %now SPC Kart0.getPositionX() SPC Kart0.getPositionY() SPC Kart0.getRotation());
+   if (isFunction(setEngineSpeed))
+      setEngineSpeed(VectorLen(Kart0.getLinearVelocity()));
+   if (isFunction(playSkidSound) && kartGetDrifting(0) && %now - $Race::lastSkid > 600)
+   {
+      $Race::lastSkid = %now;
+      playSkidSound();
+   }
+}
+
+function VectorLen(%v)
+{
+   return mSqrt(getWord(%v, 0) * getWord(%v, 0) + getWord(%v, 1) * getWord(%v, 1));
+}
+
+function RaceHud::updateHUD(%this)
+{
+   if (!$Race::started)
+      return;
+   if (!$Race::over)
+      RaceTimeText.setText("Time " @ gameTimerTime(false));
+   %lap = $Race::lap[0] + 1;
+   if (%lap > $Race::laps)
+      %lap = $Race::laps;
+   RaceLapText.setText("Lap " @ %lap @ " / " @ $Race::laps @ "   Place " @ racePlace(0));
+}
+
+function updateKart(%i, %now)
+{
+   %kart = $Race::kartSprite[%i];
+   %x = %kart.getPositionX();
+   %y = %kart.getPositionY();
+
+   // Computer drivers: the next waypoint once this one is near.
+   if (%i > 0 || $Race::kart0Computer || $Race::over)
+   {
+      if (getDistanceBetween(%kart, "Waypoint" @ $Race::waypoint[%i]) < 3.5)
+      {
+         $Race::waypoint[%i] = ($Race::waypoint[%i] + 1) % $Race::waypointCount;
+         setKartWaypoint(%i, "Waypoint" @ $Race::waypoint[%i], 0);
+      }
+   }
+
+   // Grass slows kart 0; a boost makes any kart faster for a moment.
+   %speed = $Race::topSpeed;
+   if (%i == 0)
+      %grass = Kart0.getGroundType($Track::number, false, false) $= "grass";
+   else
+      %grass = false;
+   if (%grass)
+      %speed = %speed * 0.5;
+   if (%now < $Race::boostUntil[%i])
+      %speed = %speed * 1.6;
+   if (%speed != $Race::speedNow[%i])
+   {
+      // The table takes the kart's handicap off again.
+      $Race::speedNow[%i] = %speed;
+      defineKart(%i, %speed);
+   }
+
+   // Laps by ordered quarters of the loop.
+   if ($Race::lap[%i] >= $Race::laps)
+      return;
+   %q = trackQuarter(%x, %y);
+   if (%q == ($Race::quarter[%i] + 1) % 4)
+   {
+      $Race::quarter[%i] = %q;
+      if (%q == 0)
+         kartFinishedLap(%i, %now);
+   }
+}
+
+function kartFinishedLap(%i, %now)
+{
+   $Race::lap[%i]++;
+   $Race::finishTime[%i] = %now;
+   if (%i != 0)
+      return;
+   %lap = $Race::lap[0];
+   gameTimerTime(false);
+   setLapTix(%lap);
+   %text = "";
+   for (%l = 1; %l <= %lap; %l++)
+      %text = %text @ (%l > 1 ? "  " : "") @ getLapTime(%l);
+   RaceLapTimesText.setText("Laps: " @ %text);
+   if ($Race::trace)
+      echo("Lap " @ %lap @ ": " @ getLapTix(%lap) @ " ms, " @ getLapTime(%lap) @ ", at " @ %now);
+   if (%lap >= $Race::laps)
+      finishRace();
+}
+
+// Place of kart %i: ahead are karts with more quarters passed, or as many
+// and nearer the next quarter's start.
+function racePlace(%i)
+{
+   %mine = $Race::lap[%i] * 4 + $Race::quarter[%i];
+   %place = 1;
+   for (%k = 0; %k < $Race::kartCount; %k++)
+   {
+      if (%k == %i)
+         continue;
+      %theirs = $Race::lap[%k] * 4 + $Race::quarter[%k];
+      if (%theirs > %mine)
+         %place++;
+      else if (%theirs == %mine && %k < %i && $Race::finishTime[%k] !$= "" && %theirs >= $Race::laps * 4)
+         %place++;
+   }
+   return %place;
+}
+
+// Pick-ups: the first kart near a shown one takes it; it comes back later.
+function updateBoost(%b, %now)
+{
+   %o = $Race::boost[%b];
+   if (%o.getBlendAlpha() < 1)
+   {
+      if (%now >= %o.respawnAt)
+      {
+         %o.setBlendAlpha(1);
+         %o.viewImage.setVisible(true);
+      }
+      return;
+   }
+   for (%i = 0; %i < $Race::kartCount; %i++)
+   {
+      // (Pick-ups are animated: the kart geometry functions take sprites only.)
+      if (c2dVectorDistance($Race::kartSprite[%i].getPosition(), %o.getPosition()) < 0.9)
+      {
+         %o.setBlendAlpha(0);
+         %o.viewImage.setVisible(false);
+         %o.respawnAt = %now + 5000;
+         giveKartPowerup(%i, 1);
+         if (%i == 0 && !$Race::kart0Computer)
+            RaceLapText.setText("Boost! (Space)");
+         return;
+      }
+   }
+}
+
+// Raised by the computer drivers when they decide to use a pick-up, and by
+// Space for kart 0.
+function RaceKart::powerup(%this)
+{
+   %i = %this.kartIndex;
+   if (%this == Kart0.getId() && !$Race::kart0Computer)
+   {
+      if (getKartPowerupHeld(0) == 0)
+         return;
+      giveKartPowerup(0, 0);
+   }
+   $Race::kartHeld[%i] = 0;
+   $Race::boostUntil[%i] = getSimTime() + 1500;
+}
+
+// The pick-up kart %i holds, as the script knows it (the table has no
+// reader for it).
+function getKartPowerupHeld(%i)
+{
+   return $Race::kartHeld[%i] + 0;
+}
+
+function giveKartPowerup(%i, %kind)
+{
+   $Race::kartHeld[%i] = %kind;
+   setKartPowerup(%i, %kind);
+}
+
+// Bumps: karts push each other apart, and bounce off trees.
+function RaceKart::onCollision(%this, %dst, %srcRef, %dstRef, %time, %normal, %count, %contacts)
+{
+   %i = %this.kartIndex;
+   %dx = %dst.getPositionX() - %this.getPositionX();
+   %dy = %dst.getPositionY() - %this.getPositionY();
+   %len = mSqrt(%dx * %dx + %dy * %dy);
+   if (%len < 0.01)
+      return;
+   // kartSetBounce stores the negated values: this pushes away from %dst.
+   kartSetBounce(%i, %dx / %len * 3, %dy / %len * 3);
+}
+
+// Ducks waddle round their loops until a kart runs them over.
+function updateDuck(%d)
+{
+   if (!$Race::duckAlive[%d])
+      return;
+   %duck = "Duck" @ %d;
+   for (%i = 0; %i < $Race::kartCount; %i++)
+   {
+      if (getDistanceBetween($Race::kartSprite[%i], %duck) < 0.7)
+      {
+         killDuck(%d);
+         $Race::duckAlive[%d] = false;
+         %duck.viewImage.setVisible(false);
+         %duck.setLinearVelocity(0, 0);
+         return;
+      }
+   }
+   %w = "DuckWaypoint" @ %d @ "_" @ $Race::duckWaypoint[%d];
+   if (getDistanceBetween(%duck, %w) < 0.6)
+   {
+      $Race::duckWaypoint[%d] = ($Race::duckWaypoint[%d] + 1) % 4;
+      setKartWaypoint(%d, "DuckWaypoint" @ %d @ "_" @ $Race::duckWaypoint[%d], 1);
+   }
+}
+
+// ---------------------------------------------------------------------------
+// The end: results, then Enter races again.
+
+function finishRace()
+{
+   $Race::over = true;
+   %total = gameTimerTix();
+   // The computer drives kart 0 on from the waypoint ahead of it.
+   $Race::waypoint[0] = (nearestWaypoint(Kart0) + 1) % $Race::waypointCount;
+   setKartWaypoint(0, "Waypoint" @ $Race::waypoint[0], 0);
+   setKartAI(0, 1, 0, 100);
+   if (isFunction(stopEngineSound))
+      stopEngineSound();
+   %place = racePlace(0);
+   RaceMessage.setText(%place == 1 ? "You win!" : "Finished " @ placeText(%place));
+   RaceMessage.setVisible(true);
+   RaceTimeText.setText("Time " @ convertTime(%total));
+   RaceResults.setText("Total " @ convertTime(%total) @ "   Best lap " @ bestLapText());
+   RaceResults.setVisible(true);
+   RaceResultsHint.setText("Press Enter to race again, Escape to quit");
+   RaceResultsHint.setVisible(true);
+   echo("Race over: place " @ %place @ ", total " @ convertTime(%total) @ ".");
+}
+
+function nearestWaypoint(%sprite)
+{
+   %best = 0;
+   %bestDistance = 1e9;
+   for (%w = 0; %w < $Race::waypointCount; %w++)
+   {
+      %d = getDistanceBetween(%sprite, "Waypoint" @ %w);
+      if (%d >= 0 && %d < %bestDistance)
+      {
+         %best = %w;
+         %bestDistance = %d;
+      }
+   }
+   return %best;
+}
+
+function placeText(%p)
+{
+   if (%p == 1) return "1st";
+   if (%p == 2) return "2nd";
+   if (%p == 3) return "3rd";
+   return %p @ "th";
+}
+
+function bestLapText()
+{
+   %best = 0;
+   for (%l = 2; %l <= $Race::laps; %l++)
+      if (getLapTix(%l) < getLapTix(%best + 1))
+         %best = %l - 1;
+   return getLapTime(%best + 1);
+}
+
+// Takes the race's objects down (for another race).
+function endRaceScene()
+{
+   $Race::running = false;
+   $Race::started = false;
+   cancel($Race::countDownEvent);
+   if (isObject(RaceKeys))
+      RaceKeys.pop();
+   setTotalKarts(0);
+   setTotalDucks(0);
+   clearKarts();
+   resetDucks();
+   mode7Reset(0);
+   if (isObject(RaceTicker))
+      RaceTicker.delete();
+   if (isObject(RaceScreen))
+      RaceScreen.delete();
+   if (isObject(TrackGraph))
+      TrackGraph.delete();
+   if (isObject(ViewGraph))
+      ViewGraph.delete();
+   if (isObject(MiniMapGraph))
+      MiniMapGraph.delete();
+   if (isObject(BackdropGraph))
+      BackdropGraph.delete();
+   $Race::built = false;
+}
