@@ -78,6 +78,14 @@ new c2dSceneObject(Idle);
 Idle.addComponents(Blind, Lost);
 Stage.addToScene(Idle);
 
+echo("-- added to an owner already in a scene: no onPostUpdate until it enters one again");
+new c2dSceneObject(Late) { scenegraph = Stage; };
+Late.addComponents(new FaceObjectComponent() { object = Hunter; });
+echo("usesPhysics ", Late.UsesPhysics);
+Stage.addToScene(Late);
+echo("usesPhysics after entering again ", Late.UsesPhysics);
+Late.delete();
+
 echo("-- turning at 90 degrees a second");
 new c2dSceneObject(Turner);
 new c2dSceneObject(East) { Position = "50 0"; };
