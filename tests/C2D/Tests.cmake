@@ -60,3 +60,5 @@ if(XVFB AND Python3_Interpreter_FOUND)
                    ${CMAKE_SOURCE_DIR}/tests/fixtures/scene --sprites ${CMAKE_SOURCE_DIR}/tests/scripts/files/sprites)
   set_tests_properties(C2DSceneFile.SpriteRecordsRoundTrip PROPERTIES LABELS gl TIMEOUT 180)
 endif()
+# Particle emitters with image maps on a real GL context: each case on its own Xvfb server.
+corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/C2D/c2dParticlesX11Test.cpp C2DParticlesX11 640x480 180)

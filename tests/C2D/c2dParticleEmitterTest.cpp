@@ -38,6 +38,8 @@ class ParticleEmitter : public SimTest {
     SimTest::SetUp();
     scene = make<c2dSceneGraph>();
     effect = make<c2dParticleEffect>();
+    Sim::getRootGroup()->addObject(scene);
+    Sim::getRootGroup()->addObject(effect);
     scene->addToScene(effect, false);
     effect->updateSpatialConfig(false);
     capture.clear();
