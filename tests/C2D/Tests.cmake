@@ -77,3 +77,6 @@ if(Python3_Interpreter_FOUND)
                    ${CMAKE_SOURCE_DIR}/tests/scripts/c2dCombatShooting.out)
   set_tests_properties(C2DCombat.TimedShotsFollowTheSeededGenerator PROPERTIES LABELS none TIMEOUT 60)
 endif()
+endif()
+# Particle emitters with image maps on a real GL context: each case on its own Xvfb server.
+corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/C2D/c2dParticlesX11Test.cpp C2DParticlesX11 640x480 180)

@@ -1,0 +1,240 @@
+#pragma once
+// One particle source inside a particle effect: the description of the
+// particles it emits (32 key graphs, emission shape, orientation, image,
+// pivot, blending, flags) and the pool of its live particles. Not a scene
+// object: its place, rotation, age and scale graphs are its effect's.
+#include "C2D/c2dAnimationController.h"
+#include "C2D/c2dGraphField.h"
+#include "C2D/c2dImageMapRef.h"
+#include "console/simObject.h"
+#include "core/color.h"
+#include "math/mPoint.h"
+
+class c2dParticleEffect;
+class c2dImageMapDatablock;
+struct c2dDebugStats;
+
+// One particle: a record of a node block, either on the free list or on the
+// emitter's live list.
+struct c2dParticleNode {
+  c2dParticleNode* previous = nullptr;
+  c2dParticleNode* next = nullptr;
+  bool collided = false;
+  F32 lifetime = 0.0f;
+  F32 age = 0.0f;
+  Point2F position;
+  Point2F velocity;
+  F32 rotation = 0.0f;
+  Point2F vertices[4];
+  F32 matrix[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+  c2dAnimationController animation;
+  Point2F lastMatrixSize{-1.0f, -1.0f};
+  Point2F size;
+  F32 speed = 0.0f;
+  F32 spin = 0.0f;
+  F32 fixedForce = 0.0f;
+  F32 randomMotion = 0.0f;
+  Point2F baseSize;
+  F32 baseSpeed = 0.0f;
+  F32 baseSpin = 0.0f;
+  F32 baseFixedForce = 0.0f;
+  F32 baseRandomMotion = 0.0f;
+  ColorF colour;
+  Point2F previousPosition;
+  Point2F currentPosition;
+  Point2F renderPosition;
+};
+
+class c2dParticleEmitter : public SimObject {
+  typedef SimObject Parent;
+
+ public:
+  enum ParticleOrientation : S32 { ALIGNED = 0, FIXED = 1, RANDOM = 2 };
+  enum EmitterType : S32 { POINT = 0, LINEX = 1, LINEY = 2, AREA = 3 };
+  static constexpr U32 GraphCount = 32;
+  // Emission never makes more than this in one tick, whatever the rate says.
+  static constexpr F32 MaxEmissionPerTick = 10000.0f;
+
+  c2dParticleEmitter();
+  ~c2dParticleEmitter() override;
+  DECLARE_CONOBJECT(c2dParticleEmitter);
+
+  // Attaches the emitter to its effect and gives every setting its default.
+  void initialise(c2dParticleEffect* effect);
+  c2dParticleEffect* getParentEffect() const { return mParentEffect; }
+
+  // ---- graphs ----------------------------------------------------------------------
+  bool selectGraph(const char* name);
+  c2dGraphField* findGraph(const char* name) const { return mGraphTable.find(name); }
+  c2dGraphField* getSelectedGraph() const { return mGraphTable.getSelected(); }
+  StringTableEntry getSelectedGraphName() const { return mGraphTable.getSelectedName(); }
+  const c2dGraphTable& getGraphTable() const { return mGraphTable; }
+  S32 addDataKey(F32 time, F32 value);
+  bool removeDataKey(U32 index);
+  bool clearDataKeys();
+  bool setDataKeyValue(U32 index, F32 value);
+  F32 getDataKeyValue(U32 index);
+  F32 getDataKeyTime(U32 index);
+  S32 getDataKeyCount();
+  F32 getMinValue();
+  F32 getMaxValue();
+  F32 getMaxTime();
+  F32 getMinTime();
+  F32 getGraphValue(F32 time);
+  bool setTimeRepeat(F32 repeat);
+  F32 getTimeRepeat();
+  bool setValueScale(F32 scale);
+  F32 getValueScale();
+
+  // ---- settings --------------------------------------------------------------------
+  void setEmitterName(const char* name);
+  StringTableEntry getEmitterName() const { return mEmitterName; }
+  void setVisible(bool visible);
+  bool getVisible() const { return mVisible; }
+  void setFixedAspect(bool on) { mFixedAspect = on; }
+  bool getFixedAspect() const { return mFixedAspect; }
+  void setIntenseParticles(bool on) { mIntenseParticles = on; }
+  bool getIntenseParticles() const { return mIntenseParticles; }
+  void setUseEffectEmission(bool on) { mUseEffectEmission = on; }
+  bool getUseEffectEmission() const { return mUseEffectEmission; }
+  void setLinkEmissionRotation(bool on) { mLinkEmissionRotation = on; }
+  bool getLinkEmissionRotation() const { return mLinkEmissionRotation; }
+  void setAttachRotationToEmitter(bool on) { mAttachRotationToEmitter = on; }
+  bool getAttachRotationToEmitter() const { return mAttachRotationToEmitter; }
+  void setFirstInFrontOrder(bool on) { mFirstInFrontOrder = on; }
+  bool getFirstInFrontOrder() const { return mFirstInFrontOrder; }
+  void setAlignKeepAligned(bool on) { mAlignKeepAligned = on; }
+  bool getAlignKeepAligned() const { return mAlignKeepAligned; }
+  void setEmitterCollisionStatus(bool on) { mEmitterCollisionStatus = on; }
+  bool getEmitterCollisionStatus() const { return mEmitterCollisionStatus; }
+  void setSingleParticle(bool on);
+  bool getSingleParticle() const { return mSingleParticle; }
+  void setAttachPositionToEmitter(bool on);
+  bool getAttachPositionToEmitter() const { return mAttachPositionToEmitter; }
+  void setParticleOrientationMode(S32 mode) { mParticleOrientation = mode; }
+  S32 getParticleOrientationMode() const { return mParticleOrientation; }
+  // The enumeration names; "" for a value outside them.
+  const char* getParticleOrientation() const;
+  void setEmitterType(S32 type) { mEmitterType = type; }
+  S32 getEmitterTypeValue() const { return mEmitterType; }
+  const char* getEmitterType() const;
+  void setAlignAngleOffset(F32 degrees) { mAlignAngleOffset = degrees; }
+  F32 getAlignAngleOffset() const { return mAlignAngleOffset; }
+  void setRandomAngleOffset(F32 degrees) { mRandomAngleOffset = degrees; }
+  F32 getRandomAngleOffset() const { return mRandomAngleOffset; }
+  void setRandomArc(F32 degrees) { mRandomArc = degrees; }
+  F32 getRandomArc() const { return mRandomArc; }
+  void setFixedAngleOffset(F32 degrees) { mFixedAngleOffset = degrees; }
+  F32 getFixedAngleOffset() const { return mFixedAngleOffset; }
+  void setFixedForceAngle(F32 degrees);
+  F32 getFixedForceAngle() const { return mFixedForceAngle; }
+  const Point2F& getFixedForceDirection() const { return mFixedForceDirection; }
+  void setPivotPoint(F32 x, F32 y);
+  const Point2F& getPivotPoint() const { return mPivotPoint; }
+  const Point2F* getQuadCorners() const { return mQuadCorners; }
+  void setBlending(bool on, U32 sourceFactor, U32 destinationFactor);
+  bool getBlending() const { return mBlending; }
+  U32 getSrcBlendFactor() const { return mSrcBlendFactor; }
+  U32 getDstBlendFactor() const { return mDstBlendFactor; }
+  bool setImageMap(const char* name, U32 frame);
+  bool setAnimationName(const char* name);
+  StringTableEntry getImageMapName() const { return mImageMapName; }
+  U32 getFrame() const { return mFrame; }
+  c2dImageMapDatablock* getImageMap() const { return mImageMap.get(); }
+  StringTableEntry getAnimationName() const { return mAnimationName; }
+  bool getUsingAnimation() const { return mUsingAnimation; }
+  void enableMode7Tilt() { mMode7Tilt = true; }
+  bool getMode7Tilt() const { return mMode7Tilt; }
+  F32 getQuantityPrefScale() const { return mQuantityPrefScale; }
+  bool getPaused() const { return mPaused; }
+  F32 getParticleEmissionTime() const { return mParticleEmissionTime; }
+
+  // ---- pool, emission and integration ------------------------------------------------------
+  void playEmitter(bool resetParticles);
+  void stopEmitter();
+  void updateEmitter(F32 sceneTime, F32 elapsed, c2dDebugStats& stats);
+  void freeAllParticles();
+  void destroyParticleNodes();
+  // The live list's sentinel: next is the newest particle, previous the oldest.
+  const c2dParticleNode& getLiveList() const { return mLiveSentinel; }
+  S32 getActiveParticleCount() const { return mActiveParticleCount; }
+  U32 getNodeBlockCount() const { return mNodeBlocks.size(); }
+  U32 getNodeBlockSize() const { return mNodeBlockSize; }
+  // Render positions and vertices between ticks (fraction of the tick still to come).
+  void interpolateParticles(F32 fraction);
+
+  // Pool operations, used by emission and the collision check.
+  c2dParticleNode* createParticle();
+  void freeParticle(c2dParticleNode* particle);
+  void configureParticle(c2dParticleNode* particle);
+  void integrateParticle(c2dParticleNode* particle, F32 lifeFraction, F32 elapsed);
+
+ private:
+  bool createParticleNodeBlock();
+  void buildGraphTable();
+  void setGraphBounds();
+  // The effect's position, or (0, 0) when the emitter has no effect.
+  Point2F effectPosition() const;
+
+  c2dParticleEffect* mParentEffect = nullptr;
+  StringTableEntry mEmitterName;
+  Point2F mQuadCorners[4];
+  F32 mParticleEmissionTime = 0.0f;
+  bool mPaused = false;
+  bool mVisible = true;
+  F32 mQuantityPrefScale = 1.0f;
+  c2dGraphTable mGraphTable;
+  U32 mNodeBlockSize = 16;
+  Vector<c2dParticleNode*> mNodeBlocks;
+  c2dParticleNode* mFreeList = nullptr;
+  c2dParticleNode mLiveSentinel;
+  S32 mActiveParticleCount = 0;
+
+  c2dGraphField_BV mParticleLife;
+  c2dGraphField_BV mQuantity;
+  c2dGraphField_BVL mSizeX;
+  c2dGraphField_BVL mSizeY;
+  c2dGraphField_BVL mSpeed;
+  c2dGraphField_BVL mSpin;
+  c2dGraphField_BVL mFixedForce;
+  c2dGraphField_BVL mRandomMotion;
+  c2dGraphField_BV mEmissionForce;
+  c2dGraphField_BV mEmissionAngle;
+  c2dGraphField_BV mEmissionArc;
+  c2dGraphField_L mRedLife;
+  c2dGraphField_L mGreenLife;
+  c2dGraphField_L mBlueLife;
+  c2dGraphField_L mVisibilityLife;
+
+  bool mFixedAspect = true;
+  Point2F mFixedForceDirection{0.0f, -1.0f};
+  F32 mFixedForceAngle = 0.0f;
+  S32 mParticleOrientation = FIXED;
+  F32 mAlignAngleOffset = 0.0f;
+  bool mAlignKeepAligned = false;
+  F32 mRandomAngleOffset = 0.0f;
+  F32 mRandomArc = 360.0f;
+  F32 mFixedAngleOffset = 0.0f;
+  S32 mEmitterType = POINT;
+  c2dAnimationController mAnimationController;
+  c2dImageMapRef mImageMap;
+  U32 mFrame = 0;
+  StringTableEntry mImageMapName;
+  StringTableEntry mAnimationName;
+  bool mUsingAnimation = false;
+  Point2F mPivotPoint{0.5f, 0.5f};
+  bool mUseEffectEmission = true;
+  bool mLinkEmissionRotation = false;
+  bool mIntenseParticles = false;
+  bool mSingleParticle = false;
+  bool mAttachPositionToEmitter = false;
+  bool mAttachRotationToEmitter = false;
+  bool mFirstInFrontOrder = false;
+  bool mBlending = true;
+  U32 mSrcBlendFactor = 770;  // GL_SRC_ALPHA
+  U32 mDstBlendFactor = 771;  // GL_ONE_MINUS_SRC_ALPHA
+  bool mEmitterCollisionStatus = true;
+  bool mMode7Tilt = false;
+  S32 mLastSaveKey = 1;
+  U32 mStreamId;
+};

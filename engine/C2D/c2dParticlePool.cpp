@@ -1,0 +1,287 @@
+// The emitter's particle pool, emission and per-tick integration. Every
+// random number comes from the 2D scene's generator in a fixed order, so a
+// run can be replayed.
+#include <cmath>
+#include <new>
+
+#include "C2D/c2dParticleEffect.h"
+#include "C2D/c2dParticleEmitter.h"
+#include "C2D/c2dSceneContainer.h"
+#include "math/mRandom.h"
+
+namespace {
+constexpr F32 kParticleEpsilon = 0.0001f;
+constexpr F32 kDegreesToRadians = F32(M_PI) / 180.0f;
+constexpr F32 kRadiansToDegrees = 180.0f / F32(M_PI);
+
+F32 drawUniform(F32 a, F32 b) { return MRandom::scene().randF() * (b - a) + a; }
+
+// A pair whose ends are equal takes that value without a draw.
+F32 drawBetween(F32 a, F32 b) {
+  if (a == b) return a;
+  if (a > b) std::swap(a, b);
+  return drawUniform(a, b);
+}
+
+void buildMatrix(c2dParticleNode& p) {
+  const F32 theta = -p.rotation * kDegreesToRadians;
+  const F32 c = std::cos(theta), s = std::sin(theta);
+  p.matrix[0] = c * p.size.x;
+  p.matrix[1] = -s * p.size.y;
+  p.matrix[2] = s * p.size.x;
+  p.matrix[3] = c * p.size.y;
+}
+
+void placeVertices(c2dParticleNode& p, const Point2F corners[4], const Point2F& at) {
+  const F32* m = p.matrix;
+  for (U32 i = 0; i < 4; ++i) {
+    const Point2F& c = corners[i];
+    p.vertices[i].set(m[0] * c.x + m[1] * c.y + at.x, m[2] * c.x + m[3] * c.y + at.y);
+  }
+}
+}  // namespace
+
+bool c2dParticleEmitter::createParticleNodeBlock() {
+  // Allocation failure ends the emission of this tick; nothing else depends on it.
+  c2dParticleNode* block = new (std::nothrow) c2dParticleNode[mNodeBlockSize];
+  if (!block) return false;
+  mNodeBlocks.push_back(block);
+  for (U32 i = 0; i + 1 < mNodeBlockSize; ++i) block[i].next = &block[i + 1];
+  block[mNodeBlockSize - 1].next = mFreeList;
+  mFreeList = block;
+  return true;
+}
+
+c2dParticleNode* c2dParticleEmitter::createParticle() {
+  if (!mFreeList && !createParticleNodeBlock()) return nullptr;
+  c2dParticleNode* p = mFreeList;
+  mFreeList = p->next;
+  p->previous = &mLiveSentinel;
+  p->next = mLiveSentinel.next;
+  mLiveSentinel.next->previous = p;
+  mLiveSentinel.next = p;
+  ++mActiveParticleCount;
+  configureParticle(p);
+  return p;
+}
+
+void c2dParticleEmitter::freeParticle(c2dParticleNode* p) {
+  p->previous->next = p->next;
+  p->next->previous = p->previous;
+  p->previous = nullptr;
+  p->next = mFreeList;
+  mFreeList = p;
+  --mActiveParticleCount;
+}
+
+void c2dParticleEmitter::freeAllParticles() {
+  while (mLiveSentinel.next != &mLiveSentinel) freeParticle(mLiveSentinel.next);
+}
+
+void c2dParticleEmitter::destroyParticleNodes() {
+  freeAllParticles();
+  for (c2dParticleNode* block : mNodeBlocks) delete[] block;
+  mNodeBlocks.clear();
+  mFreeList = nullptr;
+}
+
+void c2dParticleEmitter::playEmitter(bool resetParticles) {
+  mParticleEmissionTime = 0.0f;
+  if (resetParticles) freeAllParticles();
+  mPaused = false;
+}
+
+void c2dParticleEmitter::stopEmitter() {
+  mPaused = true;
+  if (mSingleParticle) freeAllParticles();
+}
+
+void c2dParticleEmitter::updateEmitter(F32 /*sceneTime*/, F32 elapsed, c2dDebugStats& stats) {
+  if (mParentEffect) {
+    for (c2dParticleNode* p = mLiveSentinel.next; p != &mLiveSentinel;) {
+      c2dParticleNode* next = p->next;
+      p->age += elapsed;
+      if ((!mSingleParticle && p->age > p->lifetime) || p->lifetime == 0.0f)
+        freeParticle(p);
+      else
+        integrateParticle(p, p->age / p->lifetime, elapsed);
+      p = next;
+    }
+
+    if (!mPaused) {
+      if (mSingleParticle) {
+        if (mActiveParticleCount == 0) createParticle();
+      } else {
+        mParticleEmissionTime += elapsed;
+        const F32 t = mParentEffect->getEffectAge();
+        const F32 b = mQuantity.base.getGraphValue(t);
+        const F32 v = mQuantity.variation.getGraphValue(t);
+        const F32 r = MRandom::scene().randF();
+        const F32 q = mParentEffect->getQuantityScale().getGraphValue(t);
+        const F32 rate = mQuantity.base.clampValue(((b + r * v) - v * 0.5f) * q * mQuantityPrefScale);
+        if (!(rate > 0.0f) || !std::isfinite(rate)) {
+          // No time is saved up while nothing may be emitted.
+          mParticleEmissionTime = 0.0f;
+        } else {
+          F32 count = std::floor(mParticleEmissionTime * rate);
+          if (count > MaxEmissionPerTick) count = MaxEmissionPerTick;
+          if (count > 0.0f) {
+            mParticleEmissionTime -= count / rate;
+            if (mParticleEmissionTime < 0.0f) mParticleEmissionTime = 0.0f;
+            if (std::fabs(mParticleEmissionTime) < kParticleEpsilon) mParticleEmissionTime = 0.0f;
+            for (U32 n = U32(count); n > 0; --n)
+              if (!createParticle()) break;
+          }
+        }
+      }
+    }
+  }
+  stats.particleStat0 += mNodeBlocks.size() * mNodeBlockSize;
+  stats.particleStat1 += U32(mActiveParticleCount);
+}
+
+void c2dParticleEmitter::configureParticle(c2dParticleNode* p) {
+  c2dParticleEffect* effect = mParentEffect;
+  p->collided = false;
+  const Point2F effectPos = effect->getPhysics().getPosition();
+  const F32 t = effect->getEffectAge();
+
+  // Types outside the enumeration emit as POINT.
+  const bool shaped = !mSingleParticle && (mEmitterType == LINEX || mEmitterType == LINEY || mEmitterType == AREA);
+  if (!shaped) {
+    p->position = mAttachPositionToEmitter ? Point2F(0.0f, 0.0f) : effectPos;
+  } else {
+    const Point2F* c = effect->getLocalCorners();
+    Point2F local;
+    if (mEmitterType == LINEX) {
+      local.set(drawBetween(c[0].x, c[1].x), (c[0].y + c[3].y) * 0.5f);
+    } else if (mEmitterType == LINEY) {
+      local.set((c[0].x + c[1].x) * 0.5f, drawBetween(c[0].y, c[3].y));
+    } else {
+      const F32 y = drawBetween(c[0].y, c[3].y);
+      local.set(drawBetween(c[0].x, c[1].x), y);
+    }
+    const Point2F origin = mAttachPositionToEmitter ? Point2F(0.0f, 0.0f) : effectPos;
+    if (mAttachPositionToEmitter && mAttachRotationToEmitter) {
+      p->position = local + origin;
+    } else {
+      Point2F turned;
+      effect->getPhysics().getRotationMatrix().mulVector(local, turned);
+      p->position = turned + origin;
+    }
+  }
+
+  p->age = 0.0f;
+  p->lifetime = evaluateBaseVariationScaled(mParticleLife.base, mParticleLife.variation,
+                                            effect->getParticleLifeScale(), t, false, 0.0f);
+  p->baseSize.x = evaluateBaseVariationScaled(mSizeX.base, mSizeX.variation, effect->getSizeXScale(), t, false, 0.0f);
+  p->baseSize.y = mFixedAspect ? p->baseSize.x
+                               : evaluateBaseVariationScaled(mSizeY.base, mSizeY.variation, effect->getSizeYScale(),
+                                                             t, false, 0.0f);
+  if (!mSingleParticle)
+    p->baseSpeed = evaluateBaseVariationScaled(mSpeed.base, mSpeed.variation, effect->getSpeedScale(), t, false, 0.0f);
+  p->baseSpin = evaluateBaseVariationScaled(mSpin.base, mSpin.variation, effect->getSpinScale(), t, false, 0.0f);
+  p->baseFixedForce = evaluateBaseVariationScaled(mFixedForce.base, mFixedForce.variation,
+                                                  effect->getFixedForceScale(), t, false, 0.0f);
+  F32 emissionAngle = 0.0f;
+  if (!mSingleParticle) {
+    p->baseRandomMotion = evaluateBaseVariationScaled(mRandomMotion.base, mRandomMotion.variation,
+                                                      effect->getRandomMotionScale(), t, false, 0.0f);
+    const c2dGraphField_BV& force = mUseEffectEmission ? effect->getEmissionForce() : mEmissionForce;
+    const c2dGraphField_BV& angle = mUseEffectEmission ? effect->getEmissionAngle() : mEmissionAngle;
+    const c2dGraphField_BV& arc = mUseEffectEmission ? effect->getEmissionArc() : mEmissionArc;
+    const F32 F = evaluateBaseVariation(force.base, force.variation, t, false, 0.0f);
+    F32 A = evaluateBaseVariation(angle.base, angle.variation, t, false, 0.0f);
+    const F32 W = evaluateBaseVariation(arc.base, arc.variation, t, false, 0.0f);
+    if (mLinkEmissionRotation) A += effect->getPhysics().getRotation();
+    const F32 halfArc = W * 0.5f;
+    emissionAngle = std::fmod(drawUniform(A - halfArc, A + halfArc), 360.0f);
+    const F32 radians = emissionAngle * kDegreesToRadians;
+    p->velocity.set(std::sin(radians) * F, -std::cos(radians) * F);
+  } else {
+    // Never drawn in single-particle mode; nothing moves such a particle.
+    p->baseSpeed = 0.0f;
+    p->baseRandomMotion = 0.0f;
+    p->velocity.set(0.0f, 0.0f);
+  }
+
+  // Orientations outside the enumeration start as FIXED.
+  if (mParticleOrientation == ALIGNED) {
+    p->rotation = std::fmod(emissionAngle - mAlignAngleOffset, 360.0f);
+  } else if (mParticleOrientation == RANDOM) {
+    const F32 halfArc = mRandomArc * 0.5f;
+    p->rotation = std::fmod(drawUniform(mRandomAngleOffset - halfArc, mRandomAngleOffset + halfArc), 360.0f);
+  } else {
+    p->rotation = std::fmod(mFixedAngleOffset, 360.0f);
+  }
+
+  if (mUsingAnimation) p->animation.playAnimation(mAnimationName, false, -1, false);
+  p->lastMatrixSize.set(-1.0f, -1.0f);
+  p->previousPosition = p->currentPosition = p->renderPosition = p->position;
+  integrateParticle(p, 0.0f, 0.0f);
+}
+
+void c2dParticleEmitter::integrateParticle(c2dParticleNode* p, F32 f, F32 dt) {
+  const c2dParticleEffect* effect = mParentEffect;
+  p->previousPosition = p->currentPosition;
+  p->renderPosition = p->currentPosition;
+
+  p->size.x = mSizeX.base.clampValue(mSizeX.life.getGraphValue(f) * p->baseSize.x);
+  p->size.y = mFixedAspect ? p->size.x : mSizeY.base.clampValue(mSizeY.life.getGraphValue(f) * p->baseSize.y);
+  p->speed = mSpeed.base.clampValue(mSpeed.life.getGraphValue(f) * p->baseSpeed);
+  const bool keepAligned = mParticleOrientation == ALIGNED && mAlignKeepAligned;
+  if (!keepAligned) p->spin = mSpin.life.getGraphValue(f) * p->baseSpin;
+  p->fixedForce = mFixedForce.base.clampValue(mFixedForce.life.getGraphValue(f) * p->baseFixedForce);
+  p->randomMotion = mRandomMotion.base.clampValue(mRandomMotion.life.getGraphValue(f) * p->baseRandomMotion);
+  p->colour.red = mRedLife.life.clampValue(mRedLife.life.getGraphValue(f));
+  p->colour.green = mGreenLife.life.clampValue(mGreenLife.life.getGraphValue(f));
+  p->colour.blue = mBlueLife.life.clampValue(mBlueLife.life.getGraphValue(f));
+  p->colour.alpha = mVisibilityLife.life.clampValue(mVisibilityLife.life.getGraphValue(f) *
+                                                    effect->getVisibilityScale().getGraphValue(f));
+  if (mUsingAnimation) p->animation.updateAnimation(dt);
+
+  if (!mSingleParticle) {
+    if (std::fabs(p->randomMotion) >= kParticleEpsilon) {
+      const F32 h = p->randomMotion * 0.5f;
+      p->velocity.y += drawUniform(-h, h) * dt;
+      p->velocity.x += drawUniform(-h, h) * dt;
+    }
+    if (std::fabs(p->fixedForce) >= kParticleEpsilon) {
+      p->velocity.x += mFixedForceDirection.x * p->fixedForce * dt;
+      p->velocity.y += mFixedForceDirection.y * p->fixedForce * dt;
+    }
+    if (!p->collided) {
+      p->position.x += p->velocity.x * p->speed * dt;
+      p->position.y += p->velocity.y * p->speed * dt;
+    }
+  }
+
+  if (keepAligned) {
+    F32 d = std::atan2(p->velocity.x, -p->velocity.y) * kRadiansToDegrees;
+    if (d < 0.0f) d += 360.0f;
+    p->rotation = -d - mAlignAngleOffset;
+    buildMatrix(*p);
+  } else {
+    bool rebuild;
+    if (std::fabs(p->spin) >= kParticleEpsilon) {
+      p->rotation = std::fmod(p->rotation + p->spin * dt, 360.0f);
+      rebuild = true;
+    } else {
+      rebuild = p->size.x != p->lastMatrixSize.x || p->size.y != p->lastMatrixSize.y;
+    }
+    if (rebuild) {
+      buildMatrix(*p);
+      p->lastMatrixSize = p->size;
+    }
+  }
+  placeVertices(*p, mQuadCorners, p->position);
+  p->currentPosition = p->position;
+}
+
+void c2dParticleEmitter::interpolateParticles(F32 fraction) {
+  for (c2dParticleNode* p = mLiveSentinel.next; p != &mLiveSentinel; p = p->next) {
+    p->renderPosition.x = p->currentPosition.x * (1.0f - fraction) + p->previousPosition.x * fraction;
+    p->renderPosition.y = p->currentPosition.y * (1.0f - fraction) + p->previousPosition.y * fraction;
+    placeVertices(*p, mQuadCorners, p->renderPosition);
+  }
+}
