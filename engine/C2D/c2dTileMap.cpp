@@ -34,17 +34,20 @@ void c2dTileMap::onRemove() {
 }
 
 void c2dTileMap::onDeleteNotify(SimObject* object) {
-  if (auto* layer = dynamic_cast<c2dTileLayer*>(object)) {
-    const S32 index = mLayers.find_next(layer);
-    if (index >= 0) mLayers.erase(U32(index));
-    return;
-  }
+  // Compared as plain objects: one destroyed with delete is no longer of its
+  // class by the time the notification arrives.
+  for (U32 i = 0; i < mLayers.size(); ++i)
+    if (static_cast<SimObject*>(mLayers[i]) == object) {
+      mLayers.erase(i);
+      break;
+    }
   // A tile a script deleted: its node's reference has cleared itself, so
   // the cell draws nothing and releasing the node deletes nothing.
-  if (auto* tile = dynamic_cast<c2dActiveTile*>(object)) {
-    const S32 index = mActiveTiles.find_next(tile);
-    if (index >= 0) mActiveTiles.erase_fast(U32(index));
-  }
+  for (U32 i = 0; i < mActiveTiles.size(); ++i)
+    if (static_cast<SimObject*>(mActiveTiles[i]) == object) {
+      mActiveTiles.erase_fast(i);
+      break;
+    }
   Parent::onDeleteNotify(object);
 }
 
