@@ -17,9 +17,9 @@ echo("-- a script-text scene");
 new c2dSceneGraph(Built) {
   new c2dSceneObject(Carrier) { Position = "0 0"; Size = "10 10"; Rotation = 90; };
   new c2dSceneObject(Rider) { Position = "40 40"; Size = "2 2"; MountOffset = "1 0"; MountForce = 0;
-                              mountToID = 1; };
+                              mountToID = 2; };
 };
-if (Built.getGlobalTileMap()) Built.getGlobalTileMap().delete();
+// The scene's own tile map is object 1 of its mount numbering.
 Built.performPostInit();
 echo("rider at ", Rider.Position, " offset ", Rider.MountOffset, " mountToID [", Rider.mountToID, "]");
 
@@ -50,8 +50,9 @@ function saveAndLoad() {
   if (Loaded.getGlobalTileMap()) Loaded.getGlobalTileMap().delete();
   echo("load ", Loaded.loadScene("scenes/carried.scene"), " objects ", Loaded.getSceneObjectCount());
   Built.delete();
-  $carrier = Loaded.getSceneObject(0);
-  $rider = Loaded.getSceneObject(1);
+  // Object 0 is the tile map the file carries.
+  $carrier = Loaded.getSceneObject(1);
+  $rider = Loaded.getSceneObject(2);
   echo("carrier ", $carrier.Position, " rotation ", $carrier.Rotation, " rider ", $rider.Position,
        " rotation ", $rider.Rotation);
   $carrier.LinearVelocity = "62.5 0";

@@ -59,6 +59,8 @@ echo("Far forward: ", World.setSceneDrawOrder(Far, "FORWARD"), " layer ", Far.La
      names(World.pickPoint("0 0")));
 new c2dSceneGraph(Other);
 new c2dSceneObject(Stranger) { scenegraph = Other; };
+// Alone in its scene: without the scene's own tile map.
+Other.getGlobalTileMap().delete();
 echo("other scene: ", World.setLayerDrawOrder(Stranger, "FRONT"), " ", World.setSceneDrawOrder(Stranger, "BACK"));
 echo("single object: ", Other.setLayerDrawOrder(Stranger, "FRONT"), Other.setLayerDrawOrder(Stranger, "BACK"),
      Other.setLayerDrawOrder(Stranger, "FORWARD"), Other.setLayerDrawOrder(Stranger, "BACKWARD"));
