@@ -60,3 +60,11 @@ if(XVFB AND Python3_Interpreter_FOUND)
                    ${CMAKE_SOURCE_DIR}/tests/fixtures/scene --sprites ${CMAKE_SOURCE_DIR}/tests/scripts/files/sprites)
   set_tests_properties(C2DSceneFile.SpriteRecordsRoundTrip PROPERTIES LABELS gl TIMEOUT 180)
 endif()
+
+# The path motion transcript against an independent Python model of it.
+if(Python3_Interpreter_FOUND)
+  add_test(NAME C2DPath.MotionAgreesWithTheModel
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/fixtures/path/make-paths.py --check
+                   ${CMAKE_SOURCE_DIR}/tests/scripts/c2dPathMotion.out)
+  set_tests_properties(C2DPath.MotionAgreesWithTheModel PROPERTIES LABELS none TIMEOUT 60)
+endif()
