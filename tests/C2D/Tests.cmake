@@ -68,3 +68,10 @@ if(Python3_Interpreter_FOUND)
                    ${CMAKE_SOURCE_DIR}/tests/scripts/c2dPathMotion.out)
   set_tests_properties(C2DPath.MotionAgreesWithTheModel PROPERTIES LABELS none TIMEOUT 60)
 endif()
+# Shape vectors in scene files against the scene writer's "2DSV" bytes.
+if(Python3_Interpreter_FOUND)
+  add_test(NAME C2DSceneFile.ShapeVectorRecords
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/C2D/shapeVectorFiles.py $<TARGET_FILE:skidlark>
+                   ${CMAKE_SOURCE_DIR}/tests/fixtures/scene)
+  set_tests_properties(C2DSceneFile.ShapeVectorRecords PROPERTIES LABELS none TIMEOUT 120)
+endif()
