@@ -75,3 +75,5 @@ if(Python3_Interpreter_FOUND)
                    ${CMAKE_SOURCE_DIR}/tests/fixtures/scene)
   set_tests_properties(C2DSceneFile.ShapeVectorRecords PROPERTIES LABELS none TIMEOUT 120)
 endif()
+# The path overlay and shape vectors on a real GL context: each case on its own Xvfb server.
+corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/C2D/c2dPathShapeXvfbTest.cpp C2DPathShapeUnderX 640x480 120)
