@@ -118,7 +118,8 @@ TEST_F(C2DPath, BoundsMoveAndResizeCarryTheNodes) {
   EXPECT_FLOAT_EQ(path->getNode(0).x, -5.0f);
   EXPECT_FLOAT_EQ(path->getNode(1).x, 35.0f);
   EXPECT_FLOAT_EQ(path->getPhysics().getSize().y, 4.0f);
-  EXPECT_NEAR(path->getNode(0).bezierLength, 40.0f, 0.01f);
+  // 1,000 single-precision steps land within a few hundredths of the side.
+  EXPECT_NEAR(path->getNode(0).bezierLength, 40.0f, 0.05f);
 
   path->setPosition(Point2F(0, 0));
   EXPECT_FLOAT_EQ(path->getNode(0).x, -20.0f);

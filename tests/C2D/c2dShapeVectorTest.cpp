@@ -97,7 +97,7 @@ TEST_F(C2DShapeVector, NegativeCountsAreRefusedAsZero) {
   shape->setPolyPrimitive(3);
   capture.clear();
   Con::evaluate(("$s = " + std::to_string(shape->getId()) +
-                 "; $s.setPolyPrimitive(-1); $s.setPolyCustom(-1, \"0 0\"); $s.setPolyPrimitive(-2147483648);")
+                 "; $s.setPolyPrimitive(-1); $s.setPolyCustom(-1, \"0 0\"); $s.setPolyPrimitive(\"-2147483648\");")
                     .c_str());
   EXPECT_EQ(linesWith("Vertex count must be greater than zero!").size(), 3u);
   EXPECT_EQ(shape->getLocalPoly().size(), 3u);
