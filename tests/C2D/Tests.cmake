@@ -80,3 +80,21 @@ endif()
 endif()
 # Particle emitters with image maps on a real GL context: each case on its own Xvfb server.
 corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/C2D/c2dParticlesX11Test.cpp C2DParticlesX11 640x480 180)
+endif()
+
+# The path motion transcript against an independent Python model of it.
+if(Python3_Interpreter_FOUND)
+  add_test(NAME C2DPath.MotionAgreesWithTheModel
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/fixtures/path/make-paths.py --check
+                   ${CMAKE_SOURCE_DIR}/tests/scripts/c2dPathMotion.out)
+  set_tests_properties(C2DPath.MotionAgreesWithTheModel PROPERTIES LABELS none TIMEOUT 60)
+endif()
+# Shape vectors in scene files against the scene writer's "2DSV" bytes.
+if(Python3_Interpreter_FOUND)
+  add_test(NAME C2DSceneFile.ShapeVectorRecords
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/C2D/shapeVectorFiles.py $<TARGET_FILE:skidlark>
+                   ${CMAKE_SOURCE_DIR}/tests/fixtures/scene)
+  set_tests_properties(C2DSceneFile.ShapeVectorRecords PROPERTIES LABELS none TIMEOUT 120)
+endif()
+# The path overlay and shape vectors on a real GL context: each case on its own Xvfb server.
+corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/C2D/c2dPathShapeXvfbTest.cpp C2DPathShapeUnderX 640x480 120)
