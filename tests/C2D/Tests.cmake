@@ -69,3 +69,5 @@ if(XVFB AND Python3_Interpreter_FOUND)
                    ${CMAKE_SOURCE_DIR}/tests/fixtures/scene ${CMAKE_SOURCE_DIR}/tests/scripts/files/animation)
   set_tests_properties(C2DSceneFile.AnimationAndTriggerRecordsRoundTrip PROPERTIES LABELS gl TIMEOUT 180)
 endif()
+# The contact history's arrows in the real program: each case on its own Xvfb server.
+corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/C2D/c2dContactHistoryProgramTest.cpp C2DContactHistoryProgram 1024x768 180)
