@@ -70,7 +70,18 @@ void c2dSceneObject::renderObject(const RectF& /*viewArea*/, const RectF& /*clip
     overlayLine(Point2F(c.x - e, c.y - e), Point2F(c.x + e, c.y + e));
     overlayLine(Point2F(c.x - e, c.y + e), Point2F(c.x + e, c.y - e));
   }
-  // Bits 5 and 6 (collision bounds, contact history) belong to the collision pipeline.
+  if ((mask & 32) && (mCollisionActiveSend || mCollisionActiveReceive) && !mCollisionSuppress) {
+    overlayColour(0, 255, 0);
+    mPhysics.renderCollisionBounds();
+  }
+  // The body keeps contacts only while they are shown.
+  if (mask & 64) {
+    mPhysics.setContactHistoryOn(true);
+    mPhysics.renderContactHistory();
+  } else if (mPhysics.getContactHistoryOn()) {
+    mPhysics.setContactHistoryOn(false);
+    mPhysics.clearContactHistory();
+  }
   if ((mask & 4) && !mLinkPoints.empty()) {
     overlayColour(255, 255, 0);
     for (const LinkPoint& point : mLinkPoints) {

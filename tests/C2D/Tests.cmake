@@ -98,3 +98,6 @@ if(Python3_Interpreter_FOUND)
 endif()
 # The path overlay and shape vectors on a real GL context: each case on its own Xvfb server.
 corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/C2D/c2dPathShapeXvfbTest.cpp C2DPathShapeUnderX 640x480 120)
+endif()
+# The contact history's arrows in the real program: each case on its own Xvfb server.
+corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/C2D/c2dContactHistoryProgramTest.cpp C2DContactHistoryProgram 1024x768 180)

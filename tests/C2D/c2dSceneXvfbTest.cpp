@@ -257,6 +257,52 @@ TEST_F(C2DSceneUnderX, DebugOverlayModesDrawTheirShapes) {
   EXPECT_EQ(at(10.125f + r / 2 + 0.5f, 7.125f - r / 2 - 0.5f), kBack);  // between the two
 }
 
+// Modes 5 and 6 come from the body: the collision bounds in green while the
+// object takes part in collisions, and the contact history, kept only while
+// it is shown.
+TEST_F(C2DSceneUnderX, CollisionBoundsAndContactHistoryModes) {
+  auto* scene = own<c2dSceneGraph>();
+  c2dSceneWindow* w = window(scene);
+  auto* o = own<c2dSceneObject>();
+  o->setPosition(Point2F(10.125f, 7.125f));
+  o->setSize(Point2F(8, 4));
+  scene->addToScene(o, false);
+  o->setDebugMask(32);
+  draw(w);
+  EXPECT_TRUE(blank()) << "no collisions, no bounds";
+  o->setCollisionActive(false, true);
+  draw(w);
+  EXPECT_EQ(at(6.125f, 7.125f), kGreen);  // the left edge
+  EXPECT_EQ(at(10.125f, 9.125f), kGreen);  // the bottom edge
+  EXPECT_EQ(at(10.125f, 7.125f), kBack);
+  o->setCollisionSuppress(true);
+  draw(w);
+  EXPECT_TRUE(blank()) << "suppressed";
+  o->setCollisionSuppress(false);
+
+  c2dPhysics& body = o->getPhysics();
+  o->setDebugMask(64);
+  EXPECT_FALSE(body.getContactHistoryOn());
+  draw(w);
+  ASSERT_TRUE(body.getContactHistoryOn());
+  c2dCollisionStatus st;
+  st.collided = true;
+  st.contactCount = 1;
+  st.collisionNormal.set(-1, 0);
+  st.srcContacts[0].set(12.125f, 3.125f);
+  st.dstContacts[0].set(12.125f, 3.125f);
+  body.addContactHistory(st);
+  draw(w);
+  EXPECT_EQ(at(9.125f, 3.125f), kGreen);  // the arrow's shaft, five units long
+  // Another mode in place of the history: the records go with it.
+  o->setDebugMask(2);
+  draw(w);
+  EXPECT_FALSE(body.getContactHistoryOn());
+  EXPECT_TRUE(body.getContactHistory().empty());
+  EXPECT_EQ(at(9.125f, 3.125f), kBack);
+  expectNeutralState();
+}
+
 // The scene's own debug modes (script "setDebugOn") draw every object's
 // overlay, OR-ed with each object's modes; hidden and masked-out objects
 // draw none.
