@@ -250,7 +250,7 @@ function buildRaceScreen()
       {
          profile = "RaceHudProfile";
          position = "16 10";
-         extent = "300 30";
+         extent = "500 30";
          text = "";
       };
       new GuiTextCtrl(RaceTimeText)
@@ -755,7 +755,8 @@ function RaceHud::updateHUD(%this)
    %lap = $Race::lap[0] + 1;
    if (%lap > $Race::laps)
       %lap = $Race::laps;
-   RaceLapText.setText("Lap " @ %lap @ " / " @ $Race::laps @ "   Place " @ racePlace(0));
+   %boost = getKartPowerupHeld(0) && !$Race::kart0Computer && !$Race::over ? "   Boost: Space" : "";
+   RaceLapText.setText("Lap " @ %lap @ " / " @ $Race::laps @ "   Place " @ racePlace(0) @ %boost);
 }
 
 function updateKart(%i, %now)
@@ -863,8 +864,6 @@ function updateBoost(%b, %now)
          %o.viewImage.setVisible(false);
          %o.respawnAt = %now + 5000;
          giveKartPowerup(%i, 1);
-         if (%i == 0 && !$Race::kart0Computer)
-            RaceLapText.setText("Boost! (Space)");
          return;
       }
    }
