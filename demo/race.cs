@@ -328,7 +328,7 @@ function buildTrack()
    }
    // The grid, just past the start line: kart 0 in front on the inside of
    // the road's left edge, the others staggered to its right.
-   %grid[0] = "4 12";
+   %grid[0] = "4 11.6";
    %grid[1] = "3 14.6";
    %grid[2] = "1 13.6";
    %grid[3] = "0.2 15.4";
