@@ -250,7 +250,7 @@ function buildRaceScreen()
       {
          profile = "RaceHudProfile";
          position = "16 10";
-         extent = "300 30";
+         extent = "500 30";
          text = "";
       };
       new GuiTextCtrl(RaceTimeText)
@@ -328,7 +328,7 @@ function buildTrack()
    }
    // The grid, just past the start line: kart 0 in front on the inside of
    // the road's left edge, the others staggered to its right.
-   %grid[0] = "4 12";
+   %grid[0] = "4 11.6";
    %grid[1] = "3 14.6";
    %grid[2] = "1 13.6";
    %grid[3] = "0.2 15.4";
@@ -755,7 +755,8 @@ function RaceHud::updateHUD(%this)
    %lap = $Race::lap[0] + 1;
    if (%lap > $Race::laps)
       %lap = $Race::laps;
-   RaceLapText.setText("Lap " @ %lap @ " / " @ $Race::laps @ "   Place " @ racePlace(0));
+   %boost = getKartPowerupHeld(0) && !$Race::kart0Computer && !$Race::over ? "   Boost: Space" : "";
+   RaceLapText.setText("Lap " @ %lap @ " / " @ $Race::laps @ "   Place " @ racePlace(0) @ %boost);
 }
 
 function updateKart(%i, %now)
@@ -863,8 +864,6 @@ function updateBoost(%b, %now)
          %o.viewImage.setVisible(false);
          %o.respawnAt = %now + 5000;
          giveKartPowerup(%i, 1);
-         if (%i == 0 && !$Race::kart0Computer)
-            RaceLapText.setText("Boost! (Space)");
          return;
       }
    }
