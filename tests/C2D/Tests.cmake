@@ -77,11 +77,8 @@ if(Python3_Interpreter_FOUND)
                    ${CMAKE_SOURCE_DIR}/tests/scripts/c2dCombatShooting.out)
   set_tests_properties(C2DCombat.TimedShotsFollowTheSeededGenerator PROPERTIES LABELS none TIMEOUT 60)
 endif()
-endif()
 # Particle emitters with image maps on a real GL context: each case on its own Xvfb server.
 corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/C2D/c2dParticlesX11Test.cpp C2DParticlesX11 640x480 180)
-endif()
-
 # The path motion transcript against an independent Python model of it.
 if(Python3_Interpreter_FOUND)
   add_test(NAME C2DPath.MotionAgreesWithTheModel
@@ -98,6 +95,5 @@ if(Python3_Interpreter_FOUND)
 endif()
 # The path overlay and shape vectors on a real GL context: each case on its own Xvfb server.
 corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/C2D/c2dPathShapeXvfbTest.cpp C2DPathShapeUnderX 640x480 120)
-endif()
 # The contact history's arrows in the real program: each case on its own Xvfb server.
 corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/C2D/c2dContactHistoryProgramTest.cpp C2DContactHistoryProgram 1024x768 180)
