@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 #include <vector>
 
 #include "console/ast.h"
@@ -661,70 +660,10 @@ U32 CodeBlock::findFirstBreakLine(U32 lineNumber) {
 // ---------------------------------------------------------------------------
 // Fused shapes
 
-void CodeBlock::numberLocalSlots() {
-  using namespace Compiler;
-  struct Body {
-    U32 declIp;
-    U32 end;
-    std::vector<StringTableEntry> names;
-  };
-  std::vector<Body> bodies;  // innermost last
-  auto slotFor = [](Body& body, StringTableEntry name) -> U32 {
-    if (!name || name[0] != '%') return 0;
-    for (U32 k = 0; k < body.names.size(); k++)
-      if (body.names[k] == name || strcasecmp(body.names[k], name) == 0) return k + 1;
-    if (body.names.size() >= kMaxLocalSlots) return 0;
-    body.names.push_back(name);
-    return U32(body.names.size());
-  };
-  auto setSlot = [this](U32 cacheAt, U32 slot) {
-    if (slot) code[cacheAt] = (code[cacheAt] & kCacheMask) | (U64(slot) << kSlotShift);
-  };
-  auto closeBody = [&]() {
-    Body& body = bodies.back();
-    code[body.declIp + 1] = (code[body.declIp + 1] & kCacheMask) | (U64(body.names.size()) << kSlotShift);
-    bodies.pop_back();
-  };
-  U32 ip = 0;
-  while (ip < codeSize) {
-    while (!bodies.empty() && ip >= bodies.back().end) closeBody();
-    U64 op = originalOpcode(code[ip]);
-    if (op == OP_Breakpoint) {
-      U32 line, saved;
-      findBreakLine(ip, line, saved);
-      op = saved;
-    }
-    if (op >= OP_Invalid) {
-      ip++;
-      continue;
-    }
-    bool ok = true;
-    U32 words = operandWords(gOpcodeInfo[op].operands, code, ip + 1, codeSize, ok);
-    if (!ok) break;
-    if (op == OP_DeclareFunction) {
-      U32 end = U32(code[ip + 7]);
-      if (code[ip + 6] && end > ip && end <= codeSize) {
-        bodies.push_back({ip, end, {}});
-        U32 argc = U32(code[ip + 8]);
-        for (U32 i = 0; i < argc && ip + 10 + i * 2 < codeSize; i++) {
-          StringTableEntry name = reinterpret_cast<StringTableEntry>(uintptr_t(code[ip + 9 + i * 2]));
-          setSlot(ip + 10 + i * 2, slotFor(bodies.back(), name));
-        }
-      }
-    } else if ((op == OP_SelectVariable || op == OP_SelectVariableCreate) && !bodies.empty() && ip + 2 < codeSize) {
-      StringTableEntry name = reinterpret_cast<StringTableEntry>(uintptr_t(code[ip + 1]));
-      setSlot(ip + 2, slotFor(bodies.back(), name));
-    }
-    ip += 1 + words;
-  }
-  while (!bodies.empty()) closeBody();
-}
-
 void CodeBlock::fuseShapes() {
   using namespace Compiler;
   shapesFused = true;
   if (!code) return;
-  numberLocalSlots();
   std::vector<U8> statementStart(codeSize, 0);
   for (U32 i = 0; i < lineBreakPairCount; i++)
     if (lineBreakPairs[i * 2 + 1] < codeSize) statementStart[lineBreakPairs[i * 2 + 1]] = 1;

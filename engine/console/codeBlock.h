@@ -107,21 +107,6 @@ class CodeBlock {
   void fuseShapes();
   bool shapesFused = false;
 
-  // Local slots, numbered when the block first runs: inside a function body,
-  // each "%" name the code selects (parameters first) gets a slot of the
-  // call's activation, kept in the top bits of the name's cache word (slot
-  // + 1, 0 for none); a function's own cache word holds its slot count.
-  // The lower bits keep the entry cache. Compiled files are unchanged.
-  static constexpr U32 kSlotShift = 48;
-  static constexpr U64 kCacheMask = (U64(1) << kSlotShift) - 1;
-  static constexpr U32 kMaxLocalSlots = 24;
-  static U32 slotOf(CodeWord cacheWord) { return U32(cacheWord >> kSlotShift); }
-
- private:
-  void numberLocalSlots();
-
- public:
-
  private:
   void setNames(StringTableEntry fileName, bool fromFile);
   bool validate(std::vector<U8>* identStart);

@@ -268,17 +268,11 @@ struct RunState {
   // The common case of selectVar, inline: the cached entry of this
   // namespace's frame, already recorded as created. False: take selectVar.
   bool selectCached(const CodeWord* code, U32 ip, bool create) {
-    if (selectSlot(code[ip + 1], create)) return true;
-    if (setFrame >= 2) {
-      if (!selectPrivateHit(identAt(code, ip))) return false;
-      fillSlot(code[ip + 1]);
-      return true;
-    }
-    auto* cached = reinterpret_cast<Dictionary::Entry*>(uintptr_t(code[ip + 1] & CodeBlock::kCacheMask));
+    if (setFrame >= 2) return selectPrivateHit(identAt(code, ip));
+    auto* cached = reinterpret_cast<Dictionary::Entry*>(uintptr_t(code[ip + 1]));
     if (!cached || cached->owner->scopeNamespace != ns || (create && !cached->creatingFunction))
       return false;
     curVar = cached;
-    fillSlot(code[ip + 1]);
     return true;
   }
 
@@ -303,7 +297,7 @@ struct RunState {
     if (setFrame >= 2) {
       selectPrivate(name);
     } else {
-      auto* cached = reinterpret_cast<Dictionary::Entry*>(uintptr_t(code[ip + 1] & CodeBlock::kCacheMask));
+      auto* cached = reinterpret_cast<Dictionary::Entry*>(uintptr_t(code[ip + 1]));
       if (cached && cached->owner->scopeNamespace == ns) {
         curVar = cached;
       } else {
@@ -318,63 +312,10 @@ struct RunState {
           curVar = e;
         }
         // Entries of a recursive call's own frame die with it: never cache.
-        if (curVar && !curVar->owner->isOwner && !(uintptr_t(curVar) & ~CodeBlock::kCacheMask))
-          code[ip + 1] = (code[ip + 1] & ~CodeBlock::kCacheMask) | CodeWord(reinterpret_cast<uintptr_t>(curVar));
+        if (curVar && !curVar->owner->isOwner) code[ip + 1] = CodeWord(reinterpret_cast<uintptr_t>(curVar));
       }
     }
     if (create) recordCreated();
-    fillSlot(code[ip + 1]);
-  }
-
-  // A call's declared locals: the entries of its own frame that its names
-  // selected, by the slot numbers the block was given when it first ran
-  // (CodeBlock::numberLocalSlots). The entries stay where they are, so a
-  // lookup by name (eval, built names, the debugger, export) finds the same
-  // one; a slot is trusted while the frame's table holds the same entries,
-  // and all are dropped once it changes. slotCount 0: no slots (top-level
-  // code, a call that pushed no frame).
-  Dictionary::Entry* slots[CodeBlock::kMaxLocalSlots];
-  U32 slotCount = 0;
-  U32 slotChanges = 0;
-  Dictionary* slotFrame = nullptr;
-  Dictionary::HashTableData* slotTable = nullptr;
-
-  bool selectSlot(CodeWord cacheWord, bool create) {
-    U32 slot = CodeBlock::slotOf(cacheWord);
-    if (slot - 1 >= slotCount) return false;
-    Dictionary::Entry* e = slots[slot - 1];
-    if (!e || slotTable->changes != slotChanges) return false;
-    // A create select records the entry as made by this call once.
-    if (create && !e->creatingFunction && !slotFrame->isOwner) return false;
-    curVar = e;
-    return true;
-  }
-
-  void fillSlot(CodeWord cacheWord) {
-    U32 slot = CodeBlock::slotOf(cacheWord);
-    if (slot - 1 >= slotCount || !curVar || curVar->owner != slotFrame || gEvalState.currentFrame() != slotFrame)
-      return;
-    if (slotTable->changes != slotChanges) {
-      for (U32 k = 0; k < slotCount; k++) slots[k] = nullptr;
-      slotChanges = slotTable->changes;
-    }
-    slots[slot - 1] = curVar;
-  }
-
-  // A call's slots start empty in its own frame; its parameters' entries,
-  // just bound, fill theirs.
-  void startSlots(Dictionary* frame, const CodeWord* code, U32 fnIp, Dictionary::Entry* const* bound, U32 count) {
-    U32 n = CodeBlock::slotOf(code[fnIp + 1]);
-    slotCount = n <= CodeBlock::kMaxLocalSlots ? n : 0;
-    slotFrame = frame;
-    slotTable = frame->getTable();
-    slotChanges = slotTable->changes;
-    for (U32 k = 0; k < slotCount; k++) slots[k] = nullptr;
-    for (U32 i = 0; i < count; i++) {
-      Dictionary::Entry* e = bound[i];
-      U32 slot = CodeBlock::slotOf(code[fnIp + 10 + i * 2]);
-      if (e && slot - 1 < slotCount && e->owner == frame) slots[slot - 1] = e;
-    }
   }
 
   // A recursive call's own frame: the names this run found in it, trusted
@@ -423,8 +364,7 @@ struct RunState {
     for (U32 i = 0; i < count; i++) {
       Dictionary::Entry* e = bound[i];
       StringTableEntry name = identAt(code, fnIp + 9 + i * 2);
-      if (e && name && name[0] == '%' && e->owner == frame && privateHitCount < kPrivateHits)
-        privateHits[privateHitCount++] = {name, e};
+      if (e && name && name[0] == '%' && e->owner == frame) privateHits[privateHitCount++] = {name, e};
     }
   }
 
@@ -1152,8 +1092,7 @@ Activation* enterRun(CodeBlock* block, U32& ip, const char* functionName, Namesp
   bool popFrame = false;
   // The entries the parameters were bound to, for a recursive call's own
   // frame to find them without a lookup.
-  constexpr U32 kBoundMax = 8;
-  Dictionary::Entry* boundParams[kBoundMax];
+  Dictionary::Entry* boundParams[RunState::kPrivateHits];
   U32 boundParamCount = 0;
   U32 paramIp = 0;
 
@@ -1183,8 +1122,8 @@ Activation* enterRun(CodeBlock* block, U32& ip, const char* functionName, Namesp
     popFrame = gEvalState.stack.size() > depthBefore;
     resetCreatedLocals();
     bindParameters(block, ip, fnName, fnArgc, wantArgc, argv, argNumbers,
-                   popFrame ? gEvalState.currentFrame() : nullptr, boundParams, kBoundMax);
-    boundParamCount = fnArgc < kBoundMax ? fnArgc : kBoundMax;
+                   popFrame ? gEvalState.currentFrame() : nullptr, boundParams, RunState::kPrivateHits);
+    boundParamCount = fnArgc < RunState::kPrivateHits ? fnArgc : RunState::kPrivateHits;
     paramIp = ip;
     ip = ip + fnArgc * 2 + 9;
     curStrings = block->functionStrings;
@@ -1217,7 +1156,6 @@ Activation* enterRun(CodeBlock* block, U32& ip, const char* functionName, Namesp
 
   auto* A = new (activationSlot(gExecDepth)) Activation(block, fnName, thisNamespace, setFrame, noCalls);
   if (popFrame && setFrame >= 2) A->rs.seedPrivate(gEvalState.currentFrame(), code, paramIp, boundParams, boundParamCount);
-  if (popFrame && argv) A->rs.startSlots(gEvalState.currentFrame(), code, paramIp, boundParams, boundParamCount);
   A->saveCodeBlock = saveCodeBlock;
   A->thisNamespace = thisNamespace;
   A->packageName = packageName;
@@ -1652,17 +1590,6 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
       case OP_LoadFieldString: lbl_OP_LoadFieldString: {
         const char* value;
         bool component = true;
-        S32 number;
-        if (A->curObject && A->curObject->getDataFieldNumber(A->curField, A->curFieldArray, number)) {
-          // A field holding an integer: the number its "%d" text would give.
-          if (instruction == OP_LoadFieldInt)
-            PUSH_I(S64(U32(number)));
-          else if (instruction == OP_LoadFieldFloat)
-            PUSH_F(F64(number));
-          else
-            STR.setIntValue(number);
-          break;
-        }
         if (A->curObject) {
           value = A->curObject->getDataField(A->curField, A->curFieldArray);
           component = false;
@@ -1702,13 +1629,6 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
           STR.setFloatValue(gFloatStack[fltTop]);
         }
         if (A->curObject) {
-          // A whole number whose text is its "%d" text is kept as the number.
-          const StringStack::Number& n = STR.pendingNumber();
-          S32 whole;
-          bool isWhole = n.kind == StringStack::IntNumber ||
-                         (n.kind == StringStack::FloatNumber && numberTextExact(n.f) && !(n.f == 0 && std::signbit(n.f)));
-          whole = n.kind == StringStack::IntNumber ? n.i : isWhole ? S32(n.f) : 0;
-          if (isWhole && A->curObject->setDataFieldNumber(A->curField, A->curFieldArray, whole)) break;
           A->curObject->setDataField(A->curField, A->curFieldArray, STR.getStringValue());
           break;
         }

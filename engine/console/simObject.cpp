@@ -10,7 +10,6 @@
 #include "console/console.h"
 #include "console/consoleInternal.h"
 #include "console/consoleTypes.h"
-#include "console/numberText.h"
 #include "console/simManager.h"
 #include "console/simSet.h"
 #include "console/typeValidators.h"
@@ -60,8 +59,8 @@ SimFieldDictionary::Entry* allocEntry() {
 }
 
 void freeEntry(SimFieldDictionary::Entry* e) {
-  free(e->textStore);
-  e->textStore = nullptr;
+  free(e->value);
+  e->value = nullptr;
   e->capacity = 0;
   e->slotName = nullptr;
   e->next = gEntryFree;
@@ -73,14 +72,14 @@ void freeEntry(SimFieldDictionary::Entry* e) {
 // the memory back.
 void storeValue(SimFieldDictionary::Entry* e, const char* value, size_t size) {
   if (size <= e->capacity && (e->capacity <= 256 || size * 4 > e->capacity)) {
-    memmove(e->textStore, value, size);
+    memmove(e->value, value, size);
     return;
   }
   size_t capacity = (size + 15) & ~size_t(15);
   char* copy = static_cast<char*>(malloc(capacity));
   memcpy(copy, value, size);  // before the free: value may lie in the old buffer
-  free(e->textStore);
-  e->textStore = copy;
+  free(e->value);
+  e->value = copy;
   // A size beyond what the count holds is never reused in place.
   e->capacity = capacity <= 0xFFFFFFFFu ? U32(capacity) : 0;
 }
@@ -145,74 +144,43 @@ SimFieldDictionary::~SimFieldDictionary() {
   }
 }
 
-SimFieldDictionary::Entry* SimFieldDictionary::findOrAdd(StringTableEntry slotName) {
-  Entry** walk = &mHashTable[bucketOf(slotName)];
-  while (*walk && (*walk)->slotName != slotName) walk = &(*walk)->next;
-  if (*walk) return *walk;
-  Entry* field = allocEntry();
-  field->slotName = slotName;
-  *walk = field;  // end of the chain
-  ++mVersion;
-  return field;
-}
-
 void SimFieldDictionary::setFieldValue(StringTableEntry slotName, const char* value) {
   if (!slotName) return;
   if (!value) value = "";
+  Entry** walk = &mHashTable[bucketOf(slotName)];
+  while (*walk && (*walk)->slotName != slotName) walk = &(*walk)->next;
+  Entry* field = *walk;
   if (!*value) {
-    Entry** walk = &mHashTable[bucketOf(slotName)];
-    while (*walk && (*walk)->slotName != slotName) walk = &(*walk)->next;
-    if (Entry* field = *walk) {
+    if (field) {
       *walk = field->next;
       freeEntry(field);
       ++mVersion;
     }
     return;
   }
-  Entry* field = findOrAdd(slotName);
-  storeValue(field, value, strlen(value) + 1);
-  field->numberState = Entry::TextOnly;
-}
-
-void SimFieldDictionary::setFieldNumber(StringTableEntry slotName, S32 value) {
-  if (!slotName) return;
-  Entry* field = findOrAdd(slotName);
-  field->number = value;
-  field->numberState = Entry::NumberOnly;
-}
-
-const char* SimFieldDictionary::Entry::text() {
-  if (numberState == NumberOnly) {
-    char buf[16];
-    U32 n = Con::formatIntText(buf, number);
-    buf[n] = 0;
-    storeValue(this, buf, n + 1);
-    numberState = NumberAndText;
+  size_t size = strlen(value) + 1;
+  if (field) {
+    storeValue(field, value, size);
+    return;
   }
-  return textStore;
+  field = allocEntry();
+  field->slotName = slotName;
+  storeValue(field, value, size);
+  *walk = field;  // end of the chain
+  ++mVersion;
 }
 
 const char* SimFieldDictionary::getFieldValue(StringTableEntry slotName) const {
   for (Entry* e = mHashTable[bucketOf(slotName)]; e; e = e->next)
-    if (e->slotName == slotName) return e->text();
+    if (e->slotName == slotName) return e->value;
   return nullptr;
-}
-
-bool SimFieldDictionary::getFieldNumber(StringTableEntry slotName, S32& value) const {
-  for (Entry* e = mHashTable[bucketOf(slotName)]; e; e = e->next)
-    if (e->slotName == slotName) {
-      if (e->numberState == Entry::TextOnly) return false;
-      value = e->number;
-      return true;
-    }
-  return false;
 }
 
 void SimFieldDictionary::copyFrom(const SimFieldDictionary* other) {
   if (!other || other == this) return;
   ++mVersion;
   for (Entry* head : other->mHashTable)
-    for (Entry* e = head; e; e = e->next) setFieldValue(e->slotName, e->text());
+    for (Entry* e = head; e; e = e->next) setFieldValue(e->slotName, e->value);
 }
 
 U32 SimFieldDictionary::getFieldCount() const {
@@ -450,32 +418,6 @@ void SimObject::setDataField(StringTableEntry slotName, const char* array, const
     }
     mFieldDictionary->setFieldValue(key, value);
   }
-}
-
-bool SimObject::getDataFieldNumber(StringTableEntry slotName, const char* array, S32& value) {
-  if (!slotName || !(mFlags & ModDynamicFields) || !mFieldDictionary) return false;
-  if ((mFlags & ModStaticFields) && findField(slotName)) return false;
-  StringTableEntry key = slotName;
-  if (array && (array[0] || isLongName(slotName))) {
-    char buf[256];
-    indexedKey(buf, slotName, array);
-    key = StringTable->insert(buf);
-  }
-  return mFieldDictionary->getFieldNumber(key, value);
-}
-
-bool SimObject::setDataFieldNumber(StringTableEntry slotName, const char* array, S32 value) {
-  if (!slotName || !(mFlags & ModDynamicFields)) return false;
-  if ((mFlags & ModStaticFields) && findField(slotName)) return false;
-  StringTableEntry key = slotName;
-  if (array && (array[0] || isLongName(slotName))) {
-    char buf[256];
-    if (!indexedKey(buf, slotName, array)) return false;
-    key = StringTable->insert(buf);
-  }
-  if (!mFieldDictionary) mFieldDictionary = new SimFieldDictionary;
-  mFieldDictionary->setFieldNumber(key, value);
-  return true;
 }
 
 S32 SimObject::staticFieldType(StringTableEntry slotName) const {
@@ -743,7 +685,7 @@ void SimObject::dump() {
       for (auto* e = mFieldDictionary->bucket(b); e; e = e->next)
         if (!findField(e->slotName)) entries.push_back(e);
     std::sort(entries.begin(), entries.end(), [&](auto* a, auto* b) { return byName(a->slotName, b->slotName); });
-    for (auto* e : entries) printField(e->slotName, 0, false, e->text());
+    for (auto* e : entries) printField(e->slotName, 0, false, e->value);
   }
   Con::printf("Methods:");
   if (mNameSpace) {

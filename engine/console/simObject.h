@@ -19,17 +19,10 @@ class SimFieldDictionary {
   enum { HashTableSize = 19 };
   struct Entry {
     StringTableEntry slotName = nullptr;
-    // The value's text; written out from `number` when first asked for.
-    const char* text();
+    char* value = nullptr;
     Entry* next = nullptr;
-    // Bytes allocated for the text: a new value that fits is copied in place.
+    // Bytes allocated for value: a new value that fits is copied in place.
     U32 capacity = 0;
-    // An integer the evaluator wrote is kept as the number (its "%d" text
-    // made only when read), so numeric reads and writes skip the text.
-    enum : U8 { TextOnly, NumberAndText, NumberOnly };
-    U8 numberState = TextOnly;
-    S32 number = 0;
-    char* textStore = nullptr;
   };
 
   SimFieldDictionary();
@@ -38,13 +31,8 @@ class SimFieldDictionary {
   SimFieldDictionary& operator=(const SimFieldDictionary&) = delete;
 
   void setFieldValue(StringTableEntry slotName, const char* value);
-  // As setFieldValue with the value's "%d" text, kept as the number.
-  void setFieldNumber(StringTableEntry slotName, S32 value);
   // The stored text, or null.
   const char* getFieldValue(StringTableEntry slotName) const;
-  // True when the field holds an integer kept as a number (its text is
-  // that number's "%d" text).
-  bool getFieldNumber(StringTableEntry slotName, S32& value) const;
   void copyFrom(const SimFieldDictionary* other);
   U32 getVersion() const { return mVersion; }
   U32 getFieldCount() const;
@@ -55,8 +43,6 @@ class SimFieldDictionary {
   static U32 bucketOf(StringTableEntry name) { return U32((reinterpret_cast<uintptr_t>(name) >> 2) % HashTableSize); }
 
  private:
-  // The field's entry, made at the chain's end when new.
-  Entry* findOrAdd(StringTableEntry slotName);
   Entry* mHashTable[HashTableSize];
   U32 mVersion = 0;
 };
@@ -167,11 +153,6 @@ class SimObject : public ConsoleObject {
   // ---- fields
   const char* getDataField(StringTableEntry slotName, const char* array);
   void setDataField(StringTableEntry slotName, const char* array, const char* value);
-  // The evaluator's numeric field access: a dynamic field's integer without
-  // its text. False where the text path must be taken (a static field, a
-  // field that holds no number, a key too long).
-  bool getDataFieldNumber(StringTableEntry slotName, const char* array, S32& value);
-  bool setDataFieldNumber(StringTableEntry slotName, const char* array, S32 value);
   S32 staticFieldType(StringTableEntry slotName) const;
   SimFieldDictionary* getFieldDictionary() const { return mFieldDictionary; }
   void assignFieldsFrom(SimObject* source);
