@@ -60,3 +60,14 @@ if(XVFB AND Python3_Interpreter_FOUND)
                    ${CMAKE_SOURCE_DIR}/tests/fixtures/scene --sprites ${CMAKE_SOURCE_DIR}/tests/scripts/files/sprites)
   set_tests_properties(C2DSceneFile.SpriteRecordsRoundTrip PROPERTIES LABELS gl TIMEOUT 180)
 endif()
+
+# Tile nodes over compiled image maps, active tiles drawn into a cell: each
+# case on its own Xvfb server.
+corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/C2D/c2dTileMapX11Test.cpp C2DTileMapX11 640x480 180)
+# The first test tile's draws against the generator as Python computes it.
+if(Python3_Interpreter_FOUND)
+  add_test(NAME C2DTileMap.TestTileDrawsMatchAnIndependentGenerator
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/C2D/testTileDraws.py --check
+                   ${CMAKE_SOURCE_DIR}/tests/fixtures/tiles/testTileFirstDraws.txt)
+  set_tests_properties(C2DTileMap.TestTileDrawsMatchAnIndependentGenerator PROPERTIES LABELS none TIMEOUT 30)
+endif()
