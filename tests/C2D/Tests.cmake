@@ -97,3 +97,14 @@ endif()
 corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/C2D/c2dPathShapeXvfbTest.cpp C2DPathShapeUnderX 640x480 120)
 # The contact history's arrows in the real program: each case on its own Xvfb server.
 corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/C2D/c2dContactHistoryProgramTest.cpp C2DContactHistoryProgram 1024x768 180)
+
+# Tile nodes over compiled image maps, active tiles drawn into a cell: each
+# case on its own Xvfb server.
+corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/C2D/c2dTileMapX11Test.cpp C2DTileMapX11 640x480 180)
+# The first test tile's draws against the generator as Python computes it.
+if(Python3_Interpreter_FOUND)
+  add_test(NAME C2DTileMap.TestTileDrawsMatchAnIndependentGenerator
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/C2D/testTileDraws.py --check
+                   ${CMAKE_SOURCE_DIR}/tests/fixtures/tiles/testTileFirstDraws.txt)
+  set_tests_properties(C2DTileMap.TestTileDrawsMatchAnIndependentGenerator PROPERTIES LABELS none TIMEOUT 30)
+endif()

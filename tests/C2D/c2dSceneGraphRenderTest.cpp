@@ -40,6 +40,10 @@ class C2DSceneRender : public SimTest {
     SimTest::SetUp();
     mSaved = ITickable::setTickState(&mState);
     drawLog().clear();
+    // These cases were written for scenes of their own objects only: each
+    // scene graph drops its global tile map as it is added.
+    Con::evaluate("function c2dSceneGraph::onAdd(%this) { if (isObject(%this.getGlobalTileMap())) "
+                  "%this.getGlobalTileMap().delete(); }");
   }
   void TearDown() override {
     c2dSceneGraph::setDefaultSceneGraph(nullptr);
