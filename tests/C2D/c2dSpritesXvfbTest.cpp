@@ -36,17 +36,7 @@ function sprite(%name, %x, %y, %w, %h) {
 }
 )";
 
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<unsigned char> rgb;
-  std::string at(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width || y >= height) return "";
-    const unsigned char* p = &rgb[(size_t(y) * width + x) * 3];
-    char text[8];
-    std::snprintf(text, sizeof text, "#%02X%02X%02X", p[0], p[1], p[2]);
-    return text;
-  }
-};
+using Picture = corvex::test::WindowPicture;
 
 class SpriteRun {
  public:
@@ -62,18 +52,9 @@ class SpriteRun {
   bool grab(Picture& picture, const char* marker = "picture ready") {
     if (!mGame->started() || !mGame->waitFor(marker)) return false;
     if (mGame->findWindow("Sprites Under X").empty()) return false;
-    const std::string file = mTree + "/grab.ppm";
     // Two frames after the marker, so the grab sees a swapped picture.
-    corvex::test::runCommand("sleep 0.3; import -window " + mGame->window() + " -depth 8 ppm:'" + file + "'");
-    std::ifstream in(file, std::ios::binary);
-    std::string magic;
-    int maxValue = 0;
-    in >> magic >> picture.width >> picture.height >> maxValue;
-    in.get();
-    if (magic != "P6" || maxValue != 255 || picture.width <= 0 || picture.height <= 0) return false;
-    picture.rgb.resize(size_t(picture.width) * picture.height * 3);
-    in.read(reinterpret_cast<char*>(picture.rgb.data()), std::streamsize(picture.rgb.size()));
-    return bool(in);
+    corvex::test::runCommand("sleep 0.3");
+    return mGame->grab(picture);
   }
   std::string output() const { return mGame->output(); }
 
@@ -186,6 +167,33 @@ schedule(300, 0, "again");
   ASSERT_TRUE(run.grab(p, "again ready")) << run.output();
   EXPECT_NE(run.output().find("setDisplayDevice: 1"), std::string::npos) << run.output();
   expectColours(p, {{100, 100, kBlue}, {75, 75, kBlue}, {20, 20, kBlack}});
+}
+
+// A 64 x 64 sprite at (320, 240) with the Mode7 flag and the offset
+// (-100, 0), beside a flat twin at (480, 240). The tilt turns the sprite
+// about its position out of the plain window's depth range: its upper half
+// shows, centred at x 220 and 32 cos 45 = 22.6 pixels high.
+TEST(C2DSpritesProgram, Mode7SpriteDrawsShiftedAndTiltedInAPlainWindow) {
+  CANVAS_NEEDS_DISPLAY();
+  SpriteRun run(R"(
+datablock c2dImageMapDatablock(CellsMap) {
+  imageName = "cells"; imageMode = CELL; cellWidth = 16; cellHeight = 16; filterMode = NONE;
+};
+sprite(Tilted, 320, 240, 64, 64).setImageMap(CellsMap, 0);
+Tilted.setMode7();
+Tilted.setMode7Offset(-100, 0);
+sprite(Twin, 480, 240, 64, 64).setImageMap(CellsMap, 0);
+)");
+  Picture p;
+  ASSERT_TRUE(run.grab(p)) << run.output();
+  // Across: x 188 to 252, shifted 100 to the left of its position.
+  expectColours(p, {{190, 230, kRed}, {250, 230, kRed}, {185, 230, kBlack}, {255, 230, kBlack},
+                    {320, 230, kBlack}, {300, 230, kBlack}});
+  // Down: 217.4 to 240, nothing of the lower half.
+  expectColours(p, {{220, 219, kRed}, {220, 238, kRed}, {220, 215, kBlack}, {220, 243, kBlack},
+                    {220, 260, kBlack}, {220, 271, kBlack}});
+  // The flat twin keeps its whole 64 pixels: 208 to 272.
+  expectColours(p, {{480, 210, kRed}, {480, 270, kRed}, {480, 205, kBlack}, {480, 275, kBlack}});
 }
 
 // A scroller repeated twice, then moved for 25 ticks of 16 ms at 40 units a

@@ -22,3 +22,5 @@ if(XVFB AND Python3_Interpreter_FOUND)
     set_tests_properties(${name} PROPERTIES LABELS gl TIMEOUT 240)
   endforeach()
 endif()
+# Mode7 views drawn by the real skidlark: each case on its own Xvfb server.
+corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/kart/mode7XvfbTest.cpp Mode7Program 1024x768 180)

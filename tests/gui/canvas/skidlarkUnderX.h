@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +29,20 @@ namespace corvex::test {
       GTEST_SKIP() << "needs an X display";                         \
     }                                                               \
   } while (0)
+
+// A grabbed window, 8 bits a channel, rows top down.
+struct WindowPicture {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+  // "#RRGGBB" at (x, y); "" outside the picture.
+  std::string at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return "";
+    const unsigned char* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02X%02X%02X", p[0], p[1], p[2]);
+    return text;
+  }
+};
 
 class SkidlarkUnderX {
  public:
@@ -93,6 +108,23 @@ class SkidlarkUnderX {
     size_t hash = line == std::string::npos ? line : out.find('#', line);
     return hash == std::string::npos ? "" : out.substr(hash, 7);
   }
+  // The whole window found last, grabbed with ImageMagick; false when it
+  // cannot be read.
+  bool grab(WindowPicture& picture) {
+    if (mWindow.empty()) return false;
+    const std::string file = mDir + "/grab.ppm";
+    if (runCommand("import -window " + mWindow + " -depth 8 ppm:'" + file + "' 2>/dev/null") != 0) return false;
+    std::ifstream in(file, std::ios::binary);
+    std::string magic;
+    int maxValue = 0;
+    in >> magic >> picture.width >> picture.height >> maxValue;
+    in.get();
+    if (magic != "P6" || maxValue != 255 || picture.width <= 0 || picture.height <= 0) return false;
+    picture.rgb.resize(size_t(picture.width) * size_t(picture.height) * 3);
+    in.read(reinterpret_cast<char*>(picture.rgb.data()), std::streamsize(picture.rgb.size()));
+    return bool(in);
+  }
+
   // True when two "#RRGGBB" colours differ by at most `tolerance` in each
   // channel: a grab of the screen may pass through the server's gamma ramp.
   static bool near(const std::string& a, const std::string& b, int tolerance = 3) {
