@@ -39,6 +39,8 @@ echo("after the write:");
 report(Track);
 Built.delete();
 exec("pathScene.cs");
+// Saved without its tile map: loaded without one, so the mount numbers agree.
+if (Built.getGlobalTileMap()) Built.getGlobalTileMap().delete();
 Built.performPostInit();
 echo("rebuilt:");
 report(Track);
