@@ -21,18 +21,7 @@
 #include "console/simBase.h"
 #include "core/stringTable.h"
 
-// Allocations made while `gCounting` is set.
-static std::atomic<bool> gCounting{false};
-static std::atomic<unsigned long> gAllocations{0};
-void* operator new(size_t size) {
-  if (gCounting) ++gAllocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-// Kept out of line so callers never see malloc's memory reach a plain free.
-[[gnu::noinline]] void releaseBlock(void* p) noexcept { std::free(p); }
-void operator delete(void* p) noexcept { releaseBlock(p); }
-void operator delete(void* p, size_t) noexcept { releaseBlock(p); }
+#include "allocationCounter.h"
 
 namespace {
 
