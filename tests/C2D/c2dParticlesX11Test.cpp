@@ -22,60 +22,13 @@
 #include "qgl/gBitmap.h"
 #include "qgl/glBinding.h"
 #include "qgl/textureManager.h"
+#include "pictureWindowFixture.h"
 #include "testUtil.h"
 
 namespace c2dParticlesX11Test {
 
-namespace fs = std::filesystem;
-
-struct C2DParticlesX11 : ::testing::Test {
-  corvex::test::ConsoleCapture cap;  // initialises the console first
-  std::string root, oldCwd;
-
-  void SetUp() override {
-    if (!std::getenv("DISPLAY")) {
-      if (std::getenv("CORVEX_REQUIRE_DISPLAY")) FAIL() << "no X display";
-      GTEST_SKIP() << "needs an X display";
-    }
-    Sim::shutdown();
-    Sim::init();
-    Con::setVariable("$pref::Video::fullScreen", "0");
-    Con::setVariable("$pref::Video::windowedRes", "640 480 32");
-    Con::setVariable("$pref::Video::displayDevice", "OpenGL");
-    root = fs::canonical(corvex::test::makeTempDir("particlesx11")).string();
-    oldCwd = Platform::getCurrentDirectory();
-    ASSERT_TRUE(Platform::setCurrentDirectory(root.c_str()));
-    ASSERT_EQ(corvex::test::runCommand("cp " CORVEX_SOURCE_DIR "/tests/scripts/files/sprites/*.png '" + root + "/'"), 0);
-    ResManager::create();
-    registerBitmapLoaders();
-    ResourceManager->addPath(root.c_str());
-    TextureManager::create();
-    Platform::initWindow(640, 480, "Particles Test");
-    ASSERT_TRUE(isGLContextCurrent());
-  }
-
-  void TearDown() override {
-    if (root.empty()) return;
-    Sim::shutdown();
-    Sim::init();
-    if (TextureManager::isCreated()) TextureManager::destroy();
-    ResManager::destroy();
-    Video::destroy();
-    Video::resetState();
-    Video::resetGammaState();
-    LinuxWindow::shutdownVideo();
-    unloadOpenGLLibrary();
-    Platform::setWindowCreated(false);
-    Platform::setCurrentDirectory(oldCwd.c_str());
-    corvex::test::removeTree(root);
-  }
-
-  template <typename T>
-  static T* find(const char* name) {
-    T* object = nullptr;
-    EXPECT_TRUE(Sim::findObject(name, object)) << name;
-    return object;
-  }
+struct C2DParticlesX11 : corvex::test::PictureWindowFixture {
+  C2DParticlesX11() : PictureWindowFixture("particlesx11", "Particles Test") {}
 };
 
 TEST_F(C2DParticlesX11, SetImageMapChecksTheFrameAndFreesTheParticles) {

@@ -27,60 +27,13 @@
 #include "qgl/glBinding.h"
 #include "qgl/glRecorder.h"
 #include "qgl/textureManager.h"
+#include "pictureWindowFixture.h"
 #include "testUtil.h"
 
 namespace c2dSpritesX11Test {
 
-namespace fs = std::filesystem;
-
-struct C2DSpritesX11 : ::testing::Test {
-  corvex::test::ConsoleCapture cap;  // initialises the console first
-  std::string root, oldCwd;
-
-  void SetUp() override {
-    if (!std::getenv("DISPLAY")) {
-      if (std::getenv("CORVEX_REQUIRE_DISPLAY")) FAIL() << "no X display";
-      GTEST_SKIP() << "needs an X display";
-    }
-    Sim::shutdown();
-    Sim::init();
-    Con::setVariable("$pref::Video::fullScreen", "0");
-    Con::setVariable("$pref::Video::windowedRes", "640 480 32");
-    Con::setVariable("$pref::Video::displayDevice", "OpenGL");
-    root = fs::canonical(corvex::test::makeTempDir("spritesx11")).string();
-    oldCwd = Platform::getCurrentDirectory();
-    ASSERT_TRUE(Platform::setCurrentDirectory(root.c_str()));
-    ASSERT_EQ(corvex::test::runCommand("cp " CORVEX_SOURCE_DIR "/tests/scripts/files/sprites/*.png '" + root + "/'"), 0);
-    ResManager::create();
-    registerBitmapLoaders();
-    ResourceManager->addPath(root.c_str());
-    TextureManager::create();
-    Platform::initWindow(640, 480, "Sprites Test");
-    ASSERT_TRUE(isGLContextCurrent());
-  }
-
-  void TearDown() override {
-    if (root.empty()) return;
-    Sim::shutdown();
-    Sim::init();
-    if (TextureManager::isCreated()) TextureManager::destroy();
-    ResManager::destroy();
-    Video::destroy();
-    Video::resetState();
-    Video::resetGammaState();
-    LinuxWindow::shutdownVideo();
-    unloadOpenGLLibrary();
-    Platform::setWindowCreated(false);
-    Platform::setCurrentDirectory(oldCwd.c_str());
-    corvex::test::removeTree(root);
-  }
-
-  template <typename T>
-  static T* find(const char* name) {
-    T* object = nullptr;
-    EXPECT_TRUE(Sim::findObject(name, object)) << name;
-    return object;
-  }
+struct C2DSpritesX11 : corvex::test::PictureWindowFixture {
+  C2DSpritesX11() : PictureWindowFixture("spritesx11", "Sprites Test") {}
 
   // World (0, 0) to (64, 48) over the 640 x 480 window, y down, a deep
   // depth range so a tilted quad is not cut.

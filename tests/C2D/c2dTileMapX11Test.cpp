@@ -33,38 +33,24 @@
 #include "qgl/gBitmap.h"
 #include "qgl/glBinding.h"
 #include "qgl/textureManager.h"
+#include "pictureWindowFixture.h"
 #include "testUtil.h"
 
 namespace c2dTileMapX11Test {
 
-namespace fs = std::filesystem;
-
-struct C2DTileMapX11 : ::testing::Test {
-  corvex::test::ConsoleCapture cap;  // initialises the console first
-  std::string root, oldCwd;
+struct C2DTileMapX11 : corvex::test::PictureWindowFixture {
+  C2DTileMapX11() : PictureWindowFixture("tilesx11", "Tiles Test") {}
   ITickable::TickState tickState;
   ITickable::TickState* savedTicks = nullptr;
+  bool ticksSwapped = false;
   c2dSceneGraph* scene = nullptr;
   c2dTileMap* map = nullptr;
 
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) {
-      if (std::getenv("CORVEX_REQUIRE_DISPLAY")) FAIL() << "no X display";
-      GTEST_SKIP() << "needs an X display";
-    }
-    Sim::shutdown();
-    Sim::init();
+    PictureWindowFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     savedTicks = ITickable::setTickState(&tickState);
-    root = fs::canonical(corvex::test::makeTempDir("tilesx11")).string();
-    oldCwd = Platform::getCurrentDirectory();
-    ASSERT_TRUE(Platform::setCurrentDirectory(root.c_str()));
-    ASSERT_EQ(corvex::test::runCommand("cp " CORVEX_SOURCE_DIR "/tests/scripts/files/sprites/*.png '" + root + "/'"), 0);
-    ResManager::create();
-    registerBitmapLoaders();
-    ResourceManager->addPath(root.c_str());
-    TextureManager::create();
-    Platform::initWindow(640, 480, "Tiles Test");
-    ASSERT_TRUE(isGLContextCurrent());
+    ticksSwapped = true;
     Con::evaluate(
         "datablock c2dImageMapDatablock(TileCells) { imageName = \"cells\"; imageMode = CELL; cellWidth = 16;"
         " cellHeight = 16; filterMode = NONE; };"
@@ -86,29 +72,11 @@ struct C2DTileMapX11 : ::testing::Test {
   }
 
   void TearDown() override {
-    if (root.empty()) return;
-    c2dSceneGraph::setDefaultSceneGraph(nullptr);
-    Sim::shutdown();
-    Sim::init();
-    ITickable::setTickState(savedTicks);
-    if (TextureManager::isCreated()) TextureManager::destroy();
-    ResManager::destroy();
-    Video::destroy();
-    Video::resetState();
-    Video::resetGammaState();
-    LinuxWindow::shutdownVideo();
-    unloadOpenGLLibrary();
-    Platform::setWindowCreated(false);
-    Platform::setCurrentDirectory(oldCwd.c_str());
-    corvex::test::removeTree(root);
+    if (!root.empty()) c2dSceneGraph::setDefaultSceneGraph(nullptr);
+    PictureWindowFixture::TearDown();
+    if (ticksSwapped) ITickable::setTickState(savedTicks);
   }
 
-  template <typename T>
-  static T* find(const char* name) {
-    T* object = nullptr;
-    EXPECT_TRUE(Sim::findObject(name, object)) << name;
-    return object;
-  }
   static c2dImageMapDatablock* imageMap(const char* name) { return find<c2dImageMapDatablock>(name); }
   c2dTileLayer* newLayer(c2dTileMap* owner, U32 x, U32 y) {
     return dynamic_cast<c2dTileLayer*>(Sim::findObject(SimObjectId(owner->createTileLayer(x, y, 2.0f, 2.0f))));
