@@ -220,7 +220,12 @@ bool c2dTestTile::writeRecordV1(Stream& stream, U32) {
 }
 
 bool c2dTestTile::readRecordV1(Stream& stream, const c2dRecordLoad&) {
-  if (stream.read(&mTime)) return true;
+  if (stream.read(&mTime)) {
+    if (std::isfinite(mTime)) return true;
+    Con::warnf("c2dTestTile::loadStream() - Damaged record: the time must be finite!");
+    mTime = 0.0f;
+    return false;
+  }
   if (stream.read(&mPhase)) return true;
   return stream.read(&mColour);
 }

@@ -37,7 +37,11 @@ c2dTileLayer::~c2dTileLayer() {
 }
 
 bool c2dTileLayer::onAdd() {
-  if (!Parent::onAdd()) return false;
+  if (!Parent::onAdd()) {
+    // "LayerFile" may have listed it in a map before its registration.
+    if (c2dTileMap* map = getTileMap()) map->removeTileLayer(this);
+    return false;
+  }
   // The grid starts where it was put, with nothing to interpolate from.
   mPreTickPanPosition = mPostTickPanPosition = mRenderPanPosition = mPanPosition;
   return true;

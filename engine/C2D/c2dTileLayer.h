@@ -198,4 +198,29 @@ class c2dTileLayer : public c2dSceneObject {
   Point2I mCursorPosition;
   c2dImageMapRef mTileIcons;
   Vector<c2dPhysics*> mDebugCollisionList;
+
+  // ---- records, layer files and "LayerFile" (c2dTileStream.cpp) --------------------
+ public:
+  static void initPersistFields();
+  void copyTo(SimObject* object) override;
+  // The "2DTL" record after the layer's scene-object record.
+  bool saveStream(Stream& stream, U32 saveKey, U32 referenceId) override;
+  bool loadStream(Stream& stream, c2dSceneGraph* sceneGraph, c2dLoadedObjects& loadedObjects, bool copy) override;
+  bool readRecordV2(Stream& stream, const c2dRecordLoad& load);
+  bool readRecordV3(Stream& stream, const c2dRecordLoad& load);
+  bool writeRecordV3(Stream& stream, U32 saveKey);
+  // Tile layer files: one layer record and nothing else.
+  bool loadTileLayer(const char* path);
+  bool saveTileLayer(const char* path);
+  // The "LayerFile" setter: true when the console is to store the value.
+  bool setLayerFile(const char* value);
+  StringTableEntry getLayerFile() const { return mLayerFile ? mLayerFile : StringTable->EmptyString; }
+
+ private:
+  bool readRecordBody(Stream& stream, const c2dRecordLoad& load, S32 version);
+  // Reduces the layer to one empty cell in `map` and loads the file into it.
+  void loadLayerFileInto(c2dTileMap* map, const char* path);
+
+  StringTableEntry mLayerFile = nullptr;
+  c2dRecordKey mLayerRecordKey;
 };

@@ -60,4 +60,18 @@ class c2dTileMap : public c2dSceneObject {
   Vector<cRootTileNode*> mTileNodes;
   Vector<c2dAnimationController*> mAnimationControllers;
   Vector<c2dActiveTile*> mActiveTiles;
+
+  // ---- the "2DTM" record and tile map files (c2dTileStream.cpp) ----------------------
+ public:
+  bool saveStream(Stream& stream, U32 saveKey, U32 referenceId) override;
+  bool loadStream(Stream& stream, c2dSceneGraph* sceneGraph, c2dLoadedObjects& loadedObjects, bool copy) override;
+  bool readRecordV2(Stream& stream, const c2dRecordLoad& load);
+  bool writeRecordV2(Stream& stream, U32 saveKey);
+  bool loadTileMapDataBlock(const char* name);
+  bool loadTileMap(const char* path);
+  bool saveTileMap(const char* path);
+
+ private:
+  c2dRecordKey mMapRecordKey;
+  U32 mSaveReference = 0;  // the reference id of the save in progress
 };

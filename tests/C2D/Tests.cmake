@@ -108,3 +108,14 @@ if(Python3_Interpreter_FOUND)
                    ${CMAKE_SOURCE_DIR}/tests/fixtures/tiles/testTileFirstDraws.txt)
   set_tests_properties(C2DTileMap.TestTileDrawsMatchAnIndependentGenerator PROPERTIES LABELS none TIMEOUT 30)
 endif()
+# Tile layer and tile map files from an independent writer, loaded, printed
+# and saved again by the real program under Xvfb: byte for byte the writer's
+# version-3 files.
+if(XVFB AND Python3_Interpreter_FOUND)
+  add_test(NAME C2DTileFile.GoldenFilesRoundTrip
+           COMMAND ${WITH_XVFB} -s "-screen 0 640x480x24" ${Python3_EXECUTABLE}
+                   ${CMAKE_SOURCE_DIR}/tests/C2D/tileFiles.py $<TARGET_FILE:skidlark>
+                   ${CMAKE_SOURCE_DIR}/tests/fixtures/tiles ${CMAKE_SOURCE_DIR}/tests/scripts/files/sprites
+                   ${CMAKE_SOURCE_DIR}/tests/scripts/files/animation)
+  set_tests_properties(C2DTileFile.GoldenFilesRoundTrip PROPERTIES LABELS gl TIMEOUT 180)
+endif()

@@ -1,0 +1,154 @@
+#!/usr/bin/env python3
+"""Tile layer and tile map files written independently by
+tests/fixtures/tiles/make-tiles.py, loaded by the real program, printed
+through the tile getters and saved again: each save must equal the writer's
+version-3 file byte for byte, and the writer's reader must accept it.
+
+usage: tileFiles.py SKIDLARK FIXTURE_FOLDER PICTURE_FOLDER...
+
+Needs a display: image maps build their pages on the GL context. The picture
+folders hold cells.png and frames10.png."""
+import os
+import runpy
+import shutil
+import subprocess
+import sys
+import tempfile
+import types
+
+SCRIPT = r"""
+function onExit() {}
+$pref::C2D::warnFileDeprecated = true;
+$pref::Video::windowedRes = "640 480 32";
+$pref::Video::displayDevice = "OpenGL";
+function resetCanvas() {}
+createCanvas("Tile files");
+DATABLOCKS
+function showLayer(%layer) {
+  echo("  layer count ", %layer.getTileCount(), " size ", %layer.getTileSize(), " wrap ", %layer.getWrapX(), " ",
+       %layer.getWrapY(), " pan ", %layer.getPanPositionX(), " ", %layer.getPanPositionY(), " auto ",
+       %layer.getAutoPanX(), " ", %layer.getAutoPanY(), " render layer ", %layer.Layer);
+  for (%x = 0; %x < %layer.getTileCountX(); %x++)
+    for (%y = 0; %y < %layer.getTileCountY(); %y++)
+      echo("  cell ", %x, " ", %y, " type '", %layer.getTileType(%x, %y), "' flip '", %layer.getTileFlip(%x, %y),
+           "' script '", %layer.getTileScript(%x, %y), "' custom '", %layer.getTileCustomData(%x, %y),
+           "' actioned ", %layer.getTileScriptActioned(%x, %y), " collision '",
+           getWords(%layer.getTileCollision(%x, %y), 0, 0), "' points ",
+           getWord(%layer.getTileCollision(%x, %y), 3));
+}
+function layerFile(%name) {
+  %scene = new c2dSceneGraph();
+  %layer = %scene.getGlobalTileMap().createTileLayer(1, 1, 1, 1);
+  echo("-- ", %name, " load ", %layer.loadTileLayer("in/" @ %name @ ".lyr"));
+  showLayer(%layer);
+  echo("-- ", %name, " save ", %layer.saveTileLayer("out/" @ %name @ ".lyr"));
+  %scene.delete();
+}
+function mapFile(%name) {
+  %scene = new c2dSceneGraph();
+  %map = %scene.getGlobalTileMap();
+  echo("-- ", %name, " load ", %map.loadTileMap("in/" @ %name @ ".map"), " layers ", %map.getTileLayerCount());
+  for (%i = 0; %i < %map.getTileLayerCount(); %i++)
+    showLayer(%map.getTileLayer(%i));
+  echo("-- ", %name, " save ", %map.saveTileMap("out/" @ %name @ ".map"));
+  %scene.delete();
+}
+"""
+
+LAYERS = ["mixed", "order2x1", "order1x2", "order2x2", "version2"]
+MAPS = ["twolayers"]
+
+
+def expected_lines(writer, cells, count):
+    lines = []
+    for x in range(count[0]):
+        for y in range(count[1]):
+            cell = cells.get((x, y))
+            if cell is None:
+                lines.append("  cell %d %d type '' flip '' script '' custom '' actioned 0 collision '' points " %
+                             (x, y))
+                continue
+            points = len(cell.points)
+            lines.append("  cell %d %d type '%s' flip '%d %d' script '%s' custom '%s' actioned 0 collision '%d' "
+                         "points %d" % (x, y, cell.type_text(), cell.flip[0], cell.flip[1], cell.script, cell.custom,
+                                        cell.collision, points))
+    return lines
+
+
+def main():
+    skidlark, fixtures, pictures = os.path.abspath(sys.argv[1]), sys.argv[2], sys.argv[3:]
+    writer = types.SimpleNamespace(**runpy.run_path(os.path.join(fixtures, "make-tiles.py"), run_name="maketiles"))
+    failures = []
+    with tempfile.TemporaryDirectory() as work:
+        home = os.path.join(work, "home")
+        for folder in ("in", "out", "home", "pics"):
+            os.makedirs(os.path.join(work, folder))
+        for folder in pictures:
+            for name in ("cells.png", "frames10.png"):
+                if os.path.exists(os.path.join(folder, name)):
+                    shutil.copy(os.path.join(folder, name), os.path.join(work, "pics", name))
+        for name in os.listdir(fixtures):
+            if name.endswith(".lyr") or name.endswith(".map"):
+                shutil.copy(os.path.join(fixtures, name), os.path.join(work, "in", name))
+        script = SCRIPT.replace("DATABLOCKS", writer.TILE_DATABLOCKS)
+        script += "".join('layerFile("%s");\n' % n for n in LAYERS)
+        script += "".join('mapFile("%s");\n' % n for n in MAPS)
+        script += "quit();\n"
+        open(os.path.join(work, "main.cs"), "w").write(script)
+        env = dict(os.environ, SDL_VIDEODRIVER="x11", CORVEX_BATCH="1", HOME=home, XDG_DATA_HOME=home)
+        env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
+        proc = subprocess.run([skidlark, "main.cs"], cwd=work, env=env, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+        log = proc.stdout.decode(errors="replace")
+        if os.environ.get("TILE_FILES_VERBOSE"):
+            print(log)
+        if proc.returncode != 0:
+            failures.append("skidlark exited with %d" % proc.returncode)
+        outputs = [(n, ".lyr") for n in LAYERS] + [(n, ".map") for n in MAPS]
+        for name, extension in outputs:
+            expected_name = name + ".v3" + extension
+            if not os.path.exists(os.path.join(fixtures, expected_name)):
+                expected_name = name + extension
+            expected = open(os.path.join(fixtures, expected_name), "rb").read()
+            out_path = os.path.join(work, "out", name + extension)
+            if not os.path.exists(out_path):
+                failures.append("%s: nothing saved" % name)
+                continue
+            saved = open(out_path, "rb").read()
+            if saved != expected:
+                at = next((i for i in range(min(len(saved), len(expected))) if saved[i] != expected[i]),
+                          min(len(saved), len(expected)))
+                failures.append("%s: saved file differs from %s at byte %d (%d vs %d bytes)" %
+                                (name, expected_name, at, len(saved), len(expected)))
+            try:
+                with open(os.devnull, "w") as quiet:
+                    stdout, sys.stdout = sys.stdout, quiet
+                    try:
+                        writer.check(out_path)
+                    finally:
+                        sys.stdout = stdout
+            except (AssertionError, ValueError) as error:
+                failures.append("%s: reader refuses the saved file: %s" % (name, error))
+        # The cells as the getters give them.
+        lines = ["-- %s load 1" % n for n in LAYERS] + ["-- %s save 1" % n for n in LAYERS + MAPS]
+        lines.append("-- twolayers load 1 layers 2")
+        lines.append("Loading Deprecated Version 2! (Save as higher version!)")
+        lines.append("  layer count 3 3 size 8.000000 8.000000 wrap 1 0 pan 2.5 -1 auto 0.5 0.25 render layer 5")
+        for name, spec in writer.LAYERS.items():
+            lines += expected_lines(writer, spec["cells"], spec["count"])
+        lines += expected_lines(writer, writer.mixed_cells(2), (3, 3))
+        for line in lines:
+            if line not in log:
+                failures.append("missing from the log: %r" % line)
+        for refusal in ["Datablock is invalid!", "Invalid c2dAnimationDatablock", "Invalid Frame", "Couldn't create"]:
+            if refusal in log:
+                failures.append("a name found nothing (%r)" % refusal)
+        if failures:
+            print(log)
+    for failure in failures:
+        print("FAIL:", failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
