@@ -53,6 +53,17 @@ function mapFile(%name) {
   echo("-- ", %name, " save ", %map.saveTileMap("out/" @ %name @ ".map"));
   %scene.delete();
 }
+// Cells whose image map is gone are saved empty (with a warning), so the
+// file still loads.
+function deletedImageMap() {
+  %scene = new c2dSceneGraph();
+  %layer = %scene.getGlobalTileMap().createTileLayer(1, 1, 1, 1);
+  %layer.loadTileLayer("in/order2x1.lyr");
+  TileCells.delete();
+  echo("-- deleted image map save ", %layer.saveTileLayer("out/deleted.lyr"), " load ",
+       %layer.loadTileLayer("out/deleted.lyr"), " cells '", %layer.getTileType(0, 0), %layer.getTileType(1, 0), "'");
+  %scene.delete();
+}
 """
 
 LAYERS = ["mixed", "order2x1", "order1x2", "order2x2", "version2"]
@@ -93,7 +104,7 @@ def main():
         script = SCRIPT.replace("DATABLOCKS", writer.TILE_DATABLOCKS)
         script += "".join('layerFile("%s");\n' % n for n in LAYERS)
         script += "".join('mapFile("%s");\n' % n for n in MAPS)
-        script += "quit();\n"
+        script += "deletedImageMap();\nquit();\n"
         open(os.path.join(work, "main.cs"), "w").write(script)
         env = dict(os.environ, SDL_VIDEODRIVER="x11", CORVEX_BATCH="1", HOME=home, XDG_DATA_HOME=home)
         env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
@@ -104,12 +115,15 @@ def main():
             print(log)
         if proc.returncode != 0:
             failures.append("skidlark exited with %d" % proc.returncode)
-        outputs = [(n, ".lyr") for n in LAYERS] + [(n, ".map") for n in MAPS]
+        outputs = [(n, ".lyr") for n in LAYERS] + [(n, ".map") for n in MAPS] + [("deleted", ".lyr")]
+        spec = dict(writer.LAYERS["order2x1"], cells={})
+        open(os.path.join(work, "deleted.lyr"), "wb").write(writer.layer(**spec))
         for name, extension in outputs:
             expected_name = name + ".v3" + extension
             if not os.path.exists(os.path.join(fixtures, expected_name)):
                 expected_name = name + extension
-            expected = open(os.path.join(fixtures, expected_name), "rb").read()
+            folder = work if name == "deleted" else fixtures
+            expected = open(os.path.join(folder, expected_name), "rb").read()
             out_path = os.path.join(work, "out", name + extension)
             if not os.path.exists(out_path):
                 failures.append("%s: nothing saved" % name)
@@ -132,6 +146,9 @@ def main():
         # The cells as the getters give them.
         lines = ["-- %s load 1" % n for n in LAYERS] + ["-- %s save 1" % n for n in LAYERS + MAPS]
         lines.append("-- twolayers load 1 layers 2")
+        lines.append("-- deleted image map save 1 load 1 cells ''")
+        for x in (0, 1):
+            lines.append("Tile (%d, 0) of layer '" % x)
         lines.append("Loading Deprecated Version 2! (Save as higher version!)")
         lines.append("  layer count 3 3 size 8.000000 8.000000 wrap 1 0 pan 2.5 -1 auto 0.5 0.25 render layer 5")
         for name, spec in writer.LAYERS.items():
