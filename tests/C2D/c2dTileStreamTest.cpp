@@ -299,10 +299,42 @@ TEST_F(C2DTileStream, CallbacksDeletingThingsMidReadEndTheReadAsAFailure) {
     c2dLoadedObjects loaded;
     EXPECT_FALSE(target->loadStream(stream, doomed, loaded, true));
     Con::setVariable("$tileStreamVictim", "");
-    if (name == "layer") EXPECT_EQ(target->getTileLayerCount(), 0u);
-    if (name != "layer") EXPECT_FALSE(target);
+    if (name == "layer") {
+      EXPECT_EQ(target->getTileLayerCount(), 0u);
+    } else {
+      EXPECT_FALSE(target);
+    }
     if (doomed) doomed->deleteObject();
   }
+}
+
+TEST_F(C2DTileStream, ASceneRecordCarriesTheGlobalTileMapWithItsLayers) {
+  filledLayer();
+  std::string buffer(1 << 16, '\0');
+  MemStream out(U32(buffer.size()), buffer.data());
+  ASSERT_TRUE(scene->saveStream(out, c2dSceneGraph::raiseSaveKey(), 1));
+  const std::string bytes = buffer.substr(0, out.getPosition());
+  // One entry: the map, whose record holds its layer.
+  EXPECT_NE(bytes.find(std::string("\x0a" "c2dTileMap", 11)), std::string::npos);
+  EXPECT_EQ(bytes.find("c2dTileLayer"), std::string::npos);
+  EXPECT_NE(bytes.find("2DTM"), std::string::npos);
+  Con::evaluate("new c2dSceneGraph(LoadedWorld);");
+  auto* loadedScene = dynamic_cast<c2dSceneGraph*>(Sim::findObject("LoadedWorld"));
+  ASSERT_NE(loadedScene, nullptr);
+  MemStream in(U32(bytes.size()), const_cast<char*>(bytes.data()), true, false);
+  c2dLoadedObjects loaded;
+  ASSERT_TRUE(loadedScene->loadStream(in, loadedScene, loaded, 0));
+  std::vector<c2dSceneObject*> objects;
+  loadedScene->getSceneObjects(objects);
+  c2dTileMap* loadedMap = nullptr;
+  for (c2dSceneObject* object : objects)
+    if (auto* m = dynamic_cast<c2dTileMap*>(object); m && m->getTileLayerCount()) loadedMap = m;
+  ASSERT_NE(loadedMap, nullptr);
+  c2dTileLayer* layer = loadedMap->getLayers()[0];
+  EXPECT_EQ(layer->getSceneGraph(), loadedScene);
+  ASSERT_NE(tileAt(layer, 0, 0), nullptr);
+  // A scene load keeps the script-actioned flag.
+  EXPECT_EQ(cellOf(layer, 0, 0)->scriptActioned, 1);
 }
 
 }  // namespace c2dTileStreamTest
