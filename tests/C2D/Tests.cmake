@@ -108,3 +108,5 @@ if(Python3_Interpreter_FOUND)
                    ${CMAKE_SOURCE_DIR}/tests/fixtures/tiles/testTileFirstDraws.txt)
   set_tests_properties(C2DTileMap.TestTileDrawsMatchAnIndependentGenerator PROPERTIES LABELS none TIMEOUT 30)
 endif()
+# Tile layers drawn by the real skidlark: each case on its own Xvfb server.
+corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/C2D/c2dTileLayerXvfbTest.cpp C2DTileLayerProgram 1024x768 180)
