@@ -323,6 +323,7 @@ void c2dSceneGraph::removeFromScene(c2dSceneObject* object) {
   // script runs here.
   object->notifyMountedChildren();
   if (object->getIsMounted()) object->dismount();
+  if (mRendering) mRenderRemoved.push_back(object);
   unlinkFromRing(object);
   mContainer.removeSceneObject(object);
   for (SimObject* member : mAttachedWindows) {

@@ -242,6 +242,10 @@ class c2dSceneGraph : public SimSet, public virtual ITickable {
   std::vector<c2dSceneObject*> mTickOrder;
   // Reused by every render and pick for the same reason.
   std::vector<c2dSceneObject*> mRenderLayers[LayerCount];
+  // While a render walks its lists, objects that leave the scene (a drawing
+  // callback deleted them) are noted here and skipped.
+  bool mRendering = false;
+  std::vector<c2dSceneObject*> mRenderRemoved;
   std::vector<c2dSceneObject*> mPickLayers[LayerCount];
   std::vector<c2dSceneObject*> mPickList;
   // Where each line-picked object's shape meets the segment (0..1), by pick-list index.

@@ -128,9 +128,12 @@ void c2dSceneGraph::renderView(const RectF& area, U32 layerMask, U32 groupMask, 
 }
 
 void c2dSceneGraph::renderView(const RenderView& view) {
+  // A drawing callback that asks for another view of this scene gets none:
+  // the walk below owns the lists.
+  if (mRendering) return;
+  SimObjectPtr<c2dSceneGraph> self(this);
   if (mUseUpdateCallback && mUpdateSuspend <= 0 && getNamespace()) {
     // The callback may delete this scene.
-    SimObjectPtr<c2dSceneGraph> self(this);
     Con::executef(this, 1, "onUpdateScene");
     if (!self) return;
   }
@@ -145,6 +148,10 @@ void c2dSceneGraph::renderView(const RenderView& view) {
     found = mContainer.findInRect(view.area, view.layerMask, view.groupMask, false, false, collectRender,
                                   mRenderLayers);
   if (found) {
+    // Drawing may run scripts (tile scripts) that delete objects still to
+    // be drawn, or this scene.
+    mRendering = true;
+    mRenderRemoved.clear();
     for (S32 layer = S32(LayerCount) - 1; layer >= 0; --layer) {
       std::vector<c2dSceneObject*>& list = mRenderLayers[layer];
       if (list.empty()) continue;
@@ -152,15 +159,22 @@ void c2dSceneGraph::renderView(const RenderView& view) {
         std::sort(list.begin(), list.end(), getLayerComparator(mLayerSortMode[layer]));
         stats.objectsSorted += U32(list.size());
       }
-      for (c2dSceneObject* object : list) {
+      for (size_t i = 0; i < list.size(); ++i) {
+        c2dSceneObject* object = list[i];
         stats.objectsConsidered++;
+        if (!mRenderRemoved.empty() &&
+            std::find(mRenderRemoved.begin(), mRenderRemoved.end(), object) != mRenderRemoved.end())
+          continue;
         if (!object->getIntegrated()) continue;
         RectF clip = view.area;
         if (!object->getUnbinned() && !overlapStrictly(object->getWorldClipRectangle(), view.area, clip)) continue;
         object->renderObject(view.area, clip);
+        if (!self) return;
         stats.objectsDrawn++;
       }
     }
+    mRendering = false;
+    mRenderRemoved.clear();
     if (isGLContextCurrent()) {
       glDisable(GL_BLEND);
       glColor4f(1.0f, 1.0f, 1.0f, 1.0f);

@@ -105,6 +105,8 @@ class c2dSceneWindow : public GuiControl, public virtual ITickable {
   bool getIsCameraMounted() const { return mCameraMounted; }
   bool getIsCameraShaking() const { return mCameraShaking; }
   F32 getCameraShakeMagnitude() const { return mShakeMagnitude; }
+  // The offset the current frame's shake moves the view by.
+  Point2F getCameraShakeOffset() const { return mCameraShaking ? mShakeOffset : Point2F(0.0f, 0.0f); }
   F32 getCameraInterpolationTime() const { return mCameraInterpolationTime; }
   CameraInterpolationMode getCameraInterpolationMode() const { return mInterpolationMode; }
   U32 getRenderLayerMask() const { return mRenderLayerMask; }

@@ -9,6 +9,7 @@
 
 class c2dActiveTile;
 class c2dAnimationController;
+class c2dSceneWindow;
 class c2dTileMap;
 
 // ---- tile nodes (owned by a tile map's node database) -------------------------
@@ -83,6 +84,17 @@ class c2dTileLayer : public c2dSceneObject {
   void setFlip(bool, bool) override {}
   // A layer only receives collisions: it never starts a check of its own.
   bool checkCollisions(F32, c2dCollisionStatus&, c2dDebugStats&) override { return false; }
+
+  // ---- drawing and its tick motion (c2dTileLayerRender.cpp) --------------------------
+  void renderObject(const RectF& viewArea, const RectF& clipRect) override;
+  void integrateObject(F32 sceneTime, F32 elapsed, c2dDebugStats& stats) override;
+  void interpolateTick(F32 delta) override;
+  // The first drawing of a cell with a script queues this; the layer raises
+  // "onTileScript" on its map once its drawing is over.
+  struct TileScriptCall {
+    U32 x, y;
+    StringTableEntry script;
+  };
 
   // ---- the grid ------------------------------------------------------------------
   // Installs an all-empty grid (cells already there are freed first); the
@@ -223,4 +235,17 @@ class c2dTileLayer : public c2dSceneObject {
 
   StringTableEntry mLayerFile = nullptr;
   c2dRecordKey mLayerRecordKey;
+  // ---- drawing (c2dTileLayerRender.cpp) --------------------------------------------------
+  struct CellDraw;
+  bool drawableGrid() const;
+  U32 drawingDebugMask() const;
+  void beginDrawing();
+  void renderAxisAligned(CellDraw& draw, c2dSceneWindow* window);
+  void renderWholeGrid();
+  void renderRotated(CellDraw& draw);
+  void drawCell(CellDraw& draw, cTileCell* cell, U32 wrappedX, U32 wrappedY, const Point2F quad[4]);
+  void drawCursor(CellDraw& draw, const Point2F quad[4]);
+  void drawCollisionList(CellDraw& draw);
+  // Raises the queued "onTileScript" calls; may delete this layer.
+  void raiseTileScripts(Vector<TileScriptCall>& calls);
 };

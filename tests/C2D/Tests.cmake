@@ -119,3 +119,5 @@ if(XVFB AND Python3_Interpreter_FOUND)
                    ${CMAKE_SOURCE_DIR}/tests/scripts/files/animation)
   set_tests_properties(C2DTileFile.GoldenFilesRoundTrip PROPERTIES LABELS gl TIMEOUT 180)
 endif()
+# Tile layers drawn by the real skidlark: each case on its own Xvfb server.
+corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/C2D/c2dTileLayerXvfbTest.cpp C2DTileLayerProgram 1024x768 180)
