@@ -81,8 +81,6 @@ class c2dTileLayer : public c2dSceneObject {
   void onRemove() override;
   // A tile layer cannot be flipped as a whole.
   void setFlip(bool, bool) override {}
-  // A layer only receives collisions: it never starts a check of its own.
-  bool checkCollisions(F32, c2dCollisionStatus&, c2dDebugStats&) override { return false; }
 
   // ---- the grid ------------------------------------------------------------------
   // Installs an all-empty grid (cells already there are freed first); the
@@ -134,6 +132,21 @@ class c2dTileLayer : public c2dSceneObject {
   void setCursorIconActive(bool on, F32 period);
   void setCursorPosition(S32 x, S32 y);
   void setTileIcons(const char* imageMapName);
+
+  // ---- picking, collision outlines and cell collisions (c2dTilePick.cpp,
+  // c2dTileLayerCollision.cpp) ------------------------------------------------------
+  // The cell under a world point, when the point lies on a cell of the layer.
+  bool pickTile(const Point2F& worldPoint, Point2I& cell);
+  // A layer-space point (-1..+1 across the grid) in the space of cell (x, y).
+  Point2F layerToTilePoint(const Point2F& point, U32 x, U32 y) const;
+  // Spreads an outline in layer space over the cells it covers.
+  void setCollisionPolyCustom(U32 count, const Point2F* points) override;
+  // The same for one cell: false when the outline misses it.
+  bool clipTileCollisionPoly(U32 x, U32 y, U32 count, const Point2F* points);
+  // The bodies of the collision-active cells under the area, each placed at its cell.
+  const Vector<c2dPhysics*>& getCollisionAreaList(const RectF& area) override;
+  // A layer only receives collisions: it never starts a check of its own.
+  bool checkCollisions(F32, c2dCollisionStatus& status, c2dDebugStats&) override;
 
   // ---- accessors ---------------------------------------------------------------------
   U32 getTileCountX() const { return mTileCountX; }
