@@ -37,42 +37,6 @@ constexpr F32 kRadiansToDegrees = F32(180.0 / M_PI);
 // The two samples of a heading along the path are this far apart.
 constexpr F32 kAngleSampleDistance = 10.0f;
 
-// TEMPORARY until the layer's own pick lands.
-bool pathPickTile(const c2dTileLayer* layer, const Point2F& p, Point2I& cell) {
-  const F32 sx = layer->getTileSizeX(), sy = layer->getTileSizeY();
-  const S32 cx = S32(layer->getTileCountX()), cy = S32(layer->getTileCountY());
-  if (cx <= 0 || cy <= 0) return false;
-  auto wrap = [](S32 i, S32 n) { return ((i % n) + n) % n; };
-  auto split = [](F32 u, S32& s, F32& f) {
-    if (u < 0) {
-      f = u - std::trunc(u) + 1;
-      s = S32(std::trunc(u - f + 0.5f)) - 1;
-    } else {
-      f = u - std::floor(u);
-      s = S32(std::floor(u - f));
-    }
-  };
-  S32 s, t;
-  F32 f, g;
-  split(layer->getPanPosition().x / sx, s, f);
-  split(layer->getPanPosition().y / sy, t, g);
-  const Point2F* c = layer->getWorldCorners();
-  Point2F E = c[1] - c[0], F = c[3] - c[0];
-  if (E.len() > 0) E *= sx / E.len();
-  if (F.len() > 0) F *= sy / F.len();
-  const Point2F O = c[0] - (E * f + F * g);
-  Point2F L;
-  layer->getPhysics().getInverseRotationMatrix().mulVector(p - O, L);
-  const Point2F& size = layer->getPhysics().getSize();
-  if (L.x < 0 || L.y < 0 || L.x >= size.x || L.y >= size.y) return false;
-  const S32 ox = S32(L.x / sx), oy = S32(L.y / sy);
-  if (!layer->getWrapX() && (s + ox < 0 || s + ox >= cx)) return false;
-  if (!layer->getWrapY() && (t + oy < 0 || t + oy >= cy)) return false;
-  cell.x = wrap(wrap(s, cx) + ox, cx);
-  cell.y = wrap(wrap(t, cy) + oy, cy);
-  return true;
-}
-
 }  // namespace
 
 // ---- open list ---------------------------------------------------------------------------
@@ -152,10 +116,10 @@ bool pathAStar2d::calculate(const Point2F& start, const Point2F& end, bool cutCo
   if (grid->getDebugDraw()) grid->clearDebugArrows();
 
   // 1. The cells under the two points.
-  const c2dTileLayer* layer = grid->getTileLayer();
+  c2dTileLayer* layer = grid->getTileLayer();
   const U32 countX = grid->getCellCountX(), countY = grid->getCellCountY();
   Point2I s, e;
-  if (!layer || !pathPickTile(layer, start, s) || !pathPickTile(layer, end, e) || U32(s.x) >= countX ||
+  if (!layer || !layer->pickTile(start, s) || !layer->pickTile(end, e) || U32(s.x) >= countX ||
       U32(s.y) >= countY || U32(e.x) >= countX || U32(e.y) >= countY) {
     Con::warnf("PathAStar2d::calculate( sX / sY, dX / dY ) - start or end points are not on the grid");
     emptyPath();

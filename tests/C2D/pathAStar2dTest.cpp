@@ -145,7 +145,9 @@ class PathAStar : public SimTest {
   pathGrid2d* makeGrid(c2dTileLayer* layer, bool diagonal = true) {
     auto* grid = make<pathGrid2d>();
     grid->setNoDiagonal(!diagonal);
-    if (layer) EXPECT_TRUE(grid->setTileLayer(layer));
+    if (layer) {
+      EXPECT_TRUE(grid->setTileLayer(layer));
+    }
     return grid;
   }
   static pathAStar2d* pathOf(S32 id) { return dynamic_cast<pathAStar2d*>(Sim::findObject(SimObjectId(id))); }
@@ -449,7 +451,7 @@ TEST_F(PathAStar, ArrowsDeletedByScriptLeaveTheList) {
   c2dShapeVector* arrow = grid->getDebugArrow(1);
   EXPECT_EQ(arrow->getMountParent(), grid);
   EXPECT_TRUE(arrow->getMountOwned());
-  EXPECT_FLOAT_EQ(arrow->getRotation(), path->getNode(path->getNodeCount() - 2).angle);
+  EXPECT_FLOAT_EQ(arrow->getPhysics().getRotation(), path->getNode(path->getNodeCount() - 2).angle);
   Con::evaluate((std::string(arrow->getIdString()) + ".delete();").c_str());
   EXPECT_EQ(grid->getDebugArrowCount(), path->getNodeCount() - 1);
   // Switching the display off deletes the rest.
