@@ -1,5 +1,6 @@
 #include "C2D/c2dSceneGraph.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -342,8 +343,24 @@ void c2dSceneGraph::removeFromScene(c2dSceneObject* object) {
 
 bool c2dSceneGraph::holdsMember(SimObject* object) const {
   if (isMember(object)) return true;
-  for (SimObject* member : objectList)
-    if (auto* group = dynamic_cast<c2dSceneObjectGroup*>(member); group && group->containsObject(object)) return true;
+  // A group holds its members alone and each member knows its group, so a
+  // member group holds the object exactly when one of the groups above the
+  // object is a member: walk up instead of searching every member group.
+  // The walk stops at a group met twice, should something have built a loop.
+  c2dSceneObjectGroup* seen[16];
+  U32 seenCount = 0;
+  for (c2dSceneObjectGroup* group = c2dSceneObjectGroup::getObjectGroup(object); group;
+       group = group->getParentGroup()) {
+    if (isMember(group)) return true;
+    if (std::find(seen, seen + seenCount, group) != seen + seenCount) return false;
+    if (seenCount == 16) {
+      // Deeper than any scene nests its groups: fall back to the search.
+      for (SimObject* member : objectList)
+        if (auto* g = dynamic_cast<c2dSceneObjectGroup*>(member); g && g->containsObject(object)) return true;
+      return false;
+    }
+    seen[seenCount++] = group;
+  }
   return false;
 }
 

@@ -20,6 +20,7 @@ struct GuiEvent;
 class GuiControl;
 class c2dSceneWindow;
 class c2dSceneObjectGroup;
+struct QglQuadBlend;
 
 class c2dSceneObject : public BehaviorComponent {
   typedef BehaviorComponent Parent;
@@ -142,6 +143,8 @@ class c2dSceneObject : public BehaviorComponent {
   void setAlphaTestValue(S32 value) { mAlphaTestValue = value; }
   // Applies the object's blending to GL before a derived class draws.
   void setBlendOptions();
+  // What setBlendOptions would set, for a batched quad.
+  void getBlendOptions(QglQuadBlend& blend) const;
   void resetBlendOptions();
 
   // ---- drawing --------------------------------------------------------------------

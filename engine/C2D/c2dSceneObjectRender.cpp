@@ -3,6 +3,7 @@
 
 #include "C2D/c2dSceneGraph.h"
 #include "C2D/c2dSceneObject.h"
+#include "qgl/dgl.h"
 #include "qgl/glBinding.h"
 
 namespace {
@@ -39,6 +40,20 @@ void c2dSceneObject::setBlendOptions() {
   }
 }
 
+void c2dSceneObject::getBlendOptions(QglQuadBlend& blend) const {
+  blend.enabled = mBlendingEnabled;
+  blend.srcFactor = U32(mSrcBlendFactor);
+  blend.dstFactor = U32(mDstBlendFactor);
+  if (mBlendingEnabled) {
+    blend.colour[0] = mBlendColour.red;
+    blend.colour[1] = mBlendColour.green;
+    blend.colour[2] = mBlendColour.blue;
+    blend.colour[3] = mBlendColour.alpha;
+  } else {
+    blend.colour[0] = blend.colour[1] = blend.colour[2] = blend.colour[3] = 1.0f;
+  }
+}
+
 void c2dSceneObject::resetBlendOptions() {
   if (!isGLContextCurrent()) return;
   glDisable(GL_BLEND);
@@ -46,9 +61,11 @@ void c2dSceneObject::resetBlendOptions() {
 }
 
 void c2dSceneObject::renderObject(const RectF& /*viewArea*/, const RectF& /*clipRect*/) {
-  if (!mSceneGraph || !isGLContextCurrent()) return;
+  if (!mSceneGraph) return;
   const U32 mask = mDebugMask | mSceneGraph->getDebugMask();
-  if (mask <= 1) return;
+  // Asked only when there is something to draw: the question is a GL call,
+  // which would draw the quads batched so far.
+  if (mask <= 1 || !isGLContextCurrent()) return;
   glDisable(GL_BLEND);
 
   if (mask & 2) {

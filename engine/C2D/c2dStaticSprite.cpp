@@ -13,6 +13,7 @@
 #include "core/stringTable.h"
 #include "math/mathTypes.h"
 #include "platform/platformString.h"
+#include "qgl/dgl.h"
 #include "qgl/glBinding.h"
 #include "qgl/gBitmap.h"
 
@@ -117,11 +118,9 @@ void c2dStaticSprite::copyTo(SimObject* object) {
 
 void c2dStaticSprite::renderObject(const RectF& viewArea, const RectF& clipRect) {
   c2dImageMapDatablock* map = getImageMapDatablock();
-  if (!map || !isGLContextCurrent()) return;
-  glEnable(GL_TEXTURE_2D);
-  map->bindFrameTexture(mFrame);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-  setBlendOptions();
+  // Quads waiting in the batch were queued on the current context; asking GL
+  // would draw them one sprite at a time.
+  if (!map || !(qglQuadsWaiting() || isGLContextCurrent())) return;
   if (!mUseSourceRect) {
     // A stored frame past the end (the frame start added) shows the last one.
     const TextureArea& area = map->getFrameTextureArea(mFrame);
@@ -130,11 +129,23 @@ void c2dStaticSprite::renderObject(const RectF& viewArea, const RectF& clipRect)
     mTextureArea[2] = area.x2;
     mTextureArea[3] = area.y2;
   }
-  {
-    c2dMode7Tilt tilt(*this);
-    c2dDrawFrameQuad(mWorldCorners, mTextureArea[0], mTextureArea[1], mTextureArea[2], mTextureArea[3]);
+  if (!getMode7().mode7) {
+    // Consecutive sprites on one texture with one blend state draw together.
+    QglQuadBlend blend;
+    getBlendOptions(blend);
+    qglQueueFrameQuad(map->getFrameTexture(mFrame).getGLName(), blend, mWorldCorners, mTextureArea[0],
+                      mTextureArea[1], mTextureArea[2], mTextureArea[3]);
+  } else {
+    glEnable(GL_TEXTURE_2D);
+    map->bindFrameTexture(mFrame);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    setBlendOptions();
+    {
+      c2dMode7Tilt tilt(*this);
+      c2dDrawFrameQuad(mWorldCorners, mTextureArea[0], mTextureArea[1], mTextureArea[2], mTextureArea[3]);
+    }
+    glDisable(GL_TEXTURE_2D);
   }
-  glDisable(GL_TEXTURE_2D);
   Parent::renderObject(viewArea, clipRect);
 }
 

@@ -56,6 +56,22 @@ void qglDrawBitmapStretchSubRect(TextureObject* texture, const RectI& dest, cons
 // point table, or a test reading what was recorded, needs to flush by hand.
 void qglFlushBitmaps();
 
+// Scene frame quads join the same batching: one GL_QUADS quad over the four
+// corners with (s0, t0), (s1, t0), (s1, t1), (s0, t1), drawn as glBegin/glEnd
+// would draw it between glEnable(GL_TEXTURE_2D), glBindTexture, GL_MODULATE,
+// the blend state and colour below, and glDisable(GL_TEXTURE_2D).
+struct QglQuadBlend {
+  bool enabled = false;  // off: GL_BLEND disabled and the factors unused
+  U32 srcFactor = 0, dstFactor = 0;
+  F32 colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};  // the current colour for the quad
+};
+void qglQueueFrameQuad(U32 texture, const QglQuadBlend& blend, const Point2F corners[4], F32 s0, F32 t0, F32 s1,
+                       F32 t1);
+// True while queued quads wait to be drawn: no GL call has been made since
+// they were queued, so the context they were queued on is still current.
+// Asking GL itself would draw them.
+bool qglQuadsWaiting();
+
 // Text ---------------------------------------------------------------------
 // Point is the upper-left corner of the line box; the colour table (or null)
 // is indexed by the colour codes up to maxColorIndex; spin is in degrees.

@@ -1,6 +1,9 @@
 // The bitmap batch: consecutive bitmap quads that share a texture and texture
 // environment are gathered into one vertex array and drawn with a single
 // glDrawArrays, instead of one glBegin/glEnd, bind and blend switch each.
+// Scene frame quads (static sprites) are gathered the same way, in a batch
+// of their own kind: consecutive quads on one texture with one blend state
+// and colour become one glDrawArrays of GL_QUADS.
 //
 // A queued quad must reach GL before anything else does, so that the picture
 // is the one immediate drawing would give. While quads wait, every entry point
@@ -9,6 +12,7 @@
 // call. Any GL call from anywhere (a rectangle, text, a clip change, a pixel
 // read, the swap) therefore sees the quads drawn and the GL state exactly as
 // the bitmap draws would have left it.
+#include <cstring>
 #include <vector>
 
 #include "qgl/dgl.h"
@@ -21,11 +25,15 @@ namespace {
 // bounded however many bitmaps a frame holds.
 constexpr U32 kMaxBatchQuads = 4096;
 
+enum class BatchKind { Bitmap, FrameQuad };
+
 struct BitmapBatch {
   std::vector<TextVertex> verts;  // four per quad, the corners of its fan
+  BatchKind kind = BatchKind::Bitmap;
   GLuint texture = 0;
   bool silhouette = false;
   ColorI envColor;  // the silhouette colour
+  QglQuadBlend blend;  // frame quads: the blend state and current colour
 };
 BitmapBatch gBatch;
 
@@ -88,10 +96,56 @@ void removeHooks() {
 // unloaded, a test swapped it): those quads belong to a table that is gone.
 bool hooksInPlace() { return ::glEnable == HOOK_OF(glEnable); }
 
-// The state and calls of the immediate bitmap draw, for all waiting quads.
-void drawBatch() {
+// The caller's arrays are kept and put back by the draw; arrays it left
+// enabled that the draw does not feed would be read past their end, so they
+// go off. The texture coordinate array is the first unit's.
+void beginBatchArrays(const std::vector<TextVertex>& verts) {
+  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glDisableClientState(GL_INDEX_ARRAY);
+  glDisableClientState(GL_EDGE_FLAG_ARRAY);
+  if (qglHasFogCoord()) glDisableClientState(GL_FOG_COORDINATE_ARRAY_EXT);
+  if (qglHasMultitexture()) {
+    glClientActiveTextureARB(GL_TEXTURE1_ARB);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glClientActiveTextureARB(GL_TEXTURE0_ARB);
+  }
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(2, GL_FLOAT, sizeof(TextVertex), &verts[0].x);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glTexCoordPointer(2, GL_FLOAT, sizeof(TextVertex), &verts[0].u);
+}
+
+// The state and calls of the immediate frame quad draw (texturing on for the
+// quads, off after them), for all waiting quads. GL_QUADS from an array is
+// split into triangles as the same quads between glBegin and glEnd are.
+void drawFrameQuadBatch() {
   std::vector<TextVertex>& verts = gBatch.verts;
-  if (verts.empty()) return;
+  const QglQuadBlend& blend = gBatch.blend;
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, gBatch.texture);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  if (blend.enabled) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GLenum(blend.srcFactor), GLenum(blend.dstFactor));
+  } else {
+    glDisable(GL_BLEND);
+  }
+  glColor4fv(blend.colour);
+  beginBatchArrays(verts);
+  glDisableClientState(GL_COLOR_ARRAY);
+  glDrawArrays(GL_QUADS, 0, GLsizei(verts.size()));
+  glPopClientAttrib();
+  // The current texture coordinate as the last immediate quad left it.
+  const TextVertex& last = verts.back();
+  glTexCoord2f(last.u, last.v);
+  glDisable(GL_TEXTURE_2D);
+  verts.clear();
+}
+
+// The state and calls of the immediate bitmap draw, for all waiting quads.
+void drawBitmapBatch() {
+  std::vector<TextVertex>& verts = gBatch.verts;
   glDisable(GL_LIGHTING);
   glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, gBatch.texture);
@@ -106,24 +160,9 @@ void drawBatch() {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
-  // The caller's arrays are put back afterwards; arrays it left enabled that
-  // this draw does not feed would be read past their end, so they go off.
-  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-  glDisableClientState(GL_NORMAL_ARRAY);
-  glDisableClientState(GL_INDEX_ARRAY);
-  glDisableClientState(GL_EDGE_FLAG_ARRAY);
-  if (qglHasFogCoord()) glDisableClientState(GL_FOG_COORDINATE_ARRAY_EXT);
-  if (qglHasMultitexture()) {
-    glClientActiveTextureARB(GL_TEXTURE1_ARB);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glClientActiveTextureARB(GL_TEXTURE0_ARB);
-  }
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glVertexPointer(2, GL_FLOAT, sizeof(TextVertex), &verts[0].x);
+  beginBatchArrays(verts);
   glEnableClientState(GL_COLOR_ARRAY);
   glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(TextVertex), &verts[0].color);
-  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-  glTexCoordPointer(2, GL_FLOAT, sizeof(TextVertex), &verts[0].u);
   glDrawElements(GL_TRIANGLES, GLsizei(verts.size() / 4 * 6), GL_UNSIGNED_SHORT, quadIndices());
   glPopClientAttrib();
 
@@ -141,6 +180,32 @@ void drawBatch() {
   verts.clear();
 }
 
+void drawBatch() {
+  if (gBatch.verts.empty()) return;
+  if (gBatch.kind == BatchKind::FrameQuad)
+    drawFrameQuadBatch();
+  else
+    drawBitmapBatch();
+}
+
+bool sameBlend(const QglQuadBlend& a, const QglQuadBlend& b) {
+  if (a.enabled != b.enabled || std::memcmp(a.colour, b.colour, sizeof a.colour) != 0) return false;
+  return !a.enabled || (a.srcFactor == b.srcFactor && a.dstFactor == b.dstFactor);
+}
+
+// Draws what waits unless the next quad can join it (waiting quads of a table
+// that is gone are dropped).
+void makeRoomFor(BatchKind kind, U32 texture, bool joins) {
+  if (gBatch.verts.empty()) return;
+  if (!hooksInPlace()) {
+    removeHooks();
+    gBatch.verts.clear();
+  } else if (gBatch.kind != kind || gBatch.texture != texture || !joins ||
+             gBatch.verts.size() >= kMaxBatchQuads * 4) {
+    qglFlushBitmaps();
+  }
+}
+
 void flushFromHook() {
   removeHooks();
   drawBatch();
@@ -153,16 +218,10 @@ namespace dgl {
 void queueBitmapQuad(U32 texture, bool silhouette, const F32 x[4], const F32 y[4], const F32 u[4],
                      const F32 v[4]) {
   const ColorI& color = gModulationColor;
-  if (!gBatch.verts.empty()) {
-    if (!hooksInPlace()) {
-      removeHooks();
-      gBatch.verts.clear();
-    } else if (gBatch.texture != texture || gBatch.silhouette != silhouette ||
-               (silhouette && gBatch.envColor != color) || gBatch.verts.size() >= kMaxBatchQuads * 4) {
-      qglFlushBitmaps();
-    }
-  }
+  makeRoomFor(BatchKind::Bitmap, texture,
+              gBatch.silhouette == silhouette && (!silhouette || gBatch.envColor == color));
   if (gBatch.verts.empty()) {
+    gBatch.kind = BatchKind::Bitmap;
     gBatch.texture = texture;
     gBatch.silhouette = silhouette;
     gBatch.envColor = color;
@@ -180,6 +239,29 @@ void queueBitmapQuad(U32 texture, bool silhouette, const F32 x[4], const F32 y[4
 }
 
 }  // namespace dgl
+
+void qglQueueFrameQuad(U32 texture, const QglQuadBlend& blend, const Point2F corners[4], F32 s0, F32 t0, F32 s1,
+                       F32 t1) {
+  makeRoomFor(BatchKind::FrameQuad, texture, sameBlend(gBatch.blend, blend));
+  if (gBatch.verts.empty()) {
+    gBatch.kind = BatchKind::FrameQuad;
+    gBatch.texture = texture;
+    gBatch.blend = blend;
+    installHooks();
+  }
+  const F32 u[4] = {s0, s1, s1, s0};
+  const F32 v[4] = {t0, t0, t1, t1};
+  for (int i = 0; i < 4; ++i) {
+    TextVertex vert;
+    vert.x = corners[i].x;
+    vert.y = corners[i].y;
+    vert.u = u[i];
+    vert.v = v[i];
+    gBatch.verts.push_back(vert);
+  }
+}
+
+bool qglQuadsWaiting() { return !gBatch.verts.empty() && hooksInPlace(); }
 
 void qglFlushBitmaps() {
   if (gBatch.verts.empty()) return;
