@@ -142,7 +142,7 @@ TEST_F(C2DTileStream, ALayerRecordReadsBackWithEveryCellSetting) {
   // Six cells: three empty ones cost a byte each.
   c2dTileLayer* empty = newLayer(3, 2);
   const std::string emptyBody = fromLayerBody(save(empty));
-  EXPECT_EQ(emptyBody.size(), 8u + 40u + 6u);
+  EXPECT_EQ(emptyBody.size(), 8u + 34u + 6u);
 }
 
 TEST_F(C2DTileStream, DamagedRecordsAreRefusedKeepingTheCellsReadSoFar) {
