@@ -118,10 +118,9 @@ TEST_F(C2DTilePick, RandomLayersPickTheCellDrawnUnderThePoint) {
     };
     layer->setPanPosition(pan(sx, cx), pan(sy, cy));
     layer->setRotation(round % 2 ? 360.0f * unit(rng) - 180.0f : 0.0f);
-    const Point2F centre = layer->getPhysics().getPosition();
-    const F32 reach = layer->getPhysics().getSize().len();
     for (int k = 0; k < 60; ++k) {
-      const Point2F p(centre.x + reach * (unit(rng) * 2 - 1), centre.y + reach * (unit(rng) * 2 - 1));
+      // Over the area and a fifth of it around.
+      const Point2F p = layer->getWorldPoint(Point2F(2.8f * unit(rng) - 1.4f, 2.8f * unit(rng) - 1.4f));
       const PickOracle want = oracleOf(*layer, p);
       if (want.nearBorder) continue;
       Point2I got(-1, -1);
