@@ -214,9 +214,9 @@ bool runCase(c2dTileMap* map, U32 size, U32 pairs, bool weighted, U32 seed) {
     std::printf("  %s neighbours: %u of %u pairs connected, same pairs on both sides\n", diagonal ? "eight" : "four",
                 foundCount, pairs);
     std::printf("    Boost astar_search      %9.1f searches/s\n", n / boostTime);
-    std::printf("    ours, whole calculate   %9.1f searches/s  (Boost / ours time %.2f)\n", n / oursTime,
+    std::printf("    ours, whole calculate   %9.1f searches/s  (ours / Boost time %.2f)\n", n / oursTime,
                 oursTime / boostTime);
-    std::printf("    ours, search only       %9.1f searches/s  (Boost / ours time %.2f)\n", n / (oursTime - resetTime),
+    std::printf("    ours, search only       %9.1f searches/s  (ours / Boost time %.2f)\n", n / (oursTime - resetTime),
                 (oursTime - resetTime) / boostTime);
     std::printf("    resetCells alone        %9.1f resets/s\n", n / resetTime);
     std::printf("    route cost over Boost's optimum: mean %.2f%%, max %.2f%%, above it in %u of %u (%.1f%%)\n",

@@ -499,7 +499,8 @@ TEST_F(PathAStar, APathWithoutAGridFailsSilently) {
 TEST_F(PathAStar, AZeroLengthStepGivesFractionZero) {
   c2dTileLayer* layer = makeLayer({"....."}, 0.02f, 0.02f, Point2F(1e6f, 1e6f));
   pathGrid2d* grid = makeGrid(layer);
-  const S32 id = grid->createPath(Point2F(1e6f, 1e6f), layer->getWorldCorners()[0], false, false);
+  const Point2F corner = layer->getPhysics().getPosition() - layer->getPhysics().getHalfSize();
+  const S32 id = grid->createPath(Point2F(1e6f, 1e6f), corner, false, false);
   pathAStar2d* path = pathOf(id);
   ASSERT_NE(path, nullptr);
   ASSERT_EQ(path->getNode(0).length, 0.0f);
