@@ -55,15 +55,21 @@ function layer(%x, %y, %cx, %cy, %size) {
   return %l;
 }
 // Under $timeAdvance scheduled time runs as fast as frames: a hold for a
-// grab waits 1.5 s of real time before it calls %then.
+// grab counts real time. It lets the window draw the held scene for 0.5 s,
+// says %marker, and calls %then 2 s later.
 function hold(%marker, %then) {
-  echo(%marker);
   $holdStart = getRealTime();
+  $holdMarker = %marker;
   $holdThen = %then;
   schedule(16, 0, "holdCheck");
 }
 function holdCheck() {
-  if (getRealTime() - $holdStart < 1500) schedule(16, 0, "holdCheck");
+  %held = getRealTime() - $holdStart;
+  if ($holdMarker !$= "" && %held >= 500) {
+    echo($holdMarker);
+    $holdMarker = "";
+  }
+  if (%held < 2500) schedule(16, 0, "holdCheck");
   else if ($holdThen !$= "") call($holdThen);
 }
 // Each cell of row %y shows frame (column mod 4): red, green, blue, yellow.
