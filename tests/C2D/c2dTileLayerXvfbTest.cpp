@@ -55,15 +55,21 @@ function layer(%x, %y, %cx, %cy, %size) {
   return %l;
 }
 // Under $timeAdvance scheduled time runs as fast as frames: a hold for a
-// grab waits 1.5 s of real time before it calls %then.
+// grab counts real time. It lets the window draw the held scene for 0.5 s,
+// says %marker, and calls %then 2 s later.
 function hold(%marker, %then) {
-  echo(%marker);
   $holdStart = getRealTime();
+  $holdMarker = %marker;
   $holdThen = %then;
   schedule(16, 0, "holdCheck");
 }
 function holdCheck() {
-  if (getRealTime() - $holdStart < 1500) schedule(16, 0, "holdCheck");
+  %held = getRealTime() - $holdStart;
+  if ($holdMarker !$= "" && %held >= 500) {
+    echo($holdMarker);
+    $holdMarker = "";
+  }
+  if (%held < 2500) schedule(16, 0, "holdCheck");
   else if ($holdThen !$= "") call($holdThen);
 }
 // Each cell of row %y shows frame (column mod 4): red, green, blue, yellow.
@@ -172,6 +178,34 @@ TEST(C2DTileLayerProgram, PansSplitWrapAndClipAtTheLayersEdges) {
   expectColours(p, {{56, 216, kBlack}, {120, 248, kBlack}});
   // A pan beyond the integer range on an axis that does not wrap shows nothing.
   expectColours(p, {{44, 336, kBlack}, {100, 336, kBlack}, {160, 336, kBlack}});
+}
+
+// Sizes and pans from scripts that no grid can be drawn with (1e39 is
+// infinite as a float): nothing shows,
+// nothing is said, and a sound layer drawn after them is whole. Cells far
+// below a pixel on a wrapping layer are not walked one by one either.
+TEST(C2DTileLayerProgram, UnusableSizesAndPansDrawNothingSilently) {
+  CANVAS_NEEDS_DISPLAY();
+  TileRun run(R"(
+for (%i = 0; %i < 5; %i++) {
+  %size = getWord("0 -32 1e39 -1e39 1e-30", %i);
+  %l = layer(40 + 40 * %i, 40, 1, 1, 32); %l.setStaticTile(0, 0, CellsMap, 0); %l.setTileSize(%size);
+  %l.setWrap(true, true); %l.setGridActive(true);
+  %t = layer(40 + 40 * %i, 100, 1, 1, 32); %t.setStaticTile(0, 0, CellsMap, 0); %t.setTileSize(%size);
+  %t.setWrap(true, true); %t.Rotation = 20;
+}
+%p = layer(40, 160, 1, 1, 32); %p.setStaticTile(0, 0, CellsMap, 0); %p.setPanPosition(1e39, 0);
+%q = layer(80, 160, 1, 1, 32); %q.setStaticTile(0, 0, CellsMap, 0); %q.setPanPosition(0, -1e39);
+%q.setWrap(true, true);
+%sound = layer(40, 220, 1, 1, 32); %sound.setStaticTile(0, 0, CellsMap, 1); %sound.setLayer(0);
+echo("sizes: ", %l.getTileSizeX(), " ", %t.getTileSizeX());
+)");
+  Picture p;
+  ASSERT_TRUE(run.grab(p)) << run.output();
+  EXPECT_EQ(run.output().find("c2dTileLayer"), std::string::npos) << run.output();
+  for (int i = 0; i < 5; ++i)
+    for (int y : {56, 116}) expectColours(p, {{56 + 40 * i, y, kBlack}, {44 + 40 * i, y - 12, kBlack}});
+  expectColours(p, {{56, 176, kBlack}, {96, 176, kBlack}, {56, 236, kGreen}});
 }
 
 TEST(C2DTileLayerProgram, FlipsTurnThePictureAndAlmostNoRotationStaysAxisAligned) {
