@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -184,12 +183,10 @@ struct PileCase {
   int ticks;
 };
 
-// Returns the largest distance by which a body's centre passed an inner face
-// (0 when every centre stayed inside) and the largest penetration of a body's
-// shape into a wall.
+// The largest distance by which a body's centre passed an inner face (0 when
+// every centre stayed inside), and the first tick it happened.
 struct PileResult {
   F32 centreBeyond = 0.0f;
-  F32 shapeInto = 0.0f;
   int tick = -1;
 };
 
@@ -245,19 +242,10 @@ PileResult runPile(TickedScene* scene, const PileCase& c, const std::function<c2
       const c2dPhysics& body = bodies[i]->getPhysics();
       const Point2F p = body.getPosition();
       const F32 beyond = std::max(std::fabs(p.x), std::fabs(p.y)) - c.halfBox;
-      // The shape's reach from its centre towards each wall: the circle's
-      // radius, or the turned square's half extent.
-      F32 reach = 0.5f;
-      if (i % 2) {
-        const F32 a = body.getRotation() * F32(M_PI) / 180.0f;
-        reach = 0.5f * (std::fabs(std::cos(a)) + std::fabs(std::sin(a)));
-      }
-      const F32 into = beyond + reach;
-      if (!(beyond < worst.centreBeyond) && beyond > 0.0f) {
+      if (beyond > worst.centreBeyond) {
         worst.centreBeyond = beyond;
-        worst.tick = tick;
+        if (worst.tick < 0) worst.tick = tick;
       }
-      if (into > worst.shapeInto) worst.shapeInto = into;
     }
   }
   return worst;
@@ -276,8 +264,6 @@ TEST_F(C2DCollisionPipeline, APileNeverPressesABodyIntoItsWalls) {
     const PileResult r = runPile(scene, c, [this] { return own<c2dSceneObject>(); });
     EXPECT_LE(r.centreBeyond, 0.0f) << "box " << 2.0f * c.halfBox << " bodies " << c.bodies << " seed " << c.seed
                                     << " tick " << r.tick;
-    std::printf("box %g bodies %d: centre beyond %g shape into %g\n", 2.0f * c.halfBox, c.bodies, r.centreBeyond,
-                r.shapeInto);
     scene->deleteObject();
   }
 }
