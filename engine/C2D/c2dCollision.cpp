@@ -566,3 +566,17 @@ bool c2dPhysics::calculateCollision(F32 dt, c2dCollisionStatus& st) {
   }
   return false;
 }
+
+bool c2dPhysics::sweepBetween(const Point2F& from, const Point2F& to, F32 dt, c2dCollisionStatus& status) {
+  const Point2F position = mPosition, velocity = mLinearVelocity;
+  const bool active = mLinearVelocityActive;
+  mPosition = from;
+  mLinearVelocity = (to - from) / dt;
+  mLinearVelocityActive = mLinearVelocity.len() > kTol;
+  status.srcPhysics = this;
+  const bool hit = calculateCollision(dt, status);
+  mPosition = position;
+  mLinearVelocity = velocity;
+  mLinearVelocityActive = active;
+  return hit;
+}

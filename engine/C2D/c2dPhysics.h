@@ -135,6 +135,10 @@ class c2dPhysics {
   // Whether the record's source meets its destination within dt; fills the
   // record. The tests share process-wide scratch lists: not re-entrant.
   static bool calculateCollision(F32 dt, c2dCollisionStatus& status);
+  // The record's source (this body) tested as if it moved in a straight line
+  // from `from` to `to` over dt, at its present rotation; its own position and
+  // velocity are left as they were. dt must be above 0.
+  bool sweepBetween(const Point2F& from, const Point2F& to, F32 dt, c2dCollisionStatus& status);
 
   // ---- response (c2dCollisionResponse.cpp) -----------------------------------------
   static void resolveCollision(c2dCollisionStatus& status);

@@ -377,6 +377,9 @@ class c2dSceneObject : public BehaviorComponent {
   // Field hooks are friends of the object they set.
   // The move of an object that sends collisions.
   void moveWithCollisions(F32 elapsed, c2dDebugStats& stats);
+  // Takes back the part of this tick's move (from `from` to here) that ends
+  // inside an immovable body the object was clear of at the start.
+  void keepOutOfFixedBodies(const Point2F& from, F32 elapsed);
   // Collects the swept candidates into mCandidates; false when there are none.
   bool gatherCandidates(F32 time);
   // Tests every candidate body, appending contacts to mCollisionList.

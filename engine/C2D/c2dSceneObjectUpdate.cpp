@@ -15,6 +15,8 @@
 
 namespace {
 constexpr F32 kTol = c2dPhysics::Tolerance;
+// Bodies are left this far apart after an impact.
+constexpr F32 kSeparation = 0.001f;
 }  // namespace
 
 void c2dSceneObject::preIntegrate(F32, F32, c2dDebugStats&) {
@@ -97,11 +99,15 @@ void c2dSceneObject::moveWithCollisions(F32 elapsed, c2dDebugStats& stats) {
   F32 t = elapsed;
   U32 i = 0;
   bool finalStep = false;
+  // Separating from an overlap moves the object without a sweep.
+  const Point2F start = mPhysics.getPosition();
+  bool separated = false;
   for (;;) {
     updateSpatialConfig(false);
     c2dCollisionStatus record;
     const bool found = checkCollisions(mPhysics.getPositionTargetTime(t), record, stats);
     if (!self) return;
+    if (found && record.overlapped) separated = true;
     if (!found || !record.handled || mPhysics.isStatic() || !mUsesPhysics) {
       // An object that does not send physics has just resolved every contact of
       // this tick from here: a second search would report each one twice.
@@ -125,12 +131,81 @@ void c2dSceneObject::moveWithCollisions(F32 elapsed, c2dDebugStats& stats) {
   if (finalStep) {
     const F32 target = mPhysics.getPositionTargetTime(t);
     c2dCollisionStatus record;
-    checkCollisions(target, record, stats);
+    if (checkCollisions(target, record, stats) && record.overlapped) separated = true;
     if (!self) return;
     mPhysics.updateSpatial(target, false);
     t = 0.0f;
   }
   mPhysics.updateSpatial(t, true);
+  if (separated) keepOutOfFixedBodies(start, elapsed);
+}
+
+void c2dSceneObject::keepOutOfFixedBodies(const Point2F& from, F32 elapsed) {
+  const Point2F to = mPhysics.getPosition();
+  if (!(elapsed > 0.0f) || to == from || mIsTrigger || !respondsPhysically(true)) return;
+  if (!mSceneGraph || !mSceneGraph->getContainerReady()) return;
+  if (mPhysics.getCollisionDetection() == c2dPhysics::CUSTOM_DETECTION) return;
+  // Everything the object's bounds passed over between the two positions
+  // (the bounds brought up to the end position first).
+  updateSpatialConfig(false);
+  RectF area = getContainerBounds();
+  const Point2F back = from - to;
+  if (back.x < 0.0f) area.point.x += back.x;
+  area.extent.x += std::fabs(back.x);
+  if (back.y < 0.0f) area.point.y += back.y;
+  area.extent.y += std::fabs(back.y);
+  mCandidates.clear();
+  mSceneGraph->getContainer().findInRect(
+      area, getCollisionLayers(), getCollisionGroups(), true, false,
+      [](c2dSceneObject* candidate, void* user) {
+        static_cast<Vector<c2dSceneObject*>*>(user)->push_back(candidate);
+      },
+      &mCandidates, this);
+
+  // An immovable body the object was clear of at the start may be neither
+  // under its end nor between its two positions (the body is convex, and so
+  // is the distance between two convex shapes along a straight move: backing
+  // up to the first touch leaves the object outside every such body).
+  F32 first = elapsed;
+  bool wrong = false;
+  auto test = [&](const Point2F& a, const Point2F& b, c2dSceneObject* candidate, c2dPhysics* body,
+                  c2dCollisionStatus& record) {
+    record = c2dCollisionStatus();
+    record.srcObject = this;
+    record.dstObject = candidate;
+    record.dstPhysics = body;
+    return mPhysics.sweepBetween(a, b, elapsed, record);
+  };
+  for (c2dSceneObject* candidate : mCandidates) {
+    if (candidate->mCollisionSuppress || !candidate->mCollisionActiveReceive) continue;
+    for (c2dPhysics* body : candidate->getCollisionAreaList(area)) {
+      if (!body->getImmovable() || body->getCollisionDetection() == c2dPhysics::CUSTOM_DETECTION) continue;
+      c2dCollisionStatus forward, end, backward;
+      const bool hit = test(from, to, candidate, body, forward);
+      const bool inside = test(to, to, candidate, body, end) && end.overlapped;
+      if (hit && forward.overlapped) {
+        // In it at the start already: the ordinary separation takes it out,
+        // but this move may not take it deeper (overlap times are depths,
+        // negative for polygons).
+        if (inside && std::fabs(end.collisionTime) > std::fabs(forward.collisionTime) + kSeparation) {
+          wrong = true;
+          first = 0.0f;
+        }
+        continue;
+      }
+      const bool crossed = !inside && hit && test(to, from, candidate, body, backward) && !backward.overlapped;
+      if (!inside && !crossed) continue;
+      wrong = true;
+      first = std::min(first, hit ? std::max(forward.collisionTime, 0.0f) : 0.0f);
+    }
+  }
+  mCandidates.clear();
+  if (!wrong) return;
+  // Back to just before the first touch along the move, as an impact leaves it.
+  const Point2F step = (to - from) * (first / elapsed);
+  const F32 length = step.len();
+  const F32 kept = length > kSeparation ? (length - kSeparation) / length : 0.0f;
+  mPhysics.setPosition(from + step * kept);
 }
 
 bool c2dSceneObject::respondsPhysically(bool send) const {

@@ -98,7 +98,7 @@ bool hooksInPlace() { return ::glEnable == HOOK_OF(glEnable); }
 
 // The caller's arrays are kept and put back by the draw; arrays it left
 // enabled that the draw does not feed would be read past their end, so they
-// go off. The texture coordinate array is the first unit's.
+// go off. The texture coordinate array fed after is the first unit's.
 void beginBatchArrays(const std::vector<TextVertex>& verts) {
   glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
   glDisableClientState(GL_NORMAL_ARRAY);
@@ -112,6 +112,9 @@ void beginBatchArrays(const std::vector<TextVertex>& verts) {
   }
   glEnableClientState(GL_VERTEX_ARRAY);
   glVertexPointer(2, GL_FLOAT, sizeof(TextVertex), &verts[0].x);
+}
+
+void feedTexCoords(const std::vector<TextVertex>& verts) {
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
   glTexCoordPointer(2, GL_FLOAT, sizeof(TextVertex), &verts[0].u);
 }
@@ -134,6 +137,7 @@ void drawFrameQuadBatch() {
   glColor4fv(blend.colour);
   beginBatchArrays(verts);
   glDisableClientState(GL_COLOR_ARRAY);
+  feedTexCoords(verts);
   glDrawArrays(GL_QUADS, 0, GLsizei(verts.size()));
   glPopClientAttrib();
   // The current texture coordinate as the last immediate quad left it.
@@ -163,6 +167,7 @@ void drawBitmapBatch() {
   beginBatchArrays(verts);
   glEnableClientState(GL_COLOR_ARRAY);
   glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(TextVertex), &verts[0].color);
+  feedTexCoords(verts);
   glDrawElements(GL_TRIANGLES, GLsizei(verts.size() / 4 * 6), GL_UNSIGNED_SHORT, quadIndices());
   glPopClientAttrib();
 

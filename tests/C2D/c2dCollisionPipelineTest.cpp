@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "C2D/c2dSceneGraph.h"
@@ -169,6 +171,101 @@ TEST_F(C2DCollisionPipeline, AnOffLimitIsStoredButNotEnforced) {
   for (int i = 0; i < 4; ++i) scene->processTick();
   EXPECT_NEAR(o->getPhysics().getPosition().x, 12.4f, 1e-3f);
   EXPECT_NEAR(o->getPhysics().getLinearVelocity().x, 100.0f, 1e-4f);
+}
+
+// Bodies piled in a closed box of immovable walls: however hard the pile
+// presses, no body's centre may end up in or beyond a wall. Walls overlap at
+// the corners, as a box built from four rectangles does.
+struct PileCase {
+  F32 halfBox;
+  int bodies;
+  U32 seed;
+  int ticks;
+};
+
+// The largest distance by which a body's centre passed an inner face (0 when
+// every centre stayed inside), and the first tick it happened.
+struct PileResult {
+  F32 centreBeyond = 0.0f;
+  int tick = -1;
+};
+
+PileResult runPile(TickedScene* scene, const PileCase& c, const std::function<c2dSceneObject*()>& make) {
+  constexpr F32 kThick = 2.0f;
+  const F32 span = 2.0f * (c.halfBox + kThick);
+  auto wall = [&](F32 x, F32 y, F32 w, F32 h) {
+    c2dSceneObject* o = make();
+    o->setPosition({x, y});
+    o->setSize({w, h});
+    o->getPhysics().setCollisionDetection(c2dPhysics::POLYGON_DETECTION);
+    o->getPhysics().setImmovable(true);
+    o->setCollisionActive(false, true);
+    scene->addToScene(o, false);
+  };
+  wall(-c.halfBox - kThick * 0.5f, 0.0f, kThick, span);
+  wall(c.halfBox + kThick * 0.5f, 0.0f, kThick, span);
+  wall(0.0f, -c.halfBox - kThick * 0.5f, span, kThick);
+  wall(0.0f, c.halfBox + kThick * 0.5f, span, kThick);
+  scene->setConstantForce({0.0f, 10.0f}, true);
+
+  U32 seed = c.seed;
+  auto rnd = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return F32(seed >> 8) / F32(1u << 24) * 2.0f - 1.0f;
+  };
+  const int columns = int(std::ceil(std::sqrt(F32(c.bodies))));
+  const F32 spacing = std::min(2.5f, (2.0f * c.halfBox - 4.0f) / F32(columns));
+  std::vector<c2dSceneObject*> bodies;
+  for (int i = 0; i < c.bodies; ++i) {
+    c2dSceneObject* o = make();
+    o->setPosition({-c.halfBox + 2.0f + spacing * (F32(i % columns) + 0.5f),
+                    -c.halfBox + 2.0f + spacing * (F32(i / columns) + 0.5f)});
+    o->setSize({1.0f, 1.0f});
+    c2dPhysics& body = o->getPhysics();
+    body.setCollisionCircleSuperscribed(false);
+    body.setCollisionDetection(i % 2 ? c2dPhysics::POLYGON_DETECTION : c2dPhysics::CIRCLE_DETECTION);
+    body.setCollisionResponse(c2dPhysics::RIGID_RESPONSE);
+    body.setDensity(1.0f);
+    body.setFriction(0.3f);
+    body.setRestitution(0.5f);
+    o->setUsesPhysics(true);
+    o->setCollisionActive(true, true);
+    o->setLinearVelocity({10.0f * rnd(), 10.0f * rnd()});
+    scene->addToScene(o, false);
+    bodies.push_back(o);
+  }
+
+  PileResult worst;
+  for (int tick = 0; tick < c.ticks; ++tick) {
+    scene->processTick();
+    for (size_t i = 0; i < bodies.size(); ++i) {
+      const c2dPhysics& body = bodies[i]->getPhysics();
+      const Point2F p = body.getPosition();
+      const F32 beyond = std::max(std::fabs(p.x), std::fabs(p.y)) - c.halfBox;
+      if (beyond > worst.centreBeyond) {
+        worst.centreBeyond = beyond;
+        if (worst.tick < 0) worst.tick = tick;
+      }
+    }
+  }
+  return worst;
+}
+
+TEST_F(C2DCollisionPipeline, APileNeverPressesABodyIntoItsWalls) {
+  const PileCase cases[] = {
+      {5.0f, 80, 12345u, 400},   // a full small box: the pile presses on the walls
+      {8.0f, 150, 12345u, 400},  // the box whose corners stopped a plainer mend
+      {5.0f, 80, 777u, 400},
+      {6.0f, 110, 4242u, 400},
+  };
+  for (const PileCase& c : cases) {
+    auto* scene = own<TickedScene>();
+    scene->initialise(2.0f, 32, false, false);
+    const PileResult r = runPile(scene, c, [this] { return own<c2dSceneObject>(); });
+    EXPECT_LE(r.centreBeyond, 0.0f) << "box " << 2.0f * c.halfBox << " bodies " << c.bodies << " seed " << c.seed
+                                    << " tick " << r.tick;
+    scene->deleteObject();
+  }
 }
 
 }  // namespace c2dCollisionPipelineTest

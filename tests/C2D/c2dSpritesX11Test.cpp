@@ -5,14 +5,19 @@
 // runs on its own server (tests/C2D/Tests.cmake); without a display they skip.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "C2D/c2dChunkedSprite.h"
+#include "C2D/c2dFrameQuad.h"
 #include "C2D/c2dImageMapDatablock.h"
+#include "C2D/c2dSceneGraph.h"
 #include "C2D/c2dScroller.h"
 #include "C2D/c2dStaticSprite.h"
 #include "console/console.h"
@@ -251,6 +256,75 @@ TEST_F(C2DSpritesX11, ChunkedSpriteForgetsADeletedImageAndKeepsItsRepeats) {
   corvex::test::GLRecorder gl;
   chunks->renderObject(RectF(0, 0, 64, 48), RectF(0, 0, 64, 48));
   EXPECT_TRUE(gl.calls().empty());
+}
+
+// Consecutive sprites on one texture with one blend state are drawn together:
+// the picture must be the one drawing each sprite as its own immediate quad
+// gives. Thirty turned, overlapping sprites on two image maps
+// in runs of different lengths, with blend colours, factors and blending off
+// changing between and within runs, each on its own layer so the order is
+// known.
+TEST_F(C2DSpritesX11, BatchedSpritesDrawAsSingleQuadsDo) {
+  Con::evaluate(
+      "datablock c2dImageMapDatablock(BatchCells) { imageName = \"cells\"; imageMode = CELL; cellWidth = 16;"
+      " cellHeight = 16; };"
+      "datablock c2dImageMapDatablock(BatchHalves) { imageName = \"halves32\"; imageMode = FULL; };"
+      "new c2dSceneGraph(BatchScene);");
+  auto* scene = find<c2dSceneGraph>("BatchScene");
+  ASSERT_TRUE(scene);
+  constexpr int kSprites = 30;
+  std::vector<c2dStaticSprite*> sprites;
+  for (int i = 0; i < kSprites; ++i) {
+    const bool cells = i % 7 < 4;
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "$batchSprite = new c2dStaticSprite() { scenegraph = BatchScene; Position = \"%d %d\"; Size = \"%d %d\";"
+                  " Rotation = %d.5; Layer = %d; };"
+                  "$batchSprite.setImageMap(%s, %d);",
+                  8 + (i * 13) % 48, 8 + (i * 7) % 32, 10 + i % 5 * 3, 8 + i % 3 * 4, (i * 37) % 360, 31 - i,
+                  cells ? "BatchCells" : "BatchHalves", cells ? i % 4 : 0);
+    Con::evaluate(text);
+    if (i % 5 == 1) Con::evaluate("$batchSprite.setBlendColour(1, 0.5, 0.25, 0.75);");
+    if (i % 6 == 2) Con::evaluate("$batchSprite.setBlending(false);");
+    if (i % 9 == 4) Con::evaluate("$batchSprite.setBlending(true, ONE, ONE);");
+    auto* sprite = dynamic_cast<c2dStaticSprite*>(Sim::findObject(Con::getVariable("$batchSprite")));
+    ASSERT_TRUE(sprite);
+    sprites.push_back(sprite);
+  }
+  std::vector<unsigned char> batched(640 * 480 * 4), single(640 * 480 * 4);
+  worldView();
+  scene->renderView(RectF(0, 0, 64, 48), 0xFFFFFFFF, 0xFFFFFFFF, nullptr);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, batched.data());
+
+  worldView();
+  for (c2dStaticSprite* sprite : sprites) {
+    const TextureArea& area = sprite->getImageMapDatablock()->getFrameTextureArea(sprite->getFrame());
+    glEnable(GL_TEXTURE_2D);
+    sprite->getImageMapDatablock()->bindFrameTexture(sprite->getFrame());
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    sprite->setBlendOptions();
+    c2dDrawFrameQuad(sprite->getWorldCorners(), area.x, area.y, area.x2, area.y2);
+    glDisable(GL_TEXTURE_2D);
+  }
+  glDisable(GL_BLEND);
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, single.data());
+
+  // The software renderer may round a pixel one step differently when many
+  // quads share a draw call (one quad a draw matches exactly), so a step of
+  // one is allowed on a few pixels; a lost, misplaced or wrongly blended
+  // quad changes thousands by far more.
+  size_t differ = 0, lit = 0;
+  int worst = 0;
+  for (size_t k = 0; k < batched.size(); k += 4) {
+    if (std::memcmp(&batched[k], &single[k], 4) != 0) ++differ;
+    for (int c = 0; c < 4; ++c) worst = std::max(worst, std::abs(int(batched[k + c]) - int(single[k + c])));
+    if (single[k] || single[k + 1] || single[k + 2]) ++lit;
+  }
+  EXPECT_LE(worst, 1);
+  EXPECT_LE(differ, 640u * 480u / 1000u);
+  EXPECT_GT(lit, 640u * 480u / 4u);  // the sprites cover much of the window
 }
 
 }  // namespace c2dSpritesX11Test
