@@ -424,8 +424,10 @@ void c2dSceneObject::copyTo(SimObject* object) {
     if (!guard || !source) return;
   }
   dest->updateSpatialConfig(true);
+  // The object's own polygon, not an override's meaning of it (a tile layer
+  // would spread it over the copy's cells).
   const Vector<Point2F>& poly = mPhysics.getLocalCollisionPolygon();
-  dest->setCollisionPolyCustom(poly.size(), poly.address());
+  dest->c2dSceneObject::setCollisionPolyCustom(poly.size(), poly.address());
   Con::executef(dest, 1, "onAdd");
   if (!guard || !source) return;
   if (mSceneGraph) {

@@ -199,7 +199,9 @@ struct c2dSceneObjectFields {
     Vector<Point2F> points;
     points.setSize(pairs);
     for (U32 i = 0; i < pairs; ++i) points[i] = c2dGetStringElementVector(d, i * 2);
-    of(o)->setCollisionPolyCustom(pairs, points.address());
+    // The field is the object's own polygon (as its getter shows), so a tile
+    // layer's copy or script-text load does not spread it over the cells.
+    of(o)->c2dSceneObject::setCollisionPolyCustom(pairs, points.address());
     return false;
   }
   static bool blendingEnabled(ConsoleObject* o, const char* d) {
