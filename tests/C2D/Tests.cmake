@@ -108,3 +108,5 @@ if(Python3_Interpreter_FOUND)
                    ${CMAKE_SOURCE_DIR}/tests/fixtures/tiles/testTileFirstDraws.txt)
   set_tests_properties(C2DTileMap.TestTileDrawsMatchAnIndependentGenerator PROPERTIES LABELS none TIMEOUT 30)
 endif()
+# Particle effects drawn on a real GL context: each case on its own Xvfb server.
+corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/C2D/c2dParticleEffectX11Test.cpp C2DParticleEffectX11 640x480 180)

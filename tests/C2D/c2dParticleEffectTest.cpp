@@ -156,9 +156,13 @@ TEST_F(C2DParticleEffect, LifeModes) {
     ticks(c.ticks - 30);
     const bool exists = Sim::findObject(id) != nullptr;
     EXPECT_EQ(exists, c.exists);
-    if (exists) EXPECT_EQ(fx->getIsEffectPlaying(), c.playing);
+    if (exists) {
+      EXPECT_EQ(fx->getIsEffectPlaying(), c.playing);
+    }
     EXPECT_EQ(stops(), c.stops);
-    if (exists && c.mode == c2dParticleEffect::CYCLE) EXPECT_LT(fx->getEffectAge(), 0.5f);
+    if (exists && c.mode == c2dParticleEffect::CYCLE) {
+      EXPECT_LT(fx->getEffectAge(), 0.5f);
+    }
     if (exists) fx->deleteObject();
   }
 }
@@ -431,10 +435,9 @@ TEST_F(C2DParticleEffect, CloneWithBehaviorsCopiesEmittersGraphsAndPlay) {
   EXPECT_EQ(clone->getEffectLifeMode(), S32(c2dParticleEffect::CYCLE));
   EXPECT_EQ(clone->getEffectLifeTime(), 2.0f);
   EXPECT_TRUE(clone->getEffectCollisionStatus());
-  EXPECT_EQ(clone->getSceneGraph(), nullptr);
-  EXPECT_FALSE(clone->getIsEffectPlaying()) << "in no scene it cannot play";
+  EXPECT_EQ(clone->getSceneGraph(), scene);
+  EXPECT_TRUE(clone->getIsEffectPlaying()) << "the source plays";
 
-  scene->addToScene(clone, false);
   effect->copyTo(clone);
   EXPECT_EQ(clone->getEmitterCount(), 2u) << "a copy replaces the emitters";
   EXPECT_TRUE(clone->getIsEffectPlaying());
