@@ -390,9 +390,11 @@ void c2dParticleEffect::integrateObject(F32 sceneTime, F32 elapsed, c2dDebugStat
 
   S32 live = 0;
   const bool mode7 = mMode7.mode7;
+  const bool checked = mCollisionTickValid && mSceneGraph && mCollisionTick == mSceneGraph->getTickCounter();
   for (const EmitterEntry& entry : mEmitters) {
     c2dParticleEmitter* emitter = entry.emitter;
     emitter->setMode7Tilt(mode7);
+    if (!checked) emitter->clearCollisionMarks();
     if (!emitter->getVisible()) continue;
     emitter->updateEmitter(sceneTime, elapsed, stats);
     live += emitter->getActiveParticleCount();
@@ -456,7 +458,10 @@ bool c2dParticleEffect::checkCollisions(F32 time, c2dCollisionStatus& status, c2
   bool collided = false;
   for (const EmitterEntry& entry : mEmitters) {
     c2dParticleEmitter* emitter = entry.emitter;
-    if (!emitter->getVisible() || !emitter->getEmitterCollisionStatus()) continue;
+    if (!emitter->getVisible() || !emitter->getEmitterCollisionStatus()) {
+      emitter->clearCollisionMarks();
+      continue;
+    }
     if (emitter->checkParticleCollisions(this, mTickElapsed, status, stats)) collided = true;
   }
   if (collided) raiseCallback("onParticleCollision");

@@ -174,6 +174,9 @@ class c2dParticleEmitter : public SimObject {
   // true when at least one hit something.
   bool checkParticleCollisions(c2dParticleEffect* effect, F32 elapsed, c2dCollisionStatus& status,
                                c2dDebugStats& stats);
+  // A mark is good for the tick of its check only: a tick without a check
+  // must not leave particles held where they hit.
+  void clearCollisionMarks();
   // Copies the configuration (not the name, state or particles).
   void copyTo(SimObject* object) override;
   // Follows the effect's Mode7 flag.
@@ -267,6 +270,7 @@ class c2dParticleEmitter : public SimObject {
   U32 mDstBlendFactor = 771;  // GL_ONE_MINUS_SRC_ALPHA
   bool mEmitterCollisionStatus = true;
   bool mMode7Tilt = false;
+  bool mCollisionMarks = false;
   S32 mLastSaveKey = 1;
   U32 mStreamId;
 };

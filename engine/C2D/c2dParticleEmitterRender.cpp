@@ -168,10 +168,17 @@ bool c2dParticleEmitter::checkParticleCollisions(c2dParticleEffect* effect, F32 
         break;
     }
     p->collided = true;
+    mCollisionMarks = true;
     p = next;
   }
   scene->clearPickLists();
   return result;
+}
+
+void c2dParticleEmitter::clearCollisionMarks() {
+  if (!mCollisionMarks) return;
+  for (c2dParticleNode* p = mLiveSentinel.next; p != &mLiveSentinel; p = p->next) p->collided = false;
+  mCollisionMarks = false;
 }
 
 void c2dParticleEmitter::copyTo(SimObject* object) {

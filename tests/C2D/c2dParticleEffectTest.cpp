@@ -528,6 +528,21 @@ TEST_F(C2DParticleWall, AttachedParticlesCollideInWorldSpace) {
   EXPECT_EQ(p->velocity.x, 0.0f);
 }
 
+TEST_F(C2DParticleWall, ATickWithoutACheckLetsAHeldParticleMove) {
+  effect->getPhysics().setCollisionResponse(c2dPhysics::STICKY_RESPONSE);
+  c2dParticleNode* p = particle(Point2F(0, 0), Point2F(0, 400));
+  c2dCollisionStatus status;
+  c2dDebugStats stats;
+  ASSERT_TRUE(emitter->checkParticleCollisions(effect, 0.1f, status, stats));
+  ASSERT_TRUE(p->collided);
+  p->velocity.set(30, 0);
+  effect->setCollisionActive(false, false);
+  ASSERT_TRUE(effect->playEffect(false));
+  ticks(1);
+  EXPECT_FALSE(p->collided);
+  EXPECT_GT(p->position.x, 0.0f) << "no longer held where it hit";
+}
+
 TEST_F(C2DParticleWall, OneCallbackPerTickAndItMayDeleteTheEffect) {
   effect->getPhysics().setCollisionResponse(c2dPhysics::BOUNCE_RESPONSE);
   emitter->selectGraph("quantity_base");
