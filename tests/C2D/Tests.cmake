@@ -121,3 +121,5 @@ if(XVFB AND Python3_Interpreter_FOUND)
 endif()
 # Tile layers drawn by the real skidlark: each case on its own Xvfb server.
 corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/C2D/c2dTileLayerXvfbTest.cpp C2DTileLayerProgram 1024x768 180)
+# Particle effects drawn on a real GL context: each case on its own Xvfb server.
+corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/C2D/c2dParticleEffectX11Test.cpp C2DParticleEffectX11 640x480 180)
