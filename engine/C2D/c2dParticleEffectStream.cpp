@@ -73,7 +73,7 @@ bool c2dParticleEffect::writeRecordV2(Stream& stream, U32 saveKey) {
   if (!stream.write(flag(mUseEffectCollisions))) return false;
   if (!stream.write(U32(mEmitters.size()))) return false;
   for (const EmitterEntry& entry : mEmitters)
-    if (!entry.emitter->saveStream(stream, saveKey, true)) return false;
+    if (!entry.emitter->saveStream(stream, saveKey, 1)) return false;
   return stream.write(flag(mEffectPlaying)) && stream.write(mEffectAge) && stream.write(flag(mWaitingForParticles)) &&
          stream.write(flag(mKillEffect)) && stream.write(U32(mEffectMode)) && stream.write(mEffectTime);
 }

@@ -101,7 +101,7 @@ constexpr U32 kParticleBytes = 33 * 4 + 4;
 //-----------------------------------------------------------------------------
 // The record
 
-bool c2dParticleEmitter::saveStream(Stream& stream, U32 saveKey, bool /*flag*/) {
+bool c2dParticleEmitter::saveStream(Stream& stream, U32 saveKey, U32 /*referenceId*/) {
   if (S32(saveKey) == mLastSaveKey) return true;
   mLastSaveKey = S32(saveKey);
   return c2dWriteRecord(*this, kEmitterRecord, stream, saveKey);
@@ -309,7 +309,7 @@ bool c2dParticleEmitter::saveEmitter(const char* path) {
     Con::warnf("c2dParticleEmitter::saveEmitter() - Error Saving Emitter!");
     return false;
   }
-  if (!saveStream(file.stream(), c2dSceneGraph::raiseSaveKey(), true) || !file.commit()) {
+  if (!saveStream(file.stream(), c2dSceneGraph::raiseSaveKey(), 1) || !file.commit()) {
     Con::warnf("c2dParticleEmitter::saveEmitter() - Error Saving Emitter!");
     return false;
   }

@@ -8,7 +8,9 @@
 // X11 test and the real program's test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -114,8 +116,9 @@ TEST_F(C2DParticleFiles, AnOlderEmitterRecordLeavesWhatItLacks) {
   e->setEmitterCollisionStatus(false);
   Con::setBoolVariable("$pref::C2D::warnFileDeprecated", true);
   ASSERT_TRUE(e->loadEmitter(place("emitter-v1.emt").c_str()));
-  EXPECT_EQ(corvex::test::count(warnings(),
-                                "c2dParticleEmitter::loadStream() - Loading Deprecated Version 1! (Save as higher version!)"),
+  const auto all = warnings();
+  EXPECT_EQ(std::count(all.begin(), all.end(),
+                       "c2dParticleEmitter::loadStream() - Loading Deprecated Version 1! (Save as higher version!)"),
             1);
   EXPECT_FALSE(e->getBlending());
   EXPECT_EQ(e->getSrcBlendFactor(), 0u);
@@ -160,9 +163,9 @@ TEST_F(C2DParticleFiles, EffectFileWithoutAnimationsSavesByteForByte) {
 }
 
 TEST_F(C2DParticleFiles, EffectFileRestoresEmittersGraphsSelectionAndLifeMode) {
-  effect->setUseEffectCollisions(true);
+  effect->setEffectCollisionStatus(true);
   ASSERT_TRUE(effect->loadEffect(place("effect-v1.eff").c_str()));
-  EXPECT_TRUE(effect->getUseEffectCollisions()) << "a version-1 record has no collision flag";
+  EXPECT_TRUE(effect->getEffectCollisionStatus()) << "a version-1 record has no collision flag";
   ASSERT_EQ(effect->getEmitterCount(), 2u);
   EXPECT_STREQ(effect->getEmitter(0)->getEmitterName(), "Emitter_1");
   EXPECT_STREQ(effect->getEmitter(1)->getEmitterName(), "Emitter_1") << "an empty name takes its index";
@@ -172,11 +175,11 @@ TEST_F(C2DParticleFiles, EffectFileRestoresEmittersGraphsSelectionAndLifeMode) {
   EXPECT_EQ(effect->findGraph("quantity_scale")->getDataKeyCount(), 2u);
   EXPECT_FLOAT_EQ(effect->findGraph("quantity_scale")->getDataKeyValue(1), 3.0f);
   EXPECT_FLOAT_EQ(effect->findGraph("quantity_scale")->getTimeRepeat(), 1.0f);
-  EXPECT_EQ(effect->getEffectMode(), S32(c2dParticleEffect::STOP));
-  EXPECT_FLOAT_EQ(effect->getEffectTime(), 2.5f);
+  EXPECT_EQ(effect->getEffectLifeMode(), S32(c2dParticleEffect::STOP));
+  EXPECT_FLOAT_EQ(effect->getEffectLifeTime(), 2.5f);
   EXPECT_FALSE(effect->getEffectPlaying());
-  EXPECT_EQ(effect->getLayer(), 5u);
-  EXPECT_FLOAT_EQ(effect->getPosition().x, 40.0f);
+  EXPECT_EQ(effect->getLayer(), 5);
+  EXPECT_FLOAT_EQ(effect->getPhysics().getPosition().x, 40.0f);
   EXPECT_STREQ(effect->getEffectFile(), StringTable->insert(path("effect-v1.eff").c_str()));
 }
 
@@ -284,7 +287,7 @@ TEST_F(C2DParticleFiles, AFailedLoadKeepsWhatItRead) {
   ASSERT_FALSE(effect->loadEffect(place("cut.eff", bytes.substr(0, second + 200)).c_str()));
   ASSERT_EQ(effect->getEmitterCount(), 2u);
   EXPECT_EQ(effect->getEmitter(0)->getActiveParticleCount(), 3);
-  EXPECT_FLOAT_EQ(effect->getPosition().x, 40.0f) << "the scene object's record was read";
+  EXPECT_FLOAT_EQ(effect->getPhysics().getPosition().x, 40.0f) << "the scene object's record was read";
 
   // A file that cannot be opened changes nothing.
   capture.clear();
@@ -311,8 +314,8 @@ TEST_F(C2DParticleFiles, FileOperationsRefuseWithoutAScene) {
                             "c2dParticleEffect::saveEffect() - Cannot Save-Effect; not in a scene!",
                             "c2dParticleEmitter::loadEmitter() - The emitter is not part of a Scene!",
                             "c2dParticleEmitter::saveEmitter() - The emitter is not part of a Scene!"}));
-  EXPECT_FALSE(corvex::test::fileExists(path("loose.eff")));
-  EXPECT_FALSE(corvex::test::fileExists(path("orphan.emt")));
+  EXPECT_FALSE(std::filesystem::exists(path("loose.eff")));
+  EXPECT_FALSE(std::filesystem::exists(path("orphan.emt")));
 
   // An effect in no scene graph still saves its emitters: save keys are process-wide.
   c2dParticleEmitter* e = loose->addEmitter(nullptr);
