@@ -6,13 +6,17 @@
 #include "C2D/c2dAnimationController.h"
 #include "C2D/c2dGraphField.h"
 #include "C2D/c2dImageMapRef.h"
+#include "C2D/c2dStreamRecord.h"
 #include "console/simObject.h"
 #include "core/color.h"
 #include "math/mPoint.h"
+#include "math/mRect.h"
 
 class c2dParticleEffect;
 class c2dImageMapDatablock;
 struct c2dDebugStats;
+struct c2dCollisionStatus;
+class c2dSceneGraph;
 
 // One particle: a record of a node block, either on the free list or on the
 // emitter's live list.
@@ -162,6 +166,34 @@ class c2dParticleEmitter : public SimObject {
   U32 getNodeBlockSize() const { return mNodeBlockSize; }
   // Render positions and vertices between ticks (fraction of the tick still to come).
   void interpolateParticles(F32 fraction);
+
+  // ---- drawing, collisions and copying ----------------------------------------------------
+  // Draws the live particles; the view arguments are not used.
+  void renderEmitter(const RectF& viewArea, const RectF& clipRect);
+  // Casts each live particle's move of this tick into the effect's scene;
+  // true when at least one hit something.
+  bool checkParticleCollisions(c2dParticleEffect* effect, F32 elapsed, c2dCollisionStatus& status,
+                               c2dDebugStats& stats);
+  // Copies the configuration (not the name, state or particles).
+  void copyTo(SimObject* object) override;
+  // Follows the effect's Mode7 flag.
+  void setMode7Tilt(bool on) { mMode7Tilt = on; }
+
+  // ---- files and records -------------------------------------------------------------------
+  // Only while the emitter belongs to an effect.
+  bool loadEmitter(const char* path);
+  bool saveEmitter(const char* path);
+  virtual bool saveStream(Stream& stream, U32 saveKey, U32 referenceId);
+  virtual bool loadStream(Stream& stream, c2dSceneGraph* sceneGraph, c2dLoadedObjects& loadedObjects, bool copy);
+  bool readRecordV1(Stream& stream, const c2dRecordLoad& load);
+  bool readRecordV2(Stream& stream, const c2dRecordLoad& load);
+  bool readRecordV3(Stream& stream, const c2dRecordLoad& load);
+  bool writeRecordV3(Stream& stream, U32 saveKey);
+  // Moves the emitter to another effect (or none) keeping its settings; the
+  // effects' lists are their own business.
+  void setParentEffect(c2dParticleEffect* effect) { mParentEffect = effect; }
+  // Whether initialise has given the emitter its graphs.
+  bool getInitialised() const { return mGraphTable.size() > 0; }
 
   // Pool operations, used by emission and the collision check.
   c2dParticleNode* createParticle();

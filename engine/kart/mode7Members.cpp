@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "C2D/c2dAnimatedSprite.h"
+#include "C2D/c2dParticleEffect.h"
 #include "C2D/c2dSceneWindow.h"
 #include "C2D/c2dScroller.h"
 #include "C2D/c2dStaticSprite.h"
@@ -191,6 +192,19 @@ ConsoleMethod(c2dAnimatedSprite, mode7AddObject, bool, 2, 2, "(view, parent) Reg
     return false;
   }
   return Mode7Window::addAnimatedSprite(Platform::atoi(argv[2]), object);
+}
+
+// ---- particle effects ---------------------------------------------------------------------------
+
+ConsoleMethod(c2dParticleEffect, mode7AddObject, bool, 2, 2, "(view, parent) Registers the effect with a view.") {
+  c2dParticleEffect* parent = dynamic_cast<c2dParticleEffect*>(Sim::findObject(argv[3]));
+  object->getParticleParent() = parent;
+  object->getMode7().parent = parent;
+  if (!parent) {
+    Con::warnf("Failed to find particle parent:");
+    return false;
+  }
+  return Mode7Window::addParticle(Platform::atoi(argv[2]), object);
 }
 
 // ---- scene windows ----------------------------------------------------------------------------
