@@ -276,3 +276,8 @@ ConsoleMethod(c2dParticleEmitter, setEmitterCollisionStatus, void, 1, 1, "(statu
 ConsoleMethod(c2dParticleEmitter, getEffectCollisionStatus, bool, 0, 0, "()") {
   return object->getEmitterCollisionStatus();
 }
+
+// ---- files --------------------------------------------------------------------------------
+
+ConsoleMethod(c2dParticleEmitter, loadEmitter, bool, 1, 1, "(emitterFile)") { return object->loadEmitter(argv[2]); }
+ConsoleMethod(c2dParticleEmitter, saveEmitter, bool, 1, 1, "(emitterFile)") { return object->saveEmitter(argv[2]); }
