@@ -137,6 +137,12 @@ q("Runner.moveEffectTo(0.2, 0.3)");
 q("Runner.findParticlePeak(1, 0.25, 0)");
 q("Runner.getIsEffectPlaying()");
 q("Runner.findParticlePeak(-1, 0.25, 10)");
+q("Runner.findParticlePeak(1e39, 0.25, 10)");
+q("Runner.moveEffectTo(1e39, 0.25)");
+t("Runner.selectGraph(quantity_scale)");
+q("Runner.addDataKey(-1e39, 1)");
+q("Runner.setDataKeyValue(0, 1e39)");
+q("Runner.getDataKey(0)");
 
 echo("-- results whole");
 t("Runner.setEffectLifeMode(STOP, 1e30)");
