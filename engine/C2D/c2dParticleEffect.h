@@ -123,6 +123,8 @@ class c2dParticleEffect : public c2dSceneObject {
     c2dParticleEmitter* emitter;
   };
   void initialiseGraphs();
+  // The body of either record version.
+  bool readRecordBody(Stream& stream, const c2dRecordLoad& load, S32 version);
   // Raises a script callback on the effect; false when it deleted the effect.
   bool raiseCallback(const char* name);
   // The play and stop that scripts and the life modes ask for; culling uses

@@ -1,26 +1,200 @@
-// The effect's "2DPF" record and effect files.
+// The effect's "2DPF" record (versions 1 and 2; 2 written) and effect files.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
 #include "C2D/c2dParticleEffect.h"
+#include "C2D/c2dParticleEmitter.h"
+#include "C2D/c2dSceneGraph.h"
 #include "console/console.h"
+#include "console/scriptPath.h"
+#include "core/resManager.h"
+
+namespace {
+
+const c2dRecordVersion<c2dParticleEffect> kEffectVersions[] = {
+    {1, false, &c2dParticleEffect::readRecordV1, nullptr},
+    {2, false, &c2dParticleEffect::readRecordV2, &c2dParticleEffect::writeRecordV2},
+};
+const c2dRecordFormat<c2dParticleEffect> kEffectRecord{"c2dParticleEffect", "2DPF", kEffectVersions};
+
+U8 flag(bool value) { return value ? 1 : 0; }
+
+// One float of a record: a non-finite number is damage, like a short read.
+bool readFinite(Stream& stream, F32& value) { return stream.read(&value) && std::isfinite(value); }
+
+void expandInto(char* out, const char* path, bool forWrite) {
+  const bool ok =
+      forWrite ? Con::expandScriptFilename(out, 1024, path) : Con::expandScriptPath(out, 1024, path);
+  if (!ok) {
+    std::strncpy(out, path, 1023);
+    out[1023] = 0;
+  }
+}
+
+// The smallest emitter record: its identifier and version.
+constexpr U32 kEmitterHeaderBytes = 8;
+
+}  // namespace
+
+//-----------------------------------------------------------------------------
+// The record
 
 bool c2dParticleEffect::saveStream(Stream& stream, U32 saveKey, U32 referenceId) {
-  return Parent::saveStream(stream, saveKey, referenceId);
+  return c2dSaveChildRecord(*this, kEffectRecord, mEffectRecordKey, stream, saveKey,
+                            [&] { return Parent::saveStream(stream, saveKey, referenceId); });
 }
 
-bool c2dParticleEffect::loadStream(Stream& stream, c2dSceneGraph* sceneGraph, c2dLoadedObjects& loadedObjects,
+bool c2dParticleEffect::loadStream(Stream& stream, c2dSceneGraph* sceneGraph, c2dLoadedObjects& loaded,
                                    bool copy) {
-  return Parent::loadStream(stream, sceneGraph, loadedObjects, copy);
+  SimObjectPtr<c2dParticleEffect> self(this);
+  if (!Parent::loadStream(stream, sceneGraph, loaded, copy) || !self) return false;
+  return c2dReadRecord(*this, kEffectRecord, stream, c2dRecordLoad{sceneGraph, loaded, copy});
 }
 
-bool c2dParticleEffect::readRecordV1(Stream&, const c2dRecordLoad&) { return false; }
-bool c2dParticleEffect::readRecordV2(Stream&, const c2dRecordLoad&) { return false; }
-bool c2dParticleEffect::writeRecordV2(Stream&, U32) { return false; }
+bool c2dParticleEffect::readRecordV1(Stream& stream, const c2dRecordLoad& load) {
+  return readRecordBody(stream, load, 1);
+}
+
+bool c2dParticleEffect::readRecordV2(Stream& stream, const c2dRecordLoad& load) {
+  return readRecordBody(stream, load, 2);
+}
+
+bool c2dParticleEffect::writeRecordV2(Stream& stream, U32 saveKey) {
+  const U32 referenceId = getReferenceId();
+  if (!stream.write(U32(mGraphTable.size()))) return false;
+  for (U32 i = 0; i < mGraphTable.size(); ++i) {
+    const GraphSelection& entry = mGraphTable.at(i);
+    if (!stream.writeString(entry.name) || !entry.graph->saveStream(stream, saveKey, referenceId)) return false;
+  }
+  const bool selected = mGraphTable.getSelected() != nullptr;
+  if (!stream.write(flag(selected))) return false;
+  if (selected && !stream.writeString(mGraphTable.getSelectedName())) return false;
+  if (!stream.write(flag(mUseEffectCollisions))) return false;
+  if (!stream.write(U32(mEmitters.size()))) return false;
+  for (const EmitterEntry& entry : mEmitters)
+    if (!entry.emitter->saveStream(stream, saveKey, 1)) return false;
+  return stream.write(flag(mEffectPlaying)) && stream.write(mEffectAge) && stream.write(flag(mWaitingForParticles)) &&
+         stream.write(flag(mKillEffect)) && stream.write(U32(mEffectMode)) && stream.write(mEffectTime);
+}
+
+bool c2dParticleEffect::readRecordBody(Stream& stream, const c2dRecordLoad& load, S32 version) {
+  // Callbacks of the stop and of the emitters' removal and creation may
+  // delete the effect: nothing is touched after that.
+  SimObjectPtr<c2dParticleEffect> self(this);
+  clearEmitters();
+  if (!self) return false;
+
+  U32 graphCount = 0;
+  if (!stream.read(&graphCount)) return false;
+  // The count is the stream's word: each graph is read as it arrives.
+  for (U32 i = 0; i < graphCount; ++i) {
+    char name[256];
+    if (!c2dRecord::readShortString(stream, name)) return false;
+    c2dGraphField* graph = mGraphTable.find(name);
+    if (!graph || !graph->loadStream(stream, load.sceneGraph, load.loadedObjects, load.copy)) return false;
+  }
+  U8 selected = 0;
+  if (!stream.read(&selected)) return false;
+  if (selected) {
+    char name[256];
+    if (!c2dRecord::readShortString(stream, name)) return false;
+    selectGraph(name);
+  }
+  if (version >= 2) {
+    U8 collisions = 0;
+    if (!stream.read(&collisions)) return false;
+    mUseEffectCollisions = collisions != 0;
+  }
+
+  U32 emitterCount = 0;
+  if (!stream.read(&emitterCount)) return false;
+  // Emitters are made one by one as their records arrive, never reserved for.
+  for (U32 j = 0; j < emitterCount; ++j) {
+    if (!c2dRecord::bytesLeft(stream, kEmitterHeaderBytes)) return false;
+    addEmitter(nullptr);
+    if (!self) return false;
+    SimObjectPtr<c2dParticleEmitter> emitter(getEmitter(S32(j)));
+    if (!emitter) {
+      // Its record cannot be skipped without reading it: the load ends here.
+      Con::warnf("c2dParticleEmitter::loadStream - Unable to properly add emitter from disk");
+      return false;
+    }
+    if (!emitter->loadStream(stream, load.sceneGraph, load.loadedObjects, load.copy) || !self) return false;
+    if (emitter && !*emitter->getEmitterName()) {
+      char name[32];
+      std::snprintf(name, sizeof name, "Emitter_%u", j);
+      emitter->setEmitterName(name);
+    }
+  }
+
+  U8 playing = 0, waiting = 0, kill = 0;
+  F32 age = 0.0f, time = 0.0f;
+  U32 mode = 0;
+  if (!stream.read(&playing)) return false;
+  mEffectPlaying = playing != 0;
+  if (!readFinite(stream, age)) return false;
+  mEffectAge = age;
+  if (!stream.read(&waiting)) return false;
+  mWaitingForParticles = waiting != 0;
+  if (!stream.read(&kill)) return false;
+  mKillEffect = kill != 0;
+  if (!stream.read(&mode)) return false;
+  mEffectMode = S32(mode);
+  if (!readFinite(stream, time)) return false;
+  mEffectTime = time > 0.0f ? time : 0.0f;
+  return true;
+}
+
+//-----------------------------------------------------------------------------
+// Effect files
 
 bool c2dParticleEffect::loadEffect(const char* path) {
-  Con::warnf("c2dParticleEffect::loadEffect() - Could not Open File '%s' for Effect Load.", path);
-  return false;
+  if (!getSceneGraph()) {
+    Con::warnf("c2dParticleEffect::loadEffect() - Cannot Load-Effect; not in a scene!");
+    return false;
+  }
+  char expanded[1024];
+  expandInto(expanded, path ? path : "", false);
+  // Opened before anything is cleared: a missing file changes nothing.
+  Stream* stream = ResourceManager ? ResourceManager->openStream(expanded) : nullptr;
+  if (!stream) {
+    Con::warnf("c2dParticleEffect::loadEffect() - Could not Open File '%s' for Effect Load.", expanded);
+    return false;
+  }
+  SimObjectPtr<c2dParticleEffect> self(this);
+  c2dLoadedObjects loaded;
+  const bool ok = loadStream(*stream, getSceneGraph(), loaded, true);
+  ResourceManager->closeStream(stream);
+  if (!ok || !self) {
+    // What was read before the failure stays.
+    Con::warnf("c2dParticleEffect::loadEffect() - Error Loading Effect/Emitter(s)!");
+    return false;
+  }
+  setLifetime(0.0f);
+  mEffectFile = StringTable->insert(expanded);
+  return true;
 }
 
 bool c2dParticleEffect::saveEffect(const char* path) {
-  Con::warnf("c2dParticleEffect::saveEffect() - Could not open File '%s' for Effect Save.", path);
-  return false;
+  if (!getSceneGraph()) {
+    Con::warnf("c2dParticleEffect::saveEffect() - Cannot Save-Effect; not in a scene!");
+    return false;
+  }
+  char expanded[1024];
+  expandInto(expanded, path ? path : "", true);
+  // Written beside the target and renamed over it only when whole.
+  c2dRecord::SafeFile file;
+  if (!file.open(expanded, "c2dParticleEffect::saveEffect()")) {
+    Con::warnf("c2dParticleEffect::saveEffect() - Could not open File '%s' for Effect Save.", expanded);
+    return false;
+  }
+  SimObjectPtr<c2dParticleEffect> self(this);
+  stopEffect(false, false);
+  if (!self || !saveStream(file.stream(), c2dSceneGraph::raiseSaveKey(), 1) || !file.commit()) {
+    Con::warnf("c2dParticleEffect::saveEffect() - Error Saving Effect/Emitter(s)!");
+    return false;
+  }
+  if (isMethod("onEffectSaved")) Con::executef(this, 1, "onEffectSaved");
+  return true;
 }

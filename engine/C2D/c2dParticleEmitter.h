@@ -203,6 +203,8 @@ class c2dParticleEmitter : public SimObject {
 
  private:
   bool createParticleNodeBlock();
+  // The body of any record version.
+  bool readRecordBody(Stream& stream, const c2dRecordLoad& load, S32 version);
   void buildGraphTable();
   void setGraphBounds();
   // The effect's position, or (0, 0) when the emitter has no effect.

@@ -1,22 +1,339 @@
-// The emitter's "2DPE" record and emitter files.
+// The emitter's "2DPE" record (versions 1 to 3; 3 written) and emitter files.
+#include <cmath>
+#include <cstring>
+
+#include "C2D/c2dParticleEffect.h"
 #include "C2D/c2dParticleEmitter.h"
+#include "C2D/c2dSceneGraph.h"
 #include "console/console.h"
+#include "console/scriptPath.h"
+#include "core/resManager.h"
 
-bool c2dParticleEmitter::saveStream(Stream&, U32, U32) { return false; }
+namespace {
 
-bool c2dParticleEmitter::loadStream(Stream&, c2dSceneGraph*, c2dLoadedObjects&, bool) { return false; }
+const c2dRecordVersion<c2dParticleEmitter> kEmitterVersions[] = {
+    {1, true, &c2dParticleEmitter::readRecordV1, nullptr},
+    {2, false, &c2dParticleEmitter::readRecordV2, nullptr},
+    {3, false, &c2dParticleEmitter::readRecordV3, &c2dParticleEmitter::writeRecordV3},
+};
+const c2dRecordFormat<c2dParticleEmitter> kEmitterRecord{"c2dParticleEmitter", "2DPE", kEmitterVersions};
 
-bool c2dParticleEmitter::readRecordV1(Stream&, const c2dRecordLoad&) { return false; }
-bool c2dParticleEmitter::readRecordV2(Stream&, const c2dRecordLoad&) { return false; }
-bool c2dParticleEmitter::readRecordV3(Stream&, const c2dRecordLoad&) { return false; }
-bool c2dParticleEmitter::writeRecordV3(Stream&, U32) { return false; }
+U8 flag(bool value) { return value ? 1 : 0; }
 
-bool c2dParticleEmitter::loadEmitter(const char* path) {
-  Con::warnf("c2dParticleEmitter::loadEmitter() - Could not Open File '%s' for Emitter Load.", path);
-  return false;
+// One float of a record: a non-finite number is damage, like a short read.
+bool readFinite(Stream& stream, F32& value) { return stream.read(&value) && std::isfinite(value); }
+bool readFinite(Stream& stream, Point2F& value) { return readFinite(stream, value.x) && readFinite(stream, value.y); }
+
+bool writePoint(Stream& stream, const Point2F& p) { return stream.write(p.x) && stream.write(p.y); }
+
+void expandInto(char* out, const char* path, bool forWrite) {
+  const bool ok =
+      forWrite ? Con::expandScriptFilename(out, 1024, path) : Con::expandScriptPath(out, 1024, path);
+  if (!ok) {
+    std::strncpy(out, path, 1023);
+    out[1023] = 0;
+  }
 }
 
+// The settings of fields 5 to 26, read whole before any is stored.
+struct EmitterSettings {
+  char name[256];
+  Point2F corners[4];
+  F32 emissionTime = 0;
+  U8 paused = 0, fixedAspect = 0;
+  Point2F forceDirection;
+  F32 forceAngle = 0;
+  U32 orientation = 0;
+  F32 alignOffset = 0;
+  U8 keepAligned = 0;
+  F32 randomOffset = 0, randomArc = 0, fixedOffset = 0;
+  U32 emitterType = 0;
+  Point2F pivot;
+  U8 flags[7] = {};
+  U8 blending = 0;
+  U32 srcBlend = 0, dstBlend = 0;
+  U8 collisions = 0;
+  U8 usingAnimation = 0;
+};
+
+// One particle as stored; the previous, current and render positions and
+// the collided flag are not.
+struct StoredParticle {
+  F32 lifetime = 0, age = 0;
+  Point2F position, velocity;
+  F32 rotation = 0;
+  Point2F vertices[4];
+  F32 matrix[4] = {};
+  Point2F lastMatrixSize, size;
+  F32 speed = 0, spin = 0, fixedForce = 0, randomMotion = 0;
+  Point2F baseSize;
+  F32 baseSpeed = 0, baseSpin = 0, baseFixedForce = 0, baseRandomMotion = 0;
+  ColorF colour;
+};
+
+bool readParticle(Stream& stream, StoredParticle& p) {
+  bool ok = readFinite(stream, p.lifetime) && readFinite(stream, p.age) && readFinite(stream, p.position) &&
+            readFinite(stream, p.velocity) && readFinite(stream, p.rotation);
+  for (U32 i = 0; ok && i < 4; ++i) ok = readFinite(stream, p.vertices[i]);
+  for (U32 i = 0; ok && i < 4; ++i) ok = readFinite(stream, p.matrix[i]);
+  return ok && readFinite(stream, p.lastMatrixSize) && readFinite(stream, p.size) && readFinite(stream, p.speed) &&
+         readFinite(stream, p.spin) && readFinite(stream, p.fixedForce) && readFinite(stream, p.randomMotion) &&
+         readFinite(stream, p.baseSize) && readFinite(stream, p.baseSpeed) && readFinite(stream, p.baseSpin) &&
+         readFinite(stream, p.baseFixedForce) && readFinite(stream, p.baseRandomMotion) && stream.read(&p.colour);
+}
+
+bool writeParticle(Stream& stream, const c2dParticleNode& p) {
+  bool ok = stream.write(p.lifetime) && stream.write(p.age) && writePoint(stream, p.position) &&
+            writePoint(stream, p.velocity) && stream.write(p.rotation);
+  for (U32 i = 0; ok && i < 4; ++i) ok = writePoint(stream, p.vertices[i]);
+  for (U32 i = 0; ok && i < 4; ++i) ok = stream.write(p.matrix[i]);
+  return ok && writePoint(stream, p.lastMatrixSize) && writePoint(stream, p.size) && stream.write(p.speed) &&
+         stream.write(p.spin) && stream.write(p.fixedForce) && stream.write(p.randomMotion) &&
+         writePoint(stream, p.baseSize) && stream.write(p.baseSpeed) && stream.write(p.baseSpin) &&
+         stream.write(p.baseFixedForce) && stream.write(p.baseRandomMotion) && stream.write(p.colour);
+}
+
+// The smallest particle record: 33 floats and the colour.
+constexpr U32 kParticleBytes = 33 * 4 + 4;
+
+}  // namespace
+
+//-----------------------------------------------------------------------------
+// The record
+
+bool c2dParticleEmitter::saveStream(Stream& stream, U32 saveKey, U32 /*referenceId*/) {
+  if (S32(saveKey) == mLastSaveKey) return true;
+  mLastSaveKey = S32(saveKey);
+  return c2dWriteRecord(*this, kEmitterRecord, stream, saveKey);
+}
+
+bool c2dParticleEmitter::loadStream(Stream& stream, c2dSceneGraph* sceneGraph, c2dLoadedObjects& loaded,
+                                    bool copy) {
+  return c2dReadRecord(*this, kEmitterRecord, stream, c2dRecordLoad{sceneGraph, loaded, copy});
+}
+
+bool c2dParticleEmitter::readRecordV1(Stream& stream, const c2dRecordLoad& load) {
+  return readRecordBody(stream, load, 1);
+}
+
+bool c2dParticleEmitter::readRecordV2(Stream& stream, const c2dRecordLoad& load) {
+  return readRecordBody(stream, load, 2);
+}
+
+bool c2dParticleEmitter::readRecordV3(Stream& stream, const c2dRecordLoad& load) {
+  return readRecordBody(stream, load, 3);
+}
+
+bool c2dParticleEmitter::writeRecordV3(Stream& stream, U32 saveKey) {
+  if (!stream.write(U32(mGraphTable.size()))) return false;
+  for (U32 i = 0; i < mGraphTable.size(); ++i) {
+    const GraphSelection& entry = mGraphTable.at(i);
+    if (!stream.writeString(entry.name) || !entry.graph->saveStream(stream, saveKey, 0)) return false;
+  }
+  const bool selected = mGraphTable.getSelected() != nullptr;
+  if (!stream.write(flag(selected))) return false;
+  if (selected && !stream.writeString(mGraphTable.getSelectedName())) return false;
+  if (!stream.writeString(mEmitterName)) return false;
+  for (const Point2F& corner : mQuadCorners)
+    if (!writePoint(stream, corner)) return false;
+  const bool settings =
+      stream.write(mParticleEmissionTime) && stream.write(flag(mPaused)) && stream.write(flag(mFixedAspect)) &&
+      writePoint(stream, mFixedForceDirection) && stream.write(mFixedForceAngle) &&
+      stream.write(U32(mParticleOrientation)) && stream.write(mAlignAngleOffset) &&
+      stream.write(flag(mAlignKeepAligned)) && stream.write(mRandomAngleOffset) && stream.write(mRandomArc) &&
+      stream.write(mFixedAngleOffset) && stream.write(U32(mEmitterType)) && writePoint(stream, mPivotPoint) &&
+      stream.write(flag(mUseEffectEmission)) && stream.write(flag(mLinkEmissionRotation)) &&
+      stream.write(flag(mIntenseParticles)) && stream.write(flag(mSingleParticle)) &&
+      stream.write(flag(mAttachPositionToEmitter)) && stream.write(flag(mAttachRotationToEmitter)) &&
+      stream.write(flag(mFirstInFrontOrder)) && stream.write(flag(mPaused)) && stream.write(flag(mBlending)) &&
+      stream.write(mSrcBlendFactor) && stream.write(mDstBlendFactor) &&
+      stream.write(flag(mEmitterCollisionStatus)) && stream.write(flag(mUsingAnimation));
+  if (!settings) return false;
+  if (mUsingAnimation) {
+    if (!mAnimationController.saveStream(stream, saveKey) || !stream.writeString(mAnimationName)) return false;
+  } else if (!stream.writeString(mImageMapName) || !stream.write(mFrame)) {
+    return false;
+  }
+  if (!stream.write(U32(mActiveParticleCount))) return false;
+  // Oldest first, so that a read, which links each at the head, keeps the order.
+  for (c2dParticleNode* p = mLiveSentinel.previous; p != &mLiveSentinel; p = p->previous) {
+    if (!writeParticle(stream, *p)) return false;
+    if (mUsingAnimation && !p->animation.saveStream(stream, saveKey)) return false;
+  }
+  return true;
+}
+
+bool c2dParticleEmitter::readRecordBody(Stream& stream, const c2dRecordLoad& load, S32 version) {
+  freeAllParticles();
+
+  U32 graphCount = 0;
+  if (!stream.read(&graphCount)) return false;
+  // The count is the stream's word: each graph is read as it arrives.
+  for (U32 i = 0; i < graphCount; ++i) {
+    char name[256];
+    if (!c2dRecord::readShortString(stream, name)) return false;
+    c2dGraphField* graph = mGraphTable.find(name);
+    if (!graph || !graph->loadStream(stream, load.sceneGraph, load.loadedObjects, load.copy)) return false;
+  }
+  U8 selected = 0;
+  if (!stream.read(&selected)) return false;
+  if (selected) {
+    char name[256];
+    if (!c2dRecord::readShortString(stream, name)) return false;
+    selectGraph(name);
+  }
+
+  EmitterSettings s;
+  // Fields an older version lacks keep their values.
+  s.blending = flag(mBlending);
+  s.srcBlend = mSrcBlendFactor;
+  s.dstBlend = mDstBlendFactor;
+  s.collisions = flag(mEmitterCollisionStatus);
+  if (!c2dRecord::readShortString(stream, s.name)) return false;
+  for (Point2F& corner : s.corners)
+    if (!readFinite(stream, corner)) return false;
+  bool ok = readFinite(stream, s.emissionTime) && stream.read(&s.paused) && stream.read(&s.fixedAspect) &&
+            readFinite(stream, s.forceDirection) && readFinite(stream, s.forceAngle) &&
+            stream.read(&s.orientation) && readFinite(stream, s.alignOffset) && stream.read(&s.keepAligned) &&
+            readFinite(stream, s.randomOffset) && readFinite(stream, s.randomArc) &&
+            readFinite(stream, s.fixedOffset) && stream.read(&s.emitterType) && readFinite(stream, s.pivot);
+  for (U32 i = 0; ok && i < 7; ++i) ok = stream.read(&s.flags[i]);
+  ok = ok && stream.read(&s.paused);
+  if (ok && version >= 2) ok = stream.read(&s.blending) && stream.read(&s.srcBlend) && stream.read(&s.dstBlend);
+  if (ok && version >= 3) ok = stream.read(&s.collisions);
+  ok = ok && stream.read(&s.usingAnimation);
+  if (!ok) return false;
+
+  setEmitterName(s.name);
+  for (U32 i = 0; i < 4; ++i) mQuadCorners[i] = s.corners[i];
+  mParticleEmissionTime = s.emissionTime;
+  mPaused = s.paused != 0;
+  mFixedAspect = s.fixedAspect != 0;
+  mFixedForceDirection = s.forceDirection;
+  mFixedForceAngle = s.forceAngle;
+  mParticleOrientation = S32(s.orientation);
+  mAlignAngleOffset = s.alignOffset;
+  mAlignKeepAligned = s.keepAligned != 0;
+  mRandomAngleOffset = s.randomOffset;
+  mRandomArc = s.randomArc;
+  mFixedAngleOffset = s.fixedOffset;
+  mEmitterType = S32(s.emitterType);
+  // Taken as stored: the corners above are not derived again.
+  mPivotPoint = s.pivot;
+  mUseEffectEmission = s.flags[0] != 0;
+  mLinkEmissionRotation = s.flags[1] != 0;
+  mIntenseParticles = s.flags[2] != 0;
+  mSingleParticle = s.flags[3] != 0;
+  mAttachPositionToEmitter = s.flags[4] != 0;
+  mAttachRotationToEmitter = s.flags[5] != 0;
+  mFirstInFrontOrder = s.flags[6] != 0;
+  mBlending = s.blending != 0;
+  mSrcBlendFactor = s.srcBlend;
+  mDstBlendFactor = s.dstBlend;
+  mEmitterCollisionStatus = s.collisions != 0;
+  mUsingAnimation = s.usingAnimation != 0;
+
+  if (mUsingAnimation) {
+    char name[256];
+    if (!mAnimationController.loadStream(stream) || !c2dRecord::readShortString(stream, name)) return false;
+    // Not restarted: the controller's record has played it already.
+    mAnimationName = StringTable->insert(name);
+  } else {
+    char name[256];
+    U32 frame = 0;
+    if (!c2dRecord::readShortString(stream, name) || !stream.read(&frame)) return false;
+    // A refusal (with its warning) keeps the previous image; the name and
+    // frame are the record's all the same.
+    setImageMap(name, frame);
+    mImageMapName = StringTable->insert(name);
+    mFrame = frame;
+  }
+
+  U32 count = 0;
+  if (!stream.read(&count)) return false;
+  if (count && !mParentEffect) return false;
+  // The count is the stream's word: a particle is made only once its record is in.
+  for (U32 i = 0; i < count; ++i) {
+    StoredParticle stored;
+    if (!c2dRecord::bytesLeft(stream, kParticleBytes) || !readParticle(stream, stored)) return false;
+    c2dParticleNode* p = createParticle();
+    if (!p) return false;
+    p->lifetime = stored.lifetime;
+    p->age = stored.age;
+    p->position = stored.position;
+    p->velocity = stored.velocity;
+    p->rotation = stored.rotation;
+    for (U32 k = 0; k < 4; ++k) {
+      p->vertices[k] = stored.vertices[k];
+      p->matrix[k] = stored.matrix[k];
+    }
+    p->lastMatrixSize = stored.lastMatrixSize;
+    p->size = stored.size;
+    p->speed = stored.speed;
+    p->spin = stored.spin;
+    p->fixedForce = stored.fixedForce;
+    p->randomMotion = stored.randomMotion;
+    p->baseSize = stored.baseSize;
+    p->baseSpeed = stored.baseSpeed;
+    p->baseSpin = stored.baseSpin;
+    p->baseFixedForce = stored.baseFixedForce;
+    p->baseRandomMotion = stored.baseRandomMotion;
+    p->colour = stored.colour;
+    // Its fresh record stood at the effect: it moves on from where it was saved.
+    p->previousPosition = p->currentPosition = p->renderPosition = p->position;
+    if (mUsingAnimation && !p->animation.loadStream(stream)) return false;
+  }
+  return true;
+}
+
+//-----------------------------------------------------------------------------
+// Emitter files
+
 bool c2dParticleEmitter::saveEmitter(const char* path) {
-  Con::warnf("c2dParticleEmitter::saveEmitter() - Could not open File '%s' for Emitter Save.", path);
-  return false;
+  if (!mParentEffect) {
+    Con::warnf("c2dParticleEmitter::saveEmitter() - The emitter is not part of a Scene!");
+    return false;
+  }
+  char expanded[1024];
+  expandInto(expanded, path ? path : "", true);
+  // Written beside the target and renamed over it only when whole.
+  c2dRecord::SafeFile file;
+  if (!file.open(expanded, "c2dParticleEmitter::saveEmitter()")) {
+    Con::warnf("c2dParticleEmitter::saveEmitter() - Could not open File '%s' for Emitter Save.", expanded);
+    return false;
+  }
+  // "onStopEffect" may delete the effect, and this emitter with it.
+  SimObjectPtr<c2dParticleEmitter> self(this);
+  mParentEffect->stopEffect(false, false);
+  if (!self || !mParentEffect) {
+    Con::warnf("c2dParticleEmitter::saveEmitter() - Error Saving Emitter!");
+    return false;
+  }
+  if (!saveStream(file.stream(), c2dSceneGraph::raiseSaveKey(), 1) || !file.commit()) {
+    Con::warnf("c2dParticleEmitter::saveEmitter() - Error Saving Emitter!");
+    return false;
+  }
+  return true;
+}
+
+bool c2dParticleEmitter::loadEmitter(const char* path) {
+  if (!mParentEffect) {
+    Con::warnf("c2dParticleEmitter::loadEmitter() - The emitter is not part of a Scene!");
+    return false;
+  }
+  char expanded[1024];
+  expandInto(expanded, path ? path : "", false);
+  Stream* stream = ResourceManager ? ResourceManager->openStream(expanded) : nullptr;
+  if (!stream) {
+    Con::warnf("c2dParticleEmitter::loadEmitter() - Could not Open File '%s' for Emitter Load.", expanded);
+    return false;
+  }
+  c2dLoadedObjects none;
+  const bool ok = loadStream(*stream, mParentEffect->getSceneGraph(), none, true);
+  ResourceManager->closeStream(stream);
+  if (!ok) {
+    Con::warnf("c2dParticleEmitter::loadEmitter() - Error Loading Emitter!");
+    return false;
+  }
+  return true;
 }

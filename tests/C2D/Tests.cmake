@@ -108,3 +108,16 @@ if(Python3_Interpreter_FOUND)
                    ${CMAKE_SOURCE_DIR}/tests/fixtures/tiles/testTileFirstDraws.txt)
   set_tests_properties(C2DTileMap.TestTileDrawsMatchAnIndependentGenerator PROPERTIES LABELS none TIMEOUT 30)
 endif()
+# Effect files, emitter records of every version and a scene file holding an
+# effect, from the independent writer: loaded and saved byte for byte by the
+# real program under Xvfb; damaged effect files refused with their messages.
+if(XVFB AND Python3_Interpreter_FOUND)
+  add_test(NAME C2DParticleFiles.GoldenFilesRoundTrip
+           COMMAND ${WITH_XVFB} -s "-screen 0 640x480x24" ${Python3_EXECUTABLE}
+                   ${CMAKE_SOURCE_DIR}/tests/C2D/particleFiles.py $<TARGET_FILE:skidlark>
+                   ${CMAKE_SOURCE_DIR}/tests/fixtures/particles ${CMAKE_SOURCE_DIR}/tests/scripts/files/animation)
+  set_tests_properties(C2DParticleFiles.GoldenFilesRoundTrip PROPERTIES LABELS gl TIMEOUT 180)
+endif()
+# The same files through loadEffect / saveEffect and loadEmitter / saveEmitter
+# with their image map and animation: each case on its own Xvfb server.
+corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/C2D/c2dParticleFilesX11Test.cpp C2DParticleFilesX11 640x480 180)

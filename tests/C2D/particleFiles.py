@@ -1,0 +1,150 @@
+#!/usr/bin/env python3
+"""Effect files, emitter records of every version inside them, and a scene
+file holding an effect, all written independently by
+tests/fixtures/particles/make-files.py: the real program loads each (through
+the "effectFile" field, from script text and from a script; the scene file
+through loadScene) and writes it again (saveCopy writes the one object record
+of an effect file; saveScene the scene), byte for byte the writer's newest
+versions. Damaged effect files fail with the records' messages and leave the
+program running.
+
+usage: particleFiles.py SKIDLARK FIXTURE_FOLDER PICTURE_FOLDER
+
+Needs a display: the files' image map and animation build their pages on the
+GL context. PICTURE_FOLDER holds frames10.png."""
+import os
+import runpy
+import shutil
+import subprocess
+import sys
+import tempfile
+import types
+
+SCRIPT = r"""
+function onExit() {}
+$timeAdvance = 16;
+$pref::Video::windowedRes = "640 480 32";
+$pref::Video::displayDevice = "OpenGL";
+function resetCanvas() {}
+createCanvas("Particle files");
+DATABLOCKS
+
+function roundTrip(%name, %out) {
+  %scene = new c2dSceneGraph();
+  %effect = new c2dParticleEffect();
+  %scene.addToScene(%effect);
+  %effect.effectFile = "in/" @ %name;
+  echo("-- ", %name, " file ", %effect.effectFile, " mode ", %effect.effectMode, " time ", %effect.effectTime,
+       " collisions ", %effect.useEffectCollisions);
+  echo("-- ", %name, " saved ", %effect.saveCopy("out/" @ %out));
+  %scene.delete();
+}
+ROUNDTRIPS
+
+// From script text: the effect joins the default scene graph and loads its file.
+%stage = new c2dSceneGraph();
+c2dBeginScene(%stage);
+%fx = new c2dParticleEffect() { effectFile = "in/effect.eff"; };
+c2dEndScene();
+echo("-- script text ", %fx.getSceneGraph() == %stage, " ", %fx.effectMode, " ", %fx.Layer);
+echo("-- script text saved ", %fx.saveCopy("out/script-text.eff"));
+%stage.delete();
+
+%scene = new c2dSceneGraph();
+echo("-- scene load ", %scene.loadScene("in/effect.scene"), " count ", %scene.getSceneObjectCount());
+echo("-- scene save ", %scene.saveScene("out/effect.scene"));
+%scene.delete();
+
+function damaged(%name) {
+  %scene = new c2dSceneGraph();
+  %effect = new c2dParticleEffect();
+  %scene.addToScene(%effect);
+  %effect.effectFile = "bad/" @ %name;
+  echo("-- damaged ", %name, " file '", %effect.effectFile, "'");
+  %scene.delete();
+}
+DAMAGED
+quit();
+"""
+
+# input, expected output
+ROUND_TRIPS = [("effect.eff", "effect.eff"), ("effect-v1.eff", "effect-v1.v2.eff"), ("plain.eff", "plain.eff"),
+               ("effect-emitter-v1.eff", "effect-emitter-v1.v2.eff")]
+
+
+def main():
+    skidlark, fixtures, pictures = os.path.abspath(sys.argv[1]), sys.argv[2], sys.argv[3]
+    writer = types.SimpleNamespace(**runpy.run_path(os.path.join(fixtures, "make-files.py"), run_name="makefiles"))
+    failures = []
+    with tempfile.TemporaryDirectory() as work:
+        home = os.path.join(work, "home")
+        for folder in ("in", "out", "bad", "home", "pics"):
+            os.makedirs(os.path.join(work, folder))
+        shutil.copy(os.path.join(pictures, "frames10.png"), os.path.join(work, "pics", "frames10.png"))
+        # The committed files are the writer's.
+        files = writer.files()
+        for name, data in files.items():
+            if open(os.path.join(fixtures, name), "rb").read() != data:
+                failures.append("%s is not what make-files.py writes" % name)
+            open(os.path.join(work, "in", name), "wb").write(data)
+        bad = {name: data for name, (data, _) in writer.bad_files().items() if name.endswith(".eff")}
+        for name, data in bad.items():
+            if open(os.path.join(fixtures, "bad", name), "rb").read() != data:
+                failures.append("bad/%s is not what make-files.py writes" % name)
+            open(os.path.join(work, "bad", name), "wb").write(data)
+        script = SCRIPT.replace("DATABLOCKS", writer.DATABLOCKS)
+        script = script.replace("ROUNDTRIPS", "".join('roundTrip("%s", "%s");\n' % (i, i) for i, _ in ROUND_TRIPS))
+        script = script.replace("DAMAGED", "".join('damaged("%s");\n' % n for n in sorted(bad)))
+        open(os.path.join(work, "main.cs"), "w").write(script)
+        env = dict(os.environ, SDL_VIDEODRIVER="x11", CORVEX_BATCH="1", HOME=home, XDG_DATA_HOME=home)
+        env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
+        proc = subprocess.run([skidlark, "main.cs"], cwd=work, env=env, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+        log = proc.stdout.decode(errors="replace")
+        if os.environ.get("PARTICLE_FILES_VERBOSE"):
+            print(log)
+        if proc.returncode != 0:
+            failures.append("skidlark exited with %d" % proc.returncode)
+        outputs = [(i, e) for i, e in ROUND_TRIPS] + [("script-text.eff", "effect.eff"),
+                                                       ("effect.scene", "effect.scene")]
+        for out_name, expected_name in outputs:
+            out_path = os.path.join(work, "out", out_name)
+            if not os.path.exists(out_path):
+                failures.append("%s: nothing saved" % out_name)
+                continue
+            saved, data = open(out_path, "rb").read(), files[expected_name]
+            if saved != data:
+                at = next((i for i in range(min(len(saved), len(data))) if saved[i] != data[i]),
+                          min(len(saved), len(data)))
+                failures.append("%s: saved file differs from %s at byte %d (%d vs %d bytes)" % (
+                    out_name, expected_name, at, len(saved), len(data)))
+        lines = [line.rstrip() for line in log.splitlines()]
+        wanted = ["-- effect.eff file %s/in/effect.eff mode STOP time 2.5 collisions 1" % work,
+                  "-- effect-v1.eff file %s/in/effect-v1.eff mode STOP time 2.5 collisions 0" % work,
+                  "-- script text 1 STOP 5", "-- script text saved 1", "-- scene load 1 count 1",
+                  "-- scene save 1"] + ["-- %s saved 1" % i for i, _ in ROUND_TRIPS]
+        for want in wanted:
+            if want not in lines:
+                failures.append("missing from the log: %r" % want)
+        # A damaged file fails the load: the field keeps no path.
+        for name, (_, message) in sorted(writer.bad_files().items()):
+            if name not in bad:
+                continue
+            if "-- damaged %s file ''" % name not in lines:
+                failures.append("%s: the load did not fail" % name)
+            if message and message not in log:
+                failures.append("%s: missing from the log: %r" % (name, message))
+        if log.count("c2dParticleEffect::loadEffect() - Error Loading Effect/Emitter(s)!") != len(bad):
+            failures.append("not one load error per damaged file")
+        for unwanted in ["Datablock is invalid", "Invalid Frame", "Invalid c2dAnimationDatablock"]:
+            if unwanted in log:
+                failures.append("unexpected in the log: %r" % unwanted)
+        if failures:
+            print(log)
+    for failure in failures:
+        print("FAIL:", failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
