@@ -49,6 +49,8 @@ constexpr F64 kMaxRunSteps = 100000.0;
 struct c2dParticleEffectFields {
   static bool effectFile(ConsoleObject* o, const char* d) {
     auto* effect = static_cast<c2dParticleEffect*>(o);
+    // No file to load: copies of an effect that never had one come through here.
+    if (!d || !*d) return true;
     if (!effect->getSceneGraph()) {
       c2dSceneGraph* scene = c2dSceneGraph::getDefaultSceneGraph();
       if (!scene) scene = c2dSceneGraph::getPendingSceneGraph();

@@ -121,3 +121,5 @@ endif()
 # The same files through loadEffect / saveEffect and loadEmitter / saveEmitter
 # with their image map and animation: each case on its own Xvfb server.
 corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/C2D/c2dParticleFilesX11Test.cpp C2DParticleFilesX11 640x480 180)
+# Particle effects drawn on a real GL context: each case on its own Xvfb server.
+corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/C2D/c2dParticleEffectX11Test.cpp C2DParticleEffectX11 640x480 180)
