@@ -106,7 +106,8 @@ TEST_F(C2DParticleFiles, EmitterFilesOfEveryVersionSaveAsTheNewest) {
     EXPECT_EQ(e->getFrame(), 3u);
     EXPECT_STREQ(e->getSelectedGraphName(), "sizex_life");
     ASSERT_TRUE(e->saveEmitter(path(std::string("out-") + c.input).c_str()));
-    EXPECT_EQ(corvex::test::readFile(path(std::string("out-") + c.input)), fixture(c.expected));
+    EXPECT_TRUE(corvex::test::readFile(path(std::string("out-") + c.input)) == fixture(c.expected))
+        << "differs from " << c.expected;
   }
 }
 
@@ -159,7 +160,7 @@ TEST_F(C2DParticleFiles, LoadedParticlesKeepTheirOrderAndStartWhereTheyWere) {
 TEST_F(C2DParticleFiles, EffectFileWithoutAnimationsSavesByteForByte) {
   ASSERT_TRUE(effect->loadEffect(place("plain.eff").c_str()));
   ASSERT_TRUE(effect->saveEffect(path("plain-out.eff").c_str()));
-  EXPECT_EQ(corvex::test::readFile(path("plain-out.eff")), fixture("plain.eff"));
+  EXPECT_TRUE(corvex::test::readFile(path("plain-out.eff")) == fixture("plain.eff")) << "differs from plain.eff";
 }
 
 TEST_F(C2DParticleFiles, EffectFileRestoresEmittersGraphsSelectionAndLifeMode) {
@@ -324,14 +325,14 @@ TEST_F(C2DParticleFiles, FileOperationsRefuseWithoutAScene) {
 }
 
 TEST_F(C2DParticleFiles, SavingStopsTheEffectAndRaisesOnEffectSaved) {
-  Con::evaluate("function c2dParticleEffect::onEffectSaved(%this) { echo(\"saved \" @ %this.getEmitterCount()); }");
+  Con::evaluate("function c2dParticleEffect::onEffectSaved(%this) { echo(\"saved \" @ %this.getId()); }");
   c2dParticleEmitter* e = effect->addEmitter(nullptr);
   ASSERT_TRUE(e->loadEmitter(place("emitter.emt").c_str()));
   ASSERT_TRUE(effect->playEffect(false));
   ASSERT_EQ(e->getActiveParticleCount(), 3);
   capture.clear();
   ASSERT_TRUE(effect->saveEffect(path("stopped.eff").c_str()));
-  EXPECT_EQ(linesWith("saved 1").size(), 1u);
+  EXPECT_EQ(linesWith("saved " + std::to_string(effect->getId())).size(), 1u);
   EXPECT_FALSE(effect->getEffectPlaying());
   EXPECT_EQ(e->getActiveParticleCount(), 0);
   auto* again = inScene();

@@ -67,6 +67,10 @@ TEST_F(C2DParticleFilesX11, EffectFilesSaveAsTheWritersNewestVersion) {
                {"effect-emitter-v1.eff", "effect-emitter-v1.v2.eff"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
+    // A scene of its own: the effect is its second object, as in the files.
+    scene->deleteObject();
+    scene = new c2dSceneGraph;
+    ASSERT_TRUE(scene->registerObject());
     c2dParticleEffect* effect = effectInScene();
     ASSERT_TRUE(effect->loadEffect(place(c.input).c_str()));
     ASSERT_EQ(effect->getEmitterCount(), 2u);
@@ -74,8 +78,7 @@ TEST_F(C2DParticleFilesX11, EffectFilesSaveAsTheWritersNewestVersion) {
     EXPECT_STREQ(effect->getEmitter(1)->getAnimationName(), "ParticleSpin");
     const std::string out = root + "/out-" + c.input;
     ASSERT_TRUE(effect->saveEffect(out.c_str()));
-    EXPECT_EQ(corvex::test::readFile(out), particleFixture(c.expected));
-    effect->deleteObject();
+    EXPECT_TRUE(corvex::test::readFile(out) == particleFixture(c.expected)) << "differs from " << c.expected;
   }
   EXPECT_EQ(warnings(), "");
 }
@@ -90,7 +93,7 @@ TEST_F(C2DParticleFilesX11, AnimatedEmitterFileSavesByteForByte) {
   EXPECT_FALSE(oldest->animation.getFinished());
   const std::string out = root + "/out-animated.emt";
   ASSERT_TRUE(emitter->saveEmitter(out.c_str()));
-  EXPECT_EQ(corvex::test::readFile(out), particleFixture("animated.emt"));
+  EXPECT_TRUE(corvex::test::readFile(out) == particleFixture("animated.emt")) << "differs from animated.emt";
   // The image map of the other files is real here: loaded without a warning.
   c2dParticleEmitter* cells = effect->addEmitter(nullptr);
   ASSERT_TRUE(cells->loadEmitter(place("emitter.emt").c_str()));

@@ -119,8 +119,8 @@ def main():
                 failures.append("%s: saved file differs from %s at byte %d (%d vs %d bytes)" % (
                     out_name, expected_name, at, len(saved), len(data)))
         lines = [line.rstrip() for line in log.splitlines()]
-        wanted = ["-- effect.eff file %s/in/effect.eff mode STOP time 2.5 collisions 1" % work,
-                  "-- effect-v1.eff file %s/in/effect-v1.eff mode STOP time 2.5 collisions 0" % work,
+        wanted = ["-- effect.eff file in/effect.eff mode STOP time 2.5 collisions 1",
+                  "-- effect-v1.eff file in/effect-v1.eff mode STOP time 2.5 collisions 0",
                   "-- script text 1 STOP 5", "-- script text saved 1", "-- scene load 1 count 1",
                   "-- scene save 1"] + ["-- %s saved 1" % i for i, _ in ROUND_TRIPS]
         for want in wanted:
