@@ -12,11 +12,16 @@
 //                         or the count-down
 //   $Race::kart0Computer  kart 0 on a computer driver instead of the keys
 //   $Race::laps           laps to race (1 to 5, default 3)
+//   $Race::traceEffects   print a line when a kart's dust starts and stops
+//                         and when a splash is made and removed
+//   $Race::kart0AtPond    kart 0 starts at the pond's edge, heading in
 exec("track.cs");
 
 $Race::kartCount = 4;
 $Race::topSpeed = 9;
 $Race::steerInput = 0.14;
+// Above this speed (track units a second) a kart kicks up dust.
+$Race::dustSpeed = 2;
 // Ground sizes in view units per track unit: the Mode7 ground repeats the
 // track this many times across.
 $Race::groundRepeats = 7;
@@ -88,6 +93,20 @@ datablock c2dAnimationDatablock(boostPowerup)
    animationFrames = "0 1 2 3";
    animationTime = 0.4;
    animationCycle = true;
+};
+// The particle effects' frames (tools/make-demo-pictures); the effect files
+// (tools/make-demo-effects) name these image maps.
+datablock c2dImageMapDatablock(DustPuffImageMap)
+{
+   imageName = "pictures/puff";
+   imageMode = CELL;
+   cellWidth = 32;
+   cellHeight = 32;
+};
+datablock c2dImageMapDatablock(SplashDropImageMap)
+{
+   imageName = "pictures/droplet";
+   imageMode = FULL;
 };
 // Names with a dash cannot be written as identifiers: named after creation.
 datablock c2dImageMapDatablock(Tree0ImageMap) { imageName = "data/images/tree0"; imageMode = FULL; };
@@ -332,6 +351,13 @@ function buildTrack()
    %grid[1] = "3 14.6";
    %grid[2] = "1 13.6";
    %grid[3] = "0.2 15.4";
+   %heading[0] = 90;
+   if ($Race::kart0AtPond)
+   {
+      // A little outside the pond's top edge, facing its middle.
+      %grid[0] = $Track::centreX SPC $Track::centreY - 8.5;
+      %heading[0] = 180;
+   }
    for (%i = 0; %i < $Race::kartCount; %i++)
    {
       %kart = new c2dStaticSprite("Kart" @ %i)
@@ -339,7 +365,7 @@ function buildTrack()
          scenegraph = TrackGraph;
          class = RaceKart;
          Position = %grid[%i];
-         Rotation = 90;
+         Rotation = %heading[%i] $= "" ? 90 : %heading[%i];
          Size = "1 1";
          Layer = 1;
          GraphGroup = 1;
@@ -359,6 +385,8 @@ function buildTrack()
       $Race::waypoint[%i] = 2;
       $Race::boostUntil[%i] = 0;
       $Race::speedNow[%i] = $Race::topSpeed;
+      $Race::dusting[%i] = false;
+      $Race::inWater[%i] = false;
    }
    setKarts(Kart0, Kart1, Kart2, Kart3, "", "", "", "");
    for (%i = 0; %i < $Race::kartCount; %i++)
@@ -456,6 +484,7 @@ function buildView()
       %v = addViewSprite("Kart" @ %i, KartsImageMap, "4.5 3", "0 -1.4");
       %v.setRotate3D(true);
       %v.setMode7FrameStart(50 * %i);
+      addKartDust($Race::kartSprite[%i]);
    }
 
    if ($haveCanvas)
@@ -764,6 +793,7 @@ function updateKart(%i, %now)
    %kart = $Race::kartSprite[%i];
    %x = %kart.getPositionX();
    %y = %kart.getPositionY();
+   updateKartEffects(%i, %now);
 
    // Computer drivers: the next waypoint once this one is near.
    if (%i > 0 || $Race::kart0Computer || $Race::over)
@@ -895,6 +925,81 @@ function giveKartPowerup(%i, %kind)
 {
    $Race::kartHeld[%i] = %kind;
    setKartPowerup(%i, %kind);
+}
+
+// ---------------------------------------------------------------------------
+// Dust and splashes: particle effects in the view scene graph that follow
+// the karts' images.
+
+// An effect from a file, drawn standing on the view's ground, colliding
+// with nothing, just above the ground and behind the upright images.
+function addViewEffect(%file, %class)
+{
+   %fx = new c2dParticleEffect()
+   {
+      scenegraph = ViewGraph;
+      class = %class;
+   };
+   if (!%fx.loadEffect(%file))
+   {
+      %fx.delete();
+      return 0;
+   }
+   %fx.setMode7();
+   %fx.setCollisionActive(false, false);
+   %fx.setLayer(29);
+   return %fx;
+}
+
+function addKartDust(%kart)
+{
+   %fx = addViewEffect("data/effects/dust.eff", "");
+   if (!%fx)
+      return;
+   %fx.mount(%kart.viewImage);
+   %kart.dust = %fx;
+}
+
+// Dust while the kart is faster than $Race::dustSpeed; the puffs already
+// made die out when it slows down. Entering the water makes a splash.
+function updateKartEffects(%i, %now)
+{
+   %kart = $Race::kartSprite[%i];
+   %fast = VectorLen(%kart.getLinearVelocity()) > $Race::dustSpeed;
+   if (isObject(%kart.dust) && %fast != $Race::dusting[%i])
+   {
+      $Race::dusting[%i] = %fast;
+      if (%fast)
+         %kart.dust.playEffect(false);
+      else
+         %kart.dust.stopEffect(true, false);
+      if ($Race::traceEffects)
+         echo("Dust " @ (%fast ? "starts" : "stops") @ " for kart " @ %i @ " at " @ %now);
+   }
+   %wet = %kart.getGroundType($Track::number, false, false) $= "water";
+   if (%wet && !$Race::inWater[%i])
+      raiseSplash(%i, %now);
+   $Race::inWater[%i] = %wet;
+}
+
+// A splash at the kart's image; it deletes itself once its droplets have
+// fallen (the effect file's life mode).
+function raiseSplash(%i, %now)
+{
+   %fx = addViewEffect("data/effects/splash.eff", "RaceSplash");
+   if (!%fx)
+      return;
+   %fx.kartIndex = %i;
+   %fx.mount($Race::kartSprite[%i].viewImage);
+   %fx.playEffect(true);
+   if ($Race::traceEffects)
+      echo("Splash made for kart " @ %i @ " at " @ %now);
+}
+
+function RaceSplash::onStopEffect(%this)
+{
+   if ($Race::traceEffects)
+      echo("Splash removed for kart " @ %this.kartIndex @ " at " @ getSimTime());
 }
 
 // Bumps: karts push each other apart, and bounce off trees.

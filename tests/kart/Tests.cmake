@@ -8,13 +8,18 @@ if(Python3_Interpreter_FOUND)
 endif()
 
 # The example race in the real program under Xvfb: kart 0 on the arrow keys
-# through xdotool and Escape; a scripted lap on the stepped clock.
+# through xdotool and Escape; a scripted lap on the stepped clock; the
+# particle effect files made again by their generator; dust and a splash.
 if(XVFB AND Python3_Interpreter_FOUND)
-  foreach(mode drive lap)
+  foreach(mode drive lap effects dust)
     if(mode STREQUAL "drive")
       set(name RaceDemo.ArrowKeysDriveKart0AndEscapeQuits)
-    else()
+    elseif(mode STREQUAL "lap")
       set(name RaceDemo.ScriptedLapOnTheSteppedClock)
+    elseif(mode STREQUAL "effects")
+      set(name RaceDemo.EffectFilesReproduce)
+    else()
+      set(name RaceDemo.DustAndSplashOnTheSteppedClock)
     endif()
     add_test(NAME ${name}
              COMMAND ${WITH_XVFB} -s "-screen 0 1024x768x24" ${Python3_EXECUTABLE}

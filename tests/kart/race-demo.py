@@ -3,14 +3,22 @@
 X server of $DISPLAY, started by a root script that sets the race's test
 switches and execs main.cs.
 
-usage: race-demo.py drive|lap SKIDLARK DEMO_FOLDER
+usage: race-demo.py drive|lap|effects|dust SKIDLARK DEMO_FOLDER
 
 drive: the race starts at once; Up held with xdotool moves kart 0 along its
        heading, Up with Left lowers its rotation; Escape ends the program
        with exit code 0.
 lap:   on the stepped clock, with kart 0 on a computer driver and one lap to
        race: lap 1 completes, its time is the simulation time between the
-       start and the lap in the trace, and the race ends."""
+       start and the lap in the trace, and the race ends.
+effects: tools/make-effects.cs, writing into the user-data folder, makes
+       the committed data/effects/dust.eff and splash.eff byte for byte.
+dust:  on the stepped clock, kart 0 starts at the pond's edge facing in; Up
+       held with xdotool: dust of the puff colour shows at kart 0's image
+       once it moves and the trace has it start, then kart 0 reaches the
+       water and makes a splash whose droplets show; with Up released the
+       dust stops, and the splash is removed after its time. No warning
+       of the particle classes in the log."""
 import math
 import os
 import re
@@ -26,13 +34,14 @@ LAP = re.compile(r"^Lap (\d+): (\d+) ms, \S+, at (\d+)\s*$", re.M)
 
 
 class Game:
-    def __init__(self, skidlark, demo, switches, env_extra=None):
+    def __init__(self, skidlark, demo, switches, env_extra=None, script="main.cs"):
         self.tmp = tempfile.mkdtemp(prefix="racedemo-")
         self.dir = os.path.join(self.tmp, "demo")
         shutil.copytree(demo, self.dir)
         with open(os.path.join(self.dir, "root.cs"), "w", encoding="utf-8") as f:
-            f.write(switches + '\nexec("main.cs");\n')
+            f.write(switches + '\nexec("%s");\n' % script)
         home = os.path.join(self.tmp, "home")
+        self.home = home
         os.makedirs(home)
         alsoft = os.path.join(self.tmp, "alsoft.conf")
         with open(alsoft, "w", encoding="utf-8") as f:
@@ -200,11 +209,148 @@ def lap(skidlark, demo):
         game.close()
 
 
+def effects(skidlark, demo):
+    game = Game(skidlark, demo, '$MakeEffects::folder = getUserDataDirectory() @ "/effects";',
+                script="tools/make-effects.cs")
+    try:
+        try:
+            code = game.proc.wait(timeout=120)
+        except subprocess.TimeoutExpired:
+            return fail(game, "the generator did not end")
+        if code != 0 or "make-effects: wrote" not in game.output():
+            return fail(game, "the generator failed (exit code %d)" % code)
+        made = os.path.join(game.home, ".local", "share", "effects")
+        for name in ("dust.eff", "splash.eff"):
+            with open(os.path.join(made, name), "rb") as f:
+                new = f.read()
+            with open(os.path.join(demo, "data", "effects", name), "rb") as f:
+                committed = f.read()
+            if new != committed:
+                return fail(game, "%s differs from the committed file (%d and %d bytes)" % (name, len(new),
+                                                                                          len(committed)))
+        print("effects: dust.eff and splash.eff as committed")
+        return 0
+    finally:
+        game.close()
+
+
+DUST = re.compile(r"^Dust (starts|stops) for kart 0 at (\d+)\s*$", re.M)
+SPLASH = re.compile(r"^Splash (made|removed) for kart 0 at (\d+)\s*$", re.M)
+# Areas of the 1024 x 768 screen (the game window is at 112, 84): kart 0's
+# image and the ground under it (the camera kart stands in the lower third),
+# and the air above and around it.
+NEAR_KART = (380, 430, 260, 254)
+ABOVE_KART = (400, 330, 224, 260)
+
+
+def screen_shot():
+    """The screen as (width, raw RGB bytes), read with ImageMagick's import."""
+    ppm = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], stdout=subprocess.PIPE,
+                         stderr=subprocess.DEVNULL, timeout=60).stdout
+    parts = ppm.split(maxsplit=4)
+    return int(parts[1]), parts[4]
+
+
+def count(shot, area, test):
+    width, data = shot
+    x0, y0, w, h = area
+    n = 0
+    for y in range(y0, y0 + h):
+        row = (y * width + x0) * 3
+        for i in range(row, row + 3 * w, 3):
+            n += test(data[i], data[i + 1], data[i + 2])
+    return n
+
+
+def puff_coloured(r, g, b):
+    """The brown of the puffs (150, 110, 70), more or less blended into the grass."""
+    return 95 <= r <= 175 and r - b >= 25 and abs(r - g) <= 30 and g - b >= 10
+
+
+def droplet_coloured(r, g, b):
+    """The droplets' light blue (150, 200, 255): paler than the pond and the sky."""
+    return r >= 120 and g >= 170 and b >= 220 and b - r >= 60
+
+
+def dust(skidlark, demo):
+    game = Game(skidlark, demo,
+                "$Race::trace = true;\n$Race::startAtOnce = true;\n$Race::traceEffects = true;\n"
+                "$Race::kart0AtPond = true;", {"CORVEX_STEP_CLOCK": "1"})
+    try:
+        if not game.wait_for(lambda t: START.search(t), 120):
+            return fail(game, "the race did not start")
+        if not game.find_window():
+            return fail(game, "no game window")
+        if not game.xdo("windowfocus", "--sync", game.window):
+            return fail(game, "cannot focus the game window")
+        if not game.wait_for(lambda t: len(TRACE.findall(t)) >= 3, 60):
+            return fail(game, "no trace")
+        still = screen_shot()
+        if DUST.search(game.output()):
+            return fail(game, "dust before kart 0 moved")
+
+        # Up: kart 0 drives into the pond, raising dust, then a splash. The
+        # game runs on while the screen is read: shots are taken as it goes,
+        # each with what the log said just before it.
+        if not game.xdo("keydown", "Up"):
+            return fail(game, "cannot press Up")
+        shots = []
+        end = time.monotonic() + 60
+        while time.monotonic() < end and game.proc.poll() is None:
+            text = game.output()
+            shots.append((bool(DUST.search(text)), len(SPLASH.findall(text)), screen_shot()))
+            if shots[-1][1] >= 2 or (shots[-1][1] == 1 and sum(1 for s in shots if s[1] == 1) >= 6):
+                break
+        game.xdo("keyup", "Up")
+        text = game.output()
+        if not DUST.search(text):
+            return fail(game, "no dust started while kart 0 moved")
+        if not SPLASH.search(text):
+            return fail(game, "no splash as kart 0 drove into the pond")
+        before = count(still, NEAR_KART, puff_coloured)
+        after = max([count(shot, NEAR_KART, puff_coloured) for dusty, _, shot in shots if dusty] or [0])
+        if after < before + 150:
+            return fail(game, "no dust at kart 0's image: %d puff-coloured pixels before, at most %d with dust" %
+                        (before, after))
+        dry = count(still, ABOVE_KART, droplet_coloured)
+        drops = max([count(shot, ABOVE_KART, droplet_coloured) for _, made, shot in shots if made == 1] or [0])
+        if drops < dry + 40:
+            return fail(game, "no droplets: %d light blue pixels before, at most %d in the splash" % (dry, drops))
+
+        # Released: the dust stops and the splash goes after its time.
+        if not game.wait_for(lambda t: len(SPLASH.findall(t)) >= 2 and
+                             [e for e, _ in DUST.findall(t)][-1:] == ["stops"], 60):
+            return fail(game, "the splash was not removed or the dust did not stop")
+        text = game.output()
+        dust_events, splash_events = DUST.findall(text), SPLASH.findall(text)
+        if dust_events[0][0] != "starts" or [e for e, _ in splash_events[:2]] != ["made", "removed"]:
+            return fail(game, "effects out of order: %s %s" % (dust_events, splash_events))
+        lived = int(splash_events[1][1]) - int(splash_events[0][1])
+        if lived < 500:
+            return fail(game, "the splash was removed after %d ms, before its droplets fell" % lived)
+        warnings = [l for l in text.splitlines() if l.startswith(("c2dParticleEffect::", "c2dParticleEmitter::"))]
+        if warnings:
+            return fail(game, "particle warnings: %s" % warnings)
+        game.xdo("key", "--window", game.window, "Escape")
+        try:
+            code = game.proc.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            return fail(game, "no exit after Escape")
+        if code != 0:
+            return fail(game, "exit code %d after Escape" % code)
+        print("dust: %d -> %d puff-coloured pixels; splash %d -> %d light blue pixels, removed after %d ms" %
+              (before, after, dry, drops, lived))
+        return 0
+    finally:
+        game.close()
+
+
 def main():
-    if len(sys.argv) != 4 or sys.argv[1] not in ("drive", "lap"):
+    modes = {"drive": drive, "lap": lap, "effects": effects, "dust": dust}
+    if len(sys.argv) != 4 or sys.argv[1] not in modes:
         print(__doc__)
         return 2
-    return (drive if sys.argv[1] == "drive" else lap)(os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3]))
+    return modes[sys.argv[1]](os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3]))
 
 
 if __name__ == "__main__":
