@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "C2D/c2dParticleEffect.h"
 #include "C2D/c2dSceneGraph.h"
 #include "C2D/c2dSceneObject.h"
 #include "C2D/c2dStaticSprite.h"
@@ -40,13 +41,17 @@ void playNamedProfile(SimObjectPtr<AudioProfile>& slot, StringTableEntry name, c
 // Effects
 
 namespace c2dCombatEffect {
-c2dSceneObject* asEffect(SimObject* object) { return dynamic_cast<c2dSceneObject*>(object); }
+c2dSceneObject* asEffect(SimObject* object) { return dynamic_cast<c2dParticleEffect*>(object); }
 
-S32 getLifeMode(c2dSceneObject*) { return LifeInfinite; }
+S32 getLifeMode(c2dSceneObject* effect) { return static_cast<c2dParticleEffect*>(effect)->getEffectLifeMode(); }
 
-void setLifeMode(c2dSceneObject*, S32, F32) {}
+void setLifeMode(c2dSceneObject* effect, S32 mode, F32 lifeTime) {
+  static_cast<c2dParticleEffect*>(effect)->setEffectLifeMode(mode, lifeTime);
+}
 
-void play(c2dSceneObject*, bool) {}
+void play(c2dSceneObject* effect, bool resetParticles) {
+  static_cast<c2dParticleEffect*>(effect)->playEffect(resetParticles);
+}
 
 c2dSceneObject* oneShotClone(c2dSceneObject* effectTemplate, const Point2F& position) {
   SimObjectPtr<c2dSceneObject> source(effectTemplate);

@@ -8,10 +8,9 @@
 class AudioProfile;
 class c2dSceneGraph;
 
-// The particle-effect calls the combat components make, in one place. Until
-// the particle effect class exists an effect is any scene object, and the
-// life-mode and play calls do nothing; they become that class's type test,
-// life-mode accessors and playEffect.
+// The particle-effect calls the combat components make, in one place: the
+// effect's type test, its life mode and playEffect. Callers pass only what
+// asEffect accepted.
 namespace c2dCombatEffect {
 enum LifeMode : S32 { LifeInfinite = 0, LifeCycle = 1, LifeKill = 2, LifeStop = 3 };
 c2dSceneObject* asEffect(SimObject* object);

@@ -83,7 +83,7 @@ $shipTaker = new TakesDamageAdvComponent() {
 };
 Ship.addComponents($shipTaker);
 Ship.taker = $shipTaker;
-new c2dSceneObject(Blast) { class = Effect; };
+new c2dParticleEffect(Blast) { class = Effect; };
 // A clone hears "onAdd" from its registration and from its copy: one line each.
 function Effect::onAdd(%this) {
   if (%this.getId() == Blast.getId() || $seen[%this.getId()]) return;
@@ -188,6 +188,8 @@ function effects() {
   Hit.explodeEffect = Blast;
   Hit.explode("3 4");
   echo("at ", lastBlast());
+  echo("the template keeps its mode, with life time 1.0: ", Blast.getEffectLifeMode());
+  echo("the clone is a one-shot: ", $lastBlast.getEffectLifeMode());
   Hit.explode("5");
   echo("at ", lastBlast());
   Hit.explode("");
