@@ -288,3 +288,31 @@ bool c2dGraphTable::select(const char* name) {
   mSelectedName = StringTable->insert(name);
   return true;
 }
+
+bool c2dGraphTable::saveStream(Stream& stream, U32 saveKey, U32 referenceId) const {
+  if (!stream.write(U32(mRecords.size()))) return false;
+  for (const GraphSelection* entry : mRecords)
+    if (!stream.writeString(entry->name) || !entry->graph->saveStream(stream, saveKey, referenceId)) return false;
+  if (!stream.write(U8(mSelected ? 1 : 0))) return false;
+  return !mSelected || stream.writeString(getSelectedName());
+}
+
+bool c2dGraphTable::loadStream(Stream& stream, const c2dRecordLoad& load, const char* ownerClass) {
+  U32 graphCount = 0;
+  if (!stream.read(&graphCount)) return false;
+  // The count is the stream's word: each graph is read as it arrives.
+  for (U32 i = 0; i < graphCount; ++i) {
+    char name[256];
+    if (!c2dRecord::readShortString(stream, name)) return false;
+    c2dGraphField* graph = find(name);
+    if (!graph || !graph->loadStream(stream, load.sceneGraph, load.loadedObjects, load.copy)) return false;
+  }
+  U8 selected = 0;
+  if (!stream.read(&selected)) return false;
+  if (selected) {
+    char name[256];
+    if (!c2dRecord::readShortString(stream, name)) return false;
+    if (!select(name)) Con::warnf("%s::selectGraph() - Invalid Graph Selected! (%s)", ownerClass, name);
+  }
+  return true;
+}

@@ -129,6 +129,12 @@ class c2dGraphTable {
   U32 size() const { return mRecords.size(); }
   const GraphSelection& at(U32 index) const { return *mRecords[index]; }
 
+  // The graphs in a record: their count, each under its name, then the
+  // selection. A name the table lacks is damage; an unknown selection gets
+  // the owner's "Invalid Graph Selected!" warning.
+  bool saveStream(Stream& stream, U32 saveKey, U32 referenceId) const;
+  bool loadStream(Stream& stream, const c2dRecordLoad& load, const char* ownerClass);
+
  private:
   Vector<GraphSelection*> mRecords;
   c2dGraphField* mSelected = nullptr;

@@ -62,14 +62,7 @@ bool c2dParticleEffect::readRecordV2(Stream& stream, const c2dRecordLoad& load) 
 
 bool c2dParticleEffect::writeRecordV2(Stream& stream, U32 saveKey) {
   const U32 referenceId = getReferenceId();
-  if (!stream.write(U32(mGraphTable.size()))) return false;
-  for (U32 i = 0; i < mGraphTable.size(); ++i) {
-    const GraphSelection& entry = mGraphTable.at(i);
-    if (!stream.writeString(entry.name) || !entry.graph->saveStream(stream, saveKey, referenceId)) return false;
-  }
-  const bool selected = mGraphTable.getSelected() != nullptr;
-  if (!stream.write(flag(selected))) return false;
-  if (selected && !stream.writeString(mGraphTable.getSelectedName())) return false;
+  if (!mGraphTable.saveStream(stream, saveKey, referenceId)) return false;
   if (!stream.write(flag(mUseEffectCollisions))) return false;
   if (!stream.write(U32(mEmitters.size()))) return false;
   for (const EmitterEntry& entry : mEmitters)
@@ -85,22 +78,7 @@ bool c2dParticleEffect::readRecordBody(Stream& stream, const c2dRecordLoad& load
   clearEmitters();
   if (!self) return false;
 
-  U32 graphCount = 0;
-  if (!stream.read(&graphCount)) return false;
-  // The count is the stream's word: each graph is read as it arrives.
-  for (U32 i = 0; i < graphCount; ++i) {
-    char name[256];
-    if (!c2dRecord::readShortString(stream, name)) return false;
-    c2dGraphField* graph = mGraphTable.find(name);
-    if (!graph || !graph->loadStream(stream, load.sceneGraph, load.loadedObjects, load.copy)) return false;
-  }
-  U8 selected = 0;
-  if (!stream.read(&selected)) return false;
-  if (selected) {
-    char name[256];
-    if (!c2dRecord::readShortString(stream, name)) return false;
-    selectGraph(name);
-  }
+  if (!mGraphTable.loadStream(stream, load, "c2dParticleEffect")) return false;
   if (version >= 2) {
     U8 collisions = 0;
     if (!stream.read(&collisions)) return false;

@@ -125,14 +125,7 @@ bool c2dParticleEmitter::readRecordV3(Stream& stream, const c2dRecordLoad& load)
 }
 
 bool c2dParticleEmitter::writeRecordV3(Stream& stream, U32 saveKey) {
-  if (!stream.write(U32(mGraphTable.size()))) return false;
-  for (U32 i = 0; i < mGraphTable.size(); ++i) {
-    const GraphSelection& entry = mGraphTable.at(i);
-    if (!stream.writeString(entry.name) || !entry.graph->saveStream(stream, saveKey, 0)) return false;
-  }
-  const bool selected = mGraphTable.getSelected() != nullptr;
-  if (!stream.write(flag(selected))) return false;
-  if (selected && !stream.writeString(mGraphTable.getSelectedName())) return false;
+  if (!mGraphTable.saveStream(stream, saveKey, 0)) return false;
   if (!stream.writeString(mEmitterName)) return false;
   for (const Point2F& corner : mQuadCorners)
     if (!writePoint(stream, corner)) return false;
@@ -166,22 +159,7 @@ bool c2dParticleEmitter::writeRecordV3(Stream& stream, U32 saveKey) {
 bool c2dParticleEmitter::readRecordBody(Stream& stream, const c2dRecordLoad& load, S32 version) {
   freeAllParticles();
 
-  U32 graphCount = 0;
-  if (!stream.read(&graphCount)) return false;
-  // The count is the stream's word: each graph is read as it arrives.
-  for (U32 i = 0; i < graphCount; ++i) {
-    char name[256];
-    if (!c2dRecord::readShortString(stream, name)) return false;
-    c2dGraphField* graph = mGraphTable.find(name);
-    if (!graph || !graph->loadStream(stream, load.sceneGraph, load.loadedObjects, load.copy)) return false;
-  }
-  U8 selected = 0;
-  if (!stream.read(&selected)) return false;
-  if (selected) {
-    char name[256];
-    if (!c2dRecord::readShortString(stream, name)) return false;
-    selectGraph(name);
-  }
+  if (!mGraphTable.loadStream(stream, load, "c2dParticleEmitter")) return false;
 
   EmitterSettings s;
   // Fields an older version lacks keep their values.

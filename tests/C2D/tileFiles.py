@@ -116,8 +116,8 @@ def main():
         if proc.returncode != 0:
             failures.append("skidlark exited with %d" % proc.returncode)
         outputs = [(n, ".lyr") for n in LAYERS] + [(n, ".map") for n in MAPS] + [("deleted", ".lyr")]
-        spec = dict(writer.LAYERS["order2x1"], cells={})
-        open(os.path.join(work, "deleted.lyr"), "wb").write(writer.layer(**spec))
+        layer_def = dict(writer.LAYERS["order2x1"], cells={})
+        open(os.path.join(work, "deleted.lyr"), "wb").write(writer.layer(**layer_def))
         for name, extension in outputs:
             expected_name = name + ".v3" + extension
             if not os.path.exists(os.path.join(fixtures, expected_name)):
@@ -151,8 +151,8 @@ def main():
             lines.append("Tile (%d, 0) of layer '" % x)
         lines.append("Loading Deprecated Version 2! (Save as higher version!)")
         lines.append("  layer count 3 3 size 8.000000 8.000000 wrap 1 0 pan 2.5 -1 auto 0.5 0.25 render layer 5")
-        for name, spec in writer.LAYERS.items():
-            lines += expected_lines(writer, spec["cells"], spec["count"])
+        for name, layer_def in writer.LAYERS.items():
+            lines += expected_lines(writer, layer_def["cells"], layer_def["count"])
         lines += expected_lines(writer, writer.mixed_cells(2), (3, 3))
         for line in lines:
             if line not in log:
