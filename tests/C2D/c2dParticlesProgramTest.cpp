@@ -78,8 +78,9 @@ class ParticleRun {
   explicit ParticleRun(const std::string& body) {
     mTree = corvex::test::makeTempDir("particletree");
     corvex::test::runCommand("mkdir -p '" + mTree + "/pics' && cp " CORVEX_SOURCE_DIR
-                             "/tests/scripts/files/animation/frames10.png '" + mTree + "/pics/' && python3 " CORVEX_SOURCE_DIR
-                             "/tests/C2D/particleProgramFiles.py '" + mTree + "'");
+                             "/tests/scripts/files/animation/frames10.png '" +
+                             mTree + "/pics/' && python3 " CORVEX_SOURCE_DIR "/tests/C2D/particleProgramFiles.py '" +
+                             mTree + "'");
     std::ofstream(mTree + "/main.cs") << kPrelude << body << "\n";
     mGame = std::make_unique<SkidlarkUnderX>(mTree);
   }
