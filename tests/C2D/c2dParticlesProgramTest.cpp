@@ -193,7 +193,8 @@ TEST(C2DParticlesProgram, CulledEffectsStopAndRestartWhenSeenAgain) {
 function onTick(%t) {
   if (%t == 10 || %t == 40) { Win.setCurrentCameraArea("1000 1000 1640 1480"); echo("away at ", %t); }
   if (%t == 11 || %t == 50) { Win.setCurrentCameraArea("0 0 640 480"); echo("back at ", %t); }
-  if (%t == 12 || %t == 45 || %t == 51) echo("playing at ", %t, ": ", $Scened.getIsEffectPlaying(), " ", Field.getIsEffectPlaying());
+  if (%t == 12 || %t == 45 || %t == 51)
+    echo("playing at ", %t, ": ", $Scened.getIsEffectPlaying(), " ", Field.getIsEffectPlaying());
   if (%t == 30 || %t == 70) pauseFor("paused at " @ %t);
 }
 )");
