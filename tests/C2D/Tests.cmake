@@ -136,3 +136,6 @@ endif()
 # The same files through loadEffect / saveEffect and loadEmitter / saveEmitter
 # with their image map and animation: each case on its own Xvfb server.
 corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/C2D/c2dParticleFilesX11Test.cpp C2DParticleFilesX11 640x480 180)
+# Particle effects from the writer's files run by the real skidlark: each
+# case on its own Xvfb server.
+corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/C2D/c2dParticlesProgramTest.cpp C2DParticlesProgram 1024x768 180)
