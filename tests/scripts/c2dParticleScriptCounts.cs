@@ -10,8 +10,8 @@ new c2dSceneGraph(World);
 // arguments: FX and EM stand for the effect's and the emitter's ids.
 $effectRows = 0;
 $emitterRows = 0;
-function effectRow(%spec) { $effectRow[$effectRows] = %spec; $effectRows++; }
-function emitterRow(%spec) { $emitterRow[$emitterRows] = %spec; $emitterRows++; }
+function effectRow(%row) { $effectRow[$effectRows] = %row; $effectRows++; }
+function emitterRow(%row) { $emitterRow[$emitterRows] = %row; $emitterRows++; }
 effectRow("addEmitter 0 1 int NoSuchObject");
 effectRow("removeEmitter 1 2 none EM false");
 effectRow("clearEmitters 0 0 none");
@@ -120,15 +120,15 @@ emitterRow("saveEmitter 1 1 bool counts.emi");
 // on fresh objects; prints the call and its result, with the objects' ids
 // shown as FX and EM and any other object as "object". A method without a
 // result is called as a statement.
-function countsCall(%which, %spec, %n) {
+function countsCall(%which, %row, %n) {
   %fx = new c2dParticleEffect() { scenegraph = World; };
   %em = %fx.addEmitter();
   %fx.selectGraph("quantity_scale");
   %em.selectGraph("quantity_base");
-  %shown = getWord(%spec, 0) @ "(";
+  %shown = getWord(%row, 0) @ "(";
   %call = %shown;
   for (%i = 0; %i < %n; %i++) {
-    %arg = 4 + %i < getWordCount(%spec) ? getWord(%spec, 4 + %i) : "1";
+    %arg = 4 + %i < getWordCount(%row) ? getWord(%row, 4 + %i) : "1";
     %shown = %shown @ (%i ? ", " : "") @ %arg;
     if (%arg $= "FX") %arg = %fx;
     if (%arg $= "EM") %arg = %em;
@@ -136,7 +136,7 @@ function countsCall(%which, %spec, %n) {
   }
   %shown = %shown @ ")";
   $countsObject = %which $= "effect" ? %fx : %em;
-  if (getWord(%spec, 3) $= "none") {
+  if (getWord(%row, 3) $= "none") {
     eval("$countsObject." @ %call @ ");");
     echo("  ", %shown);
   } else {
@@ -152,11 +152,11 @@ function countsCall(%which, %spec, %n) {
   if (isObject(%em)) %em.delete();
 }
 
-function countsRow(%which, %spec) {
-  %min = getWord(%spec, 1);
-  %max = getWord(%spec, 2);
-  echo(%which, " ", getWord(%spec, 0), " takes ", %min, " to ", %max, ", result ", getWord(%spec, 3));
-  for (%n = (%min > 0 ? %min - 1 : 0); %n <= %max + 1; %n++) countsCall(%which, %spec, %n);
+function countsRow(%which, %row) {
+  %min = getWord(%row, 1);
+  %max = getWord(%row, 2);
+  echo(%which, " ", getWord(%row, 0), " takes ", %min, " to ", %max, ", result ", getWord(%row, 3));
+  for (%n = (%min > 0 ? %min - 1 : 0); %n <= %max + 1; %n++) countsCall(%which, %row, %n);
 }
 
 for ($r = 0; $r < $effectRows; $r++) countsRow("effect", $effectRow[$r]);
