@@ -42,6 +42,64 @@ ALint sourceInt(ALuint source, ALenum param) {
   return value;
 }
 
+// Fills the file buffers from the start of the data and queues those that
+// got data. `fill(buffer)` puts the next piece into one buffer and says
+// whether there was one; `endOfData` is the stream's own flag.
+template <class Fill>
+bool queueFirstPieces(ALuint source, ALuint (&buffers)[AudioStreams::FileBuffers], const bool& endOfData,
+                      const char* filename, Fill fill) {
+  // Only filled buffers are queued: OpenAL refuses a queue that holds a
+  // buffer without data.
+  U32 filled = 0;
+  for (U32 i = 0; i < AudioStreams::FileBuffers && !endOfData; ++i) {
+    if (!fill(buffers[i])) break;
+    if (alGetError() != AL_NO_ERROR) return false;
+    ++filled;
+  }
+  if (filled == 0) {
+    Con::errorf("Could not open '%s' for streaming; no sound data", filename);
+    return false;
+  }
+  alSourceQueueBuffers(source, ALsizei(filled), buffers);
+  if (alGetError() != AL_NO_ERROR) return false;
+  alSourcei(source, AL_LOOPING, AL_FALSE);
+  return true;
+}
+
+// Takes the played buffers off the source and queues them again with the
+// next pieces; a looping stream starts over at its end.
+template <class Fill, class Rewind>
+bool refillPlayed(ALuint source, const bool& endOfData, bool looping, Fill fill, Rewind rewind) {
+  alGetError();
+  // A source that ran dry is refilled before it plays again, so that it does
+  // not repeat what it has played; it left its source, so it is started again.
+  const bool ranDry = sourceInt(source, AL_SOURCE_STATE) == AL_STOPPED;
+  ALint processed = sourceInt(source, AL_BUFFERS_PROCESSED);
+  for (ALint i = 0; i < processed; ++i) {
+    ALuint buffer = 0;
+    alSourceUnqueueBuffers(source, 1, &buffer);
+    if (alGetError() != AL_NO_ERROR) return false;
+    if (endOfData) continue;
+    if (fill(buffer)) {
+      if (alGetError() != AL_NO_ERROR) return false;
+      alSourceQueueBuffers(source, 1, &buffer);
+      if (alGetError() != AL_NO_ERROR) return false;
+    }
+    if (endOfData && looping) rewind();
+  }
+  if (ranDry && sourceInt(source, AL_BUFFERS_QUEUED) > 0) alSourcePlay(source);
+  return true;
+}
+
+void releaseBuffers(ALuint source, ALuint (&buffers)[AudioStreams::FileBuffers], bool& allocated) {
+  if (!allocated) return;
+  detachSource(source);
+  alDeleteBuffers(ALsizei(AudioStreams::FileBuffers), buffers);
+  alGetError();
+  std::fill(std::begin(buffers), std::end(buffers), 0u);
+  allocated = false;
+}
+
 }  // namespace
 
 void setTestStreamSourceMaker(StreamSourceMaker maker) { gTestMaker = maker; }
@@ -153,21 +211,9 @@ bool VorbisStreamSource::initStream() {
   if (alGetError() != AL_NO_ERROR) return false;
   bBuffersAllocated = true;
 
-  // Only filled buffers are queued: OpenAL refuses a queue that holds a
-  // buffer without data.
-  U32 filled = 0;
-  for (U32 i = 0; i < AudioStreams::FileBuffers && !bEndOfData; ++i) {
-    if (!fillBuffer(mBufferList[i], gInitScratch)) break;
-    if (alGetError() != AL_NO_ERROR) return false;
-    ++filled;
-  }
-  if (filled == 0) {
-    Con::errorf("Could not open '%s' for streaming; no sound data", mFilename);
+  if (!queueFirstPieces(mSource, mBufferList, bEndOfData, mFilename,
+                        [this](ALuint buffer) { return fillBuffer(buffer, gInitScratch); }))
     return false;
-  }
-  alSourceQueueBuffers(mSource, ALsizei(filled), mBufferList);
-  if (alGetError() != AL_NO_ERROR) return false;
-  alSourcei(mSource, AL_LOOPING, AL_FALSE);
   bIsValid = true;
   bReady = true;
   return true;
@@ -183,25 +229,9 @@ bool VorbisStreamSource::updateBuffers() {
   if (!bReady) return false;
   if (bEndOfData && mDescription.mIsLooping) rewind();
 
-  alGetError();
-  // A source that ran dry is refilled before it plays again, so that it does
-  // not repeat what it has played.
-  const bool ranDry = sourceInt(mSource, AL_SOURCE_STATE) == AL_STOPPED;
-  ALint processed = sourceInt(mSource, AL_BUFFERS_PROCESSED);
-  for (ALint i = 0; i < processed; ++i) {
-    ALuint buffer = 0;
-    alSourceUnqueueBuffers(mSource, 1, &buffer);
-    if (alGetError() != AL_NO_ERROR) return false;
-    if (bEndOfData) continue;
-    if (fillBuffer(buffer, gUpdateScratch)) {
-      if (alGetError() != AL_NO_ERROR) return false;
-      alSourceQueueBuffers(mSource, 1, &buffer);
-      if (alGetError() != AL_NO_ERROR) return false;
-    }
-    if (bEndOfData && mDescription.mIsLooping) rewind();
-  }
-  if (ranDry && sourceInt(mSource, AL_BUFFERS_QUEUED) > 0) alSourcePlay(mSource);
-  return true;
+  return refillPlayed(
+      mSource, bEndOfData, mDescription.mIsLooping,
+      [this](ALuint buffer) { return fillBuffer(buffer, gUpdateScratch); }, [this] { rewind(); });
 }
 
 bool VorbisStreamSource::hasPlayedOut() {
@@ -211,13 +241,7 @@ bool VorbisStreamSource::hasPlayedOut() {
 void VorbisStreamSource::freeStream() {
   bIsValid = false;
   bReady = false;
-  if (bBuffersAllocated) {
-    detachSource(mSource);
-    alDeleteBuffers(ALsizei(AudioStreams::FileBuffers), mBufferList);
-    alGetError();
-    std::fill(std::begin(mBufferList), std::end(mBufferList), 0u);
-    bBuffersAllocated = false;
-  }
+  releaseBuffers(mSource, mBufferList, bBuffersAllocated);
   closeFile();
 }
 
@@ -260,6 +284,14 @@ U32 WavStreamSource::readPiece(char* out) {
   return got;
 }
 
+bool WavStreamSource::fillBuffer(ALuint buffer) {
+  static char scratch[AudioStreams::PieceBytes];
+  U32 n = readPiece(scratch);
+  if (n == 0) return false;
+  alBufferData(buffer, mFormat, scratch, ALsizei(n), mFrequency);
+  return true;
+}
+
 bool WavStreamSource::initStream() {
   bEndOfData = false;
   detachSource(mSource);
@@ -284,22 +316,9 @@ bool WavStreamSource::initStream() {
   if (alGetError() != AL_NO_ERROR) return false;
   bBuffersAllocated = true;
 
-  static char scratch[AudioStreams::PieceBytes];
-  U32 filled = 0;
-  for (U32 i = 0; i < AudioStreams::FileBuffers && !bEndOfData; ++i) {
-    U32 n = readPiece(scratch);
-    if (n == 0) break;
-    alBufferData(mBufferList[i], mFormat, scratch, ALsizei(n), mFrequency);
-    if (alGetError() != AL_NO_ERROR) return false;
-    ++filled;
-  }
-  if (filled == 0) {
-    Con::errorf("Could not open '%s' for streaming; no sound data", mFilename);
+  if (!queueFirstPieces(mSource, mBufferList, bEndOfData, mFilename,
+                        [this](ALuint buffer) { return fillBuffer(buffer); }))
     return false;
-  }
-  alSourceQueueBuffers(mSource, ALsizei(filled), mBufferList);
-  if (alGetError() != AL_NO_ERROR) return false;
-  alSourcei(mSource, AL_LOOPING, AL_FALSE);
   bIsValid = true;
   bReady = true;
   return true;
@@ -315,27 +334,9 @@ bool WavStreamSource::updateBuffers() {
   if (!bReady) return false;
   if (bEndOfData && mDescription.mIsLooping) rewind();
 
-  alGetError();
-  const bool ranDry = sourceInt(mSource, AL_SOURCE_STATE) == AL_STOPPED;
-  ALint processed = sourceInt(mSource, AL_BUFFERS_PROCESSED);
-  static char scratch[AudioStreams::PieceBytes];
-  for (ALint i = 0; i < processed; ++i) {
-    ALuint buffer = 0;
-    alSourceUnqueueBuffers(mSource, 1, &buffer);
-    if (alGetError() != AL_NO_ERROR) return false;
-    if (bEndOfData) continue;
-    U32 n = readPiece(scratch);
-    if (n > 0) {
-      alBufferData(buffer, mFormat, scratch, ALsizei(n), mFrequency);
-      if (alGetError() != AL_NO_ERROR) return false;
-      alSourceQueueBuffers(mSource, 1, &buffer);
-      if (alGetError() != AL_NO_ERROR) return false;
-    }
-    if (bEndOfData && mDescription.mIsLooping) rewind();
-  }
-  // A stream left its source when it ran dry: it is started again.
-  if (ranDry && sourceInt(mSource, AL_BUFFERS_QUEUED) > 0) alSourcePlay(mSource);
-  return true;
+  return refillPlayed(
+      mSource, bEndOfData, mDescription.mIsLooping, [this](ALuint buffer) { return fillBuffer(buffer); },
+      [this] { rewind(); });
 }
 
 bool WavStreamSource::hasPlayedOut() {
@@ -347,13 +348,7 @@ void WavStreamSource::freeStream() {
   bReady = false;
   if (mStream && ResourceManager) ResourceManager->closeStream(mStream);
   mStream = nullptr;
-  if (bBuffersAllocated) {
-    detachSource(mSource);
-    alDeleteBuffers(ALsizei(AudioStreams::FileBuffers), mBufferList);
-    alGetError();
-    std::fill(std::begin(mBufferList), std::end(mBufferList), 0u);
-    bBuffersAllocated = false;
-  }
+  releaseBuffers(mSource, mBufferList, bBuffersAllocated);
 }
 
 F32 WavStreamSource::GetElapsedTime() {

@@ -116,6 +116,7 @@ class WavStreamSource : public AudioStreamSource {
  private:
   // Reads the next piece into `out`; its byte count.
   U32 readPiece(char* out);
+  bool fillBuffer(ALuint buffer);
 
   ALuint mBufferList[AudioStreams::FileBuffers] = {};
   Stream* mStream = nullptr;
