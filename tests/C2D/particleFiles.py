@@ -22,11 +22,7 @@ import recordRuns
 SCRIPT = r"""
 function onExit() {}
 $timeAdvance = 16;
-$pref::Video::windowedRes = "640 480 32";
-$pref::Video::displayDevice = "OpenGL";
-function resetCanvas() {}
-createCanvas("Particle files");
-DATABLOCKS
+""" + recordRuns.canvas_script("Particle files") + r"""DATABLOCKS
 
 function roundTrip(%name, %out) {
   %scene = new c2dSceneGraph();

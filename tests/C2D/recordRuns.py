@@ -15,6 +15,14 @@ def load_writer(fixtures, file_name, run_name):
     return types.SimpleNamespace(**runpy.run_path(os.path.join(fixtures, file_name), run_name=run_name))
 
 
+def canvas_script(title):
+    """Script that opens a 640 x 480 canvas: image maps build their pages on its GL context."""
+    return ('$pref::Video::windowedRes = "640 480 32";\n'
+            '$pref::Video::displayDevice = "OpenGL";\n'
+            'function resetCanvas() {}\n'
+            'createCanvas("%s");\n' % title)
+
+
 def make_folders(work, folders):
     for folder in folders:
         os.makedirs(os.path.join(work, folder))

@@ -11,20 +11,15 @@ usage: sceneFiles.py SKIDLARK FIXTURE_FOLDER
 The second form, which needs a display (image maps build their pages on the
 GL context), does the same for sprites.scene and damaged sprite-kind
 records; PICTURE_FOLDER holds the pictures of the data blocks it names."""
-
-# The image maps of sprites.scene need a canvas.
-CANVAS = r"""
-$pref::Video::windowedRes = "640 480 32";
-$pref::Video::displayDevice = "OpenGL";
-function resetCanvas() {}
-createCanvas("Scene files");
-"""
 import os
 import shutil
 import sys
 import tempfile
 
 import recordRuns
+
+# The image maps of sprites.scene need a canvas.
+CANVAS = "\n" + recordRuns.canvas_script("Scene files")
 
 INPUTS = ["empty", "mounted", "version2", "body8", "body9", "body10", "body11"]
 

@@ -21,11 +21,7 @@ import recordRuns
 SCRIPT = r"""
 function onExit() {}
 $timeAdvance = 16;
-$pref::Video::windowedRes = "640 480 32";
-$pref::Video::displayDevice = "OpenGL";
-function resetCanvas() {}
-createCanvas("Animation records");
-DATABLOCKS
+""" + recordRuns.canvas_script("Animation records") + r"""DATABLOCKS
 function show(%scene) {
   %list = %scene.getSceneObjectList();
   for (%i = 0; %i < getWordCount(%list); %i++) {

@@ -18,11 +18,7 @@ import recordRuns
 SCRIPT = r"""
 function onExit() {}
 $pref::C2D::warnFileDeprecated = true;
-$pref::Video::windowedRes = "640 480 32";
-$pref::Video::displayDevice = "OpenGL";
-function resetCanvas() {}
-createCanvas("Tile files");
-DATABLOCKS
+""" + recordRuns.canvas_script("Tile files") + r"""DATABLOCKS
 function showLayer(%layer) {
   echo("  layer count ", %layer.getTileCount(), " size ", %layer.getTileSize(), " wrap ", %layer.getWrapX(), " ",
        %layer.getWrapY(), " pan ", %layer.getPanPositionX(), " ", %layer.getPanPositionY(), " auto ",
