@@ -39,14 +39,7 @@ class SpriteRun : public sceneUnderX::SceneRunUnderX {
 using Expect = sceneUnderX::ColourAt;
 using sceneUnderX::expectColours;
 
-const char* const kRed = "#FF0000";
-const char* const kGreen = "#00FF00";
-const char* const kBlue = "#0000FF";
-const char* const kYellow = "#FFFF00";
-const char* const kWhite = "#FFFFFF";
-const char* const kBlack = "#000000";
-const char* const kMagenta = "#FF00FF";
-const char* const kCyan = "#00FFFF";
+using namespace sceneUnderX::fullColours;
 
 TEST(C2DSpritesProgram, StaticSpritesShowFramesSourceRectsFlipsAndBlendColour) {
   CANVAS_NEEDS_DISPLAY();

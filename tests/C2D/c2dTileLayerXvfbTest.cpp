@@ -77,14 +77,7 @@ void expectNoLineAt(const Picture& picture, int x, int y, bool vertical) {
   EXPECT_EQ(vertical ? picture.at(x - 1, y) : picture.at(x, y - 1), "#000000") << x << "," << y;
 }
 
-const char* const kRed = "#FF0000";
-const char* const kGreen = "#00FF00";
-const char* const kBlue = "#0000FF";
-const char* const kYellow = "#FFFF00";
-const char* const kWhite = "#FFFFFF";
-const char* const kBlack = "#000000";
-const char* const kMagenta = "#FF00FF";
-const char* const kCyan = "#00FFFF";
+using namespace sceneUnderX::fullColours;
 const char* const kOrange = "#FF8000";
 const char* const kGrid = "#000080";
 

@@ -97,6 +97,18 @@ struct ColourAt {
   const char* colour;
 };
 
+// Full colours as grabs give them.
+namespace fullColours {
+inline constexpr const char* kRed = "#FF0000";
+inline constexpr const char* kGreen = "#00FF00";
+inline constexpr const char* kBlue = "#0000FF";
+inline constexpr const char* kYellow = "#FFFF00";
+inline constexpr const char* kWhite = "#FFFFFF";
+inline constexpr const char* kBlack = "#000000";
+inline constexpr const char* kMagenta = "#FF00FF";
+inline constexpr const char* kCyan = "#00FFFF";
+}  // namespace fullColours
+
 inline void expectColours(const WindowPicture& picture, const std::vector<ColourAt>& table, int tolerance = 3) {
   for (const ColourAt& e : table)
     EXPECT_TRUE(SkidlarkUnderX::near(picture.at(e.x, e.y), e.colour, tolerance))
