@@ -8,7 +8,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -29,6 +28,7 @@
 #include "platform/platformInput.h"
 #include "platformLinux/linuxInput.h"
 #include "math/mRandom.h"
+#include "pictureWindowFixture.h"
 #include "platform/platformFile.h"
 #include "platform/platformVideo.h"
 #include "platform/platformWindow.h"
@@ -40,12 +40,17 @@
 
 namespace c2dAnimationX11Test {
 
-namespace fs = std::filesystem;
+// ImageMagick's command for sheet.png in the folder: ten 16 x 16 cells in a
+// row, cell n of red 20 + 20n.
+std::string sheetCommand(const std::string& folder) {
+  std::string cmd = "convert";
+  for (int n = 0; n < 10; ++n) cmd += " -size 16x16 xc:'rgb(" + std::to_string(20 + 20 * n) + ",100,100)'";
+  return cmd + " +append +repage -alpha set '" + folder + "/sheet.png'";
+}
 
 // A window, the resource and texture managers and a ten-frame image map
 // "Sheet" (16 x 16 cells of their own colour) with "Four", its first four.
-struct GLStage {
-  std::string root, oldCwd;
+struct GLStage : corvex::test::PictureStage {
   ITickable::TickState tickState;
   ITickable::TickState* savedTicks = nullptr;
 
@@ -54,22 +59,10 @@ struct GLStage {
     Sim::shutdown();
     Sim::init();
     savedTicks = ITickable::setTickState(&tickState);
-    Con::setVariable("$pref::Video::fullScreen", "0");
-    Con::setVariable("$pref::Video::windowedRes", "640 480 32");
-    Con::setVariable("$pref::Video::displayDevice", "OpenGL");
-    root = fs::canonical(corvex::test::makeTempDir("animationx11")).string();
-    oldCwd = Platform::getCurrentDirectory();
-    Platform::setCurrentDirectory(root.c_str());
-    ResManager::create();
-    registerBitmapLoaders();
-    ResourceManager->addPath(root.c_str());
-    TextureManager::create();
+    enterFolder("animationx11");
+    startManagers();
     Platform::initWindow(640, 480, "Animation Test");
-    std::string cmd = "convert";
-    for (int n = 0; n < 10; ++n)
-      cmd += " -size 16x16 xc:'rgb(" + std::to_string(20 + 20 * n) + ",100,100)'";
-    cmd += " +append +repage -alpha set '" + root + "/sheet.png'";
-    if (corvex::test::runCommand(cmd) != 0) return false;
+    if (corvex::test::runCommand(sheetCommand(root)) != 0) return false;
     ResourceManager->addPath(root.c_str());
     Con::evaluate(
         "datablock c2dImageMapDatablock(Sheet) { imageName = \"sheet\"; imageMode = CELL; cellWidth = 16; "
@@ -83,16 +76,8 @@ struct GLStage {
     Sim::shutdown();
     Sim::init();
     ITickable::setTickState(savedTicks);
-    if (TextureManager::isCreated()) TextureManager::destroy();
-    ResManager::destroy();
-    Video::destroy();
-    Video::resetState();
-    Video::resetGammaState();
-    LinuxWindow::shutdownVideo();
-    unloadOpenGLLibrary();
-    Platform::setWindowCreated(false);
-    Platform::setCurrentDirectory(oldCwd.c_str());
-    corvex::test::removeTree(root);
+    stopVideo();
+    leaveFolder();
     root.clear();
   }
 };
@@ -420,10 +405,7 @@ struct C2DAnimationOnScreen : ::testing::Test {
   bool ready = false;
 
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) {
-      if (std::getenv("CORVEX_REQUIRE_DISPLAY")) FAIL() << "no X display";
-      GTEST_SKIP() << "needs an X display";
-    }
+    CANVAS_NEEDS_DISPLAY();
     Sim::shutdown();
     Sim::init();
     stage.savedTicks = ITickable::setTickState(&stage.tickState);
@@ -433,13 +415,8 @@ struct C2DAnimationOnScreen : ::testing::Test {
     Input::init();
     LinuxInput::loadKeyboardLayout("us");
     ready = true;
-    stage.root = fs::canonical(corvex::test::makeTempDir("animationscreen")).string();
-    stage.oldCwd = Platform::getCurrentDirectory();
-    Platform::setCurrentDirectory(stage.root.c_str());
+    stage.enterFolder("animationscreen");
     ResourceManager->addPath(stage.root.c_str());
-    Con::setVariable("$pref::Video::fullScreen", "0");
-    Con::setVariable("$pref::Video::windowedRes", "640 480 32");
-    Con::setVariable("$pref::Video::displayDevice", "OpenGL");
     Con::setVariable("$GUI::fontCacheDirectory", "");
     Con::evaluate("function resetCanvas() {} $made = createCanvas(\"Animation On Screen\");");
     ASSERT_EQ(Con::getIntVariable("$made"), 1);
@@ -459,8 +436,7 @@ struct C2DAnimationOnScreen : ::testing::Test {
     GameSteps::getShutdown("resourceManager")();
     GameSteps::getShutdown("textureManager")();
     ITickable::setTickState(stage.savedTicks);
-    Platform::setCurrentDirectory(stage.oldCwd.c_str());
-    corvex::test::removeTree(stage.root);
+    stage.leaveFolder();
   }
 
   // Draws one frame without swapping and reads the back buffer at a
@@ -477,10 +453,7 @@ struct C2DAnimationOnScreen : ::testing::Test {
 };
 
 TEST_F(C2DAnimationOnScreen, EachFrameShowsOnItsTicks) {
-  std::string cmd = "convert";
-  for (int n = 0; n < 10; ++n) cmd += " -size 16x16 xc:'rgb(" + std::to_string(20 + 20 * n) + ",100,100)'";
-  cmd += " +append +repage -alpha set '" + stage.root + "/sheet.png'";
-  ASSERT_EQ(corvex::test::runCommand(cmd), 0);
+  ASSERT_EQ(corvex::test::runCommand(sheetCommand(stage.root)), 0);
   // Ten frames of 4 ticks each (0.064 s), cycling.
   Con::evaluate(
       "datablock c2dImageMapDatablock(Sheet) { imageName = \"sheet\"; imageMode = CELL; cellWidth = 16; "

@@ -7,43 +7,18 @@
 
 #include "C2D/c2dPhysics.h"
 #include "console/console.h"
-#include "draw/glWindowUnderX.h"
 #include "qgl/glBinding.h"
+#include "worldViewUnderX.h"
 
 namespace c2dCollisionXvfbTest {
-
-// 64 x 48 pixels show the world from (0, 0) to (16, 12), y down: 4 pixels a unit.
-constexpr S32 kW = 64, kH = 48;
-constexpr F32 kScale = 4;
 
 using RGB = std::vector<int>;
 const RGB kBlack{0, 0, 0}, kGreen{0, 255, 0}, kYellow{255, 255, 0}, kRed{255, 0, 0};
 
-class C2DCollisionUnderX : public ::testing::Test {
+class C2DCollisionUnderX : public corvex::test::WorldViewUnderX {
  protected:
-  void SetUp() override {
-    mGL.open(kW, kH, "collision overlays");
-    if (IsSkipped() || HasFatalFailure()) return;
-    glViewport(0, 0, kW, kH);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, kW / kScale, kH / kScale, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisable(GL_BLEND);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-  }
-  void TearDown() override { mGL.close(); }
-  // The pixel under world point (x, y).
-  RGB pixel(F32 x, F32 y) {
-    unsigned char p[4] = {};
-    glReadBuffer(GL_BACK);
-    glReadPixels(S32(x * kScale), kH - 1 - S32(y * kScale), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-    return {p[0], p[1], p[2]};
-  }
-
-  corvex::test::GLWindowUnderX mGL;
+  C2DCollisionUnderX() : WorldViewUnderX("collision overlays") {}
+  RGB pixel(F32 x, F32 y) { return worldPixel(x, y); }
 };
 
 TEST_F(C2DCollisionUnderX, CollisionBoundsShowGreenEdgesAndYellowVertices) {

@@ -4,53 +4,27 @@
 // (tests/C2D/Tests.cmake); without a display they skip.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "C2D/c2dImageMapDatablock.h"
 #include "C2D/c2dImageMapRef.h"
 #include "console/console.h"
-#include "console/consoleTestUtil.h"
 #include "console/simManager.h"
 #include "core/resManager.h"
-#include "platform/platformFile.h"
-#include "platform/platformVideo.h"
-#include "platform/platformWindow.h"
-#include "platformLinux/linuxWindow.h"
-#include "qgl/gBitmap.h"
+#include "pictureWindowFixture.h"
 #include "qgl/glBinding.h"
 #include "qgl/textureManager.h"
 #include "testUtil.h"
 
 namespace c2dImageMapX11Test {
 
-namespace fs = std::filesystem;
-
-struct C2DImageMapX11 : ::testing::Test {
-  corvex::test::ConsoleCapture cap;  // initialises the console first
-  std::string root, oldCwd;
+struct C2DImageMapX11 : corvex::test::PictureWindowFixture {
+  C2DImageMapX11() : PictureWindowFixture("imagemapx11", "Image Map Test", false) {}
 
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) {
-      if (std::getenv("CORVEX_REQUIRE_DISPLAY")) FAIL() << "no X display";
-      GTEST_SKIP() << "needs an X display";
-    }
-    Sim::shutdown();
-    Sim::init();
-    Con::setVariable("$pref::Video::fullScreen", "0");
-    Con::setVariable("$pref::Video::windowedRes", "640 480 32");
-    Con::setVariable("$pref::Video::displayDevice", "OpenGL");
-    root = fs::canonical(corvex::test::makeTempDir("imagemapx11")).string();
-    oldCwd = Platform::getCurrentDirectory();
-    ASSERT_TRUE(Platform::setCurrentDirectory(root.c_str()));
-    ResManager::create();
-    registerBitmapLoaders();
-    ResourceManager->addPath(root.c_str());
-    TextureManager::create();
-    Platform::initWindow(640, 480, "Image Map Test");
-    ASSERT_TRUE(isGLContextCurrent());
+    PictureWindowFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     // Four 32 x 32 cells of their own colour.
     ASSERT_EQ(corvex::test::runCommand("convert -size 32x32 xc:'rgb(200,0,0)' -size 32x32 xc:'rgb(0,200,0)' "
                                        "-size 32x32 xc:'rgb(0,0,200)' -size 32x32 xc:'rgb(200,200,0)' +append "
@@ -58,22 +32,6 @@ struct C2DImageMapX11 : ::testing::Test {
                                        root + "/strip.png'"),
               0);
     ResourceManager->addPath(root.c_str());
-  }
-
-  void TearDown() override {
-    if (root.empty()) return;
-    Sim::shutdown();
-    Sim::init();
-    if (TextureManager::isCreated()) TextureManager::destroy();
-    ResManager::destroy();
-    Video::destroy();
-    Video::resetState();
-    Video::resetGammaState();
-    LinuxWindow::shutdownVideo();
-    unloadOpenGLLibrary();
-    Platform::setWindowCreated(false);
-    Platform::setCurrentDirectory(oldCwd.c_str());
-    corvex::test::removeTree(root);
   }
 
   static c2dImageMapDatablock* strip(const char* name, const char* extra) {

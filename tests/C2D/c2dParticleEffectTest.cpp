@@ -20,16 +20,16 @@
 #include "console/simTestUtil.h"
 #include "core/iTickable.h"
 #include "kart/mode7.h"
+#include "sceneSimTest.h"
 
 namespace c2dParticleEffectTest {
 
-using corvex::test::SimTest;
+using corvex::test::SceneSimTest;
 
-class C2DParticleEffect : public SimTest {
+class C2DParticleEffect : public SceneSimTest {
  protected:
   void SetUp() override {
-    SimTest::SetUp();
-    mSaved = ITickable::setTickState(&mState);
+    SceneSimTest::SetUp();
     Con::evaluate(
         "function c2dParticleEffect::onStopEffect(%this) { $fxStops++; if ($fxDeleteOnStop) %this.delete(); }"
         "function c2dParticleEffect::onParticleCollision(%this) { $fxHits++; if ($fxDeleteOnHit) %this.delete(); }");
@@ -45,19 +45,6 @@ class C2DParticleEffect : public SimTest {
     effect->updateSpatialConfig(false);
     capture.clear();
   }
-  void TearDown() override {
-    c2dSceneGraph::setDefaultSceneGraph(nullptr);
-    Sim::shutdown();
-    ITickable::setTickState(mSaved);
-    SimTest::TearDown();
-  }
-  template <typename T>
-  T* own(const char* name = nullptr) {
-    T* object = make<T>(name);
-    Sim::getRootGroup()->addObject(object);
-    return object;
-  }
-  void ticks(U32 n) { ITickable::advanceTime(n * ITickable::TickMs); }
   bool alive() const { return Sim::findObject(effectId) != nullptr; }
   S32 stops() const { return Con::getIntVariable("$fxStops", 0); }
   std::vector<std::string> warnings() const {
@@ -89,8 +76,6 @@ class C2DParticleEffect : public SimTest {
     return w;
   }
 
-  ITickable::TickState mState;
-  ITickable::TickState* mSaved = nullptr;
   c2dSceneGraph* scene = nullptr;
   c2dParticleEffect* effect = nullptr;
   SimObjectId effectId = 0;

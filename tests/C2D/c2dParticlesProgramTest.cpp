@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gui/canvas/skidlarkUnderX.h"
+#include "sceneUnderX.h"
 
 namespace c2dParticlesProgramTest {
 
@@ -19,18 +20,7 @@ using Picture = corvex::test::WindowPicture;
 
 // One unit a pixel; 16 ms ticks. The scene holds still.scene's effect at
 // (160, 120); "Field" loads still.eff (400, 120) through "effectFile".
-const char* const kPrelude = R"(
-function onExit() {}
-$pref::Video::windowedRes = "640 480 32";
-$pref::Video::displayDevice = "OpenGL";
-function resetCanvas() { if (isObject(Canvas)) Canvas.repaint(); }
-createCanvas("Particles Under X");
-new GuiControlProfile(BlackProfile) { opaque = true; fillColor = "0 0 0 255"; };
-new c2dSceneGraph(World);
-new c2dSceneWindow(Win) { profile = BlackProfile; position = "0 0"; extent = "640 480"; };
-Win.setSceneGraph(World);
-Win.setCurrentCameraArea("0 0 640 480");
-Canvas.setContent(Win);
+const std::string kPrelude = sceneUnderX::sceneWindowScript("Particles Under X") + R"(
 datablock c2dImageMapDatablock(ParticleCells) {
   imageName = "pics/frames10"; imageMode = CELL; cellWidth = 16; cellHeight = 16; filterMode = NONE;
 };
@@ -42,24 +32,7 @@ new c2dParticleEffect(Field) { scenegraph = World; effectFile = "still.eff"; };
 $Scened.playEffect();
 Field.playEffect();
 function c2dParticleEffect::onStopEffect(%this) { echo(%this.getName(), " stopped at ", $ticks); }
-// Under $timeAdvance scheduled time runs as fast as frames: a hold for a
-// grab counts real time. It lets the window draw the held scene for 0.5 s,
-// says %marker, and calls %then 2 s later.
-function hold(%marker, %then) {
-  $holdStart = getRealTime();
-  $holdMarker = %marker;
-  $holdThen = %then;
-  schedule(16, 0, "holdCheck");
-}
-function holdCheck() {
-  %held = getRealTime() - $holdStart;
-  if ($holdMarker !$= "" && %held >= 500) {
-    echo($holdMarker);
-    $holdMarker = "";
-  }
-  if (%held < 2500) schedule(16, 0, "holdCheck");
-  else if ($holdThen !$= "") call($holdThen);
-}
+)" + sceneUnderX::kHoldScript + R"(
 function pauseFor(%marker) {
   World.setScenePause(true);
   hold(%marker, "resume");
@@ -73,48 +46,23 @@ function World::onUpdateSceneTick(%this) {
 }
 )";
 
-class ParticleRun {
+class ParticleRun : public sceneUnderX::SceneRunUnderX {
  public:
-  explicit ParticleRun(const std::string& body) {
-    mTree = corvex::test::makeTempDir("particletree");
-    corvex::test::runCommand("mkdir -p '" + mTree + "/pics' && cp " CORVEX_SOURCE_DIR
+  explicit ParticleRun(const std::string& body) : SceneRunUnderX("particletree", "Particles Under X") {
+    corvex::test::runCommand("mkdir -p '" + tree() + "/pics' && cp " CORVEX_SOURCE_DIR
                              "/tests/scripts/files/animation/frames10.png '" +
-                             mTree + "/pics/' && python3 " CORVEX_SOURCE_DIR "/tests/C2D/particleProgramFiles.py '" +
-                             mTree + "'");
-    std::ofstream(mTree + "/main.cs") << kPrelude << body << "\n";
-    mGame = std::make_unique<SkidlarkUnderX>(mTree);
+                             tree() + "/pics/' && python3 " CORVEX_SOURCE_DIR "/tests/C2D/particleProgramFiles.py '" +
+                             tree() + "'");
+    start(kPrelude + body + "\n");
   }
-  ~ParticleRun() { corvex::test::removeTree(mTree); }
-
-  // Waits for the marker and grabs the whole window a few frames later.
-  bool grab(Picture& picture, const std::string& marker) {
-    if (!mGame->started() || !mGame->waitFor(marker)) return false;
-    if (mGame->window().empty() && mGame->findWindow("Particles Under X").empty()) return false;
-    corvex::test::runCommand("sleep 0.3");
-    return mGame->grab(picture);
-  }
-  bool waitFor(const std::string& text) { return mGame->started() && mGame->waitFor(text); }
-  std::string output() const { return mGame->output(); }
-
- private:
-  std::string mTree;
-  std::unique_ptr<SkidlarkUnderX> mGame;
 };
 
 // Frame 3 of frames10.png.
 const char* const kFrame = "#509BDC";
 const char* const kBlack = "#000000";
 
-struct Expect {
-  int x, y;
-  const char* colour;
-};
-
-void expectColours(const Picture& picture, const std::vector<Expect>& table) {
-  for (const Expect& e : table)
-    EXPECT_TRUE(SkidlarkUnderX::near(picture.at(e.x, e.y), e.colour))
-        << "at " << e.x << "," << e.y << ": " << picture.at(e.x, e.y) << ", expected " << e.colour;
-}
+using Expect = sceneUnderX::ColourAt;
+using sceneUnderX::expectColours;
 
 // The 16-unit squares about (160, 120) and (400, 120), nothing beside them.
 void expectStillSquares(const Picture& p, bool scened, bool field) {

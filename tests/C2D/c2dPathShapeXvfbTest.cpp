@@ -10,49 +10,33 @@
 #include "console/console.h"
 #include "console/consoleTestUtil.h"
 #include "console/simManager.h"
-#include "draw/glWindowUnderX.h"
 #include "qgl/glBinding.h"
+#include "worldViewUnderX.h"
 
 namespace c2dPathShapeXvfbTest {
 
-// 64 x 48 pixels show the world from (0, 0) to (16, 12), y down: 4 pixels a unit.
-constexpr S32 kW = 64, kH = 48;
-constexpr F32 kScale = 4;
 // Half a pixel in, so that lines run through pixel centres.
 constexpr F32 kIn = 0.125f;
 
 using RGB = std::vector<int>;
 const RGB kBlack{0, 0, 0}, kCyan{0, 255, 255}, kRed{255, 0, 0}, kGreen{0, 255, 0};
 
-class C2DPathShapeUnderX : public ::testing::Test {
+class C2DPathShapeUnderX : public corvex::test::WorldViewUnderX {
  protected:
+  C2DPathShapeUnderX() : WorldViewUnderX("paths and shapes") {}
   void SetUp() override {
     Sim::shutdown();
     Sim::init();
-    mGL.open(kW, kH, "paths and shapes");
+    WorldViewUnderX::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    glViewport(0, 0, kW, kH);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, kW / kScale, kH / kScale, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisable(GL_BLEND);
     glEnable(GL_TEXTURE_2D);
     glColor4f(1, 1, 1, 1);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
   }
   void TearDown() override {
-    mGL.close();
+    WorldViewUnderX::TearDown();
     Sim::shutdown();
   }
-  RGB pixel(F32 x, F32 y) {
-    unsigned char p[4] = {};
-    glReadBuffer(GL_BACK);
-    glReadPixels(S32((x + kIn) * kScale), kH - 1 - S32((y + kIn) * kScale), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-    return {p[0], p[1], p[2]};
-  }
+  RGB pixel(F32 x, F32 y) { return worldPixel(x + kIn, y + kIn); }
   // What every draw must leave behind: texturing on and a white colour.
   void expectTexturingAndWhite() {
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
@@ -68,7 +52,6 @@ class C2DPathShapeUnderX : public ::testing::Test {
   }
 
   corvex::test::ConsoleCapture mCapture;
-  corvex::test::GLWindowUnderX mGL;
   const RectF mView{0, 0, 16, 12};
 };
 

@@ -9,30 +9,14 @@
 #include "console/simManager.h"
 #include "console/simTestUtil.h"
 #include "core/iTickable.h"
+#include "sceneSimTest.h"
 
 namespace c2dPathTest {
 
-using corvex::test::SimTest;
+using corvex::test::SceneSimTest;
 
-class C2DPath : public SimTest {
+class C2DPath : public SceneSimTest {
  protected:
-  void SetUp() override {
-    SimTest::SetUp();
-    mSaved = ITickable::setTickState(&mState);
-  }
-  void TearDown() override {
-    c2dSceneGraph::setDefaultSceneGraph(nullptr);
-    Sim::shutdown();
-    ITickable::setTickState(mSaved);
-    SimTest::TearDown();
-  }
-  template <typename T>
-  T* own(const char* name = nullptr) {
-    T* object = make<T>(name);
-    Sim::getRootGroup()->addObject(object);
-    return object;
-  }
-  void ticks(U32 n) { ITickable::advanceTime(n * ITickable::TickMs); }
   // A square path of side 20 around the origin with zero-weight handles.
   c2dPath* squarePath(const char* name = nullptr) {
     c2dPath* path = own<c2dPath>(name);
@@ -42,8 +26,6 @@ class C2DPath : public SimTest {
     path->addNode(-10, 10, 0, 0, -1);
     return path;
   }
-  ITickable::TickState mState;
-  ITickable::TickState* mSaved = nullptr;
 };
 
 TEST_F(C2DPath, ArcLengthsFollowTheCurves) {

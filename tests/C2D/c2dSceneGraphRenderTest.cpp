@@ -11,10 +11,11 @@
 #include "console/simManager.h"
 #include "console/simTestUtil.h"
 #include "core/iTickable.h"
+#include "sceneSimTest.h"
 
 namespace c2dSceneGraphRenderTest {
 
-using corvex::test::SimTest;
+using corvex::test::SceneSimTest;
 
 std::vector<std::pair<SimObjectId, RectF>>& drawLog() {
   static std::vector<std::pair<SimObjectId, RectF>> log;
@@ -34,28 +35,13 @@ class RenderProbe : public c2dSceneObject {
   void setPickableFlag(bool on) { mPickable = on; }
 };
 
-class C2DSceneRender : public SimTest {
+class C2DSceneRender : public SceneSimTest {
  protected:
   void SetUp() override {
-    SimTest::SetUp();
-    mSaved = ITickable::setTickState(&mState);
+    SceneSimTest::SetUp();
     drawLog().clear();
-    // These cases were written for scenes of their own objects only: each
-    // scene graph drops its global tile map as it is added.
-    Con::evaluate("function c2dSceneGraph::onAdd(%this) { if (isObject(%this.getGlobalTileMap())) "
-                  "%this.getGlobalTileMap().delete(); }");
-  }
-  void TearDown() override {
-    c2dSceneGraph::setDefaultSceneGraph(nullptr);
-    Sim::shutdown();
-    ITickable::setTickState(mSaved);
-    SimTest::TearDown();
-  }
-  template <typename T>
-  T* own() {
-    T* object = make<T>();
-    Sim::getRootGroup()->addObject(object);
-    return object;
+    // These cases were written for scenes of their own objects only.
+    corvex::test::dropGlobalTileMaps();
   }
   RenderProbe* box(c2dSceneGraph* scene, F32 x, F32 y, F32 w, F32 h, S32 layer, F32 rotation = 0.0f) {
     auto* o = own<RenderProbe>();
@@ -71,8 +57,6 @@ class C2DSceneRender : public SimTest {
     for (const auto& entry : drawLog()) ids.push_back(entry.first);
     return ids;
   }
-  ITickable::TickState mState;
-  ITickable::TickState* mSaved = nullptr;
 };
 
 // Every order a layer can be sorted by must be a strict weak order, or the

@@ -11,10 +11,11 @@
 #include "console/simTestUtil.h"
 #include "core/iTickable.h"
 #include "core/memStream.h"
+#include "sceneSimTest.h"
 
 namespace c2dSceneGraphTest {
 
-using corvex::test::SimTest;
+using corvex::test::SceneSimTest;
 
 // Reaches the members the filter and the bounds tests set up directly.
 class ProbeObject : public c2dSceneObject {
@@ -26,35 +27,16 @@ class ProbeObject : public c2dSceneObject {
   void setMountForceValue(F32 force) { mMountForce = force; }
 };
 
-class C2DSceneGraph : public SimTest {
+class C2DSceneGraph : public SceneSimTest {
  protected:
   void SetUp() override {
-    SimTest::SetUp();
-    mSaved = ITickable::setTickState(&mState);
-    // These cases were written for scenes of their own objects only: each
-    // scene graph drops its global tile map as it is added.
-    Con::evaluate("function c2dSceneGraph::onAdd(%this) { if (isObject(%this.getGlobalTileMap())) "
-                  "%this.getGlobalTileMap().delete(); }");
+    SceneSimTest::SetUp();
+    // These cases were written for scenes of their own objects only.
+    corvex::test::dropGlobalTileMaps();
   }
-  void TearDown() override {
-    c2dSceneGraph::setDefaultSceneGraph(nullptr);
-    Sim::shutdown();
-    ITickable::setTickState(mSaved);
-    SimTest::TearDown();
-  }
-  // A registered object owned by the root group, so the simulation's end deletes it.
-  template <typename T>
-  T* own() {
-    T* object = make<T>();
-    Sim::getRootGroup()->addObject(object);
-    return object;
-  }
-  void ticks(U32 n) { ITickable::advanceTime(n * ITickable::TickMs); }
   c2dSceneObject* objectOf(const std::string& id) {
     return dynamic_cast<c2dSceneObject*>(Sim::findObject(id.c_str()));
   }
-  ITickable::TickState mState;
-  ITickable::TickState* mSaved = nullptr;
 };
 
 TEST_F(C2DSceneGraph, EmptyAndPausedScenesTick) {

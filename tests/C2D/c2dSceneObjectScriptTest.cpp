@@ -14,18 +14,11 @@
 #include "console/consoleInternal.h"
 #include "console/simTestUtil.h"
 #include "core/stringTable.h"
+#include "scriptMethodRows.h"
 
 namespace c2dSceneObjectScriptTest {
 
-typedef Namespace::Entry E;
-constexpr S32 Str = E::StringCallbackType, Int = E::IntCallbackType, Flt = E::FloatCallbackType,
-              Non = E::VoidCallbackType, Bol = E::BoolCallbackType;
-
-struct Row {
-  const char* name;
-  S32 minArgs, maxArgs;  // script arguments only
-  S32 kind;
-};
+using namespace scriptMethodRows;
 
 // State, spatial, movement and link-point methods.
 const Row kStateMethods[] = {
@@ -290,23 +283,6 @@ const Row kSetMethods[] = {
     {"getGraphGroup", 0, 0, Int},
     {"getLayer", 0, 0, Int},
 };
-
-void checkRows(const char* nsName, const Row* rows, size_t count, bool onlyWhenRegistered) {
-  Con::init();
-  Namespace* ns = Namespace::find(StringTable->insert(nsName));
-  ASSERT_NE(ns, nullptr);
-  for (size_t i = 0; i < count; ++i) {
-    const Row& row = rows[i];
-    SCOPED_TRACE(std::string(nsName) + "::" + row.name);
-    E* e = ns->lookup(StringTable->insert(row.name));
-    if (onlyWhenRegistered && (!e || e->mNamespace != ns)) continue;
-    ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e->mNamespace, ns) << "registered on a parent class";
-    EXPECT_EQ(e->mType, row.kind);
-    EXPECT_EQ(e->mMinArgs, row.minArgs + 2);
-    EXPECT_EQ(e->mMaxArgs, row.maxArgs + 2);
-  }
-}
 
 TEST(C2DSceneObjectScript, StateMethodsAreRegisteredWithTheirCountsAndKinds) {
   checkRows("c2dSceneObject", kStateMethods, std::size(kStateMethods), false);

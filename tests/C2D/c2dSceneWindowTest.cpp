@@ -12,37 +12,19 @@
 #include "core/iTickable.h"
 #include "gui/core/guiControl.h"
 #include "qgl/glRecorder.h"
+#include "sceneSimTest.h"
 
 namespace c2dSceneWindowTest {
 
-using corvex::test::SimTest;
+using corvex::test::SceneSimTest;
 
-class C2DSceneWindow : public SimTest {
+class C2DSceneWindow : public SceneSimTest {
  protected:
-  void SetUp() override {
-    SimTest::SetUp();
-    mSaved = ITickable::setTickState(&mState);
-  }
-  void TearDown() override {
-    c2dSceneGraph::setDefaultSceneGraph(nullptr);
-    Sim::shutdown();
-    ITickable::setTickState(mSaved);
-    SimTest::TearDown();
-  }
-  template <typename T>
-  T* own(const char* name = nullptr) {
-    T* object = make<T>(name);
-    Sim::getRootGroup()->addObject(object);
-    return object;
-  }
   c2dSceneWindow* window(S32 width = 100, S32 height = 75) {
     auto* w = own<c2dSceneWindow>("Win");
     w->resize(Point2I(0, 0), Point2I(width, height));
     return w;
   }
-  void ticks(U32 n) { ITickable::advanceTime(n * ITickable::TickMs); }
-  ITickable::TickState mState;
-  ITickable::TickState* mSaved = nullptr;
 };
 
 F32 sigmoidWeight(F32 t) {

@@ -12,24 +12,14 @@
 #include <vector>
 
 #include "gui/canvas/skidlarkUnderX.h"
+#include "sceneUnderX.h"
 
 namespace c2dSpritesXvfbTest {
 
 using corvex::test::SkidlarkUnderX;
 
 // The window shows the world from (0, 0) to (640, 480): one unit a pixel.
-const char* const kPrelude = R"(
-function onExit() {}
-$pref::Video::windowedRes = "640 480 32";
-$pref::Video::displayDevice = "OpenGL";
-function resetCanvas() { if (isObject(Canvas)) Canvas.repaint(); }
-createCanvas("Sprites Under X");
-new GuiControlProfile(BlackProfile) { opaque = true; fillColor = "0 0 0 255"; };
-new c2dSceneGraph(World);
-new c2dSceneWindow(Win) { profile = BlackProfile; position = "0 0"; extent = "640 480"; };
-Win.setSceneGraph(World);
-Win.setCurrentCameraArea("0 0 640 480");
-Canvas.setContent(Win);
+const std::string kPrelude = sceneUnderX::sceneWindowScript("Sprites Under X") + R"(
 function ready() { echo("picture ready"); }
 function sprite(%name, %x, %y, %w, %h) {
   return new c2dStaticSprite(%name) { scenegraph = World; Position = %x SPC %y; Size = %w SPC %h; };
@@ -38,51 +28,18 @@ function sprite(%name, %x, %y, %w, %h) {
 
 using Picture = corvex::test::WindowPicture;
 
-class SpriteRun {
+class SpriteRun : public sceneUnderX::SceneRunUnderX {
  public:
-  explicit SpriteRun(const std::string& body) {
-    mTree = corvex::test::makeTempDir("spritetree");
-    corvex::test::runCommand("cp " CORVEX_SOURCE_DIR "/tests/scripts/files/sprites/*.png '" + mTree + "/'");
-    std::ofstream(mTree + "/main.cs") << kPrelude << body << "\nschedule(700, 0, \"ready\");\n";
-    mGame = std::make_unique<SkidlarkUnderX>(mTree);
+  explicit SpriteRun(const std::string& body) : SceneRunUnderX("spritetree", "Sprites Under X") {
+    corvex::test::runCommand("cp " CORVEX_SOURCE_DIR "/tests/scripts/files/sprites/*.png '" + tree() + "/'");
+    start(kPrelude + body + "\nschedule(700, 0, \"ready\");\n");
   }
-  ~SpriteRun() { corvex::test::removeTree(mTree); }
-
-  // Waits for the scene to be drawn and grabs the whole window.
-  bool grab(Picture& picture, const char* marker = "picture ready") {
-    if (!mGame->started() || !mGame->waitFor(marker)) return false;
-    if (mGame->findWindow("Sprites Under X").empty()) return false;
-    // Two frames after the marker, so the grab sees a swapped picture.
-    corvex::test::runCommand("sleep 0.3");
-    return mGame->grab(picture);
-  }
-  std::string output() const { return mGame->output(); }
-
- private:
-  std::string mTree;
-  std::unique_ptr<SkidlarkUnderX> mGame;
 };
 
-// Each (x, y) of the picture near the colour.
-struct Expect {
-  int x, y;
-  const char* colour;
-};
+using Expect = sceneUnderX::ColourAt;
+using sceneUnderX::expectColours;
 
-void expectColours(const Picture& picture, const std::vector<Expect>& table, int tolerance = 3) {
-  for (const Expect& e : table)
-    EXPECT_TRUE(SkidlarkUnderX::near(picture.at(e.x, e.y), e.colour, tolerance))
-        << "at " << e.x << "," << e.y << ": " << picture.at(e.x, e.y) << ", expected " << e.colour;
-}
-
-const char* const kRed = "#FF0000";
-const char* const kGreen = "#00FF00";
-const char* const kBlue = "#0000FF";
-const char* const kYellow = "#FFFF00";
-const char* const kWhite = "#FFFFFF";
-const char* const kBlack = "#000000";
-const char* const kMagenta = "#FF00FF";
-const char* const kCyan = "#00FFFF";
+using namespace sceneUnderX::fullColours;
 
 TEST(C2DSpritesProgram, StaticSpritesShowFramesSourceRectsFlipsAndBlendColour) {
   CANVAS_NEEDS_DISPLAY();

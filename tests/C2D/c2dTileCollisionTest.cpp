@@ -20,6 +20,7 @@
 #include "console/console.h"
 #include "console/simManager.h"
 #include "console/simTestUtil.h"
+#include "sceneSimTest.h"
 
 namespace c2dTileCollisionTest {
 
@@ -29,11 +30,7 @@ class C2DTileCollision : public SimTest {
  protected:
   void SetUp() override {
     SimTest::SetUp();
-    Con::evaluate("new c2dSceneGraph(CellWorld);");
-    scene = dynamic_cast<c2dSceneGraph*>(Sim::findObject("CellWorld"));
-    ASSERT_NE(scene, nullptr);
-    map = dynamic_cast<c2dTileMap*>(scene->getGlobalTileMap());
-    ASSERT_NE(map, nullptr);
+    ASSERT_NO_FATAL_FAILURE(corvex::test::makeTileWorld("CellWorld", scene, map));
   }
   void TearDown() override {
     c2dSceneGraph::setDefaultSceneGraph(nullptr);
@@ -41,13 +38,8 @@ class C2DTileCollision : public SimTest {
   }
   // A layer whose area is its grid, top-left corner at `corner`.
   c2dTileLayer* gridLayer(U32 cx, U32 cy, F32 sx, F32 sy, Point2F corner = Point2F(0, 0)) {
-    auto* layer = dynamic_cast<c2dTileLayer*>(Sim::findObject(SimObjectId(map->createTileLayer(cx, cy, sx, sy))));
-    EXPECT_NE(layer, nullptr);
-    if (!layer) return nullptr;
-    const Point2F size(F32(cx) * sx, F32(cy) * sy);
-    layer->setSize(size);
-    layer->setPosition(corner + size * 0.5f);
-    layer->updateSpatialConfig(false);
+    c2dTileLayer* layer = corvex::test::makeGridLayer(map, cx, cy, sx, sy, corner);
+    if (layer) layer->updateSpatialConfig(false);
     return layer;
   }
   static void occupy(c2dTileLayer* layer, U32 x, U32 y, bool active) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "gui/canvas/skidlarkUnderX.h"
+#include "sceneUnderX.h"
 
 namespace c2dTileLayerXvfbTest {
 
@@ -23,18 +24,7 @@ using Picture = corvex::test::WindowPicture;
 // The window shows the world from (0, 0) to (640, 480): one unit a pixel.
 // layer(x, y, countX, countY, size) makes a layer of the global tile map
 // whose grid fills its area, top-left corner at (x, y).
-const char* const kPrelude = R"(
-function onExit() {}
-$pref::Video::windowedRes = "640 480 32";
-$pref::Video::displayDevice = "OpenGL";
-function resetCanvas() { if (isObject(Canvas)) Canvas.repaint(); }
-createCanvas("Tiles Under X");
-new GuiControlProfile(BlackProfile) { opaque = true; fillColor = "0 0 0 255"; };
-new c2dSceneGraph(World);
-new c2dSceneWindow(Win) { profile = BlackProfile; position = "0 0"; extent = "640 480"; };
-Win.setSceneGraph(World);
-Win.setCurrentCameraArea("0 0 640 480");
-Canvas.setContent(Win);
+const std::string kPrelude = sceneUnderX::sceneWindowScript("Tiles Under X") + R"(
 datablock c2dImageMapDatablock(CellsMap) {
   imageName = "cells"; imageMode = CELL; cellWidth = 16; cellHeight = 16; filterMode = NONE;
 };
@@ -54,68 +44,26 @@ function layer(%x, %y, %cx, %cy, %size) {
   %l.Position = %x + %cx * %size / 2 SPC %y + %cy * %size / 2;
   return %l;
 }
-// Under $timeAdvance scheduled time runs as fast as frames: a hold for a
-// grab counts real time. It lets the window draw the held scene for 0.5 s,
-// says %marker, and calls %then 2 s later.
-function hold(%marker, %then) {
-  $holdStart = getRealTime();
-  $holdMarker = %marker;
-  $holdThen = %then;
-  schedule(16, 0, "holdCheck");
-}
-function holdCheck() {
-  %held = getRealTime() - $holdStart;
-  if ($holdMarker !$= "" && %held >= 500) {
-    echo($holdMarker);
-    $holdMarker = "";
-  }
-  if (%held < 2500) schedule(16, 0, "holdCheck");
-  else if ($holdThen !$= "") call($holdThen);
-}
+)" + sceneUnderX::kHoldScript + R"(
 // Each cell of row %y shows frame (column mod 4): red, green, blue, yellow.
 function fillRow(%l, %y) {
   for (%x = 0; %x < %l.getTileCountX(); %x++) %l.setStaticTile(%x, %y, CellsMap, %x % 4);
 }
 )";
 
-class TileRun {
+class TileRun : public sceneUnderX::SceneRunUnderX {
  public:
-  explicit TileRun(const std::string& body, bool readyAfterStart = true) {
-    mTree = corvex::test::makeTempDir("tiletree");
+  explicit TileRun(const std::string& body, bool readyAfterStart = true)
+      : SceneRunUnderX("tiletree", "Tiles Under X") {
     corvex::test::runCommand("cp " CORVEX_SOURCE_DIR "/tests/scripts/files/sprites/*.png " CORVEX_SOURCE_DIR
                              "/tests/scripts/files/tiles/*.png '" +
-                             mTree + "/'");
-    std::ofstream(mTree + "/main.cs") << kPrelude << body
-                                      << (readyAfterStart ? "\nschedule(700, 0, \"echo\", \"picture ready\");\n"
-                                                          : "\n");
-    mGame = std::make_unique<SkidlarkUnderX>(mTree);
+                             tree() + "/'");
+    start(kPrelude + body + (readyAfterStart ? "\nschedule(700, 0, \"echo\", \"picture ready\");\n" : "\n"));
   }
-  ~TileRun() { corvex::test::removeTree(mTree); }
-
-  // Waits for the marker and grabs the whole window a few frames later.
-  bool grab(Picture& picture, const char* marker = "picture ready") {
-    if (!mGame->started() || !mGame->waitFor(marker)) return false;
-    if (mGame->window().empty() && mGame->findWindow("Tiles Under X").empty()) return false;
-    corvex::test::runCommand("sleep 0.3");
-    return mGame->grab(picture);
-  }
-  std::string output() const { return mGame->output(); }
-
- private:
-  std::string mTree;
-  std::unique_ptr<SkidlarkUnderX> mGame;
 };
 
-struct Expect {
-  int x, y;
-  const char* colour;
-};
-
-void expectColours(const Picture& picture, const std::vector<Expect>& table, int tolerance = 3) {
-  for (const Expect& e : table)
-    EXPECT_TRUE(SkidlarkUnderX::near(picture.at(e.x, e.y), e.colour, tolerance))
-        << "at " << e.x << "," << e.y << ": " << picture.at(e.x, e.y) << ", expected " << e.colour;
-}
+using Expect = sceneUnderX::ColourAt;
+using sceneUnderX::expectColours;
 
 // A line on a pixel border may light the pixel on either side of it.
 void expectLineAt(const Picture& picture, int x, int y, bool vertical, const char* colour) {
@@ -129,14 +77,7 @@ void expectNoLineAt(const Picture& picture, int x, int y, bool vertical) {
   EXPECT_EQ(vertical ? picture.at(x - 1, y) : picture.at(x, y - 1), "#000000") << x << "," << y;
 }
 
-const char* const kRed = "#FF0000";
-const char* const kGreen = "#00FF00";
-const char* const kBlue = "#0000FF";
-const char* const kYellow = "#FFFF00";
-const char* const kWhite = "#FFFFFF";
-const char* const kBlack = "#000000";
-const char* const kMagenta = "#FF00FF";
-const char* const kCyan = "#00FFFF";
+using namespace sceneUnderX::fullColours;
 const char* const kOrange = "#FF8000";
 const char* const kGrid = "#000080";
 

@@ -20,10 +20,11 @@
 #include "core/iTickable.h"
 #include "core/memStream.h"
 #include "math/mRandom.h"
+#include "sceneSimTest.h"
 
 namespace c2dTileMapTest {
 
-using corvex::test::SimTest;
+using corvex::test::SceneSimTest;
 
 // Counts its constructions: a class that is no active tile must not be made.
 class c2dTileMapTestProbe : public SimObject {
@@ -39,25 +40,13 @@ class c2dTileMapTestProbe : public SimObject {
 };
 IMPLEMENT_CONOBJECT(c2dTileMapTestProbe);
 
-class C2DTileMap : public SimTest {
+class C2DTileMap : public SceneSimTest {
  protected:
   void SetUp() override {
-    SimTest::SetUp();
-    mSaved = ITickable::setTickState(&mState);
-    Con::evaluate("new c2dSceneGraph(TileWorld);");
-    scene = dynamic_cast<c2dSceneGraph*>(Sim::findObject("TileWorld"));
-    ASSERT_NE(scene, nullptr);
-    map = dynamic_cast<c2dTileMap*>(scene->getGlobalTileMap());
-    ASSERT_NE(map, nullptr);
+    SceneSimTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(corvex::test::makeTileWorld("TileWorld", scene, map));
     capture.clear();
   }
-  void TearDown() override {
-    c2dSceneGraph::setDefaultSceneGraph(nullptr);
-    Sim::shutdown();
-    ITickable::setTickState(mSaved);
-    SimTest::TearDown();
-  }
-  void ticks(U32 n) { ITickable::advanceTime(n * ITickable::TickMs); }
   c2dTileLayer* layerOf(S32 id) { return dynamic_cast<c2dTileLayer*>(Sim::findObject(SimObjectId(id))); }
   c2dTileLayer* newLayer(U32 x, U32 y) { return layerOf(map->createTileLayer(x, y, 1.0f, 1.0f)); }
   // The active tile object shown at a cell, or null.
@@ -73,8 +62,6 @@ class C2DTileMap : public SimTest {
     return out;
   }
 
-  ITickable::TickState mState;
-  ITickable::TickState* mSaved = nullptr;
   c2dSceneGraph* scene = nullptr;
   c2dTileMap* map = nullptr;
 };

@@ -14,6 +14,7 @@
 #include "console/console.h"
 #include "console/simManager.h"
 #include "console/simTestUtil.h"
+#include "sceneSimTest.h"
 
 namespace c2dTilePickTest {
 
@@ -23,11 +24,7 @@ class C2DTilePick : public SimTest {
  protected:
   void SetUp() override {
     SimTest::SetUp();
-    Con::evaluate("new c2dSceneGraph(PickWorld);");
-    scene = dynamic_cast<c2dSceneGraph*>(Sim::findObject("PickWorld"));
-    ASSERT_NE(scene, nullptr);
-    map = dynamic_cast<c2dTileMap*>(scene->getGlobalTileMap());
-    ASSERT_NE(map, nullptr);
+    ASSERT_NO_FATAL_FAILURE(corvex::test::makeTileWorld("PickWorld", scene, map));
     capture.clear();
   }
   void TearDown() override {
@@ -36,13 +33,7 @@ class C2DTilePick : public SimTest {
   }
   // A layer whose area is exactly its grid, top-left corner at `corner`.
   c2dTileLayer* gridLayer(U32 cx, U32 cy, F32 sx, F32 sy, Point2F corner = Point2F(0, 0)) {
-    auto* layer = dynamic_cast<c2dTileLayer*>(Sim::findObject(SimObjectId(map->createTileLayer(cx, cy, sx, sy))));
-    EXPECT_NE(layer, nullptr);
-    if (!layer) return nullptr;
-    const Point2F size(F32(cx) * sx, F32(cy) * sy);
-    layer->setSize(size);
-    layer->setPosition(corner + size * 0.5f);
-    return layer;
+    return corvex::test::makeGridLayer(map, cx, cy, sx, sy, corner);
   }
   static std::string pick(c2dTileLayer* layer, F32 x, F32 y) {
     Point2I cell(-99, -99);

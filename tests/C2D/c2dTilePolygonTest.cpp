@@ -18,6 +18,7 @@
 #include "console/console.h"
 #include "console/simManager.h"
 #include "console/simTestUtil.h"
+#include "sceneSimTest.h"
 
 namespace c2dTilePolygonTest {
 
@@ -231,11 +232,7 @@ class C2DTileOutline : public SimTest {
  protected:
   void SetUp() override {
     SimTest::SetUp();
-    Con::evaluate("new c2dSceneGraph(OutlineWorld);");
-    scene = dynamic_cast<c2dSceneGraph*>(Sim::findObject("OutlineWorld"));
-    ASSERT_NE(scene, nullptr);
-    map = dynamic_cast<c2dTileMap*>(scene->getGlobalTileMap());
-    ASSERT_NE(map, nullptr);
+    ASSERT_NO_FATAL_FAILURE(corvex::test::makeTileWorld("OutlineWorld", scene, map));
   }
   void TearDown() override {
     c2dSceneGraph::setDefaultSceneGraph(nullptr);

@@ -8,18 +8,11 @@
 #include "console/console.h"
 #include "console/consoleInternal.h"
 #include "core/stringTable.h"
+#include "scriptMethodRows.h"
 
 namespace c2dTileScriptTest {
 
-typedef Namespace::Entry E;
-constexpr S32 Str = E::StringCallbackType, Int = E::IntCallbackType, Flt = E::FloatCallbackType,
-              Non = E::VoidCallbackType, Bol = E::BoolCallbackType;
-
-struct Row {
-  const char* name;
-  S32 minArgs, maxArgs;  // script arguments only
-  S32 kind;
-};
+using namespace scriptMethodRows;
 
 const Row kMapMethods[] = {
     {"createTileLayer", 1, 4, Int},  {"addTileLayer", 1, 1, Non},         {"removeTileLayer", 1, 1, Non},
@@ -58,32 +51,16 @@ const Row kLayerMethods[] = {
     {"saveTileLayer", 1, 1, Bol},
 };
 
-void checkTileRows(const char* nsName, const Row* rows, size_t count) {
-  Con::init();
-  Namespace* ns = Namespace::find(StringTable->insert(nsName));
-  ASSERT_NE(ns, nullptr);
-  for (size_t i = 0; i < count; ++i) {
-    const Row& row = rows[i];
-    SCOPED_TRACE(std::string(nsName) + "::" + row.name);
-    E* e = ns->lookup(StringTable->insert(row.name));
-    ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e->mNamespace, ns) << "registered on a parent class";
-    EXPECT_EQ(e->mType, row.kind);
-    EXPECT_EQ(e->mMinArgs, row.minArgs + 2);
-    EXPECT_EQ(e->mMaxArgs, row.maxArgs + 2);
-  }
-}
-
 TEST(C2DTileScript, MapMethodsAreRegisteredWithTheirCountsAndKinds) {
-  checkTileRows("c2dTileMap", kMapMethods, std::size(kMapMethods));
+  checkRows("c2dTileMap", kMapMethods, std::size(kMapMethods));
 }
 
 TEST(C2DTileScript, CellMethodsAreRegisteredWithTheirCountsAndKinds) {
-  checkTileRows("c2dTileLayer", kCellMethods, std::size(kCellMethods));
+  checkRows("c2dTileLayer", kCellMethods, std::size(kCellMethods));
 }
 
 TEST(C2DTileScript, LayerMethodsAreRegisteredWithTheirCountsAndKinds) {
-  checkTileRows("c2dTileLayer", kLayerMethods, std::size(kLayerMethods));
+  checkRows("c2dTileLayer", kLayerMethods, std::size(kLayerMethods));
 }
 
 }  // namespace c2dTileScriptTest

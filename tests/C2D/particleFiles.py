@@ -13,21 +13,16 @@ usage: particleFiles.py SKIDLARK FIXTURE_FOLDER PICTURE_FOLDER
 Needs a display: the files' image map and animation build their pages on the
 GL context. PICTURE_FOLDER holds frames10.png."""
 import os
-import runpy
 import shutil
-import subprocess
 import sys
 import tempfile
-import types
+
+import recordRuns
 
 SCRIPT = r"""
 function onExit() {}
 $timeAdvance = 16;
-$pref::Video::windowedRes = "640 480 32";
-$pref::Video::displayDevice = "OpenGL";
-function resetCanvas() {}
-createCanvas("Particle files");
-DATABLOCKS
+""" + recordRuns.canvas_script("Particle files") + r"""DATABLOCKS
 
 function roundTrip(%name, %out) {
   %scene = new c2dSceneGraph();
@@ -74,12 +69,10 @@ ROUND_TRIPS = [("effect.eff", "effect.eff"), ("effect-v1.eff", "effect-v1.v2.eff
 
 def main():
     skidlark, fixtures, pictures = os.path.abspath(sys.argv[1]), sys.argv[2], sys.argv[3]
-    writer = types.SimpleNamespace(**runpy.run_path(os.path.join(fixtures, "make-files.py"), run_name="makefiles"))
+    writer = recordRuns.load_writer(fixtures, "make-files.py", "makefiles")
     failures = []
     with tempfile.TemporaryDirectory() as work:
-        home = os.path.join(work, "home")
-        for folder in ("in", "out", "bad", "home", "pics"):
-            os.makedirs(os.path.join(work, folder))
+        recordRuns.make_folders(work, ("in", "out", "bad", "home", "pics"))
         shutil.copy(os.path.join(pictures, "frames10.png"), os.path.join(work, "pics", "frames10.png"))
         # The committed files are the writer's.
         files = writer.files()
@@ -96,28 +89,12 @@ def main():
         script = script.replace("ROUNDTRIPS", "".join('roundTrip("%s", "%s");\n' % (i, i) for i, _ in ROUND_TRIPS))
         script = script.replace("DAMAGED", "".join('damaged("%s");\n' % n for n in sorted(bad)))
         open(os.path.join(work, "main.cs"), "w").write(script)
-        env = dict(os.environ, SDL_VIDEODRIVER="x11", CORVEX_BATCH="1", HOME=home, XDG_DATA_HOME=home)
-        env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
-        proc = subprocess.run([skidlark, "main.cs"], cwd=work, env=env, stdin=subprocess.DEVNULL,
-                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
-        log = proc.stdout.decode(errors="replace")
-        if os.environ.get("PARTICLE_FILES_VERBOSE"):
-            print(log)
-        if proc.returncode != 0:
-            failures.append("skidlark exited with %d" % proc.returncode)
+        log = recordRuns.run_skidlark(skidlark, work, "x11", failures, "PARTICLE_FILES_VERBOSE")
         outputs = [(i, e) for i, e in ROUND_TRIPS] + [("script-text.eff", "effect.eff"),
                                                        ("effect.scene", "effect.scene")]
         for out_name, expected_name in outputs:
-            out_path = os.path.join(work, "out", out_name)
-            if not os.path.exists(out_path):
-                failures.append("%s: nothing saved" % out_name)
-                continue
-            saved, data = open(out_path, "rb").read(), files[expected_name]
-            if saved != data:
-                at = next((i for i in range(min(len(saved), len(data))) if saved[i] != data[i]),
-                          min(len(saved), len(data)))
-                failures.append("%s: saved file differs from %s at byte %d (%d vs %d bytes)" % (
-                    out_name, expected_name, at, len(saved), len(data)))
+            recordRuns.compare_saved(failures, out_name, os.path.join(work, "out", out_name), files[expected_name],
+                                     expected_name)
         lines = [line.rstrip() for line in log.splitlines()]
         wanted = ["-- effect.eff file in/effect.eff mode STOP time 2.5 collisions 1",
                   "-- effect-v1.eff file in/effect-v1.eff mode STOP time 2.5 collisions 0",
@@ -136,14 +113,9 @@ def main():
                 failures.append("%s: missing from the log: %r" % (name, message))
         if log.count("c2dParticleEffect::loadEffect() - Error Loading Effect/Emitter(s)!") != len(bad):
             failures.append("not one load error per damaged file")
-        for unwanted in ["Datablock is invalid", "Invalid Frame", "Invalid c2dAnimationDatablock"]:
-            if unwanted in log:
-                failures.append("unexpected in the log: %r" % unwanted)
-        if failures:
-            print(log)
-    for failure in failures:
-        print("FAIL:", failure)
-    return 1 if failures else 0
+        recordRuns.expect_not_in_log(failures, log, ["Datablock is invalid", "Invalid Frame",
+                                                     "Invalid c2dAnimationDatablock"])
+    return recordRuns.finish(failures, log)
 
 
 if __name__ == "__main__":

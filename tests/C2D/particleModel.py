@@ -21,6 +21,8 @@ import struct
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures", "particles"))
+import graphTables  # noqa: E402
 from graphModel import EPS, Graph, f32  # noqa: E402
 
 DT = f32(0.016)
@@ -71,31 +73,7 @@ def ev(base, var, t, scale=None):
     return clamp(value, base)
 
 
-EMITTER_GRAPHS = [
-    ("particlelife_base", 1000, 0, 1000, 2), ("particlelife_var", 1000, 0, 2000, 0),
-    ("quantity_base", 1000, 0, 1000, 10), ("quantity_var", 1000, 0, 2000, 0),
-    ("sizex_base", 1000, 0, 1000, 2), ("sizex_var", 1000, 0, 2000, 0), ("sizex_life", 1, -100, 100, 1),
-    ("sizey_base", 1000, 0, 1000, 2), ("sizey_var", 1000, 0, 2000, 0), ("sizey_life", 1, -100, 100, 1),
-    ("speed_base", 1000, 0, 1000, 10), ("speed_var", 1000, 0, 2000, 0), ("speed_life", 1, -100, 100, 1),
-    ("spin_base", 1000, -3600, 3600, 0), ("spin_var", 1000, 0, 2000, 0), ("spin_life", 1, -100, 100, 1),
-    ("fixedforce_base", 1000, -1000, 1000, 0), ("fixedforce_var", 1000, 0, 2000, 0),
-    ("fixedforce_life", 1, -100, 100, 1),
-    ("randommotion_base", 1000, 0, 1000, 0), ("randommotion_var", 1000, 0, 2000, 0),
-    ("randommotion_life", 1, -100, 100, 1),
-    ("emissionforce_base", 1000, -1000, 1000, 5), ("emissionforce_var", 1000, 0, 2000, 0),
-    ("emissionangle_base", 1000, -3600, 3600, 0), ("emissionangle_var", 1000, 0, 720, 0),
-    ("emissionarc_base", 1000, 0, 360, 360), ("emissionarc_var", 1000, 0, 720, 0),
-    ("red_life", 1, 0, 1, 1), ("green_life", 1, 0, 1, 1), ("blue_life", 1, 0, 1, 1),
-    ("visibility_life", 1, 0, 1, 1)]
-EFFECT_GRAPHS = [
-    ("particlelife_scale", 1000, 0, 100, 1), ("quantity_scale", 1000, 0, 100, 1),
-    ("sizex_scale", 1000, 0, 100, 1), ("sizey_scale", 1000, 0, 100, 1), ("speed_scale", 1000, 0, 100, 1),
-    ("spin_scale", 1000, -100, 100, 1), ("fixedforce_scale", 1000, -100, 100, 1),
-    ("randommotion_scale", 1000, 0, 100, 1), ("visibility_scale", 1000, 0, 100, 1),
-    ("emissionforce_base", 1000, -1000, 1000, 5), ("emissionforce_var", 1000, 0, 2000, 0),
-    ("emissionangle_base", 1000, -3600, 3600, 0), ("emissionangle_var", 1000, 0, 720, 0),
-    ("emissionarc_base", 1000, 0, 360, 360), ("emissionarc_var", 1000, 0, 720, 0)]
-
+EMITTER_GRAPHS, EFFECT_GRAPHS = graphTables.EMITTER_GRAPHS, graphTables.EFFECT_GRAPHS
 
 def graphs(table):
     return {name: Graph(f32(mt), f32(lo), f32(hi), f32(d)) for name, mt, lo, hi, d in table}

@@ -24,10 +24,11 @@
 #include "console/simTestUtil.h"
 #include "core/iTickable.h"
 #include "math/mRandom.h"
+#include "sceneSimTest.h"
 
 namespace pathAStar2dTest {
 
-using corvex::test::SimTest;
+using corvex::test::SceneSimTest;
 
 constexpr F32 kTolerance = 1e-4f;
 
@@ -100,26 +101,14 @@ std::vector<F32> wordsAsNumbers(const std::string& text) {
   return refNumbers(in);
 }
 
-class PathAStar : public SimTest {
+class PathAStar : public SceneSimTest {
  protected:
   void SetUp() override {
-    SimTest::SetUp();
-    mSaved = ITickable::setTickState(&mState);
-    Con::evaluate("new c2dSceneGraph(AStarWorld);");
-    scene = dynamic_cast<c2dSceneGraph*>(Sim::findObject("AStarWorld"));
-    ASSERT_NE(scene, nullptr);
+    SceneSimTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(corvex::test::makeTileWorld("AStarWorld", scene, map));
     c2dSceneGraph::setDefaultSceneGraph(scene);
-    map = dynamic_cast<c2dTileMap*>(scene->getGlobalTileMap());
-    ASSERT_NE(map, nullptr);
     capture.clear();
   }
-  void TearDown() override {
-    c2dSceneGraph::setDefaultSceneGraph(nullptr);
-    Sim::shutdown();
-    ITickable::setTickState(mSaved);
-    SimTest::TearDown();
-  }
-  void ticks(U32 n) { ITickable::advanceTime(n * ITickable::TickMs); }
 
   // A layer whose rows give each cell: '.' no tile, 'X' custom data "10",
   // any other character that text.
@@ -158,8 +147,6 @@ class PathAStar : public SimTest {
     return out;
   }
 
-  ITickable::TickState mState;
-  ITickable::TickState* mSaved = nullptr;
   c2dSceneGraph* scene = nullptr;
   c2dTileMap* map = nullptr;
 };

@@ -11,21 +11,15 @@ usage: sceneFiles.py SKIDLARK FIXTURE_FOLDER
 The second form, which needs a display (image maps build their pages on the
 GL context), does the same for sprites.scene and damaged sprite-kind
 records; PICTURE_FOLDER holds the pictures of the data blocks it names."""
-
-# The image maps of sprites.scene need a canvas.
-CANVAS = r"""
-$pref::Video::windowedRes = "640 480 32";
-$pref::Video::displayDevice = "OpenGL";
-function resetCanvas() {}
-createCanvas("Scene files");
-"""
 import os
-import runpy
 import shutil
-import subprocess
 import sys
 import tempfile
-import types
+
+import recordRuns
+
+# The image maps of sprites.scene need a canvas.
+CANVAS = "\n" + recordRuns.canvas_script("Scene files")
 
 INPUTS = ["empty", "mounted", "version2", "body8", "body9", "body10", "body11"]
 
@@ -97,13 +91,10 @@ def main():
     skidlark, fixtures = os.path.abspath(sys.argv[1]), sys.argv[2]
     sprites = len(sys.argv) == 5 and sys.argv[3] == "--sprites"
     inputs = ["sprites"] if sprites else INPUTS
-    # The writer's functions, loaded from its file (its name has a dash).
-    writer = types.SimpleNamespace(**runpy.run_path(os.path.join(fixtures, "make-scenes.py"), run_name="makescenes"))
+    writer = recordRuns.load_writer(fixtures, "make-scenes.py", "makescenes")
     failures = []
     with tempfile.TemporaryDirectory() as work:
-        home = os.path.join(work, "home")
-        for folder in ("in", "out", "bad", "home", "pics"):
-            os.makedirs(os.path.join(work, folder))
+        recordRuns.make_folders(work, ("in", "out", "bad", "home", "pics"))
         if sprites:
             for name in ("cells.png", "halves32.png", "big600x300.png"):
                 shutil.copy(os.path.join(sys.argv[4], name), os.path.join(work, "pics", name))
@@ -121,42 +112,21 @@ def main():
         }
         if sprites:
             bad = sprite_damage(writer)
-        for name, data in bad.items():
-            open(os.path.join(work, "bad", name), "wb").write(data)
+        recordRuns.write_files(os.path.join(work, "bad"), bad)
         script = SCRIPT + (CANVAS + writer.SPRITE_DATABLOCKS if sprites else "")
         script += "".join('roundTrip("%s");\n' % n for n in inputs)
         script += "".join('damaged("%s");\n' % n for n in sorted(bad))
         script += "quit();\n"
         open(os.path.join(work, "main.cs"), "w").write(script)
-        env = dict(os.environ, SDL_VIDEODRIVER="x11" if sprites else "dummy", CORVEX_BATCH="1", HOME=home,
-                   XDG_DATA_HOME=home)
-        env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
-        proc = subprocess.run([skidlark, "main.cs"], cwd=work, env=env, stdin=subprocess.DEVNULL,
-                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
-        log = proc.stdout.decode(errors="replace")
-        if os.environ.get("SCENE_FILES_VERBOSE"):
-            print(log)
-        if proc.returncode != 0:
-            failures.append("skidlark exited with %d" % proc.returncode)
+        log = recordRuns.run_skidlark(skidlark, work, "x11" if sprites else "dummy", failures, "SCENE_FILES_VERBOSE")
         for name in inputs:
             expected_name = name + ".v3.scene"
             if not os.path.exists(os.path.join(fixtures, expected_name)):
                 expected_name = name + ".scene"
             expected = open(os.path.join(fixtures, expected_name), "rb").read()
             out_path = os.path.join(work, "out", name + ".scene")
-            if not os.path.exists(out_path):
-                failures.append("%s: nothing saved" % name)
-                continue
-            saved = open(out_path, "rb").read()
-            if saved != expected:
-                at = next((i for i in range(min(len(saved), len(expected))) if saved[i] != expected[i]),
-                          min(len(saved), len(expected)))
-                failures.append("%s: saved file differs from %s at byte %d (%d vs %d bytes)" %
-                                (name, expected_name, at, len(saved), len(expected)))
-            try:
-                writer.check(out_path)
-            except (AssertionError, ValueError) as error:
-                failures.append("%s: reader refuses the saved file: %s" % (name, error))
+            if recordRuns.compare_saved(failures, name, out_path, expected, expected_name):
+                recordRuns.check_with_reader(failures, writer, name, out_path)
         if sprites:
             lines = ["-- sprites load 1 count 6"]
             messages = ["c2dStaticSprite::loadStream() - Invalid Stream Header ID!",
@@ -175,20 +145,10 @@ def main():
                      "Loading Deprecated Version 8! (Save as higher version!)"]
             messages = ["Invalid Stream Header ID!", "Could not find handler for Version 4!",
                         "Could not create Classname 'GuiControl' for Scene-Load."]
-        for line in lines:
-            if line not in log:
-                failures.append("missing from the log: %r" % line)
-        for name in sorted(bad):
-            if "-- damaged %s load 0 count 0" % name not in log:
-                failures.append("%s: not refused with an empty scene" % name)
-        for message in messages:
-            if message not in log:
-                failures.append("missing from the log: %r" % message)
-        if failures:
-            print(log)
-    for failure in failures:
-        print("FAIL:", failure)
-    return 1 if failures else 0
+        recordRuns.expect_in_log(failures, log, lines)
+        recordRuns.expect_refused_scenes(failures, log, bad)
+        recordRuns.expect_in_log(failures, log, messages)
+    return recordRuns.finish(failures, log)
 
 
 if __name__ == "__main__":

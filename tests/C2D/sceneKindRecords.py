@@ -12,21 +12,16 @@ usage: sceneKindRecords.py SKIDLARK FIXTURE_FOLDER PICTURE_FOLDER
 Needs a display: image maps build their pages on the GL context.
 PICTURE_FOLDER holds frames10.png."""
 import os
-import runpy
 import shutil
-import subprocess
 import sys
 import tempfile
-import types
+
+import recordRuns
 
 SCRIPT = r"""
 function onExit() {}
 $timeAdvance = 16;
-$pref::Video::windowedRes = "640 480 32";
-$pref::Video::displayDevice = "OpenGL";
-function resetCanvas() {}
-createCanvas("Animation records");
-DATABLOCKS
+""" + recordRuns.canvas_script("Animation records") + r"""DATABLOCKS
 function show(%scene) {
   %list = %scene.getSceneObjectList();
   for (%i = 0; %i < getWordCount(%list); %i++) {
@@ -129,12 +124,10 @@ def damaged_files(writer):
 
 def main():
     skidlark, fixtures, pictures = os.path.abspath(sys.argv[1]), sys.argv[2], sys.argv[3]
-    writer = types.SimpleNamespace(**runpy.run_path(os.path.join(fixtures, "make-scenes.py"), run_name="makescenes"))
+    writer = recordRuns.load_writer(fixtures, "make-scenes.py", "makescenes")
     failures = []
     with tempfile.TemporaryDirectory() as work:
-        home = os.path.join(work, "home")
-        for folder in ("in", "out", "bad", "home", "pics"):
-            os.makedirs(os.path.join(work, folder))
+        recordRuns.make_folders(work, ("in", "out", "bad", "home", "pics"))
         shutil.copy(os.path.join(pictures, "frames10.png"), os.path.join(work, "pics", "frames10.png"))
         # The committed files are the writer's.
         expected = {"animations": writer.scene(3, writer.animation_objects(), serial_counter=4),
@@ -144,35 +137,15 @@ def main():
                 failures.append("%s.scene is not what make-scenes.py writes" % name)
             open(os.path.join(work, "in", name + ".scene"), "wb").write(data)
         bad = damaged_files(writer)
-        for name, data in bad.items():
-            open(os.path.join(work, "bad", name), "wb").write(data)
+        recordRuns.write_files(os.path.join(work, "bad"), bad)
         script = SCRIPT.replace("DAMAGED", "".join('damaged("%s");\n' % n for n in sorted(bad)))
         script = script.replace("DATABLOCKS", writer.ANIMATION_DATABLOCKS)
         open(os.path.join(work, "main.cs"), "w").write(script)
-        env = dict(os.environ, SDL_VIDEODRIVER="x11", CORVEX_BATCH="1", HOME=home, XDG_DATA_HOME=home)
-        env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
-        proc = subprocess.run([skidlark, "main.cs"], cwd=work, env=env, stdin=subprocess.DEVNULL,
-                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
-        log = proc.stdout.decode(errors="replace")
-        if os.environ.get("SCENE_FILES_VERBOSE"):
-            print(log)
-        if proc.returncode != 0:
-            failures.append("skidlark exited with %d" % proc.returncode)
+        log = recordRuns.run_skidlark(skidlark, work, "x11", failures, "SCENE_FILES_VERBOSE")
         for name, data in expected.items():
             out_path = os.path.join(work, "out", name + ".scene")
-            if not os.path.exists(out_path):
-                failures.append("%s: nothing saved" % name)
-                continue
-            saved = open(out_path, "rb").read()
-            if saved != data:
-                at = next((i for i in range(min(len(saved), len(data))) if saved[i] != data[i]),
-                          min(len(saved), len(data)))
-                failures.append("%s: saved file differs at byte %d (%d vs %d bytes)" % (name, at, len(saved),
-                                                                                      len(data)))
-            try:
-                writer.check(out_path)
-            except (AssertionError, ValueError) as error:
-                failures.append("%s: reader refuses the saved file: %s" % (name, error))
+            if recordRuns.compare_saved(failures, name, out_path, data):
+                recordRuns.check_with_reader(failures, writer, name, out_path)
         # As loaded: the finished forms show nothing; RecordSpin starts on its
         # start frame 2 (half its second); RecordOnce by its rules on frame 0.
         block = ["-- load 1 count 4",
@@ -226,25 +199,17 @@ def main():
                 if want != line:
                     failures.append("ticked line %d: %r, expected %r" % (k, line, want))
                     break
-        for unwanted in ["onAnimationStart", "Invalid c2dAnimationDatablock", "Invalid Frame"]:
-            if unwanted in log:
-                failures.append("unexpected in the log: %r" % unwanted)
-        for name in sorted(bad):
-            if "-- damaged %s load 0 count 0" % name not in log:
-                failures.append("%s: not refused with an empty scene" % name)
-        for message in ["c2dAnimatedSprite::loadStream() - Invalid Stream Header ID!",
-                        "c2dAnimatedSprite::loadStream() - Could not find handler for Version 3!",
-                        "c2dAnimationController::loadStream() - Invalid Stream Header ID!",
-                        "c2dAnimationController::loadStream() - Could not find handler for Version 2!",
-                        "c2dTrigger::loadStream() - Invalid Stream Header ID!",
-                        "c2dTrigger::loadStream() - Could not find handler for Version 2!"]:
-            if message not in log:
-                failures.append("missing from the log: %r" % message)
-        if failures:
-            print(log)
-    for failure in failures:
-        print("FAIL:", failure)
-    return 1 if failures else 0
+        recordRuns.expect_not_in_log(failures, log,
+                                     ["onAnimationStart", "Invalid c2dAnimationDatablock", "Invalid Frame"])
+        recordRuns.expect_refused_scenes(failures, log, bad)
+        recordRuns.expect_in_log(failures, log, [
+            "c2dAnimatedSprite::loadStream() - Invalid Stream Header ID!",
+            "c2dAnimatedSprite::loadStream() - Could not find handler for Version 3!",
+            "c2dAnimationController::loadStream() - Invalid Stream Header ID!",
+            "c2dAnimationController::loadStream() - Could not find handler for Version 2!",
+            "c2dTrigger::loadStream() - Invalid Stream Header ID!",
+            "c2dTrigger::loadStream() - Could not find handler for Version 2!"])
+    return recordRuns.finish(failures, log)
 
 
 if __name__ == "__main__":

@@ -10,11 +10,10 @@ usage: shapeVectorFiles.py SKIDLARK FIXTURE_FOLDER [CORPUS_FOLDER]
 
 With CORPUS_FOLDER, the files are also written there as fuzzing seeds."""
 import os
-import runpy
-import subprocess
 import sys
 import tempfile
-import types
+
+import recordRuns
 
 SCRIPT = r"""
 function onExit() {}
@@ -52,7 +51,7 @@ function damaged(%name) {
 def main():
     skidlark, fixtures = os.path.abspath(sys.argv[1]), sys.argv[2]
     corpus = sys.argv[3] if len(sys.argv) > 3 else None
-    w = types.SimpleNamespace(**runpy.run_path(os.path.join(fixtures, "make-scenes.py"), run_name="makescenes"))
+    w = recordRuns.load_writer(fixtures, "make-scenes.py", "makescenes")
     nan, inf = float("nan"), float("inf")
     triangle = [(-1.0, 0.0), (0.5, -0.25), (0.75, 1.0)]
     made = w.shape_vector(triangle, (0.5, 0.25), 1, (0.3, 0.0, 1.0, 0.5), (0.0, 1.0, 0.0, 1.0))
@@ -79,21 +78,12 @@ def main():
             open(os.path.join(corpus, name), "wb").write(data)
     failures = []
     with tempfile.TemporaryDirectory() as work:
-        home = os.path.join(work, "home")
-        for folder in ("in", "out", "bad", "home"):
-            os.makedirs(os.path.join(work, folder))
+        recordRuns.make_folders(work, ("in", "out", "bad", "home"))
         open(os.path.join(work, "in", "written.scene"), "wb").write(written)
-        for name, data in bad.items():
-            open(os.path.join(work, "bad", name), "wb").write(data)
+        recordRuns.write_files(os.path.join(work, "bad"), bad)
         script = SCRIPT + "".join('damaged("%s");\n' % n for n in sorted(bad)) + "quit();\n"
         open(os.path.join(work, "main.cs"), "w").write(script)
-        env = dict(os.environ, SDL_VIDEODRIVER="dummy", CORVEX_BATCH="1", HOME=home, XDG_DATA_HOME=home)
-        env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
-        proc = subprocess.run([skidlark, "main.cs"], cwd=work, env=env, stdin=subprocess.DEVNULL,
-                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
-        log = proc.stdout.decode(errors="replace")
-        if proc.returncode != 0:
-            failures.append("skidlark exited with %d" % proc.returncode)
+        log = recordRuns.run_skidlark(skidlark, work, "dummy", failures)
         saved_made = open(os.path.join(work, "out", "made.scene"), "rb").read()
         if not saved_made.endswith(made):
             failures.append("the made shape's record differs from the writer's:\n  %s\n  %s" %
@@ -113,14 +103,8 @@ def main():
                     "1.00000 fill 0.20000 0.40000 0.60000 0.80000 mode 0",
                     "c2dShapeVector::loadStream() - Damaged record: polygon values must be finite!"]
         expected += ["-- damaged %s load 0 count 0" % n for n in sorted(bad)]
-        for line in expected:
-            if line not in log:
-                failures.append("missing from the log: %r" % line)
-        if failures:
-            print(log)
-    for failure in failures:
-        print("FAIL:", failure)
-    return 1 if failures else 0
+        recordRuns.expect_in_log(failures, log, expected)
+    return recordRuns.finish(failures, log)
 
 
 if __name__ == "__main__":

@@ -9,21 +9,16 @@ usage: tileFiles.py SKIDLARK FIXTURE_FOLDER PICTURE_FOLDER...
 Needs a display: image maps build their pages on the GL context. The picture
 folders hold cells.png and frames10.png."""
 import os
-import runpy
 import shutil
-import subprocess
 import sys
 import tempfile
-import types
+
+import recordRuns
 
 SCRIPT = r"""
 function onExit() {}
 $pref::C2D::warnFileDeprecated = true;
-$pref::Video::windowedRes = "640 480 32";
-$pref::Video::displayDevice = "OpenGL";
-function resetCanvas() {}
-createCanvas("Tile files");
-DATABLOCKS
+""" + recordRuns.canvas_script("Tile files") + r"""DATABLOCKS
 function showLayer(%layer) {
   echo("  layer count ", %layer.getTileCount(), " size ", %layer.getTileSize(), " wrap ", %layer.getWrapX(), " ",
        %layer.getWrapY(), " pan ", %layer.getPanPositionX(), " ", %layer.getPanPositionY(), " auto ",
@@ -88,12 +83,10 @@ def expected_lines(writer, cells, count):
 
 def main():
     skidlark, fixtures, pictures = os.path.abspath(sys.argv[1]), sys.argv[2], sys.argv[3:]
-    writer = types.SimpleNamespace(**runpy.run_path(os.path.join(fixtures, "make-tiles.py"), run_name="maketiles"))
+    writer = recordRuns.load_writer(fixtures, "make-tiles.py", "maketiles")
     failures = []
     with tempfile.TemporaryDirectory() as work:
-        home = os.path.join(work, "home")
-        for folder in ("in", "out", "home", "pics"):
-            os.makedirs(os.path.join(work, folder))
+        recordRuns.make_folders(work, ("in", "out", "home", "pics"))
         for folder in pictures:
             for name in ("cells.png", "frames10.png"):
                 if os.path.exists(os.path.join(folder, name)):
@@ -106,15 +99,7 @@ def main():
         script += "".join('mapFile("%s");\n' % n for n in MAPS)
         script += "deletedImageMap();\nquit();\n"
         open(os.path.join(work, "main.cs"), "w").write(script)
-        env = dict(os.environ, SDL_VIDEODRIVER="x11", CORVEX_BATCH="1", HOME=home, XDG_DATA_HOME=home)
-        env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
-        proc = subprocess.run([skidlark, "main.cs"], cwd=work, env=env, stdin=subprocess.DEVNULL,
-                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
-        log = proc.stdout.decode(errors="replace")
-        if os.environ.get("TILE_FILES_VERBOSE"):
-            print(log)
-        if proc.returncode != 0:
-            failures.append("skidlark exited with %d" % proc.returncode)
+        log = recordRuns.run_skidlark(skidlark, work, "x11", failures, "TILE_FILES_VERBOSE")
         outputs = [(n, ".lyr") for n in LAYERS] + [(n, ".map") for n in MAPS] + [("deleted", ".lyr")]
         layer_def = dict(writer.LAYERS["order2x1"], cells={})
         open(os.path.join(work, "deleted.lyr"), "wb").write(writer.layer(**layer_def))
@@ -125,24 +110,8 @@ def main():
             folder = work if name == "deleted" else fixtures
             expected = open(os.path.join(folder, expected_name), "rb").read()
             out_path = os.path.join(work, "out", name + extension)
-            if not os.path.exists(out_path):
-                failures.append("%s: nothing saved" % name)
-                continue
-            saved = open(out_path, "rb").read()
-            if saved != expected:
-                at = next((i for i in range(min(len(saved), len(expected))) if saved[i] != expected[i]),
-                          min(len(saved), len(expected)))
-                failures.append("%s: saved file differs from %s at byte %d (%d vs %d bytes)" %
-                                (name, expected_name, at, len(saved), len(expected)))
-            try:
-                with open(os.devnull, "w") as quiet:
-                    stdout, sys.stdout = sys.stdout, quiet
-                    try:
-                        writer.check(out_path)
-                    finally:
-                        sys.stdout = stdout
-            except (AssertionError, ValueError) as error:
-                failures.append("%s: reader refuses the saved file: %s" % (name, error))
+            if recordRuns.compare_saved(failures, name, out_path, expected, expected_name):
+                recordRuns.check_with_reader(failures, writer, name, out_path, quiet=True)
         # The cells as the getters give them.
         lines = ["-- %s load 1" % n for n in LAYERS] + ["-- %s save 1" % n for n in LAYERS + MAPS]
         lines.append("-- twolayers load 1 layers 2")
@@ -154,17 +123,11 @@ def main():
         for name, layer_def in writer.LAYERS.items():
             lines += expected_lines(writer, layer_def["cells"], layer_def["count"])
         lines += expected_lines(writer, writer.mixed_cells(2), (3, 3))
-        for line in lines:
-            if line not in log:
-                failures.append("missing from the log: %r" % line)
+        recordRuns.expect_in_log(failures, log, lines)
         for refusal in ["Datablock is invalid!", "Invalid c2dAnimationDatablock", "Invalid Frame", "Couldn't create"]:
             if refusal in log:
                 failures.append("a name found nothing (%r)" % refusal)
-        if failures:
-            print(log)
-    for failure in failures:
-        print("FAIL:", failure)
-    return 1 if failures else 0
+    return recordRuns.finish(failures, log)
 
 
 if __name__ == "__main__":

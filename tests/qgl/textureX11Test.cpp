@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "C2D/pictureWindowFixture.h"
 #include "console/console.h"
 #include "console/consoleTestUtil.h"
 #include "core/resManager.h"
@@ -38,27 +39,14 @@ struct TextureGame : corvex::test::RecordingGame {
   void textureResurrect() override { TextureManager::resurrectTextures(); }
 };
 
-struct TextureX11 : ::testing::Test {
+struct TextureX11 : ::testing::Test, corvex::test::PictureStage {
   ConsoleCapture cap;
   TextureGame game;
-  std::string root, oldCwd;
 
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) {
-      if (std::getenv("CORVEX_REQUIRE_DISPLAY")) FAIL() << "no X display";
-      GTEST_SKIP() << "needs an X display";
-    }
-    Con::setVariable("$pref::Video::fullScreen", "0");
-    Con::setVariable("$pref::Video::windowedRes", "640 480 32");
-    Con::setVariable("$pref::Video::displayDevice", "OpenGL");
-    root = fs::canonical(corvex::test::makeTempDir("texx11")).string();
-    oldCwd = Platform::getCurrentDirectory();
-    ASSERT_TRUE(Platform::setCurrentDirectory(root.c_str()));
-    ResManager::create();
-    registerBitmapLoaders();
-    registerFontLoader();
-    ResourceManager->addPath(root.c_str());
-    TextureManager::create();
+    CANVAS_NEEDS_DISPLAY();
+    ASSERT_TRUE(enterFolder("texx11"));
+    startManagers(true);
     if (openWindowAtSetUp()) openWindow();
   }
   void openWindow() {
@@ -71,17 +59,9 @@ struct TextureX11 : ::testing::Test {
   }
   void TearDown() override {
     if (root.empty()) return;
-    if (TextureManager::isCreated()) TextureManager::destroy();
-    ResManager::destroy();
-    Video::destroy();
-    Video::resetState();
-    Video::resetGammaState();
-    LinuxWindow::shutdownVideo();
-    unloadOpenGLLibrary();
-    Platform::setWindowCreated(false);
+    stopVideo();
     if (const char* prefs = getPrefsPath("cache")) corvex::test::removeTree(prefs);
-    Platform::setCurrentDirectory(oldCwd.c_str());
-    corvex::test::removeTree(root);
+    leaveFolder();
   }
 
   // A picture made by ImageMagick under the test folder.
