@@ -12,6 +12,7 @@
 class SimObject;
 class CodeBlock;
 class ExprEvalState;
+struct LocalSlots;
 
 class Dictionary {
  public:
@@ -138,7 +139,10 @@ class Dictionary {
   void deleteVariables(const char* pattern);
   const char* tabComplete(const char* prevText, S32 baseLen, bool forward);
 
-  HashTableData* getTable() const { return hashTable; }
+  HashTableData* getTable() const {
+    needEntries();
+    return hashTable;
+  }
   bool ownsItsTable() const { return ownsTable; }
 
   ExprEvalState* exprState = nullptr;
@@ -147,6 +151,15 @@ class Dictionary {
   CodeBlock* code = nullptr;
   U32 ip = 0;
   bool isOwner = false;  // a private frame of a recursive call
+
+  // A recursive call's locals held in its run's slots instead of entries
+  // (the evaluator's); every use of the table by name first makes their
+  // entries, with the same values, and the run goes on through those.
+  LocalSlots* localSlots = nullptr;
+  void needEntries() const {
+    if (localSlots) const_cast<Dictionary*>(this)->makeSlotEntries();
+  }
+  void makeSlotEntries();  // in the evaluator
 
   // The entries a function's parameters were bound to in this frame on its
   // last call, trusted while the table's change count is unchanged (a
