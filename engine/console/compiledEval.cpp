@@ -262,6 +262,9 @@ struct LocalSlots {
   U32 madeCount = 0;
   U8 made[CodeBlock::kMaxLocalSlots];  // slots in the order their locals were made
 
+  // The private frame of the calls at this depth that run on slots.
+  Dictionary ownFrame{&gEvalState};
+
   LocalSlots() {
     for (U32 k = 0; k < CodeBlock::kMaxLocalSlots; k++) new (store + sizeof(Entry) * k) Entry(nullptr, nullptr, nullptr);
   }
@@ -1031,19 +1034,20 @@ inline void bindValue(Dictionary::Entry* e, U32 i, U32 wantArgc, const char** ar
   e->setStringValue(i < wantArgc ? argv[i + 1] : "");
 }
 
-// A recursive call's parameters bound into its slots: the frame starts
-// empty (as a private frame does) and gets entries only when a name is
-// looked up in it. False when the call cannot run on slots: too many
-// locals, or a parent namespace with a frame that lookups would search.
-bool bindSlots(const CodeBlock* block, U32 ip, StringTableEntry fnName, U32 fnArgc, U32 wantArgc, const char** argv,
-               const StringStack::Number* argNumbers, Dictionary* frame, U32 depth, LocalSlots*& out) {
+// A recursive call's frame and parameters on slots: the run depth's own
+// private frame, empty (as a private frame starts), which gets entries only
+// when a name is looked up in it. False when the call cannot run on slots
+// (too many locals, or a parent namespace with a frame that lookups would
+// search): nothing is pushed then.
+bool enterSlots(const CodeBlock* block, U32 ip, StringTableEntry fnName, Namespace* ns, U32 fnArgc, U32 wantArgc,
+                const char** argv, const StringStack::Number* argNumbers, U32 depth, LocalSlots*& out) {
   U32 count = block->slotAt(ip);
-  if (count > CodeBlock::kMaxLocalSlots || parentHasFrame(frame->scopeNamespace)) return false;
+  if (!ns) ns = Namespace::global();
+  if (!ns || count > CodeBlock::kMaxLocalSlots || parentHasFrame(ns)) return false;
   LocalSlots* s = gLocalSlots[depth];
   if (EVAL_UNLIKELY(!s)) s = gLocalSlots[depth] = new LocalSlots;
-  Dictionary::HashTableData* table = frame->getTable();
-  if (table->count) table->clear();
-  frame->paramMemo.code = nullptr;
+  Dictionary* frame = &s->ownFrame;
+  gEvalState.pushHeldFrame(frame, fnName, ns);
   s->frame = frame;
   s->live = 0;
   s->madeCount = 0;
@@ -1273,12 +1277,13 @@ Activation* enterRun(CodeBlock* block, U32& ip, const char* functionName, Namesp
     U32 wantArgc = argc ? argc - 1 : 0;
     if (wantArgc > fnArgc) wantArgc = fnArgc;
     if (gEvalState.traceOn) traceCall(true, packageName, thisNamespace, fnName, wantArgc, argv, nullptr);
-    U32 depthBefore = gEvalState.stack.size();
-    gEvalState.pushFrame(fnName, thisNamespace, setFrame);
-    popFrame = gEvalState.stack.size() > depthBefore;
-    if (!(popFrame && setFrame >= 2 &&
-          bindSlots(block, ip, fnName, fnArgc, wantArgc, argv, argNumbers, gEvalState.currentFrame(), gExecDepth,
-                    slots))) {
+    if (setFrame >= 2 &&
+        enterSlots(block, ip, fnName, thisNamespace, fnArgc, wantArgc, argv, argNumbers, gExecDepth, slots)) {
+      popFrame = true;
+    } else {
+      U32 depthBefore = gEvalState.stack.size();
+      gEvalState.pushFrame(fnName, thisNamespace, setFrame);
+      popFrame = gEvalState.stack.size() > depthBefore;
       resetCreatedLocals();
       bindParameters(block, ip, fnName, fnArgc, wantArgc, argv, argNumbers,
                      popFrame ? gEvalState.currentFrame() : nullptr, boundParams, RunState::kPrivateHits);

@@ -574,6 +574,24 @@ void ExprEvalState::pushFrame(StringTableEntry frameName, Namespace* ns, S32 fra
   positions.push_back({frameName, nullptr, 0});
 }
 
+void ExprEvalState::pushHeldFrame(Dictionary* frame, StringTableEntry frameName, Namespace* ns) {
+  saveTopPosition();
+  if (!ns->mFrameDictionary) {
+    cachedFrames.push_back(std::make_unique<Dictionary>(this));
+    ns->mFrameDictionary = cachedFrames.back().get();
+    ns->mFrameDictionary->scopeName = frameName;
+    ns->mFrameDictionary->scopeNamespace = ns;
+  }
+  frame->code = nullptr;
+  frame->ip = 0;
+  frame->isOwner = true;
+  frame->heldByRun = true;
+  frame->scopeName = frameName;
+  frame->scopeNamespace = ns;
+  stack.push_back(frame);
+  positions.push_back({frameName, nullptr, 0});
+}
+
 void ExprEvalState::popFrame() {
   if (stack.empty()) return;
   Dictionary* frame = stack.last();
@@ -589,6 +607,11 @@ void ExprEvalState::popFrame() {
     top->ip = own.ip;
   }
   if (!frame->isOwner) return;
+  if (frame->heldByRun) {
+    Dictionary::HashTableData* table = frame->getTable();
+    if (table->count || table->usedCount || !table->removed.empty()) table->clear();
+    return;
+  }
   constexpr size_t kMaxSpareFrames = 256;
   if (frame->ownsItsTable() && sparePrivateFrames.size() < kMaxSpareFrames) {
     // A frame that still holds only the parameters its function bound keeps

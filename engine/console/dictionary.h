@@ -151,6 +151,7 @@ class Dictionary {
   CodeBlock* code = nullptr;
   U32 ip = 0;
   bool isOwner = false;  // a private frame of a recursive call
+  bool heldByRun = false;  // a private frame the evaluator keeps for a run depth
 
   // A recursive call's locals held in its run's slots instead of entries
   // (the evaluator's); every use of the table by name first makes their
@@ -195,6 +196,9 @@ class ExprEvalState {
   // frameSetting 2 or more (a recursive call) gives the frame its own table;
   // otherwise the namespace's cached frame is used.
   void pushFrame(StringTableEntry frameName, Namespace* ns, S32 frameSetting = 1);
+  // Pushes a private frame the evaluator holds itself (empty, kept when
+  // popped); the namespace's cached frame is made as pushFrame would.
+  void pushHeldFrame(Dictionary* frame, StringTableEntry frameName, Namespace* ns);
   // Puts the innermost frame's dictionary back as its own function left it.
   void popFrame();
   void pushFrameRef(S32 stackIndex);
