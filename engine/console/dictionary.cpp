@@ -607,6 +607,12 @@ void ExprEvalState::popFrame() {
     top->ip = own.ip;
   }
   if (!frame->isOwner) return;
+  // Pushed again over itself (the debugger evaluating in it): the frame is
+  // still in use below, so it is neither emptied nor given away.
+  if (frame->pushedAgain) {
+    frame->pushedAgain--;
+    return;
+  }
   if (frame->heldByRun) {
     Dictionary::HashTableData* table = frame->getTable();
     if (table->count || table->usedCount || !table->removed.empty()) table->clear();
@@ -644,6 +650,7 @@ void ExprEvalState::pushFrameAgain(U32 stackIndex) {
   saveTopPosition();
   const FramePosition own = positions[stackIndex];
   Dictionary* frame = stack[stackIndex];
+  if (frame->isOwner) frame->pushedAgain++;
   frame->scopeName = own.scopeName;
   frame->code = own.code;
   frame->ip = own.ip;

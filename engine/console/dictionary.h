@@ -152,6 +152,7 @@ class Dictionary {
   U32 ip = 0;
   bool isOwner = false;  // a private frame of a recursive call
   bool heldByRun = false;  // a private frame the evaluator keeps for a run depth
+  U32 pushedAgain = 0;     // pushFrameAgain's pushes of it still on the stack
 
   // A recursive call's locals held in its run's slots instead of entries
   // (the evaluator's); every use of the table by name first makes their
