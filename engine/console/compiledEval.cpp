@@ -926,7 +926,9 @@ Step callFunction(RunState& rs, U32& ip, U32 opIp, ScriptCall& call) {
   }
   U32 callArgc;
   const char** callArgv;
-  STR.getArgcArgv(fnToCall, &callArgc, &callArgv, false);
+  // Arguments made from numbers stay unwritten: a script callee binds them
+  // as numbers; every other reader below writes them first.
+  STR.getArgcArgvLazy(fnToCall, &callArgc, &callArgv);
 
   Namespace::Entry* entry = nullptr;
   SimObject* saveThis = gEvalState.thisObject;
@@ -943,11 +945,11 @@ Step callFunction(RunState& rs, U32& ip, U32 opIp, ScriptCall& call) {
     else if (idNumber && idNumber->kind == StringStack::FloatNumber && idNumber->f > 0 && numberTextExact(idNumber->f))
       target = Sim::findObject(SimObjectId(S32(idNumber->f)));
     else
-      target = callArgc > 1 ? Sim::findObject(callArgv[1]) : nullptr;
+      target = callArgc > 1 ? Sim::findObject(STR.frameArgText(0)) : nullptr;
     gEvalState.thisObject = target;
     if (!target) {
       Con::warnf("%s: Unable to find object: '%s' attempting to call function '%s'", block->getFileLine(opIp),
-                 callArgc > 1 ? callArgv[1] : "", fnToCall ? fnToCall : "");
+                 callArgc > 1 ? STR.frameArgText(0) : "", fnToCall ? fnToCall : "");
       STR.popFrame();
       STR.setStringValue("");
       gEvalState.thisObject = saveThis;
@@ -956,6 +958,7 @@ Step callFunction(RunState& rs, U32& ip, U32 opIp, ScriptCall& call) {
     const char* routing = nullptr;
     if (target->handlesConsoleMethod(fnToCall, &routing) && routing && strtol(routing, nullptr, 10) == -2) {
       if (auto* component = dynamic_cast<DynamicConsoleMethodComponent*>(target)) {
+        STR.writeFrameArgs();
         component->callMethod(S32(callArgc), callArgv, false);
         // The forwarded calls reused the shared argument vector.
         STR.getArgcArgv(fnToCall, &callArgc, &callArgv, false);
@@ -987,6 +990,8 @@ Step callFunction(RunState& rs, U32& ip, U32 opIp, ScriptCall& call) {
     return Step::GoOn;
   }
 
+  if (!(entry->mType == Namespace::Entry::ScriptFunctionType && entry->mCode && entry->mFunctionOffset))
+    STR.writeFrameArgs();
   Step step = Step::GoOn;
   if (entry->mType == Namespace::Entry::ScriptFunctionType) {
     // A declaration with no body leaves no code to run.
@@ -1021,6 +1026,13 @@ Step callFunction(RunState& rs, U32& ip, U32 opIp, ScriptCall& call) {
 
 inline bool sameVariableName(StringTableEntry a, StringTableEntry b) { return a == b || strcasecmp(a, b) == 0; }
 
+// Argument i's text. Numbers pass argNumbers only from a call in the
+// dispatch loop, whose argument frame is the string stack's innermost and
+// may hold number texts not yet written.
+inline const char* argText(const char** argv, const StringStack::Number* argNumbers, U32 i) {
+  return argNumbers && argNumbers[i].kind ? STR.frameArgText(i) : argv[i + 1];
+}
+
 // Parameter i's value. A local bound from an argument made from a number
 // takes the number without reading its text: the same integer and float the
 // text would give, and the same text when asked.
@@ -1031,7 +1043,7 @@ inline void bindValue(Dictionary::Entry* e, U32 i, U32 wantArgc, const char** ar
     if (n.kind == StringStack::IntNumber) return e->setIntValue(n.i);
     if (n.kind == StringStack::FloatNumber && numberTextExact(n.f)) return e->setFloatValue(F32(n.f));
   }
-  e->setStringValue(i < wantArgc ? argv[i + 1] : "");
+  e->setStringValue(i < wantArgc ? argText(argv, argNumbers, i) : "");
 }
 
 // A recursive call's frame and parameters on slots: the run depth's own
@@ -1074,7 +1086,7 @@ bool enterSlots(const CodeBlock* block, U32 ip, StringTableEntry fnName, Namespa
         continue;
       }
     }
-    e->setStringValue(i < wantArgc ? argv[i + 1] : "");
+    e->setStringValue(i < wantArgc ? argText(argv, argNumbers, i) : "");
   }
   frame->localSlots = s;
   out = s;
@@ -1276,7 +1288,10 @@ Activation* enterRun(CodeBlock* block, U32& ip, const char* functionName, Namesp
     U32 fnArgc = U32(code[ip + 8]);
     U32 wantArgc = argc ? argc - 1 : 0;
     if (wantArgc > fnArgc) wantArgc = fnArgc;
-    if (gEvalState.traceOn) traceCall(true, packageName, thisNamespace, fnName, wantArgc, argv, nullptr);
+    if (gEvalState.traceOn) {
+      if (argNumbers) STR.writeFrameArgs();
+      traceCall(true, packageName, thisNamespace, fnName, wantArgc, argv, nullptr);
+    }
     if (setFrame >= 2 &&
         enterSlots(block, ip, fnName, thisNamespace, fnArgc, wantArgc, argv, argNumbers, gExecDepth, slots)) {
       popFrame = true;
@@ -1970,7 +1985,7 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
         PUSH_I(STR.compare());
         NEXT();
       case OP_PushArgument: lbl_OP_PushArgument:
-        STR.push();
+        STR.pushArgument();
         NEXT();
       case OP_PushFrame: lbl_OP_PushFrame:
         STR.pushFrame();
