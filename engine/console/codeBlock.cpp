@@ -2,6 +2,8 @@
 // run at once), the compiled file format, the block list, lines and
 // breakpoints.
 #include "console/codeBlock.h"
+
+#include <strings.h>
 #include "console/telnetDebugger.h"
 
 #include <cstdio>
@@ -660,10 +662,79 @@ U32 CodeBlock::findFirstBreakLine(U32 lineNumber) {
 // ---------------------------------------------------------------------------
 // Fused shapes
 
+void CodeBlock::numberLocalSlots() {
+  using namespace Compiler;
+  struct Body {
+    U32 declIp;  // the function's offset: its name word
+    U32 end;
+    std::vector<StringTableEntry> names;
+    bool overflow;
+  };
+  std::vector<Body> bodies;  // innermost last
+  auto slotFor = [](Body& body, StringTableEntry name) -> U32 {
+    if (!name || name[0] != '%') return 0;
+    for (U32 k = 0; k < body.names.size(); k++)
+      if (body.names[k] == name || strcasecmp(body.names[k], name) == 0) return k + 1;
+    if (body.names.size() >= kMaxLocalSlots) {
+      body.overflow = true;
+      return 0;
+    }
+    body.names.push_back(name);
+    return U32(body.names.size());
+  };
+  localSlotMap = std::make_unique<U8[]>(codeSize);
+  auto setSlot = [this](U32 nameAt, U32 slot) { localSlotMap[nameAt] = U8(slot); };
+  auto closeBody = [&]() {
+    Body& body = bodies.back();
+    setSlot(body.declIp, body.overflow ? kNoSlots : U32(body.names.size()));
+    bodies.pop_back();
+  };
+  U32 ip = 0;
+  while (ip < codeSize) {
+    while (!bodies.empty() && ip >= bodies.back().end) closeBody();
+    U64 op = code[ip];
+    if (op == OP_Breakpoint) {
+      U32 line, saved;
+      findBreakLine(ip, line, saved);
+      op = saved;
+    }
+    if (op >= OP_Invalid) {
+      ip++;
+      continue;
+    }
+    bool ok = true;
+    U32 words = operandWords(gOpcodeInfo[op].operands, code, ip + 1, codeSize, ok);
+    if (!ok) break;
+    if (op == OP_DeclareFunction && ip + 9 < codeSize) {
+      // Operands from the word after the instruction, as a call's offset.
+      U32 fn = ip + 1;
+      U32 end = U32(code[fn + 7]);
+      if (code[fn + 6] && end > ip && end <= codeSize) {
+        bodies.push_back({fn, end, {}, false});
+        U32 argc = U32(code[fn + 8]);
+        for (U32 i = 0; i < argc; i++) {
+          if (fn + 10 + i * 2 >= codeSize) {
+            bodies.back().overflow = true;
+            break;
+          }
+          StringTableEntry name = reinterpret_cast<StringTableEntry>(uintptr_t(code[fn + 9 + i * 2]));
+          setSlot(fn + 9 + i * 2, slotFor(bodies.back(), name));
+        }
+      }
+    } else if ((op == OP_SelectVariable || op == OP_SelectVariableCreate) && !bodies.empty() && ip + 2 < codeSize) {
+      StringTableEntry name = reinterpret_cast<StringTableEntry>(uintptr_t(code[ip + 1]));
+      setSlot(ip + 1, slotFor(bodies.back(), name));
+    }
+    ip += 1 + words;
+  }
+  while (!bodies.empty()) closeBody();
+}
+
 void CodeBlock::fuseShapes() {
   using namespace Compiler;
   shapesFused = true;
   if (!code) return;
+  numberLocalSlots();
   std::vector<U8> statementStart(codeSize, 0);
   for (U32 i = 0; i < lineBreakPairCount; i++)
     if (lineBreakPairs[i * 2 + 1] < codeSize) statementStart[lineBreakPairs[i * 2 + 1]] = 1;

@@ -2,6 +2,7 @@
 // One compiled script: code words, string and float tables, line
 // information; listed by file name so that functions defined in it and the
 // debugger can find it.
+#include <memory>
 #include <vector>
 
 #include "console/compiler.h"
@@ -107,7 +108,18 @@ class CodeBlock {
   void fuseShapes();
   bool shapesFused = false;
 
+  // Local slots, numbered when the block first runs: inside a function body,
+  // each "%" name the code selects (parameters first) gets a slot number,
+  // kept at the name word's position (slot + 1, 0 for none); a function's
+  // own name position holds its slot count (kNoSlots when it names more
+  // locals than a call keeps). Compiled files are unchanged.
+  static constexpr U32 kMaxLocalSlots = 32;
+  static constexpr U32 kNoSlots = 0xFF;
+  std::unique_ptr<U8[]> localSlotMap;
+  U32 slotAt(U32 nameIp) const { return localSlotMap[nameIp]; }
+
  private:
+  void numberLocalSlots();
   void setNames(StringTableEntry fileName, bool fromFile);
   bool validate(std::vector<U8>* identStart);
   void adopt(Compiler::CompiledScript& script);

@@ -246,7 +246,85 @@ U32 getExecDepth() { return gExecDepth; }
 
 // ---------------------------------------------------------------------------
 
+// A recursive call's declared locals, held in slots that are their storage
+// (numbered by CodeBlock::numberLocalSlots): the call's private frame makes
+// no entries for them until something looks a name up in it (eval, built
+// names, the debugger, export, an engine function setting a local); then
+// Dictionary::makeSlotEntries gives the frame entries with the same values,
+// in the order the locals were made, and the run goes on through those.
+// One set per run depth, made on first use and kept: a call allocates
+// nothing, and a slot keeps its text storage for the next call.
+struct LocalSlots {
+  using Entry = Dictionary::Entry;
+  alignas(Entry) unsigned char store[sizeof(Entry) * CodeBlock::kMaxLocalSlots];
+  Dictionary* frame = nullptr;  // the frame whose locals these are; null once it has entries
+  U32 live = 0;                 // bit k: slot k holds a local of this call
+  U32 madeCount = 0;
+  U8 made[CodeBlock::kMaxLocalSlots];  // slots in the order their locals were made
+
+  // The private frame of the calls at this depth that run on slots.
+  Dictionary ownFrame{&gEvalState};
+
+  LocalSlots() {
+    for (U32 k = 0; k < CodeBlock::kMaxLocalSlots; k++) new (store + sizeof(Entry) * k) Entry(nullptr, nullptr, nullptr);
+  }
+  Entry* at(U32 k) { return std::launder(reinterpret_cast<Entry*>(store + sizeof(Entry) * k)); }
+  // Slot k as a new local: what the frame's add would make.
+  Entry* make(U32 k, StringTableEntry name, StringTableEntry scope) {
+    Entry* e = at(k);
+    e->reuse(name, scope, frame);
+    live |= 1u << k;
+    made[madeCount++] = U8(k);
+    return e;
+  }
+  // As make, for a parameter given its value at once. Nothing binds a slot
+  // to engine storage or records it as created, so those stay clear.
+  Entry* makeParam(U32 k, StringTableEntry name, StringTableEntry scope) {
+    Entry* e = at(k);
+    e->name = name;
+    e->scopeKey = scope;
+    e->owner = frame;
+    live |= 1u << k;
+    made[madeCount++] = U8(k);
+    return e;
+  }
+};
+
+void Dictionary::makeSlotEntries() {
+  LocalSlots* slots = localSlots;
+  localSlots = nullptr;
+  slots->frame = nullptr;
+  Dictionary::Entry*& curVar = gEvalState.currentVariable;
+  for (U32 i = 0; i < slots->madeCount; i++) {
+    Entry* from = slots->at(slots->made[i]);
+    Entry* e = hashTable->newEntry(from->name, from->scopeKey, this);
+    hashTable->insert(e);
+    if (from->type == Entry::TypeInternalString) {
+      e->setStringValue(from->sval);
+    } else {
+      e->type = from->type;
+      e->ival = from->ival;
+      e->fval = from->fval;
+      e->dataPtr = from->dataPtr;
+    }
+    e->creatingFunction = from->creatingFunction;
+    if (curVar == from) curVar = e;
+  }
+  slots->live = 0;
+  slots->madeCount = 0;
+}
+
 namespace {
+
+LocalSlots* gLocalSlots[CodeBlock::MaxCallDepth + 1];
+
+// True when a parent of ns has a frame of its own, which a name lookup in a
+// frame of ns would search after it.
+bool parentHasFrame(Namespace* ns) {
+  for (Namespace* p = ns ? ns->mParent : nullptr; p; p = p->mParent)
+    if (p->mFrameDictionary) return true;
+  return false;
+}
 
 struct RunState {
   CodeBlock* block;
@@ -262,13 +340,45 @@ struct RunState {
 
   // Not an aggregate: the private-hit slots below are filled before they
   // are read, and clearing them on every call costs more than the call.
+  // Set for a recursive call whose locals live in slots (LocalSlots).
+  LocalSlots* slots = nullptr;
+
   RunState(CodeBlock* runBlock, StringTableEntry runFnName, Namespace* runNs, S32 runSetFrame, bool runNoCalls)
       : block(runBlock), fnName(runFnName), ns(runNs), setFrame(runSetFrame), noCalls(runNoCalls) {}
 
+  // A declared local of a call running on slots. A local not made yet is
+  // made in its slot as the frame's add would make it, unless a parent
+  // namespace's frame has appeared since the call began (a lookup would
+  // search it): then the frame gets its entries and the name path goes on.
+  __attribute__((always_inline)) bool selectSlot(const CodeWord* code, U32 ip) {
+    LocalSlots* s = slots;
+    U32 slot = block->slotAt(ip);
+    if (!s->frame || !slot) return false;
+    U32 k = slot - 1;
+    if (EVAL_LIKELY(s->live & (1u << k))) {
+      curVar = s->at(k);
+      return true;
+    }
+    return makeSlot(k, identAt(code, ip));
+  }
+
+  __attribute__((noinline)) bool makeSlot(U32 k, StringTableEntry name) {
+    LocalSlots* s = slots;
+    if (parentHasFrame(s->frame->scopeNamespace)) {
+      s->frame->makeSlotEntries();
+      return false;
+    }
+    curVar = s->make(k, name, fnName);
+    return true;
+  }
+
   // The common case of selectVar, inline: the cached entry of this
   // namespace's frame, already recorded as created. False: take selectVar.
-  bool selectCached(const CodeWord* code, U32 ip, bool create) {
-    if (setFrame >= 2) return selectPrivateHit(identAt(code, ip));
+  __attribute__((always_inline)) bool selectCached(const CodeWord* code, U32 ip, bool create) {
+    if (setFrame >= 2) {
+      if (slots && selectSlot(code, ip)) return true;
+      return selectPrivateHit(identAt(code, ip));
+    }
     auto* cached = reinterpret_cast<Dictionary::Entry*>(uintptr_t(code[ip + 1]));
     if (!cached || cached->owner->scopeNamespace != ns || (create && !cached->creatingFunction))
       return false;
@@ -816,7 +926,9 @@ Step callFunction(RunState& rs, U32& ip, U32 opIp, ScriptCall& call) {
   }
   U32 callArgc;
   const char** callArgv;
-  STR.getArgcArgv(fnToCall, &callArgc, &callArgv, false);
+  // Arguments made from numbers stay unwritten: a script callee binds them
+  // as numbers; every other reader below writes them first.
+  STR.getArgcArgvLazy(fnToCall, &callArgc, &callArgv);
 
   Namespace::Entry* entry = nullptr;
   SimObject* saveThis = gEvalState.thisObject;
@@ -833,11 +945,11 @@ Step callFunction(RunState& rs, U32& ip, U32 opIp, ScriptCall& call) {
     else if (idNumber && idNumber->kind == StringStack::FloatNumber && idNumber->f > 0 && numberTextExact(idNumber->f))
       target = Sim::findObject(SimObjectId(S32(idNumber->f)));
     else
-      target = callArgc > 1 ? Sim::findObject(callArgv[1]) : nullptr;
+      target = callArgc > 1 ? Sim::findObject(STR.frameArgText(0)) : nullptr;
     gEvalState.thisObject = target;
     if (!target) {
       Con::warnf("%s: Unable to find object: '%s' attempting to call function '%s'", block->getFileLine(opIp),
-                 callArgc > 1 ? callArgv[1] : "", fnToCall ? fnToCall : "");
+                 callArgc > 1 ? STR.frameArgText(0) : "", fnToCall ? fnToCall : "");
       STR.popFrame();
       STR.setStringValue("");
       gEvalState.thisObject = saveThis;
@@ -846,6 +958,7 @@ Step callFunction(RunState& rs, U32& ip, U32 opIp, ScriptCall& call) {
     const char* routing = nullptr;
     if (target->handlesConsoleMethod(fnToCall, &routing) && routing && strtol(routing, nullptr, 10) == -2) {
       if (auto* component = dynamic_cast<DynamicConsoleMethodComponent*>(target)) {
+        STR.writeFrameArgs();
         component->callMethod(S32(callArgc), callArgv, false);
         // The forwarded calls reused the shared argument vector.
         STR.getArgcArgv(fnToCall, &callArgc, &callArgv, false);
@@ -877,6 +990,8 @@ Step callFunction(RunState& rs, U32& ip, U32 opIp, ScriptCall& call) {
     return Step::GoOn;
   }
 
+  if (!(entry->mType == Namespace::Entry::ScriptFunctionType && entry->mCode && entry->mFunctionOffset))
+    STR.writeFrameArgs();
   Step step = Step::GoOn;
   if (entry->mType == Namespace::Entry::ScriptFunctionType) {
     // A declaration with no body leaves no code to run.
@@ -911,6 +1026,73 @@ Step callFunction(RunState& rs, U32& ip, U32 opIp, ScriptCall& call) {
 
 inline bool sameVariableName(StringTableEntry a, StringTableEntry b) { return a == b || strcasecmp(a, b) == 0; }
 
+// Argument i's text. Numbers pass argNumbers only from a call in the
+// dispatch loop, whose argument frame is the string stack's innermost and
+// may hold number texts not yet written.
+inline const char* argText(const char** argv, const StringStack::Number* argNumbers, U32 i) {
+  return argNumbers && argNumbers[i].kind ? STR.frameArgText(i) : argv[i + 1];
+}
+
+// Parameter i's value. A local bound from an argument made from a number
+// takes the number without reading its text: the same integer and float the
+// text would give, and the same text when asked.
+inline void bindValue(Dictionary::Entry* e, U32 i, U32 wantArgc, const char** argv,
+                      const StringStack::Number* argNumbers) {
+  if (argNumbers && i < wantArgc && e->type < 0 && e->name[0] == '%') {
+    const StringStack::Number& n = argNumbers[i];
+    if (n.kind == StringStack::IntNumber) return e->setIntValue(n.i);
+    if (n.kind == StringStack::FloatNumber && numberTextExact(n.f)) return e->setFloatValue(F32(n.f));
+  }
+  e->setStringValue(i < wantArgc ? argText(argv, argNumbers, i) : "");
+}
+
+// A recursive call's frame and parameters on slots: the run depth's own
+// private frame, empty (as a private frame starts), which gets entries only
+// when a name is looked up in it. False when the call cannot run on slots
+// (too many locals, or a parent namespace with a frame that lookups would
+// search): nothing is pushed then.
+bool enterSlots(const CodeBlock* block, U32 ip, StringTableEntry fnName, Namespace* ns, U32 fnArgc, U32 wantArgc,
+                const char** argv, const StringStack::Number* argNumbers, U32 depth, LocalSlots*& out) {
+  U32 count = block->slotAt(ip);
+  if (!ns) ns = Namespace::global();
+  if (!ns || count > CodeBlock::kMaxLocalSlots || parentHasFrame(ns)) return false;
+  LocalSlots* s = gLocalSlots[depth];
+  if (EVAL_UNLIKELY(!s)) s = gLocalSlots[depth] = new LocalSlots;
+  Dictionary* frame = &s->ownFrame;
+  gEvalState.pushHeldFrame(frame, fnName, ns);
+  s->frame = frame;
+  s->live = 0;
+  s->madeCount = 0;
+  for (U32 i = 0; i < fnArgc; i++) {
+    StringTableEntry var = identAt(block->code, ip + 9 + i * 2);
+    if (!var || !var[0]) continue;
+    if (var[0] == '$') {
+      bindValue(gEvalState.globalVars.add(var, nullptr), i, wantArgc, argv, argNumbers);
+      continue;
+    }
+    U32 k = block->slotAt(ip + 9 + i * 2) - 1;
+    Dictionary::Entry* e = (s->live >> k) & 1 ? s->at(k) : s->makeParam(k, var, fnName);
+    // As bindValue, for a text local: a number argument binds as the number.
+    if (argNumbers && i < wantArgc) {
+      const StringStack::Number& n = argNumbers[i];
+      if (n.kind == StringStack::IntNumber) {
+        e->type = Dictionary::Entry::TypeInternalInt;
+        e->ival = n.i;
+        e->fval = F32(n.i);
+        continue;
+      }
+      if (n.kind == StringStack::FloatNumber && numberTextExact(n.f)) {
+        entrySetFloat(e, F32(n.f));
+        continue;
+      }
+    }
+    e->setStringValue(i < wantArgc ? argText(argv, argNumbers, i) : "");
+  }
+  frame->localSlots = s;
+  out = s;
+  return true;
+}
+
 // Binds a call's parameters: "$" names to globals, "%" names to entries of
 // the call's frame (none when no frame was pushed). Finding a parameter by
 // name is skipped where the answer is known: a private frame's table starts
@@ -924,18 +1106,7 @@ void bindParameters(CodeBlock* block, U32 ip, StringTableEntry fnName, U32 fnArg
   for (U32 i = 0; i < boundMax; i++) bound[i] = nullptr;
   const CodeWord* code = block->code;
   auto param = [&](U32 i) { return identAt(code, ip + 9 + i * 2); };
-  auto value = [&](U32 i) { return i < wantArgc ? argv[i + 1] : ""; };
-  // A local bound from an argument made from a number takes the number
-  // without reading its text: the same integer and float the text would
-  // give, and the same text when asked.
-  auto setValue = [&](Dictionary::Entry* e, U32 i) {
-    if (argNumbers && i < wantArgc && e->type < 0 && e->name[0] == '%') {
-      const StringStack::Number& n = argNumbers[i];
-      if (n.kind == StringStack::IntNumber) return e->setIntValue(n.i);
-      if (n.kind == StringStack::FloatNumber && numberTextExact(n.f)) return e->setFloatValue(F32(n.f));
-    }
-    e->setStringValue(value(i));
-  };
+  auto setValue = [&](Dictionary::Entry* e, U32 i) { bindValue(e, i, wantArgc, argv, argNumbers); };
   using Memo = Dictionary::ParamMemo;
   Dictionary::HashTableData* table = frame ? frame->getTable() : nullptr;
   Memo* memo = frame ? &frame->paramMemo : nullptr;
@@ -1095,6 +1266,7 @@ Activation* enterRun(CodeBlock* block, U32& ip, const char* functionName, Namesp
   Dictionary::Entry* boundParams[RunState::kPrivateHits];
   U32 boundParamCount = 0;
   U32 paramIp = 0;
+  LocalSlots* slots = nullptr;
 
   // Locals created since this block last ran start over empty, before the
   // arguments are bound. A recursive call has a fresh frame of its own:
@@ -1116,14 +1288,22 @@ Activation* enterRun(CodeBlock* block, U32& ip, const char* functionName, Namesp
     U32 fnArgc = U32(code[ip + 8]);
     U32 wantArgc = argc ? argc - 1 : 0;
     if (wantArgc > fnArgc) wantArgc = fnArgc;
-    if (gEvalState.traceOn) traceCall(true, packageName, thisNamespace, fnName, wantArgc, argv, nullptr);
-    U32 depthBefore = gEvalState.stack.size();
-    gEvalState.pushFrame(fnName, thisNamespace, setFrame);
-    popFrame = gEvalState.stack.size() > depthBefore;
-    resetCreatedLocals();
-    bindParameters(block, ip, fnName, fnArgc, wantArgc, argv, argNumbers,
-                   popFrame ? gEvalState.currentFrame() : nullptr, boundParams, RunState::kPrivateHits);
-    boundParamCount = fnArgc < RunState::kPrivateHits ? fnArgc : RunState::kPrivateHits;
+    if (gEvalState.traceOn) {
+      if (argNumbers) STR.writeFrameArgs();
+      traceCall(true, packageName, thisNamespace, fnName, wantArgc, argv, nullptr);
+    }
+    if (setFrame >= 2 &&
+        enterSlots(block, ip, fnName, thisNamespace, fnArgc, wantArgc, argv, argNumbers, gExecDepth, slots)) {
+      popFrame = true;
+    } else {
+      U32 depthBefore = gEvalState.stack.size();
+      gEvalState.pushFrame(fnName, thisNamespace, setFrame);
+      popFrame = gEvalState.stack.size() > depthBefore;
+      resetCreatedLocals();
+      bindParameters(block, ip, fnName, fnArgc, wantArgc, argv, argNumbers,
+                     popFrame ? gEvalState.currentFrame() : nullptr, boundParams, RunState::kPrivateHits);
+      boundParamCount = fnArgc < RunState::kPrivateHits ? fnArgc : RunState::kPrivateHits;
+    }
     paramIp = ip;
     ip = ip + fnArgc * 2 + 9;
     curStrings = block->functionStrings;
@@ -1155,7 +1335,10 @@ Activation* enterRun(CodeBlock* block, U32& ip, const char* functionName, Namesp
   if (popFrame && TelDebugger) TelDebugger->noteFramePushed();
 
   auto* A = new (activationSlot(gExecDepth)) Activation(block, fnName, thisNamespace, setFrame, noCalls);
-  if (popFrame && setFrame >= 2) A->rs.seedPrivate(gEvalState.currentFrame(), code, paramIp, boundParams, boundParamCount);
+  if (slots)
+    A->rs.slots = slots;
+  else if (popFrame && setFrame >= 2)
+    A->rs.seedPrivate(gEvalState.currentFrame(), code, paramIp, boundParams, boundParamCount);
   A->saveCodeBlock = saveCodeBlock;
   A->thisNamespace = thisNamespace;
   A->packageName = packageName;
@@ -1179,6 +1362,11 @@ Activation* enterRun(CodeBlock* block, U32& ip, const char* functionName, Namesp
 void leaveRun(Activation* A, const char* retValue) {
   CodeBlock* block = A->rs.block;
   if (A->popFrame && TelDebugger) TelDebugger->noteFramePopped();
+  if (LocalSlots* slots = A->rs.slots) {
+    // The frame goes back empty: its locals were never entries.
+    if (slots->frame) slots->frame->localSlots = nullptr;
+    slots->frame = nullptr;
+  }
   if (A->popFrame) gEvalState.popFrame();
   if (A->isCall) {
     if (gEvalState.traceOn) traceCall(false, A->packageName, A->thisNamespace, A->rs.fnName, 0, nullptr, retValue);
@@ -1797,7 +1985,7 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
         PUSH_I(STR.compare());
         NEXT();
       case OP_PushArgument: lbl_OP_PushArgument:
-        STR.push();
+        STR.pushArgument();
         NEXT();
       case OP_PushFrame: lbl_OP_PushFrame:
         STR.pushFrame();

@@ -360,6 +360,7 @@ void Dictionary::setState(ExprEvalState* state, Dictionary* ref) {
 }
 
 Dictionary::Entry* Dictionary::lookupDirect(StringTableEntry name, StringTableEntry scope) const {
+  needEntries();
   static StringTableEntry globalVar = StringTable->insert("GlobalVar");
   HashTableData::Node* first = hashTable->find(name);
   if (!first) return nullptr;
@@ -384,6 +385,7 @@ Dictionary::Entry* Dictionary::lookup(StringTableEntry name, StringTableEntry sc
 }
 
 Dictionary::Entry* Dictionary::add(StringTableEntry name, StringTableEntry scope, bool checkExisting) {
+  needEntries();
   if (checkExisting)
     if (Entry* e = lookup(name, scope)) return e;
   Entry* e = hashTable->newEntry(name, scope, this);
@@ -391,9 +393,13 @@ Dictionary::Entry* Dictionary::add(StringTableEntry name, StringTableEntry scope
   return e;
 }
 
-void Dictionary::remove(Entry* entry) { hashTable->remove(entry); }
+void Dictionary::remove(Entry* entry) {
+  needEntries();
+  hashTable->remove(entry);
+}
 
 void Dictionary::setVariable(StringTableEntry name, const char* value) {
+  needEntries();
   Entry* e = lookup(name);
   if (!e) {
     e = hashTable->newEntry(name, nullptr, this);
@@ -403,6 +409,7 @@ void Dictionary::setVariable(StringTableEntry name, const char* value) {
 }
 
 const char* Dictionary::getVariable(StringTableEntry name, bool* found) {
+  needEntries();
   if (Entry* e = lookup(name)) {
     if (found) *found = true;
     return e->getStringValue();
@@ -426,6 +433,7 @@ void Dictionary::addVariable(const char* name, S32 type, void* dataPtr) {
 }
 
 bool Dictionary::removeVariable(StringTableEntry name) {
+  needEntries();
   Entry* e = lookup(name);
   if (!e) return false;
   hashTable->remove(e);
@@ -433,6 +441,7 @@ bool Dictionary::removeVariable(StringTableEntry name) {
 }
 
 void Dictionary::exportVariables(const char* pattern, const char* fileName, bool append) {
+  needEntries();
   if (!pattern) return;
   std::vector<Entry*> matches;
   hashTable->forEach([&](Entry* e) {
@@ -498,6 +507,7 @@ void Dictionary::exportVariables(const char* pattern, const char* fileName, bool
 }
 
 void Dictionary::deleteVariables(const char* pattern) {
+  needEntries();
   if (!pattern) return;
   std::vector<Entry*> matches;
   hashTable->forEach([&](Entry* e) {
@@ -509,6 +519,7 @@ void Dictionary::deleteVariables(const char* pattern) {
 }
 
 const char* Dictionary::tabComplete(const char* prevText, S32 baseLen, bool forward) {
+  needEntries();
   Con::TabCompletionPicker picker(prevText, baseLen, forward);
   hashTable->forEach([&](Entry* e) { picker.offer(e->name); });
   return picker.best();
@@ -563,6 +574,24 @@ void ExprEvalState::pushFrame(StringTableEntry frameName, Namespace* ns, S32 fra
   positions.push_back({frameName, nullptr, 0});
 }
 
+void ExprEvalState::pushHeldFrame(Dictionary* frame, StringTableEntry frameName, Namespace* ns) {
+  saveTopPosition();
+  if (!ns->mFrameDictionary) {
+    cachedFrames.push_back(std::make_unique<Dictionary>(this));
+    ns->mFrameDictionary = cachedFrames.back().get();
+    ns->mFrameDictionary->scopeName = frameName;
+    ns->mFrameDictionary->scopeNamespace = ns;
+  }
+  frame->code = nullptr;
+  frame->ip = 0;
+  frame->isOwner = true;
+  frame->heldByRun = true;
+  frame->scopeName = frameName;
+  frame->scopeNamespace = ns;
+  stack.push_back(frame);
+  positions.push_back({frameName, nullptr, 0});
+}
+
 void ExprEvalState::popFrame() {
   if (stack.empty()) return;
   Dictionary* frame = stack.last();
@@ -578,13 +607,26 @@ void ExprEvalState::popFrame() {
     top->ip = own.ip;
   }
   if (!frame->isOwner) return;
+  // Pushed again over itself (the debugger evaluating in it): the frame is
+  // still in use below, so it is neither emptied nor given away.
+  if (frame->pushedAgain) {
+    frame->pushedAgain--;
+    return;
+  }
+  if (frame->heldByRun) {
+    Dictionary::HashTableData* table = frame->getTable();
+    if (table->count || table->usedCount || !table->removed.empty()) table->clear();
+    return;
+  }
   constexpr size_t kMaxSpareFrames = 256;
   if (frame->ownsItsTable() && sparePrivateFrames.size() < kMaxSpareFrames) {
     // A frame that still holds only the parameters its function bound keeps
     // them for that function's next call; the evaluator empties it for any
     // other.
     Dictionary::HashTableData* table = frame->getTable();
-    if (!(frame->paramMemo.code && frame->paramMemo.changes == table->changes)) table->clear();
+    if (!(frame->paramMemo.code && frame->paramMemo.changes == table->changes) &&
+        (table->count || table->usedCount || !table->removed.empty()))
+      table->clear();
     sparePrivateFrames.emplace_back(frame);
   } else {
     delete frame;
@@ -608,6 +650,7 @@ void ExprEvalState::pushFrameAgain(U32 stackIndex) {
   saveTopPosition();
   const FramePosition own = positions[stackIndex];
   Dictionary* frame = stack[stackIndex];
+  if (frame->isOwner) frame->pushedAgain++;
   frame->scopeName = own.scopeName;
   frame->code = own.code;
   frame->ip = own.ip;

@@ -12,6 +12,7 @@
 class SimObject;
 class CodeBlock;
 class ExprEvalState;
+struct LocalSlots;
 
 class Dictionary {
  public:
@@ -138,7 +139,10 @@ class Dictionary {
   void deleteVariables(const char* pattern);
   const char* tabComplete(const char* prevText, S32 baseLen, bool forward);
 
-  HashTableData* getTable() const { return hashTable; }
+  HashTableData* getTable() const {
+    needEntries();
+    return hashTable;
+  }
   bool ownsItsTable() const { return ownsTable; }
 
   ExprEvalState* exprState = nullptr;
@@ -147,6 +151,17 @@ class Dictionary {
   CodeBlock* code = nullptr;
   U32 ip = 0;
   bool isOwner = false;  // a private frame of a recursive call
+  bool heldByRun = false;  // a private frame the evaluator keeps for a run depth
+  U32 pushedAgain = 0;     // pushFrameAgain's pushes of it still on the stack
+
+  // A recursive call's locals held in its run's slots instead of entries
+  // (the evaluator's); every use of the table by name first makes their
+  // entries, with the same values, and the run goes on through those.
+  LocalSlots* localSlots = nullptr;
+  void needEntries() const {
+    if (localSlots) const_cast<Dictionary*>(this)->makeSlotEntries();
+  }
+  void makeSlotEntries();  // in the evaluator
 
   // The entries a function's parameters were bound to in this frame on its
   // last call, trusted while the table's change count is unchanged (a
@@ -182,6 +197,9 @@ class ExprEvalState {
   // frameSetting 2 or more (a recursive call) gives the frame its own table;
   // otherwise the namespace's cached frame is used.
   void pushFrame(StringTableEntry frameName, Namespace* ns, S32 frameSetting = 1);
+  // Pushes a private frame the evaluator holds itself (empty, kept when
+  // popped); the namespace's cached frame is made as pushFrame would.
+  void pushHeldFrame(Dictionary* frame, StringTableEntry frameName, Namespace* ns);
   // Puts the innermost frame's dictionary back as its own function left it.
   void popFrame();
   void pushFrameRef(S32 stackIndex);

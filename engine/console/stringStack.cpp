@@ -151,6 +151,26 @@ void StringStack::advance() {
   mLen = 0;
 }
 
+void StringStack::pushArgument() {
+  // An argument made from a number keeps it beside its text; the text is
+  // written when first read (an empty text in its room marks it unwritten,
+  // as a number's text is never empty).
+  Number number = mPending;
+  if (number.kind && U64(mStart) + kLazyArgRoom + MaxTopMargin <= ReservedSize) {
+    pushStart(mStart, &number);
+    dropPending();
+    validateBufferSize(mStart + kLazyArgRoom + 2);
+    mBuffer[mStart] = 0;
+    mStart += kLazyArgRoom;
+    mBuffer[mStart] = 0;
+    mBuffer[mStart + 1] = 0;
+    mStart += 1;
+    mLen = 0;
+    return;
+  }
+  advanceChar(0);
+}
+
 void StringStack::advanceChar(char c) {
   // An argument made from a number keeps it beside its text.
   Number number = mPending;
@@ -218,7 +238,44 @@ void StringStack::popFrame() {
   mPending = mFrameNumbers[mNumFrames];
 }
 
+void StringStack::writeArgText(U32 k) {
+  const Number& n = mStartNumbers[k];
+  char* text = mBuffer + mStartOffsets[k];
+  if (!n.kind || text[0]) return;
+  if (n.kind == IntNumber)
+    Con::formatIntText(text, n.i);
+  else
+    Con::formatFloatText(text, kLazyArgRoom, n.f);
+}
+
+void StringStack::writeFrameArgs() {
+  if (!mNumFrames) return;
+  U32 startStack = mFrameOffsets[mNumFrames - 1] + 1;
+  for (U32 k = startStack; k < mStartStackSize; k++) writeArgText(k);
+}
+
+const char* StringStack::frameArgText(U32 i) {
+  U32 k = mFrameOffsets[mNumFrames - 1] + 1 + i;
+  writeArgText(k);
+  return mBuffer + mStartOffsets[k];
+}
+
+void StringStack::getArgcArgvLazy(StringTableEntry name, U32* argc, const char*** in_argv) {
+  if (mPending.kind) writePending();
+  U32 argCount = 0;
+  mArgV[0] = name ? name : "";
+  if (mNumFrames) {
+    U32 startStack = mFrameOffsets[mNumFrames - 1] + 1;
+    argCount = mStartStackSize > startStack ? mStartStackSize - startStack : 0;
+    if (argCount > MaxArgs) argCount = MaxArgs;
+    for (U32 i = 0; i < argCount; i++) mArgV[i + 1] = mBuffer + mStartOffsets[startStack + i];
+  }
+  *argc = argCount + 1;
+  *in_argv = mArgV;
+}
+
 void StringStack::getArgcArgv(StringTableEntry name, U32* argc, const char*** in_argv, bool popStackFrame) {
+  writeFrameArgs();
   if (mPending.kind) writePending();
   U32 argCount = 0;
   mArgV[0] = name ? name : "";

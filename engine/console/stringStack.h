@@ -93,6 +93,9 @@ class StringStack {
   void advance();
   void advanceChar(char c);
   void push() { advanceChar(0); }
+  // A call's argument: as push, but a number's text is written only when
+  // read (getArgcArgv, frameArgText, writeFrameArgs).
+  void pushArgument();
   void rewind();
   void rewindTerminate();
   // Compares the two top texts without case; leaves the older position with
@@ -104,6 +107,13 @@ class StringStack {
   // argv[0] is name, then the texts pushed since the innermost frame began
   // (at most MaxArgs). With pop the frame is popped afterwards.
   void getArgcArgv(StringTableEntry name, U32* argc, const char*** in_argv, bool popStackFrame = false);
+  // As getArgcArgv, leaving the texts of arguments made from numbers
+  // unwritten (empty) until frameArgText or writeFrameArgs makes them: a
+  // script callee binds such arguments from their numbers.
+  void getArgcArgvLazy(StringTableEntry name, U32* argc, const char*** in_argv);
+  // Argument i of the innermost frame as text, written now if it was not.
+  const char* frameArgText(U32 i);
+  void writeFrameArgs();
 
   U32 frameCount() const { return mNumFrames; }
   U32 startDepth() const { return mStartStackSize; }
@@ -122,6 +132,9 @@ class StringStack {
   // The part of a len-byte text that fits at the top.
   U32 clampLength(U32 len);
   void pushStart(U32 start, const Number* number = nullptr);
+  // Room kept for an argument's number text until it is written.
+  static constexpr U32 kLazyArgRoom = 32;
+  void writeArgText(U32 startIndex);
 };
 
 extern StringStack STR;

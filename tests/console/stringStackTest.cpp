@@ -180,4 +180,45 @@ TEST(StringStack, NumberTopsAreWrittenWhenRead) {
   EXPECT_EQ(s.frameCount(), 0u);
 }
 
+TEST(StringStack, NumberArgumentsAreWrittenOnlyWhenRead) {
+  StringStack s;
+  s.setStringValue("below");
+  s.advance();
+  s.pushFrame();
+  s.setIntValue(-2147483647 - 1);
+  s.pushArgument();
+  s.setStringValue("text");
+  s.pushArgument();
+  s.setFloatValue(0.1);
+  s.pushArgument();
+  // A text joined after the arguments (a call made inside the frame's
+  // expression) does not overwrite their room.
+  s.setStringValue("0123456789012345678901234567890123456789");
+  s.advance();
+  s.rewindTerminate();
+
+  U32 argc;
+  const char** argv;
+  s.getArgcArgvLazy("fn", &argc, &argv);
+  ASSERT_EQ(argc, 4u);
+  EXPECT_STREQ(argv[1], "");  // unwritten: the callee binds the number
+  EXPECT_STREQ(argv[2], "text");
+  EXPECT_STREQ(s.frameArgText(2), "0.1");
+  EXPECT_STREQ(argv[3], "0.1");
+  s.writeFrameArgs();
+  EXPECT_STREQ(argv[1], "-2147483648");
+  EXPECT_EQ(s.frameArgNumbers()[0].i, -2147483647 - 1);
+
+  // The full argument vector writes every text.
+  s.pushFrame();
+  s.setFloatValue(1e6);
+  s.pushArgument();
+  s.getArgcArgv("g", &argc, &argv, true);
+  ASSERT_EQ(argc, 2u);
+  EXPECT_STREQ(argv[1], "1e+06");
+  s.popFrame();
+  s.rewind();
+  EXPECT_STREQ(s.getStringValue(), "below");
+}
+
 }  // namespace
