@@ -1653,7 +1653,10 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
           // A number not yet written out is kept in a dynamic field as the
           // number; a whole float below a million as the integer of the
           // same text.
-          const StringStack::Number& n = STR.pendingNumber();
+          StringStack::Number n = STR.pendingNumber();
+          // An assignment's value was advanced over while the object was
+          // found: its text came from this number.
+          if (!n.kind && opIp && code[opIp - 1] == OP_TerminateRewindString) n = STR.rewoundNumber();
           if (n.kind == StringStack::IntNumber) {
             if (A->curObject->setDataFieldNumber(A->curField, A->curFieldArray, true, n.i, 0)) break;
           } else if (n.kind == StringStack::FloatNumber) {
