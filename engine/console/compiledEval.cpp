@@ -1779,8 +1779,29 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
         const char* value;
         bool component = true;
         if (A->curObject) {
-          value = A->curObject->getDataField(A->curField, A->curFieldArray);
           component = false;
+          SimFieldDictionary::Entry* e;
+          if (A->curObject->findFieldForRead(A->curField, A->curFieldArray, e, value)) {
+            // A number kept in the field goes on as the number.
+            if (!e) {
+              value = "";
+            } else if (e->kind == SimFieldDictionary::Entry::IntValue) {
+              S32 n = e->number.i;
+              if (instruction == OP_LoadFieldInt) PUSH_I(S64(U32(n)));
+              else if (instruction == OP_LoadFieldFloat) PUSH_F(F64(n));
+              else STR.setIntValue(n);
+              break;
+            } else if (e->kind == SimFieldDictionary::Entry::FloatValue &&
+                       (instruction == OP_LoadFieldString || numberTextExact(e->number.f))) {
+              F64 n = e->number.f;
+              if (instruction == OP_LoadFieldInt) PUSH_I(S64(U32(S32(n))));
+              else if (instruction == OP_LoadFieldFloat) PUSH_F(n);
+              else STR.setFloatValue(n);
+              break;
+            } else {
+              value = e->text();
+            }
+          }
         } else
         {
           // A component of a text: %pos.x, %obj.position.y.
@@ -1817,6 +1838,20 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
           STR.setFloatValue(gFloatStack[fltTop]);
         }
         if (A->curObject) {
+          // A number not yet written out is kept in a dynamic field as the
+          // number; a whole float below a million as the integer of the
+          // same text.
+          StringStack::Number n = STR.pendingNumber();
+          // An assignment's value was advanced over while the object was
+          // found: its text came from this number.
+          if (!n.kind && opIp && code[opIp - 1] == OP_TerminateRewindString) n = STR.rewoundNumber();
+          if (n.kind == StringStack::IntNumber) {
+            if (A->curObject->setDataFieldNumber(A->curField, A->curFieldArray, true, n.i, 0)) break;
+          } else if (n.kind == StringStack::FloatNumber) {
+            bool whole = numberTextExact(n.f) && !(n.f == 0 && std::signbit(n.f));
+            if (A->curObject->setDataFieldNumber(A->curField, A->curFieldArray, whole, whole ? S32(n.f) : 0, n.f))
+              break;
+          }
           A->curObject->setDataField(A->curField, A->curFieldArray, STR.getStringValue());
           break;
         }

@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "console/consoleInternal.h"
 #include "console/consoleTypes.h"
+#include "console/numberText.h"
 #include "console/simManager.h"
 #include "console/simSet.h"
 #include "console/typeValidators.h"
@@ -59,8 +60,8 @@ SimFieldDictionary::Entry* allocEntry() {
 }
 
 void freeEntry(SimFieldDictionary::Entry* e) {
-  free(e->value);
-  e->value = nullptr;
+  free(e->textStore);
+  e->textStore = nullptr;
   e->capacity = 0;
   e->slotName = nullptr;
   e->next = gEntryFree;
@@ -72,14 +73,14 @@ void freeEntry(SimFieldDictionary::Entry* e) {
 // the memory back.
 void storeValue(SimFieldDictionary::Entry* e, const char* value, size_t size) {
   if (size <= e->capacity && (e->capacity <= 256 || size * 4 > e->capacity)) {
-    memmove(e->value, value, size);
+    memmove(e->textStore, value, size);
     return;
   }
   size_t capacity = (size + 15) & ~size_t(15);
   char* copy = static_cast<char*>(malloc(capacity));
   memcpy(copy, value, size);  // before the free: value may lie in the old buffer
-  free(e->value);
-  e->value = copy;
+  free(e->textStore);
+  e->textStore = copy;
   // A size beyond what the count holds is never reused in place.
   e->capacity = capacity <= 0xFFFFFFFFu ? U32(capacity) : 0;
 }
@@ -144,43 +145,85 @@ SimFieldDictionary::~SimFieldDictionary() {
   }
 }
 
+void SimFieldDictionary::Entry::makeText() {
+  char buf[32];
+  U32 n = kind == IntValue ? Con::formatIntText(buf, number.i) : Con::formatFloatText(buf, sizeof buf, number.f);
+  buf[n] = 0;
+  storeValue(this, buf, n + 1);
+  textStale = false;
+}
+
+SimFieldDictionary::Entry* SimFieldDictionary::findOrAdd(StringTableEntry slotName) {
+  Entry** walk = &mHashTable[bucketOf(slotName)];
+  while (*walk && (*walk)->slotName != slotName) walk = &(*walk)->next;
+  if (*walk) return *walk;
+  Entry* field = allocEntry();
+  field->slotName = slotName;
+  *walk = field;  // end of the chain
+  ++mVersion;
+  return field;
+}
+
 void SimFieldDictionary::setFieldValue(StringTableEntry slotName, const char* value) {
   if (!slotName) return;
   if (!value) value = "";
-  Entry** walk = &mHashTable[bucketOf(slotName)];
-  while (*walk && (*walk)->slotName != slotName) walk = &(*walk)->next;
-  Entry* field = *walk;
   if (!*value) {
-    if (field) {
+    Entry** walk = &mHashTable[bucketOf(slotName)];
+    while (*walk && (*walk)->slotName != slotName) walk = &(*walk)->next;
+    if (Entry* field = *walk) {
       *walk = field->next;
       freeEntry(field);
       ++mVersion;
     }
     return;
   }
-  size_t size = strlen(value) + 1;
-  if (field) {
-    storeValue(field, value, size);
-    return;
-  }
-  field = allocEntry();
-  field->slotName = slotName;
-  storeValue(field, value, size);
-  *walk = field;  // end of the chain
-  ++mVersion;
+  Entry* field = findOrAdd(slotName);
+  // The value may be this field's own text (a field copied onto itself).
+  storeValue(field, value, strlen(value) + 1);
+  field->kind = Entry::TextValue;
+  field->textStale = false;
+}
+
+void SimFieldDictionary::setFieldInt(StringTableEntry slotName, S32 value) {
+  if (!slotName) return;
+  Entry* field = findOrAdd(slotName);
+  field->kind = Entry::IntValue;
+  field->number.i = value;
+  field->textStale = true;
+}
+
+void SimFieldDictionary::setFieldFloat(StringTableEntry slotName, F64 value) {
+  if (!slotName) return;
+  Entry* field = findOrAdd(slotName);
+  field->kind = Entry::FloatValue;
+  field->number.f = value;
+  field->textStale = true;
 }
 
 const char* SimFieldDictionary::getFieldValue(StringTableEntry slotName) const {
-  for (Entry* e = mHashTable[bucketOf(slotName)]; e; e = e->next)
-    if (e->slotName == slotName) return e->value;
-  return nullptr;
+  Entry* e = findEntry(slotName);
+  return e ? e->text() : nullptr;
 }
 
 void SimFieldDictionary::copyFrom(const SimFieldDictionary* other) {
   if (!other || other == this) return;
   ++mVersion;
   for (Entry* head : other->mHashTable)
-    for (Entry* e = head; e; e = e->next) setFieldValue(e->slotName, e->value);
+    for (Entry* e = head; e; e = e->next) {
+      // A number is copied as the number: the copy's text is made from it
+      // when read, the same text.
+      if (e->textStale) {
+        if (e->kind == Entry::IntValue) setFieldInt(e->slotName, e->number.i);
+        else setFieldFloat(e->slotName, e->number.f);
+        continue;
+      }
+      setFieldValue(e->slotName, e->textStore);
+      if (e->kind) {
+        Entry* copy = findEntry(e->slotName);
+        copy->kind = e->kind;
+        copy->number = e->number;
+      }
+    }
 }
 
 U32 SimFieldDictionary::getFieldCount() const {
@@ -352,32 +395,71 @@ const char* SimObject::completeMethodName(const char* prevText, S32 baseLen, boo
 //-----------------------------------------------------------------------------
 // Fields
 
+const char* SimObject::staticFieldText(const Field* fld, const char* array) {
+  S32 index = 0;
+  if (array) index = atoi(array);
+  else if (fld->elementCount != 1) return "";
+  if (index < 0 || index >= fld->elementCount) return "";
+  const char* text = Con::getData(fld->type, fld->getAddress(this), index, fld->table, fld->flag);
+  if (fld->getDataFn) text = fld->getDataFn(this, text);
+  return text ? text : "";
+}
+
+// The key of a dynamic field read: an empty index names the field itself
+// (slot names are interned).
+static StringTableEntry dynamicReadKey(StringTableEntry slotName, const char* array) {
+  if (array && (array[0] || isLongName(slotName))) {
+    char buf[256];
+    indexedKey(buf, slotName, array);
+    return StringTable->insert(buf);
+  }
+  return slotName;
+}
+
 const char* SimObject::getDataField(StringTableEntry slotName, const char* array) {
   if (!slotName) return "";
   if (mFlags & ModStaticFields) {
-    if (const Field* fld = findField(slotName); fld && !isMarker(*fld)) {
-      S32 index = 0;
-      if (array) index = atoi(array);
-      else if (fld->elementCount != 1) return "";
-      if (index < 0 || index >= fld->elementCount) return "";
-      const char* text = Con::getData(fld->type, fld->getAddress(this), index, fld->table, fld->flag);
-      if (fld->getDataFn) text = fld->getDataFn(this, text);
-      return text ? text : "";
-    }
+    if (const Field* fld = findField(slotName); fld && !isMarker(*fld)) return staticFieldText(fld, array);
   }
   if (mFlags & ModDynamicFields) {
     if (!mFieldDictionary) return "";
-    StringTableEntry key = slotName;
-    // An empty index names the field itself (slot names are interned).
-    if (array && (array[0] || isLongName(slotName))) {
-      char buf[256];
-      indexedKey(buf, slotName, array);
-      key = StringTable->insert(buf);
-    }
-    const char* v = mFieldDictionary->getFieldValue(key);
+    const char* v = mFieldDictionary->getFieldValue(dynamicReadKey(slotName, array));
     return v ? v : "";
   }
   return "";
+}
+
+bool SimObject::findFieldForRead(StringTableEntry slotName, const char* array, SimFieldDictionary::Entry*& entry,
+                                 const char*& text) {
+  if (slotName) {
+    if (mFlags & ModStaticFields) {
+      if (const Field* fld = findField(slotName); fld && !isMarker(*fld)) {
+        text = staticFieldText(fld, array);
+        return false;
+      }
+    }
+    if (mFlags & ModDynamicFields) {
+      entry = mFieldDictionary ? mFieldDictionary->findEntry(dynamicReadKey(slotName, array)) : nullptr;
+      return true;
+    }
+  }
+  text = "";
+  return false;
+}
+
+bool SimObject::setDataFieldNumber(StringTableEntry slotName, const char* array, bool isInt, S32 i, F64 f) {
+  if (!slotName || ((mFlags & ModStaticFields) && findField(slotName))) return false;
+  if (!(mFlags & ModDynamicFields)) return true;
+  StringTableEntry key = slotName;
+  if (array && (array[0] || isLongName(slotName))) {
+    char buf[256];
+    if (!indexedKey(buf, slotName, array)) return false;  // setDataField reports it
+    key = StringTable->insert(buf);
+  }
+  if (!mFieldDictionary) mFieldDictionary = new SimFieldDictionary;
+  if (isInt) mFieldDictionary->setFieldInt(key, i);
+  else mFieldDictionary->setFieldFloat(key, f);
+  return true;
 }
 
 void SimObject::setDataField(StringTableEntry slotName, const char* array, const char* value) {
@@ -685,7 +767,7 @@ void SimObject::dump() {
       for (auto* e = mFieldDictionary->bucket(b); e; e = e->next)
         if (!findField(e->slotName)) entries.push_back(e);
     std::sort(entries.begin(), entries.end(), [&](auto* a, auto* b) { return byName(a->slotName, b->slotName); });
-    for (auto* e : entries) printField(e->slotName, 0, false, e->value);
+    for (auto* e : entries) printField(e->slotName, 0, false, e->text());
   }
   Con::printf("Methods:");
   if (mNameSpace) {

@@ -18,11 +18,32 @@ class SimFieldDictionary {
  public:
   enum { HashTableSize = 19 };
   struct Entry {
+    // An integer or float the evaluator wrote is kept as the number; its
+    // text ("%d" / "%g", as the text would have been) is made when first
+    // read and kept.
+    enum Kind : U8 { TextValue = 0, IntValue = 1, FloatValue = 2 };
+
     StringTableEntry slotName = nullptr;
-    char* value = nullptr;
     Entry* next = nullptr;
-    // Bytes allocated for value: a new value that fits is copied in place.
+    char* textStore = nullptr;
+    // Bytes allocated for the text: a new value that fits is copied in place.
     U32 capacity = 0;
+    Kind kind = TextValue;
+    // A number whose text has not been made yet.
+    bool textStale = false;
+    union {
+      S32 i;
+      F64 f;
+    } number = {0};
+
+    // The value's text, never null for an entry in a dictionary.
+    const char* text() {
+      if (textStale) makeText();
+      return textStore;
+    }
+
+   private:
+    void makeText();
   };
 
   SimFieldDictionary();
@@ -31,8 +52,18 @@ class SimFieldDictionary {
   SimFieldDictionary& operator=(const SimFieldDictionary&) = delete;
 
   void setFieldValue(StringTableEntry slotName, const char* value);
+  // A number kept as the number (see Entry); the field's text is the
+  // number's "%d" / "%g" text.
+  void setFieldInt(StringTableEntry slotName, S32 value);
+  void setFieldFloat(StringTableEntry slotName, F64 value);
   // The stored text, or null.
   const char* getFieldValue(StringTableEntry slotName) const;
+  // The field's entry, or null.
+  Entry* findEntry(StringTableEntry slotName) const {
+    for (Entry* e = mHashTable[bucketOf(slotName)]; e; e = e->next)
+      if (e->slotName == slotName) return e;
+    return nullptr;
+  }
   void copyFrom(const SimFieldDictionary* other);
   U32 getVersion() const { return mVersion; }
   U32 getFieldCount() const;
@@ -43,6 +74,8 @@ class SimFieldDictionary {
   static U32 bucketOf(StringTableEntry name) { return U32((reinterpret_cast<uintptr_t>(name) >> 2) % HashTableSize); }
 
  private:
+  // The field's entry, made at the end of its bucket's chain when new.
+  Entry* findOrAdd(StringTableEntry slotName);
   Entry* mHashTable[HashTableSize];
   U32 mVersion = 0;
 };
@@ -153,6 +186,15 @@ class SimObject : public ConsoleObject {
   // ---- fields
   const char* getDataField(StringTableEntry slotName, const char* array);
   void setDataField(StringTableEntry slotName, const char* array, const char* value);
+  // The evaluator's field access, with one static-field test and one
+  // dictionary walk. Read: true with the dynamic field's entry (null when
+  // there is none); false with the text of a static field, or "" when the
+  // object has no dynamic fields. Write of a number: true when it was kept
+  // as a dynamic field's number (or ignored as setDataField would); false
+  // when the caller must write its text with setDataField.
+  bool findFieldForRead(StringTableEntry slotName, const char* array, SimFieldDictionary::Entry*& entry,
+                        const char*& text);
+  bool setDataFieldNumber(StringTableEntry slotName, const char* array, bool isInt, S32 i, F64 f);
   S32 staticFieldType(StringTableEntry slotName) const;
   SimFieldDictionary* getFieldDictionary() const { return mFieldDictionary; }
   void assignFieldsFrom(SimObject* source);
@@ -234,6 +276,8 @@ class SimObject : public ConsoleObject {
   friend struct SimObjectAccess;
 
  private:
+  // A static field element's text ("" outside the element range).
+  const char* staticFieldText(const Field* fld, const char* array);
   static bool setParentGroup(ConsoleObject* obj, const char* data);
   static bool setClassField(ConsoleObject* obj, const char* data);
   static bool setSuperClassField(ConsoleObject* obj, const char* data);

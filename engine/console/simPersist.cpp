@@ -182,7 +182,7 @@ void SimObject::writeFields(Stream& stream, U32 tabStop) {
   for (U32 b = 0; b < SimFieldDictionary::HashTableSize; b++)
     for (SimFieldDictionary::Entry* e = mFieldDictionary->bucket(b); e; e = e->next) {
       if (rep && rep->findField(e->slotName)) continue;
-      if (!writeField(e->slotName, e->value)) continue;
+      if (!writeField(e->slotName, e->text())) continue;
       // A name the script reader cannot take would stop the file from loading.
       if (!isIdentifier(e->slotName)) continue;
       entries.push_back(e);
@@ -190,7 +190,7 @@ void SimObject::writeFields(Stream& stream, U32 tabStop) {
   std::sort(entries.begin(), entries.end(), [](auto* a, auto* b) { return strcasecmp(a->slotName, b->slotName) < 0; });
   for (SimFieldDictionary::Entry* e : entries) {
     writeTabs(stream, tabStop + 1);
-    writeText(stream, std::string(e->slotName) + " = \"" + escaped(e->value) + "\";\r\n");
+    writeText(stream, std::string(e->slotName) + " = \"" + escaped(e->text()) + "\";\r\n");
   }
 }
 
@@ -300,7 +300,7 @@ bool SimObject::writeObject(Stream* stream) {
       for (SimFieldDictionary::Entry* e = mFieldDictionary->bucket(b); e; e = e->next) {
         if (isFieldFiltered(e->slotName)) continue;
         stream->writeString(e->slotName);
-        stream->writeString(e->value);
+        stream->writeString(e->text());
         count++;
       }
   U32 endPos = stream->getPosition();

@@ -144,9 +144,16 @@ void StringStack::pushStart(U32 start, const Number* number) {
 }
 
 void StringStack::advance() {
+  // A text made from a number keeps the number beside it, for the reader
+  // that takes it back after the rewind (a field assignment).
+  Number number = mPending;
   if (mPending.kind) writePending();
-  pushStart(mStart);
-  if (U64(mStart) + mLen + MaxTopMargin > ReservedSize) mLen = 0;
+  if (U64(mStart) + mLen + MaxTopMargin > ReservedSize) {
+    pushStart(mStart);
+    mLen = 0;
+  } else {
+    pushStart(mStart, number.kind ? &number : nullptr);
+  }
   mStart += mLen;
   mLen = 0;
 }

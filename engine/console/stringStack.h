@@ -67,6 +67,13 @@ class StringStack {
   void setNumber(const Number& n) { mPending = n; }
   // The top as a number when it is one not yet written out.
   const Number& pendingNumber() const { return mPending; }
+  // Right after a rewind: the number the top text was written from when it
+  // was advanced over (kind NoNumber when it was a text or is not known).
+  Number rewoundNumber() const {
+    if (mStartStackSize < mStartCapacity && mStartOffsets[mStartStackSize] == mStart)
+      return mStartNumbers[mStartStackSize];
+    return Number();
+  }
   // Null sets the empty text.
   void setStringValue(const char* s);
   void setStringValue(const char* s, U32 len);

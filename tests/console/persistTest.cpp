@@ -212,6 +212,50 @@ TEST_F(PersistTest, AwkwardNamesAndLongValues) {
   Sim::getRootGroup()->addObject(again);
 }
 
+TEST_F(PersistTest, NumbersKeptInFieldsReadAsTheirTexts) {
+  // The evaluator keeps these as numbers; every reader must see the texts
+  // they would have been stored as.
+  eval("new ScriptObject(PNum) { w = 41 + 1; };"
+       "PNum.f = 1 / 8; PNum.e = 3000000 * 1; PNum.m = -5 | 0; PNum.z = -0 * 1; PNum.s = \"007\";");
+  SimObject* obj = Sim::findObject("PNum");
+  ASSERT_TRUE(obj);
+  const char* expected[][2] = {{"w", "42"}, {"f", "0.125"}, {"e", "3e+06"}, {"m", "-5"}, {"z", "-0"}, {"s", "007"}};
+  SimFieldDictionary* dict = obj->getFieldDictionary();
+  ASSERT_TRUE(dict);
+  for (auto& c : expected) EXPECT_STREQ(dict->getFieldValue(StringTable->insert(c[0])), c[1]) << c[0];
+
+  obj->dump();
+  for (auto& c : expected) {
+    std::vector<std::string> lines = linesWith(std::string("  ") + c[0] + " = ");
+    ASSERT_EQ(lines.size(), 1u) << c[0];
+    EXPECT_EQ(lines[0], std::string("0   ") + c[0] + " = \"" + c[1] + "\"");
+  }
+
+  // A copy keeps the numbers and the texts.
+  ScriptObject* copy = make<ScriptObject>(nullptr);
+  copy->assignDynamicFieldsFrom(obj);
+  for (auto& c : expected) EXPECT_STREQ(copy->getDataField(StringTable->insert(c[0]), nullptr), c[1]) << c[0];
+  EXPECT_EQ(eval(std::string("return ") + copy->getIdString() + ".w + 1;"), "43");
+  copy->deleteObject();
+
+  // The object stream writes the texts.
+  std::string file = path("numbers.obj");
+  ASSERT_EQ(callGlobal("saveObject", "PNum", file.c_str()), "1");
+  obj->deleteObject();
+  ResourceManager->addPath(mDir.c_str());
+  S32 id = atoi(callGlobal("loadObject", file.c_str()).c_str());
+  SimObject* back = Sim::findObject(id);
+  ASSERT_TRUE(back);
+  for (auto& c : expected) EXPECT_STREQ(back->getDataField(StringTable->insert(c[0]), nullptr), c[1]) << c[0];
+
+  // Texts and numbers replace each other in one entry.
+  eval("PNum.w = \"x\"; PNum.f = PNum.w @ 1; PNum.w = 7;");
+  EXPECT_EQ(eval("return PNum.w SPC PNum.f SPC PNum.getDynamicFieldCount();"), "7 x1 6");
+  back->setDataField(StringTable->insert("w"), nullptr, "");
+  EXPECT_EQ(eval("return PNum.w @ \"|\" @ PNum.getDynamicFieldCount();"), "|5");
+  Sim::getRootGroup()->addObject(back);
+}
+
 TEST_F(PersistTest, FiltersComeOnlyFromBuildFilterList) {
   eval("function PFilt::buildFilterList(%this) { %this.addFieldFilter(\"secret\"); }"
        "new ScriptObject(PF) { class = \"PFilt\"; secret = \"s\"; open = \"o\"; };"
