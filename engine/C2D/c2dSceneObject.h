@@ -393,6 +393,7 @@ class c2dSceneObject : public BehaviorComponent {
   void interpolateSpatial(F32 delta);
   bool checkCollisionActive(bool& send, bool& receive);
   bool hasBaseTickPasses();
+  void classifyTickPasses();
   bool integrateIsIdle() const;
 
   // Field hooks are friends of the object they set.
@@ -505,8 +506,9 @@ class c2dSceneObject : public BehaviorComponent {
   bool mAutoMountRotationActive = false;
   bool mCollisionActiveSend = false;
   bool mCollisionSuppress = false;
-  // Whether the class keeps the base tick passes: unknown, yes or no.
-  enum : U8 { TickPassesUnknown, TickPassesBase, TickPassesOwn };
+  // Whether the class keeps the base tick passes: unknown, all, all but
+  // integrate, or not known to.
+  enum : U8 { TickPassesUnknown, TickPassesBase, TickPassesBaseEnds, TickPassesOwn };
   U8 mTickPasses = TickPassesUnknown;
   c2dPhysics mPhysics;
   c2dPhysics mWorldLimitEdges[4];

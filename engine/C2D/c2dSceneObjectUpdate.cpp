@@ -7,13 +7,19 @@
 #include <string>
 #include <typeinfo>
 
+#include "C2D/c2dAnimatedSprite.h"
 #include "C2D/c2dChunkedSprite.h"
+#include "C2D/c2dParticleEffect.h"
 #include "C2D/c2dSceneContainer.h"
 #include "C2D/c2dSceneGraph.h"
 #include "C2D/c2dSceneObject.h"
 #include "C2D/c2dSceneWindow.h"
 #include "C2D/c2dShapeVector.h"
+#include "C2D/c2dScroller.h"
 #include "C2D/c2dStaticSprite.h"
+#include "C2D/c2dTextObject.h"
+#include "C2D/c2dTileLayer.h"
+#include "C2D/c2dTileMap.h"
 #include "console/console.h"
 #include "console/simManager.h"
 #include "console/stringStack.h"
@@ -24,15 +30,22 @@ constexpr F32 kTol = c2dPhysics::Tolerance;
 constexpr F32 kSeparation = 0.001f;
 }  // namespace
 
+void c2dSceneObject::classifyTickPasses() {
+  // Only these classes are known to keep every pass, and what the passes
+  // call, as the base has them; any other class gets the full passes.
+  const std::type_info& type = typeid(*this);
+  if (type == typeid(c2dSceneObject) || type == typeid(c2dStaticSprite) || type == typeid(c2dShapeVector) ||
+      type == typeid(c2dChunkedSprite))
+    mTickPasses = TickPassesBase;
+  else if (type == typeid(c2dTileMap) || type == typeid(c2dTileLayer) || type == typeid(c2dAnimatedSprite) ||
+           type == typeid(c2dParticleEffect) || type == typeid(c2dScroller) || type == typeid(c2dTextObject))
+    mTickPasses = TickPassesBaseEnds;  // their own integrate pass only
+  else
+    mTickPasses = TickPassesOwn;
+}
+
 bool c2dSceneObject::hasBaseTickPasses() {
-  if (mTickPasses == TickPassesUnknown) {
-    // Only these classes are known to keep every pass, and what the passes
-    // call, as the base has them; any other class gets the full passes.
-    const std::type_info& type = typeid(*this);
-    const bool base = type == typeid(c2dSceneObject) || type == typeid(c2dStaticSprite) ||
-                      type == typeid(c2dShapeVector) || type == typeid(c2dChunkedSprite);
-    mTickPasses = base ? TickPassesBase : TickPassesOwn;
-  }
+  if (mTickPasses == TickPassesUnknown) classifyTickPasses();
   return mTickPasses == TickPassesBase;
 }
 
@@ -56,10 +69,11 @@ bool c2dSceneObject::integrateIsIdle() const {
 }
 
 bool c2dSceneObject::tickPassIsIdle(U32 pass) {
-  if (!hasBaseTickPasses()) return false;
+  if (mTickPasses == TickPassesUnknown) classifyTickPasses();
+  if (mTickPasses == TickPassesOwn) return false;
   if (pass == 0) return !getIsMounted();
   if (pass == 2) return !mSceneGraph || (!mUpdateCallback && getComponentCount() == 0);
-  return integrateIsIdle();
+  return mTickPasses == TickPassesBase && integrateIsIdle();
 }
 
 namespace {
