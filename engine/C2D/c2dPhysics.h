@@ -282,8 +282,23 @@ class c2dPhysics {
   bool castCircle(const Point2F& start, const Point2F& end, Point2F& normal, F32& fraction) const;
   bool castPolygon(const Point2F& start, const Point2F& end, Point2F& normal, F32& fraction) const;
 
-  bool mInitialised = false;
+  // What every scene tick reads of every body: first, next to the owner's own.
   bool mSpatialDirty = true;
+  bool mAtRest = false;
+  bool mConstantForceActive = false;
+  bool mAutoRotationActive = false;
+  bool mImmovable = false;
+  bool mAccumulatedForceActive = false;
+  bool mAccumulatedAngularForceActive = false;
+  bool mLinearVelocityActive = false;
+  bool mAngularVelocityActive = false;
+  U8 mPendingCallbacks = 0;
+  F32 mMass = 1.0f;
+  F32 mRotation = 0.0f;
+  F32 mPreTickRotation = 0.0f, mPostTickRotation = 0.0f, mRenderTickRotation = 0.0f;
+  Point2F mPosition;
+  Point2F mPreTickPosition, mPostTickPosition, mRenderTickPosition;
+  bool mInitialised = false;
   SimObject* mOwner = nullptr;
   StringTableEntry mDebugName;
   Vector<Point2F> mLocalCollisionPolygon;
@@ -293,20 +308,14 @@ class c2dPhysics {
   U32 mCollisionResponse = CLAMP_RESPONSE;
   bool mCollisionCircleSuperscribed = true;
   bool mOverlapSeparation = false;
-  bool mAtRest = false;
-  Point2F mPosition;
   Point2F mSize;
   F32 mCollisionCircleScale = 1.0f;
   Point2F mCollisionPolyScale{1.0f, 1.0f};
   Point2F mConstantForce;
-  bool mConstantForceActive = false;
   bool mGraviticConstantForce = false;
   bool mForwardMovementOnly = false;
-  F32 mRotation = 0.0f;
   F32 mAutoRotation = 0.0f;
-  bool mAutoRotationActive = false;
   F32 mDensity = 0.01f;
-  F32 mMass = 1.0f;
   F32 mInertialMoment = 16.6f;
   F32 mFriction = 0.3f;
   F32 mRestitution = 1.0f;
@@ -314,9 +323,6 @@ class c2dPhysics {
   F32 mDamping = 0.0f;
   bool mDampingActive = false;
   bool mAutoMassInertia = true;
-  bool mImmovable = false;
-  Point2F mPreTickPosition, mPostTickPosition, mRenderTickPosition;
-  F32 mPreTickRotation = 0.0f, mPostTickRotation = 0.0f, mRenderTickRotation = 0.0f;
   bool mPositionTargetActive = false;
   Point2F mPositionTarget;
   bool mPositionTargetAutoStop = false, mPositionTargetCallback = false, mPositionTargetSnap = false;
@@ -335,10 +341,6 @@ class c2dPhysics {
   c2dMatrix mInverseRotationMatrix;
   Point2F mAccumulatedForce;
   F32 mAccumulatedAngularForce = 0.0f;
-  bool mAccumulatedForceActive = false;
-  bool mAccumulatedAngularForceActive = false;
-  bool mLinearVelocityActive = false;
-  bool mAngularVelocityActive = false;
   bool mPositionTargetBusy = false;
   bool mRotationTargetBusy = false;
   F32 mInverseMass = 1.0f;
@@ -347,7 +349,6 @@ class c2dPhysics {
   F32 mCollisionCircleRadius = 0.0f;
   U32 mLastSaveKey = 1;
   U32 mCallbackHold = 0;
-  U8 mPendingCallbacks = 0;
   Vector<c2dCollisionStatus> mContactHistory;
   bool mContactHistoryOn = false;
 };

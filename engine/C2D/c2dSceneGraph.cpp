@@ -195,6 +195,7 @@ void c2dSceneGraph::linkIntoRing(c2dSceneObject* object) {
   mSentinel->mScenePrev->mSceneNext = object;
   mSentinel->mScenePrev = object;
   ++mObjectCount;
+  ++mRingChanges;
 }
 
 void c2dSceneGraph::unlinkFromRing(c2dSceneObject* object) {
@@ -203,6 +204,7 @@ void c2dSceneGraph::unlinkFromRing(c2dSceneObject* object) {
   object->mSceneNext->mScenePrev = object->mScenePrev;
   object->mSceneNext = object->mScenePrev = object;
   if (mObjectCount) --mObjectCount;
+  ++mRingChanges;
   for (RingWalk* walk = mWalks; walk; walk = walk->outer) {
     std::vector<c2dSceneObject*>& entries = *walk->objects;
     // Mostly the object being walked takes itself out.
@@ -224,6 +226,7 @@ void c2dSceneGraph::moveAfterInRing(c2dSceneObject* object, c2dSceneObject* afte
   object->mScenePrev = after;
   after->mSceneNext->mScenePrev = object;
   after->mSceneNext = object;
+  ++mRingChanges;
 }
 
 void c2dSceneGraph::beginWalk(RingWalk& walk, std::vector<c2dSceneObject*>& storage, bool reverse) {
@@ -234,6 +237,10 @@ void c2dSceneGraph::beginWalk(RingWalk& walk, std::vector<c2dSceneObject*>& stor
     else
       for (c2dSceneObject* o = mSentinel->mSceneNext; o != mSentinel; o = o->mSceneNext) storage.push_back(o);
   }
+  resumeWalk(walk, storage);
+}
+
+void c2dSceneGraph::resumeWalk(RingWalk& walk, std::vector<c2dSceneObject*>& storage) {
   walk.objects = &storage;
   walk.cursor = 0;
   walk.outer = mWalks;
@@ -577,12 +584,47 @@ void c2dSceneGraph::processTick() {
     const F32 time = mSceneTime;
     const F32 elapsed = ITickable::TickSec;
     RingWalk walk;
-    beginWalk(walk, mTickOrder, false);
+    // The copy of the ring stays good until the ring changes; following the
+    // ring's links through every object costs more than the walk itself.
+    if (mTickOrderFresh && mTickOrderRing == mRingChanges)
+      resumeWalk(walk, mTickOrder);
+    else
+      beginWalk(walk, mTickOrder, false);
+    mTickOrderFresh = false;
+    const U64 ringAtStart = mRingChanges;
+    // Only a full step (one that may run script or move, push or mount
+    // anything) changes other objects. An object found quiet, with nothing
+    // to do in any pass, needs no other look this tick until one runs: its
+    // entry holds the count of full steps at the time it was seen quiet.
+    constexpr U32 kNotQuiet = ~0u;
+    const bool stamping = !mTicking;
+    mTicking = true;
+    if (stamping) mQuietAt.assign(mTickOrder.size(), kNotQuiet);
+    U32 fullSteps = 0;
+    constexpr size_t kAhead = 16;
     for (U32 pass = 0; pass < 3; ++pass) {
       for (size_t i = 0; i < mTickOrder.size(); ++i) {
+        if (i + kAhead < mTickOrder.size() && (!stamping || i + kAhead >= mQuietAt.size() || mQuietAt[i + kAhead] != fullSteps))
+          if (c2dSceneObject* ahead = mTickOrder[i + kAhead]) ahead->prefetchTickState();
         c2dSceneObject* object = mTickOrder[i];
-        if (!object || !passFilter(object)) continue;
+        if (!object) continue;
+        // (A tick run from a callback inside this one may have rebuilt the order.)
+        if (stamping && i < mQuietAt.size()) {
+          if (mQuietAt[i] == fullSteps) continue;
+          if (object->tickIsQuiet()) {
+            mQuietAt[i] = fullSteps;
+            continue;
+          }
+          mQuietAt[i] = kNotQuiet;
+        }
+        if (!passFilter(object)) continue;
+        // An idle pass runs no script and changes nothing another object sees.
+        if (object->tickPassIsIdle(pass)) {
+          if (pass == 1) object->integrateIdle();
+          continue;
+        }
         walk.cursor = i;
+        ++fullSteps;
         if (pass == 0)
           object->preIntegrate(time, elapsed, mDebugStats);
         else if (pass == 1)
@@ -592,7 +634,10 @@ void c2dSceneGraph::processTick() {
         if (!self) return;
       }
     }
+    if (stamping) mTicking = false;
     endWalk(walk);
+    mTickOrderRing = mRingChanges;
+    mTickOrderFresh = mRingChanges == ringAtStart;
   }
 
   const U32 candidates = mDebugStats.collisionCandidates;
@@ -607,7 +652,13 @@ void c2dSceneGraph::processTick() {
 
 void c2dSceneGraph::interpolateTick(F32 delta) {
   if (!mSentinel || mPaused) return;
-  // No callbacks run here, so the ring is walked as it stands.
+  // No callbacks run here, so the ring is walked as it stands, or its copy
+  // while that is good.
+  if (mTickOrderFresh && mTickOrderRing == mRingChanges) {
+    for (c2dSceneObject* o : mTickOrder)
+      if (o->isEnabled() && !o->getPaused() && !o->getDeletePending()) o->interpolateTick(delta);
+    return;
+  }
   for (c2dSceneObject* o = mSentinel->mSceneNext; o != mSentinel; o = o->mSceneNext)
     if (o->isEnabled() && !o->getPaused() && !o->getDeletePending()) o->interpolateTick(delta);
 }

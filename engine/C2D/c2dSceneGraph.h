@@ -190,6 +190,8 @@ class c2dSceneGraph : public SimSet, public virtual ITickable {
   };
   void beginWalk(RingWalk& walk, std::vector<c2dSceneObject*>& storage, bool reverse);
   void endWalk(RingWalk& walk);
+  // A walk over storage that already holds the ring.
+  void resumeWalk(RingWalk& walk, std::vector<c2dSceneObject*>& storage);
   void linkIntoRing(c2dSceneObject* object);
   void unlinkFromRing(c2dSceneObject* object);
   // The tick filter: whether a pass calls this object.
@@ -240,6 +242,14 @@ class c2dSceneGraph : public SimSet, public virtual ITickable {
   RingWalk* mWalks = nullptr;
   // Reused by every tick, so a steady scene allocates nothing.
   std::vector<c2dSceneObject*> mTickOrder;
+  // Raised by every change of the ring; mTickOrder holds the ring as it was
+  // at mTickOrderRing while mTickOrderFresh is set.
+  U64 mRingChanges = 0;
+  U64 mTickOrderRing = 0;
+  bool mTickOrderFresh = false;
+  // Per entry of mTickOrder, when the object was last seen quiet (see processTick).
+  std::vector<U32> mQuietAt;
+  bool mTicking = false;
   // Reused by every render and pick for the same reason.
   std::vector<c2dSceneObject*> mRenderLayers[LayerCount];
   // While a render walks its lists, objects that leave the scene (a drawing

@@ -468,7 +468,9 @@ void c2dSceneObject::setFlip(bool flipX, bool flipY) {
 void c2dSceneObject::setSize(const Point2F& size) { mPhysics.setSize(size); }
 
 void c2dSceneObject::updateLinkPointsWorld() {
-  mLinkPointRotation = rotationOf(mPhysics.getRotation() + mMountRotation);
+  mLinkPointAngle = mPhysics.getRotation() + mMountRotation;
+  mLinkPointAngleSet = true;
+  mLinkPointRotation = rotationOf(mLinkPointAngle);
   const Point2F& half = mPhysics.getHalfSize();
   for (LinkPoint& lp : mLinkPoints) {
     Point2F l = lp.localPosition;

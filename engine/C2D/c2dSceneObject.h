@@ -118,6 +118,25 @@ class c2dSceneObject : public BehaviorComponent {
   virtual void integratePhysics(F32 elapsed, c2dDebugStats& stats);
   // Render position and bounds between ticks (delta: fraction still to come).
   virtual void interpolateTick(F32 delta);
+  // Whether a tick pass (0 pre, 1 integrate, 2 post) would do no more for
+  // this object than integrateIdle does: asked at the object's turn, so a
+  // change made earlier in the same tick counts. Only objects whose class
+  // keeps the base passes can be idle.
+  bool tickPassIsIdle(U32 pass);
+  // What an idle integrate pass does: carries the tick positions on.
+  void integrateIdle();
+  // Whether every pass of this tick would leave the object exactly as it is,
+  // so long as nothing else changes it first.
+  bool tickIsQuiet();
+  // Asks ahead for the memory tickIsQuiet reads: a walk over many objects
+  // otherwise waits for each of them in turn.
+  void prefetchTickState() const {
+    const char* first = reinterpret_cast<const char*>(&mMountParent);
+    const char* last = reinterpret_cast<const char*>(&mPhysics.mRenderTickPosition + 1) - 1;
+    for (const char* line = first; line < last; line += 64) __builtin_prefetch(line);
+    __builtin_prefetch(last);
+    __builtin_prefetch(&mComponents);
+  }
 
   // ---- collision pipeline ----------------------------------------------------------
   // The bodies other objects test against this one over the swept rectangle.
@@ -373,6 +392,9 @@ class c2dSceneObject : public BehaviorComponent {
   void updateLinkPointsWorld();
   void interpolateSpatial(F32 delta);
   bool checkCollisionActive(bool& send, bool& receive);
+  bool hasBaseTickPasses();
+  void classifyTickPasses();
+  bool integrateIsIdle() const;
 
   // Field hooks are friends of the object they set.
   // The move of an object that sends collisions.
@@ -412,10 +434,6 @@ class c2dSceneObject : public BehaviorComponent {
   // The scene graph's ring in order of entry; an object in no ring links to itself.
   c2dSceneObject* mSceneNext = this;
   c2dSceneObject* mScenePrev = this;
-  SimObjectPtr<c2dSceneObject> mMountParent;
-  SimObjectPtr<SimObject> mMountedCameraWindow;
-  SimObjectPtr<SimObject> mAttachedGuiControl;
-  SimObjectPtr<SimObject> mAttachedGuiWindow;
   bool mAttachedGuiSizeControl = false;
   Point2F mMountOffset;
   S32 mMountNodeId = 0;
@@ -424,34 +442,27 @@ class c2dSceneObject : public BehaviorComponent {
   F32 mRotationAtMount = 0.0f;
   bool mMountOwned = true;
   bool mMountInheritAttributes = true;
-  Vector<LinkPoint> mLinkPoints;
   SimObjectPtr<SimObject> mAttachedToPath;
   SimObjectPtr<SimObject> mSceneObjectGroup;
   bool mVisible = true;
   bool mPaused = false;
-  F32 mMountRotation = 0.0f;
   bool mFlipX = false;
   bool mFlipY = false;
   Point2F mSortPoint;
   S32 mLayer = 0;
   S32 mGraphGroup = 0;
   F32 mLifetime = 0.0f;
-  bool mLifetimeActive = false;
-  U32 mWorldLimitMode = WORLD_LIMIT_OFF;
   Point2F mWorldLimitMin{-1000.0f, 1000.0f};
   Point2F mWorldLimitMax{-1000.0f, 1000.0f};
   bool mWorldLimitCallback = false;
   F32 mAutoMountRotation = 0.0f;
-  bool mAutoMountRotationActive = false;
   bool mUsesPhysics = false;
-  bool mCollisionActiveSend = false;
   bool mCollisionActiveReceive = false;
   bool mCollisionPhysicsSend = true;
   bool mCollisionPhysicsReceive = true;
   U32 mCollisionLayerMask = 0xFFFFFFFFu;
   U32 mCollisionGroupMask = 0xFFFFFFFFu;
   bool mCollisionCallback = false;
-  bool mCollisionSuppress = false;
   bool mIsTrigger = false;
   bool mBlendingEnabled = true;
   S32 mSrcBlendFactor = 770;  // SRC_ALPHA
@@ -470,15 +481,35 @@ class c2dSceneObject : public BehaviorComponent {
   F32 mWorldClip[4] = {0, 0, 0, 0};  // minimum x, maximum x, minimum y, maximum y
   RectF mContainerBounds;
   c2dMatrix mLinkPointRotation;
-  // Set and cleared only by the scene graph, which lets go of every object
-  // before it goes.
-  c2dSceneGraph* mSceneGraph = nullptr;
   SimObject* mSceneGraphField = nullptr;  // storage the "scenegraph" field nominally reads
-  bool mIntegrated = false;
   // Set while onAdd runs: the object does not count as registered yet.
   bool mRegistering = false;
   bool mSafeDeleteReady = true;
+  // What every tick reads of every object, kept together and next to the
+  // body, which begins with its own such fields.
+  SimObjectPtr<c2dSceneObject> mMountParent;
+  SimObjectPtr<SimObject> mMountedCameraWindow;
+  SimObjectPtr<SimObject> mAttachedGuiControl;
+  SimObjectPtr<SimObject> mAttachedGuiWindow;
+  // Set and cleared only by the scene graph, which lets go of every object
+  // before it goes.
+  c2dSceneGraph* mSceneGraph = nullptr;
+  Vector<LinkPoint> mLinkPoints;
+  F32 mMountRotation = 0.0f;
+  // The angle mLinkPointRotation was made from, once it was made from one.
+  F32 mLinkPointAngle = 0.0f;
+  U32 mWorldLimitMode = WORLD_LIMIT_OFF;
+  bool mLinkPointAngleSet = false;
+  bool mIntegrated = false;
   bool mUpdateCallback = false;
+  bool mLifetimeActive = false;
+  bool mAutoMountRotationActive = false;
+  bool mCollisionActiveSend = false;
+  bool mCollisionSuppress = false;
+  // Whether the class keeps the base tick passes: unknown, all, all but
+  // integrate, or not known to.
+  enum : U8 { TickPassesUnknown, TickPassesBase, TickPassesBaseEnds, TickPassesOwn };
+  U8 mTickPasses = TickPassesUnknown;
   c2dPhysics mPhysics;
   c2dPhysics mWorldLimitEdges[4];
   StringTableEntry mWorldLimitEdgeNames[4];

@@ -1,14 +1,25 @@
 // What a scene object does in its scene graph's three tick passes and
 // between ticks.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <typeinfo>
 
+#include "C2D/c2dAnimatedSprite.h"
+#include "C2D/c2dChunkedSprite.h"
+#include "C2D/c2dParticleEffect.h"
 #include "C2D/c2dSceneContainer.h"
 #include "C2D/c2dSceneGraph.h"
 #include "C2D/c2dSceneObject.h"
 #include "C2D/c2dSceneWindow.h"
+#include "C2D/c2dShapeVector.h"
+#include "C2D/c2dScroller.h"
+#include "C2D/c2dStaticSprite.h"
+#include "C2D/c2dTextObject.h"
+#include "C2D/c2dTileLayer.h"
+#include "C2D/c2dTileMap.h"
 #include "console/console.h"
 #include "console/simManager.h"
 #include "console/stringStack.h"
@@ -18,6 +29,79 @@ constexpr F32 kTol = c2dPhysics::Tolerance;
 // Bodies are left this far apart after an impact.
 constexpr F32 kSeparation = 0.001f;
 }  // namespace
+
+void c2dSceneObject::classifyTickPasses() {
+  // Only these classes are known to keep every pass, and what the passes
+  // call, as the base has them; any other class gets the full passes.
+  const std::type_info& type = typeid(*this);
+  if (type == typeid(c2dSceneObject) || type == typeid(c2dStaticSprite) || type == typeid(c2dShapeVector) ||
+      type == typeid(c2dChunkedSprite))
+    mTickPasses = TickPassesBase;
+  else if (type == typeid(c2dTileMap) || type == typeid(c2dTileLayer) || type == typeid(c2dAnimatedSprite) ||
+           type == typeid(c2dParticleEffect) || type == typeid(c2dScroller) || type == typeid(c2dTextObject))
+    mTickPasses = TickPassesBaseEnds;  // their own integrate pass only
+  else
+    mTickPasses = TickPassesOwn;
+}
+
+bool c2dSceneObject::hasBaseTickPasses() {
+  if (mTickPasses == TickPassesUnknown) classifyTickPasses();
+  return mTickPasses == TickPassesBase;
+}
+
+bool c2dSceneObject::integrateIsIdle() const {
+  // integrateObject and integratePhysics, branch by branch: nothing moves,
+  // turns, is pushed, follows a parent or a camera, meets a limit, expires,
+  // collides or has a callback waiting, and the bounds are up to date.
+  if (!mIntegrated || getIsMounted() || mAutoMountRotationActive || mWorldLimitMode != WORLD_LIMIT_OFF ||
+      mLifetimeActive || !mMountedCameraWindow.isNull() ||
+      (!mAttachedGuiControl.isNull() && !mAttachedGuiWindow.isNull()))
+    return false;
+  const c2dPhysics& body = mPhysics;
+  if (body.mSpatialDirty || body.mPendingCallbacks || body.mAccumulatedForceActive ||
+      body.mAccumulatedAngularForceActive || body.mLinearVelocityActive || body.mAngularVelocityActive ||
+      body.mAutoRotationActive)
+    return false;
+  if (mCollisionActiveSend && !mCollisionSuppress) return false;
+  const bool sceneForce = mSceneGraph && mSceneGraph->getConstantForceActive();
+  return !((body.mConstantForceActive || sceneForce) && !body.mImmovable && std::fabs(body.mMass) >= kTol &&
+           !body.mAtRest);
+}
+
+bool c2dSceneObject::tickPassIsIdle(U32 pass) {
+  if (mTickPasses == TickPassesUnknown) classifyTickPasses();
+  if (mTickPasses == TickPassesOwn) return false;
+  if (pass == 0) return !getIsMounted();
+  if (pass == 2) return !mSceneGraph || (!mUpdateCallback && getComponentCount() == 0);
+  return mTickPasses == TickPassesBase && integrateIsIdle();
+}
+
+namespace {
+bool sameBits(F32 a, F32 b) { return std::bit_cast<U32>(a) == std::bit_cast<U32>(b); }
+bool sameBits(const Point2F& a, const Point2F& b) { return sameBits(a.x, b.x) && sameBits(a.y, b.y); }
+}  // namespace
+
+bool c2dSceneObject::tickIsQuiet() {
+  if (!hasBaseTickPasses() || getIsMounted() || (mSceneGraph && (mUpdateCallback || getComponentCount() != 0)) ||
+      !integrateIsIdle() || !mLinkPoints.empty() || !mLinkPointAngleSet)
+    return false;
+  // integrateIdle would write what is there already.
+  const c2dPhysics& body = mPhysics;
+  return sameBits(body.mPreTickPosition, body.mPostTickPosition) &&
+         sameBits(body.mRenderTickPosition, body.mPostTickPosition) &&
+         sameBits(body.mPostTickPosition, body.mPosition) && sameBits(body.mPreTickRotation, body.mPostTickRotation) &&
+         sameBits(body.mRenderTickRotation, body.mPostTickRotation) &&
+         sameBits(body.mPostTickRotation, body.mRotation) && sameBits(body.mRotation + mMountRotation, mLinkPointAngle);
+}
+
+void c2dSceneObject::integrateIdle() {
+  mPhysics.updateTickPosition();
+  mPhysics.updateTickRotation();
+  // The full pass makes these anew from the same angle: only link points to
+  // place or a new angle change anything.
+  const F32 angle = mPhysics.getRotation() + mMountRotation;
+  if (!mLinkPoints.empty() || !mLinkPointAngleSet || !sameBits(angle, mLinkPointAngle)) updateLinkPointsWorld();
+}
 
 void c2dSceneObject::preIntegrate(F32, F32, c2dDebugStats&) {
   // A rigid mount moves with its parent, never by forces of its own.
