@@ -692,12 +692,7 @@ void CodeBlock::numberLocalSlots() {
   U32 ip = 0;
   while (ip < codeSize) {
     while (!bodies.empty() && ip >= bodies.back().end) closeBody();
-    U64 op = code[ip];
-    if (op == OP_Breakpoint) {
-      U32 line, saved;
-      findBreakLine(ip, line, saved);
-      op = saved;
-    }
+    U64 op = opBeneathBreakpoint(ip);
     if (op >= OP_Invalid) {
       ip++;
       continue;
@@ -730,6 +725,16 @@ void CodeBlock::numberLocalSlots() {
   while (!bodies.empty()) closeBody();
 }
 
+U64 CodeBlock::opBeneathBreakpoint(U32 ip) {
+  U64 op = code[ip];
+  if (op == Compiler::OP_Breakpoint) {
+    U32 line, saved;
+    findBreakLine(ip, line, saved);
+    op = saved;
+  }
+  return op;
+}
+
 void CodeBlock::fuseShapes() {
   using namespace Compiler;
   shapesFused = true;
@@ -758,12 +763,7 @@ void CodeBlock::fuseShapes() {
   };
   U32 ip = 0;
   while (ip < codeSize) {
-    U64 op = code[ip];
-    if (op == OP_Breakpoint) {
-      U32 line, saved;
-      findBreakLine(ip, line, saved);
-      op = saved;
-    }
+    U64 op = opBeneathBreakpoint(ip);
     if (op >= OP_Invalid) {
       ip++;
       continue;

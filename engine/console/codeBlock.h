@@ -90,6 +90,8 @@ class CodeBlock {
                    StringTableEntry packageName, S32 setFrame = -1);
 
   void findBreakLine(U32 ip, U32& line, U32& instruction);
+  // The instruction at ip, or the one a breakpoint there replaced.
+  U64 opBeneathBreakpoint(U32 ip);
   const char* getFileLine(U32 ip);
   void getFunctionArgs(char buffer[1024], U32 offset);
 

@@ -542,16 +542,19 @@ void ExprEvalState::saveTopPosition() {
   positions.back() = {top->scopeName, top->code, top->ip};
 }
 
+void ExprEvalState::ensureSharedFrame(Namespace* ns, StringTableEntry frameName) {
+  if (ns->mFrameDictionary) return;
+  cachedFrames.push_back(std::make_unique<Dictionary>(this));
+  ns->mFrameDictionary = cachedFrames.back().get();
+  ns->mFrameDictionary->scopeName = frameName;
+  ns->mFrameDictionary->scopeNamespace = ns;
+}
+
 void ExprEvalState::pushFrame(StringTableEntry frameName, Namespace* ns, S32 frameSetting) {
   if (!ns) ns = Namespace::global();
   if (!ns) return;
   saveTopPosition();
-  if (!ns->mFrameDictionary) {
-    cachedFrames.push_back(std::make_unique<Dictionary>(this));
-    ns->mFrameDictionary = cachedFrames.back().get();
-    ns->mFrameDictionary->scopeName = frameName;
-    ns->mFrameDictionary->scopeNamespace = ns;
-  }
+  ensureSharedFrame(ns, frameName);
   if (frameSetting < 2) {
     ns->mFrameDictionary->scopeName = frameName;
     stack.push_back(ns->mFrameDictionary);
@@ -576,12 +579,7 @@ void ExprEvalState::pushFrame(StringTableEntry frameName, Namespace* ns, S32 fra
 
 void ExprEvalState::pushHeldFrame(Dictionary* frame, StringTableEntry frameName, Namespace* ns) {
   saveTopPosition();
-  if (!ns->mFrameDictionary) {
-    cachedFrames.push_back(std::make_unique<Dictionary>(this));
-    ns->mFrameDictionary = cachedFrames.back().get();
-    ns->mFrameDictionary->scopeName = frameName;
-    ns->mFrameDictionary->scopeNamespace = ns;
-  }
+  ensureSharedFrame(ns, frameName);
   frame->code = nullptr;
   frame->ip = 0;
   frame->isOwner = true;

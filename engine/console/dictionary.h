@@ -226,6 +226,8 @@ class ExprEvalState {
   // frame was pushed over it (the innermost frame's live in its dictionary).
   std::vector<FramePosition> positions;
   void saveTopPosition();
+  // The namespace's shared frame, made on its first call.
+  void ensureSharedFrame(Namespace* ns, StringTableEntry frameName);
 
   // The namespaces' cached frames, created on first use and kept for the run.
   std::vector<std::unique_ptr<Dictionary>> cachedFrames;

@@ -283,17 +283,7 @@ void StringStack::getArgcArgvLazy(StringTableEntry name, U32* argc, const char**
 
 void StringStack::getArgcArgv(StringTableEntry name, U32* argc, const char*** in_argv, bool popStackFrame) {
   writeFrameArgs();
-  if (mPending.kind) writePending();
-  U32 argCount = 0;
-  mArgV[0] = name ? name : "";
-  if (mNumFrames) {
-    U32 startStack = mFrameOffsets[mNumFrames - 1] + 1;
-    argCount = mStartStackSize > startStack ? mStartStackSize - startStack : 0;
-    if (argCount > MaxArgs) argCount = MaxArgs;
-    for (U32 i = 0; i < argCount; i++) mArgV[i + 1] = mBuffer + mStartOffsets[startStack + i];
-  }
-  *argc = argCount + 1;
-  *in_argv = mArgV;
+  getArgcArgvLazy(name, argc, in_argv);
   if (popStackFrame) popFrame();
 }
 
