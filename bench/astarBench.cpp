@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "C2D/c2dSceneGraph.h"
-#include "C2D/c2dTileLayer.h"
-#include "C2D/c2dTileMap.h"
-#include "C2D/pathAStar2d.h"
-#include "C2D/pathGrid2d.h"
+#include "C2D/scene/c2dSceneGraph.h"
+#include "C2D/tiles/c2dTileLayer.h"
+#include "C2D/tiles/c2dTileMap.h"
+#include "C2D/paths/c2dPathAStar.h"
+#include "C2D/paths/c2dPathGrid.h"
 #include "console/console.h"
 #include "console/simBase.h"
 #include "console/simManager.h"

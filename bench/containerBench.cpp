@@ -14,9 +14,9 @@
 #include <random>
 #include <vector>
 
-#include "C2D/c2dSceneContainer.h"
-#include "C2D/c2dSceneObject.h"
-#include "C2D/c2dUtility.h"
+#include "C2D/scene/c2dSceneContainer.h"
+#include "C2D/scene/c2dSceneObject.h"
+#include "C2D/utility/c2dUtility.h"
 #include "console/console.h"
 #include "console/simBase.h"
 #include "core/stringTable.h"

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "C2D/c2dImageMapPacker.h"
+#include "C2D/imagemaps/c2dImageMapPacker.h"
 
 #define STB_RECT_PACK_IMPLEMENTATION
 #include "stb_rect_pack.h"

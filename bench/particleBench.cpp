@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <new>
 
-#include "C2D/c2dParticleEffect.h"
-#include "C2D/c2dParticleEmitter.h"
-#include "C2D/c2dSceneContainer.h"
+#include "C2D/particles/c2dParticleEffect.h"
+#include "C2D/particles/c2dParticleEmitter.h"
+#include "C2D/scene/c2dSceneContainer.h"
 #include "console/console.h"
 #include "console/simBase.h"
 #include "core/stringTable.h"

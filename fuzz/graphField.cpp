@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "C2D/c2dGraphField.h"
+#include "C2D/particles/c2dGraphField.h"
 #include "console/console.h"
 #include "core/memStream.h"
 #include "core/stringTable.h"

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "C2D/c2dParticleEffect.h"
-#include "C2D/c2dParticleEmitter.h"
-#include "C2D/c2dSceneGraph.h"
+#include "C2D/particles/c2dParticleEffect.h"
+#include "C2D/particles/c2dParticleEmitter.h"
+#include "C2D/scene/c2dSceneGraph.h"
 #include "console/console.h"
 #include "console/simManager.h"
 #include "core/memStream.h"

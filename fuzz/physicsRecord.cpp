@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "C2D/c2dPhysics.h"
+#include "C2D/physics/c2dPhysics.h"
 #include "console/console.h"
 #include "core/memStream.h"
 #include "core/stringTable.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "C2D/c2dSceneGraph.h"
+#include "C2D/scene/c2dSceneGraph.h"
 #include "console/console.h"
 #include "console/simManager.h"
 #include "core/memStream.h"

@@ -2,9 +2,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "C2D/c2dCollision.h"
-#include "C2D/c2dSceneGraph.h"
-#include "C2D/c2dStaticSprite.h"
+#include "C2D/physics/c2dCollision.h"
+#include "C2D/scene/c2dSceneGraph.h"
+#include "C2D/sprites/c2dStaticSprite.h"
 #include "console/console.h"
 #include "kart/kartState.h"
 #include "math/mRandom.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "C2D/c2dStaticSprite.h"
+#include "C2D/sprites/c2dStaticSprite.h"
 #include "kart/kartState.h"
 
 namespace KartGame {

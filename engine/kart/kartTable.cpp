@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "C2D/c2dAnimatedSprite.h"
-#include "C2D/c2dSceneGraph.h"
-#include "C2D/c2dStaticSprite.h"
+#include "C2D/sprites/c2dAnimatedSprite.h"
+#include "C2D/scene/c2dSceneGraph.h"
+#include "C2D/sprites/c2dStaticSprite.h"
 #include "console/console.h"
 #include "console/simManager.h"
 #include "console/stringStack.h"

@@ -5,8 +5,8 @@
 // that runs the whole game tick.
 #include <array>
 
-#include "C2D/c2dSceneObject.h"
-#include "C2D/c2dStaticSprite.h"
+#include "C2D/scene/c2dSceneObject.h"
+#include "C2D/sprites/c2dStaticSprite.h"
 #include "core/iTickable.h"
 
 class ColorI;

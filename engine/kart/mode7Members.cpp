@@ -2,11 +2,11 @@
 // direction-frame selection of rotate3D sprites, and their script methods.
 #include <cmath>
 
-#include "C2D/c2dAnimatedSprite.h"
-#include "C2D/c2dParticleEffect.h"
-#include "C2D/c2dSceneWindow.h"
-#include "C2D/c2dScroller.h"
-#include "C2D/c2dStaticSprite.h"
+#include "C2D/sprites/c2dAnimatedSprite.h"
+#include "C2D/particles/c2dParticleEffect.h"
+#include "C2D/scene/c2dSceneWindow.h"
+#include "C2D/sprites/c2dScroller.h"
+#include "C2D/sprites/c2dStaticSprite.h"
 #include "console/console.h"
 #include "console/simManager.h"
 #include "kart/mode7.h"

@@ -2,9 +2,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "C2D/c2dAnimatedSprite.h"
-#include "C2D/c2dScroller.h"
-#include "C2D/c2dStaticSprite.h"
+#include "C2D/sprites/c2dAnimatedSprite.h"
+#include "C2D/sprites/c2dScroller.h"
+#include "C2D/sprites/c2dStaticSprite.h"
 #include "console/console.h"
 #include "console/simManager.h"
 #include "console/stringStack.h"

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "C2D/c2dScroller.h"
-#include "C2D/c2dStaticSprite.h"
+#include "C2D/sprites/c2dScroller.h"
+#include "C2D/sprites/c2dStaticSprite.h"
 #include "console/console.h"
 #include "core/color.h"
 #include "kart/mode7.h"

@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "C2D/c2dSceneGraph.h"
-#include "C2D/c2dTileLayer.h"
-#include "C2D/c2dTileMap.h"
+#include "C2D/scene/c2dSceneGraph.h"
+#include "C2D/tiles/c2dTileLayer.h"
+#include "C2D/tiles/c2dTileMap.h"
 #include "console/console.h"
 #include "console/simManager.h"
 #include "console/simTestUtil.h"

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "C2D/c2dSceneGraph.h"
-#include "C2D/c2dStaticSprite.h"
+#include "C2D/scene/c2dSceneGraph.h"
+#include "C2D/sprites/c2dStaticSprite.h"
 #include "console/console.h"
 #include "console/simManager.h"
 #include "console/simTestUtil.h"

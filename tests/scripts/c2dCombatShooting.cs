@@ -1,7 +1,7 @@
 // Shooting in the real program: fields and defaults, owners that are no
 // scene objects, the projectile errors, the rate limit, the projectile's
 // place, rotation and velocity, shot sounds on OpenAL's null device, and the
-// timer's shots after setRandomSeed (tests/C2D/timedShooting.py computes the
+// timer's shots after setRandomSeed (tests/C2D/components/timedShooting.py computes the
 // same ticks on its own). One scene tick per frame.
 function onExit() {}
 $timeAdvance = 16;

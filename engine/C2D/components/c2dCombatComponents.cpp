@@ -1,14 +1,14 @@
-#include "C2D/c2dCombatComponents.h"
+#include "C2D/components/c2dCombatComponents.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "C2D/c2dParticleEffect.h"
-#include "C2D/c2dSceneGraph.h"
-#include "C2D/c2dSceneObject.h"
-#include "C2D/c2dStaticSprite.h"
+#include "C2D/particles/c2dParticleEffect.h"
+#include "C2D/scene/c2dSceneGraph.h"
+#include "C2D/scene/c2dSceneObject.h"
+#include "C2D/sprites/c2dStaticSprite.h"
 #include "audio/audio.h"
 #include "audio/audioDataBlock.h"
 #include "console/console.h"

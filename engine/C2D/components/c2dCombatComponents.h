@@ -3,7 +3,7 @@
 // invincibility after a spawn, the red tint, explosions), shooting on request
 // at a limited rate and shooting by timer at random intervals. Projectiles and
 // effects are clones of template objects named by the script.
-#include "C2D/c2dMovementComponents.h"
+#include "C2D/components/c2dMovementComponents.h"
 
 class AudioProfile;
 class c2dSceneGraph;

@@ -1,10 +1,10 @@
-#include "C2D/c2dMovementComponents.h"
+#include "C2D/components/c2dMovementComponents.h"
 
 #include <cmath>
 #include <cstring>
 #include <limits>
 
-#include "C2D/c2dSceneObject.h"
+#include "C2D/scene/c2dSceneObject.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "console/simEvents.h"

@@ -1,4 +1,4 @@
-#include "C2D/c2dBaseDatablock.h"
+#include "C2D/imagemaps/c2dBaseDatablock.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
-#include "C2D/c2dFrameQuad.h"
+#include "C2D/imagemaps/c2dFrameQuad.h"
 
-#include "C2D/c2dImageMapDatablock.h"
-#include "C2D/c2dSceneObject.h"
+#include "C2D/imagemaps/c2dImageMapDatablock.h"
+#include "C2D/scene/c2dSceneObject.h"
 #include "qgl/glBinding.h"
 
 void c2dSourceRectArea(const c2dImageMapDatablock& map, const RectF& rect, F32 area[4]) {

@@ -1,11 +1,11 @@
-#include "C2D/c2dImageMapDatablock.h"
+#include "C2D/imagemaps/c2dImageMapDatablock.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "C2D/c2dUtility.h"
+#include "C2D/utility/c2dUtility.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "console/scriptPath.h"

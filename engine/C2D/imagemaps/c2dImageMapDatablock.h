@@ -4,8 +4,8 @@
 // onto power-of-two texture pages. Users hold a use of it while they draw.
 #include <vector>
 
-#include "C2D/c2dBaseDatablock.h"
-#include "C2D/c2dImageMapPacker.h"
+#include "C2D/imagemaps/c2dBaseDatablock.h"
+#include "C2D/imagemaps/c2dImageMapPacker.h"
 #include "core/tVector.h"
 #include "qgl/textureManager.h"
 

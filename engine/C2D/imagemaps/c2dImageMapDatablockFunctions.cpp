@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "C2D/c2dImageMapDatablock.h"
+#include "C2D/imagemaps/c2dImageMapDatablock.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "console/simManager.h"

@@ -1,4 +1,4 @@
-#include "C2D/c2dImageMapPacker.h"
+#include "C2D/imagemaps/c2dImageMapPacker.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "C2D/c2dImageMapRef.h"
+#include "C2D/imagemaps/c2dImageMapRef.h"
 
-#include "C2D/c2dImageMapDatablock.h"
+#include "C2D/imagemaps/c2dImageMapDatablock.h"
 
 c2dImageMapDatablock* c2dImageMapRef::get() const { return static_cast<c2dImageMapDatablock*>(mObject); }
 

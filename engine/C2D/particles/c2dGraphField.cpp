@@ -1,4 +1,4 @@
-#include "C2D/c2dGraphField.h"
+#include "C2D/particles/c2dGraphField.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 // with bounds, a repeat count and a value scale. Every time-varying property
 // of the particle system is one of these; owners group them into small sets
 // and find them by name through a table of GraphSelection records.
-#include "C2D/c2dStreamRecord.h"
+#include "C2D/scene/c2dStreamRecord.h"
 #include "core/stringTable.h"
 #include "core/tVector.h"
 #include "platform/types.h"

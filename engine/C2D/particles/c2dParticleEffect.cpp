@@ -1,12 +1,12 @@
-#include "C2D/c2dParticleEffect.h"
+#include "C2D/particles/c2dParticleEffect.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "C2D/c2dParticleEmitter.h"
-#include "C2D/c2dSceneContainer.h"
-#include "C2D/c2dSceneGraph.h"
-#include "C2D/c2dSceneWindow.h"
+#include "C2D/particles/c2dParticleEmitter.h"
+#include "C2D/scene/c2dSceneContainer.h"
+#include "C2D/scene/c2dSceneGraph.h"
+#include "C2D/scene/c2dSceneWindow.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "console/simBase.h"

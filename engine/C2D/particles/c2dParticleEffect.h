@@ -2,8 +2,8 @@
 // The scene object that owns and drives particle emitters: it carries the
 // effect-wide graphs that scale its emitters' particles (and can replace
 // their emission graphs), its age, and the ordered list of its emitters.
-#include "C2D/c2dGraphField.h"
-#include "C2D/c2dSceneObject.h"
+#include "C2D/particles/c2dGraphField.h"
+#include "C2D/scene/c2dSceneObject.h"
 
 class c2dParticleEmitter;
 

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "C2D/c2dGraphField.h"
-#include "C2D/c2dParticleEffect.h"
-#include "C2D/c2dParticleEmitter.h"
+#include "C2D/particles/c2dGraphField.h"
+#include "C2D/particles/c2dParticleEffect.h"
+#include "C2D/particles/c2dParticleEmitter.h"
 #include "console/console.h"
 #include "console/simBase.h"
 #include "console/stringStack.h"

@@ -1,9 +1,9 @@
-#include "C2D/c2dParticleEmitter.h"
+#include "C2D/particles/c2dParticleEmitter.h"
 
 #include <cmath>
 
-#include "C2D/c2dImageMapDatablock.h"
-#include "C2D/c2dParticleEffect.h"
+#include "C2D/imagemaps/c2dImageMapDatablock.h"
+#include "C2D/particles/c2dParticleEffect.h"
 #include "console/console.h"
 #include "console/simBase.h"
 

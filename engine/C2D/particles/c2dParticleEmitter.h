@@ -3,10 +3,10 @@
 // particles it emits (32 key graphs, emission shape, orientation, image,
 // pivot, blending, flags) and the pool of its live particles. Not a scene
 // object: its place, rotation, age and scale graphs are its effect's.
-#include "C2D/c2dAnimationController.h"
-#include "C2D/c2dGraphField.h"
-#include "C2D/c2dImageMapRef.h"
-#include "C2D/c2dStreamRecord.h"
+#include "C2D/sprites/c2dAnimationController.h"
+#include "C2D/particles/c2dGraphField.h"
+#include "C2D/imagemaps/c2dImageMapRef.h"
+#include "C2D/scene/c2dStreamRecord.h"
 #include "console/simObject.h"
 #include "core/color.h"
 #include "math/mPoint.h"

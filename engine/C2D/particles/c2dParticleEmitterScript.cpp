@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "C2D/c2dParticleEffect.h"
-#include "C2D/c2dParticleEmitter.h"
-#include "C2D/c2dUtility.h"
+#include "C2D/particles/c2dParticleEffect.h"
+#include "C2D/particles/c2dParticleEmitter.h"
+#include "C2D/utility/c2dUtility.h"
 #include "console/console.h"
 #include "console/stringStack.h"
 #include "platform/platformString.h"

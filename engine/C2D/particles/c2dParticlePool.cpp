@@ -4,9 +4,9 @@
 #include <cmath>
 #include <new>
 
-#include "C2D/c2dParticleEffect.h"
-#include "C2D/c2dParticleEmitter.h"
-#include "C2D/c2dSceneContainer.h"
+#include "C2D/particles/c2dParticleEffect.h"
+#include "C2D/particles/c2dParticleEmitter.h"
+#include "C2D/scene/c2dSceneContainer.h"
 #include "math/mRandom.h"
 
 namespace {

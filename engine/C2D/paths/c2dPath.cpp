@@ -1,13 +1,13 @@
 // The path: nodes, arc lengths, attachments, the per-tick motion and the
 // debug overlay.
-#include "C2D/c2dPath.h"
+#include "C2D/paths/c2dPath.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
-#include "C2D/c2dSceneGraph.h"
+#include "C2D/scene/c2dSceneGraph.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "qgl/glBinding.h"

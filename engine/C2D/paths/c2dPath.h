@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "C2D/c2dSceneObject.h"
+#include "C2D/scene/c2dSceneObject.h"
 
 class c2dPath;
 

@@ -1,14 +1,14 @@
 // The A* path: the open list, the search over the grid's cells, the nodes
 // of the route, the queries along it and its script methods.
-#include "C2D/pathAStar2d.h"
+#include "C2D/paths/c2dPathAStar.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "C2D/c2dTileLayer.h"
-#include "C2D/c2dUtility.h"
-#include "C2D/pathGrid2d.h"
+#include "C2D/tiles/c2dTileLayer.h"
+#include "C2D/utility/c2dUtility.h"
+#include "C2D/paths/c2dPathGrid.h"
 #include "console/console.h"
 #include "console/stringStack.h"
 #include "platform/platformString.h"

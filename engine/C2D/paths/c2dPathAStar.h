@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "C2D/c2dSceneObject.h"
+#include "C2D/scene/c2dSceneObject.h"
 
 class pathGrid2d;
 

@@ -1,12 +1,12 @@
 // The path grid: cells and weights over a tile layer, the grid's paths and
 // debug arrows, and its script methods.
-#include "C2D/pathGrid2d.h"
+#include "C2D/paths/c2dPathGrid.h"
 
-#include "C2D/c2dSceneGraph.h"
-#include "C2D/c2dShapeVector.h"
-#include "C2D/c2dTileLayer.h"
-#include "C2D/c2dUtility.h"
-#include "C2D/pathAStar2d.h"
+#include "C2D/scene/c2dSceneGraph.h"
+#include "C2D/sprites/c2dShapeVector.h"
+#include "C2D/tiles/c2dTileLayer.h"
+#include "C2D/utility/c2dUtility.h"
+#include "C2D/paths/c2dPathAStar.h"
 #include "console/console.h"
 #include "console/simManager.h"
 #include "platform/platformString.h"

@@ -5,7 +5,7 @@
 // their steps as small arrows mounted on itself.
 #include <vector>
 
-#include "C2D/c2dSceneObject.h"
+#include "C2D/scene/c2dSceneObject.h"
 
 class c2dShapeVector;
 class c2dTileLayer;

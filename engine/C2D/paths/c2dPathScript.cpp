@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "C2D/c2dPath.h"
-#include "C2D/c2dSceneGraph.h"
-#include "C2D/c2dUtility.h"
+#include "C2D/paths/c2dPath.h"
+#include "C2D/scene/c2dSceneGraph.h"
+#include "C2D/utility/c2dUtility.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "console/simManager.h"

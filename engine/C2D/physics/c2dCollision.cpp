@@ -3,8 +3,8 @@
 // with the support points and contacts of the polygon test.
 #include <cmath>
 
-#include "C2D/c2dPhysics.h"
-#include "C2D/c2dSceneObject.h"
+#include "C2D/physics/c2dPhysics.h"
+#include "C2D/scene/c2dSceneObject.h"
 #include "console/console.h"
 
 namespace {

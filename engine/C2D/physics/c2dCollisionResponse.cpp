@@ -3,8 +3,8 @@
 // seen from the other side, the contact history and the debug drawings.
 #include <cmath>
 
-#include "C2D/c2dPhysics.h"
-#include "C2D/c2dSceneObject.h"
+#include "C2D/physics/c2dPhysics.h"
+#include "C2D/scene/c2dSceneObject.h"
 #include "console/console.h"
 #include "console/simObject.h"
 #include "qgl/glBinding.h"

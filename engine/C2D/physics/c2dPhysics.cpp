@@ -1,4 +1,4 @@
-#include "C2D/c2dPhysics.h"
+#include "C2D/physics/c2dPhysics.h"
 
 #include <algorithm>
 #include <cmath>

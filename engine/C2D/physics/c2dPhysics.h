@@ -1,8 +1,8 @@
 #pragma once
 // The rigid body of one 2D world object: placement, size, rotation, motion,
 // mass, collision shape and targets, and its "2DPM" record.
-#include "C2D/c2dCollision.h"
-#include "C2D/c2dUtility.h"
+#include "C2D/physics/c2dCollision.h"
+#include "C2D/utility/c2dUtility.h"
 #include "core/stringTable.h"
 #include "core/tVector.h"
 #include "math/mPoint.h"

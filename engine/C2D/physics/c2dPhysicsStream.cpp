@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "C2D/c2dPhysics.h"
+#include "C2D/physics/c2dPhysics.h"
 #include "console/console.h"
 #include "core/stream.h"
 

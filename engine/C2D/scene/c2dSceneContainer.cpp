@@ -1,9 +1,9 @@
-#include "C2D/c2dSceneContainer.h"
+#include "C2D/scene/c2dSceneContainer.h"
 
 #include <cmath>
 
-#include "C2D/c2dSceneObject.h"
-#include "C2D/c2dUtility.h"
+#include "C2D/scene/c2dSceneObject.h"
+#include "C2D/utility/c2dUtility.h"
 
 namespace {
 // A fixed address no reference ever has.

@@ -1,4 +1,4 @@
-#include "C2D/c2dSceneGraph.h"
+#include "C2D/scene/c2dSceneGraph.h"
 
 #include <algorithm>
 #include <array>
@@ -8,10 +8,10 @@
 #include <string>
 #include <utility>
 
-#include "C2D/c2dSceneObject.h"
-#include "C2D/c2dSceneObjectSet.h"
-#include "C2D/c2dSceneWindow.h"
-#include "C2D/c2dUtility.h"
+#include "C2D/scene/c2dSceneObject.h"
+#include "C2D/scene/c2dSceneObjectSet.h"
+#include "C2D/scene/c2dSceneWindow.h"
+#include "C2D/utility/c2dUtility.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "console/simManager.h"

@@ -4,9 +4,9 @@
 // interpolated between ticks.
 #include <vector>
 
-#include "C2D/c2dBaseDatablock.h"
-#include "C2D/c2dSceneContainer.h"
-#include "C2D/c2dStreamRecord.h"
+#include "C2D/imagemaps/c2dBaseDatablock.h"
+#include "C2D/scene/c2dSceneContainer.h"
+#include "C2D/scene/c2dStreamRecord.h"
 #include "console/simSet.h"
 #include "core/iTickable.h"
 #include "math/mPoint.h"

@@ -6,11 +6,11 @@
 #include <string>
 #include <utility>
 
-#include "C2D/c2dCollision.h"
-#include "C2D/c2dPhysics.h"
-#include "C2D/c2dSceneGraph.h"
-#include "C2D/c2dSceneObject.h"
-#include "C2D/c2dUtility.h"
+#include "C2D/physics/c2dCollision.h"
+#include "C2D/physics/c2dPhysics.h"
+#include "C2D/scene/c2dSceneGraph.h"
+#include "C2D/scene/c2dSceneObject.h"
+#include "C2D/utility/c2dUtility.h"
 #include "console/console.h"
 #include "console/simManager.h"
 #include "console/stringStack.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "C2D/c2dSceneGraph.h"
-#include "C2D/c2dSceneObject.h"
+#include "C2D/scene/c2dSceneGraph.h"
+#include "C2D/scene/c2dSceneObject.h"
 #include "console/console.h"
 #include "console/scriptPath.h"
 #include "core/resManager.h"

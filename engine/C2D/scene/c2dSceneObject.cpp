@@ -1,4 +1,4 @@
-#include "C2D/c2dSceneObject.h"
+#include "C2D/scene/c2dSceneObject.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "C2D/c2dSceneGraph.h"
-#include "C2D/c2dSceneObjectDatablock.h"
-#include "C2D/c2dSceneWindow.h"
+#include "C2D/scene/c2dSceneGraph.h"
+#include "C2D/scene/c2dSceneObjectDatablock.h"
+#include "C2D/scene/c2dSceneWindow.h"
 #include "component/behaviorInstance.h"
 #include "component/behaviorTemplate.h"
 #include "console/console.h"

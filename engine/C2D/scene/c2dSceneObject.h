@@ -2,9 +2,9 @@
 // The base of everything that lives in a 2D scene: one rigid body plus layer
 // and group, visibility, blending, lifetime, world limits, collision flags,
 // link points, a config data block, a timer and the kart game's Mode7 block.
-#include "C2D/c2dCollision.h"
-#include "C2D/c2dPhysics.h"
-#include "C2D/c2dStreamRecord.h"
+#include "C2D/physics/c2dCollision.h"
+#include "C2D/physics/c2dPhysics.h"
+#include "C2D/scene/c2dStreamRecord.h"
 #include "component/behaviorComponent.h"
 #include "console/simEvents.h"
 #include "core/color.h"

@@ -1,8 +1,8 @@
-#include "C2D/c2dSceneObjectDatablock.h"
+#include "C2D/scene/c2dSceneObjectDatablock.h"
 
-#include "C2D/c2dPhysics.h"
-#include "C2D/c2dSceneObject.h"
-#include "C2D/c2dUtility.h"
+#include "C2D/physics/c2dPhysics.h"
+#include "C2D/scene/c2dSceneObject.h"
+#include "C2D/utility/c2dUtility.h"
 #include "math/mathTypes.h"
 #include "console/consoleTypes.h"
 #include "core/stringTable.h"

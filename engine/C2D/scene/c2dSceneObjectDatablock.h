@@ -1,7 +1,7 @@
 #pragma once
 // A named bundle of scene-object field values: an object whose "config"
 // names it takes the values that differ from the default data block's.
-#include "C2D/c2dBaseDatablock.h"
+#include "C2D/imagemaps/c2dBaseDatablock.h"
 #include "core/color.h"
 #include "core/tVector.h"
 #include "math/mPoint.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "C2D/c2dSceneGraph.h"
-#include "C2D/c2dSceneObject.h"
-#include "C2D/c2dSceneObjectDatablock.h"
+#include "C2D/scene/c2dSceneGraph.h"
+#include "C2D/scene/c2dSceneObject.h"
+#include "C2D/scene/c2dSceneObjectDatablock.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "console/simManager.h"

@@ -1,8 +1,8 @@
 // Blending and the debug overlay of c2dSceneObject.
 #include <algorithm>
 
-#include "C2D/c2dSceneGraph.h"
-#include "C2D/c2dSceneObject.h"
+#include "C2D/scene/c2dSceneGraph.h"
+#include "C2D/scene/c2dSceneObject.h"
 #include "qgl/dgl.h"
 #include "qgl/glBinding.h"
 

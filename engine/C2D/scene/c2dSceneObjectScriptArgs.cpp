@@ -1,9 +1,9 @@
-#include "C2D/c2dSceneObjectScriptArgs.h"
+#include "C2D/scene/c2dSceneObjectScriptArgs.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "C2D/c2dUtility.h"
+#include "C2D/utility/c2dUtility.h"
 #include "console/console.h"
 #include "console/stringStack.h"
 #include "platform/platformString.h"

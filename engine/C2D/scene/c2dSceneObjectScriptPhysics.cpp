@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "C2D/c2dSceneObject.h"
-#include "C2D/c2dSceneObjectScriptArgs.h"
-#include "C2D/c2dUtility.h"
+#include "C2D/scene/c2dSceneObject.h"
+#include "C2D/scene/c2dSceneObjectScriptArgs.h"
+#include "C2D/utility/c2dUtility.h"
 #include "console/console.h"
 #include "console/simManager.h"
 #include "console/stringStack.h"

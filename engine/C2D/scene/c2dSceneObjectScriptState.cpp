@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <limits>
 
-#include "C2D/c2dSceneGraph.h"
-#include "C2D/c2dSceneObject.h"
-#include "C2D/c2dSceneObjectDatablock.h"
-#include "C2D/c2dSceneObjectScriptArgs.h"
-#include "C2D/c2dUtility.h"
+#include "C2D/scene/c2dSceneGraph.h"
+#include "C2D/scene/c2dSceneObject.h"
+#include "C2D/scene/c2dSceneObjectDatablock.h"
+#include "C2D/scene/c2dSceneObjectScriptArgs.h"
+#include "C2D/utility/c2dUtility.h"
 #include "component/behaviorInstance.h"
 #include "console/console.h"
 #include "console/simManager.h"

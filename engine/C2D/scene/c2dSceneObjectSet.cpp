@@ -1,12 +1,12 @@
-#include "C2D/c2dSceneObjectSet.h"
+#include "C2D/scene/c2dSceneObjectSet.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "C2D/c2dSceneGraph.h"
-#include "C2D/c2dSceneObject.h"
-#include "C2D/c2dSceneObjectScriptArgs.h"
+#include "C2D/scene/c2dSceneGraph.h"
+#include "C2D/scene/c2dSceneObject.h"
+#include "C2D/scene/c2dSceneObjectScriptArgs.h"
 #include "console/console.h"
 #include "core/stringTable.h"
 #include "platform/platformString.h"

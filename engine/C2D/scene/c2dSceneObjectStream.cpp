@@ -2,8 +2,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "C2D/c2dSceneGraph.h"
-#include "C2D/c2dSceneObject.h"
+#include "C2D/scene/c2dSceneGraph.h"
+#include "C2D/scene/c2dSceneObject.h"
 #include "console/console.h"
 #include "console/scriptPath.h"
 #include "core/bitStream.h"

@@ -1,4 +1,4 @@
-#include "C2D/c2dSceneWindow.h"
+#include "C2D/scene/c2dSceneWindow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "C2D/c2dSceneGraph.h"
-#include "C2D/c2dSceneObject.h"
-#include "C2D/c2dUtility.h"
+#include "C2D/scene/c2dSceneGraph.h"
+#include "C2D/scene/c2dSceneObject.h"
+#include "C2D/utility/c2dUtility.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "console/simManager.h"

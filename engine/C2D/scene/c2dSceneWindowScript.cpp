@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "C2D/c2dSceneGraph.h"
-#include "C2D/c2dSceneObject.h"
-#include "C2D/c2dSceneWindow.h"
-#include "C2D/c2dUtility.h"
+#include "C2D/scene/c2dSceneGraph.h"
+#include "C2D/scene/c2dSceneObject.h"
+#include "C2D/scene/c2dSceneWindow.h"
+#include "C2D/utility/c2dUtility.h"
 #include "console/console.h"
 #include "console/simManager.h"
 #include "console/stringStack.h"

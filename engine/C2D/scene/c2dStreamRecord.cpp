@@ -1,4 +1,4 @@
-#include "C2D/c2dStreamRecord.h"
+#include "C2D/scene/c2dStreamRecord.h"
 
 #include <cstring>
 

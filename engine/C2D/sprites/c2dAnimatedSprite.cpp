@@ -1,8 +1,8 @@
-#include "C2D/c2dAnimatedSprite.h"
+#include "C2D/sprites/c2dAnimatedSprite.h"
 
 #include <cstdio>
 
-#include "C2D/c2dAnimationDatablock.h"
+#include "C2D/sprites/c2dAnimationDatablock.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "qgl/glBinding.h"

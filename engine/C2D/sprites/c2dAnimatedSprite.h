@@ -2,8 +2,8 @@
 // The scene object that plays animations: one textured quad showing the
 // current frame of its controller, advanced every scene tick by its speed
 // factor, with "onAnimationStart", "onFrameChange" and "onAnimationEnd".
-#include "C2D/c2dAnimationController.h"
-#include "C2D/c2dSceneObject.h"
+#include "C2D/sprites/c2dAnimationController.h"
+#include "C2D/scene/c2dSceneObject.h"
 
 class c2dAnimatedSprite : public c2dSceneObject {
   typedef c2dSceneObject Parent;

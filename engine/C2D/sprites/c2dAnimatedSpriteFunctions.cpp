@@ -1,5 +1,5 @@
 // Script methods of c2dAnimatedSprite.
-#include "C2D/c2dAnimatedSprite.h"
+#include "C2D/sprites/c2dAnimatedSprite.h"
 #include "console/console.h"
 #include "platform/platformString.h"
 

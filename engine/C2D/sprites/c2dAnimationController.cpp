@@ -1,11 +1,11 @@
-#include "C2D/c2dAnimationController.h"
+#include "C2D/sprites/c2dAnimationController.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "C2D/c2dAnimationDatablock.h"
-#include "C2D/c2dImageMapDatablock.h"
-#include "C2D/c2dStreamRecord.h"
+#include "C2D/sprites/c2dAnimationDatablock.h"
+#include "C2D/imagemaps/c2dImageMapDatablock.h"
+#include "C2D/scene/c2dStreamRecord.h"
 #include "console/console.h"
 #include "console/simManager.h"
 #include "math/mRandom.h"

@@ -3,8 +3,8 @@
 // frame of the image map and holds that frame's texture ready for drawing.
 // A plain member of whatever shows the animation (animated sprites, tiles,
 // particles), which calls updateAnimation once per tick.
-#include "C2D/c2dImageMapPacker.h"
-#include "C2D/c2dImageMapRef.h"
+#include "C2D/imagemaps/c2dImageMapPacker.h"
+#include "C2D/imagemaps/c2dImageMapRef.h"
 #include "console/simObject.h"
 #include "core/stringTable.h"
 #include "qgl/textureManager.h"

@@ -1,9 +1,9 @@
-#include "C2D/c2dAnimationDatablock.h"
+#include "C2D/sprites/c2dAnimationDatablock.h"
 
 #include <cmath>
 
-#include "C2D/c2dImageMapDatablock.h"
-#include "C2D/c2dUtility.h"
+#include "C2D/imagemaps/c2dImageMapDatablock.h"
+#include "C2D/utility/c2dUtility.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "console/simManager.h"

@@ -3,7 +3,7 @@
 // how long one pass takes and how it loops. Any number of controllers play
 // one at once; the ping-pong direction and a reset start frame are the only
 // things they write back.
-#include "C2D/c2dBaseDatablock.h"
+#include "C2D/imagemaps/c2dBaseDatablock.h"
 #include "core/tVector.h"
 
 class c2dImageMapDatablock;

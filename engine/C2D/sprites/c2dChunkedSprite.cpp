@@ -1,7 +1,7 @@
 // Chunked images and the sprite that draws them tile by tile.
-#include "C2D/c2dChunkedSprite.h"
+#include "C2D/sprites/c2dChunkedSprite.h"
 
-#include "C2D/c2dUtility.h"
+#include "C2D/utility/c2dUtility.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "console/simManager.h"

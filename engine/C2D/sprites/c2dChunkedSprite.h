@@ -2,8 +2,8 @@
 // Pictures larger than one texture: the chunked image data block loads one as
 // a grid of 256 x 256 tiles; the chunked sprite draws it over its quad,
 // repeated a whole number of times across and down.
-#include "C2D/c2dBaseDatablock.h"
-#include "C2D/c2dSceneObject.h"
+#include "C2D/imagemaps/c2dBaseDatablock.h"
+#include "C2D/scene/c2dSceneObject.h"
 #include "qgl/chunkedTexture.h"
 
 class c2dChunkedImageDatablock : public c2dBaseDatablock {

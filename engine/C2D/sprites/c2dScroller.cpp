@@ -1,14 +1,14 @@
 // The scroller: a repeated, scrolling texture over the object's quad.
-#include "C2D/c2dScroller.h"
+#include "C2D/sprites/c2dScroller.h"
 
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
-#include "C2D/c2dFrameQuad.h"
-#include "C2D/c2dImageMapDatablock.h"
-#include "C2D/c2dSceneObjectDatablock.h"
-#include "C2D/c2dUtility.h"
+#include "C2D/imagemaps/c2dFrameQuad.h"
+#include "C2D/imagemaps/c2dImageMapDatablock.h"
+#include "C2D/scene/c2dSceneObjectDatablock.h"
+#include "C2D/utility/c2dUtility.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "console/simManager.h"

@@ -2,8 +2,8 @@
 // A texture repeated across the object's quad and scrolled at a set speed:
 // backgrounds, water, clouds, and the kart game's Mode7 ground and weather.
 // Scrolling advances in the scene's ticks and is interpolated for drawing.
-#include "C2D/c2dImageMapRef.h"
-#include "C2D/c2dSceneObject.h"
+#include "C2D/imagemaps/c2dImageMapRef.h"
+#include "C2D/scene/c2dSceneObject.h"
 
 class GBitmap;
 

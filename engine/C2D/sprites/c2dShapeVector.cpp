@@ -1,10 +1,10 @@
 // The shape vector: an untextured polygon scaled to the object.
-#include "C2D/c2dShapeVector.h"
+#include "C2D/sprites/c2dShapeVector.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "C2D/c2dUtility.h"
+#include "C2D/utility/c2dUtility.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "console/stringStack.h"

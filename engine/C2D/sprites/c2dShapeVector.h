@@ -2,7 +2,7 @@
 // An untextured polygon in the object's unit square: an outline in the line
 // colour over an optional fill. Markers and debug shapes (the path grid's
 // arrows among them) are made of it.
-#include "C2D/c2dSceneObject.h"
+#include "C2D/scene/c2dSceneObject.h"
 
 class c2dShapeVector : public c2dSceneObject {
   typedef c2dSceneObject Parent;

@@ -1,11 +1,11 @@
 // The static sprite: one image-map frame over the object's render corners.
-#include "C2D/c2dStaticSprite.h"
+#include "C2D/sprites/c2dStaticSprite.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "C2D/c2dFrameQuad.h"
-#include "C2D/c2dImageMapDatablock.h"
+#include "C2D/imagemaps/c2dFrameQuad.h"
+#include "C2D/imagemaps/c2dImageMapDatablock.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "console/simManager.h"

@@ -2,8 +2,8 @@
 // One frame of an image map drawn over the object's quad, either the frame's
 // own area or a chosen rectangle of its texture page. The kart game's Mode7
 // views use it for their track objects and pick frames through setFrame.
-#include "C2D/c2dImageMapRef.h"
-#include "C2D/c2dSceneObject.h"
+#include "C2D/imagemaps/c2dImageMapRef.h"
+#include "C2D/scene/c2dSceneObject.h"
 
 class GBitmap;
 

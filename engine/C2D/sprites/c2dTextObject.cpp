@@ -1,11 +1,11 @@
-#include "C2D/c2dTextObject.h"
+#include "C2D/sprites/c2dTextObject.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <string>
 
-#include "C2D/c2dUtility.h"
+#include "C2D/utility/c2dUtility.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "console/stringStack.h"

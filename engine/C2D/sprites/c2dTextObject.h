@@ -7,7 +7,7 @@
 // the line height on the screen is drawn.
 #include <vector>
 
-#include "C2D/c2dSceneObject.h"
+#include "C2D/scene/c2dSceneObject.h"
 #include "core/resManager.h"
 #include "core/stringBuffer.h"
 #include "qgl/gFont.h"

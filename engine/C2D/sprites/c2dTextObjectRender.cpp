@@ -5,9 +5,9 @@
 #include <climits>
 #include <cmath>
 
-#include "C2D/c2dSceneGraph.h"
-#include "C2D/c2dSceneWindow.h"
-#include "C2D/c2dTextObject.h"
+#include "C2D/scene/c2dSceneGraph.h"
+#include "C2D/scene/c2dSceneWindow.h"
+#include "C2D/sprites/c2dTextObject.h"
 #include "qgl/glBinding.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "C2D/c2dTrigger.h"
+#include "C2D/sprites/c2dTrigger.h"
 
 #include <string>
 
-#include "C2D/c2dSceneObjectDatablock.h"
+#include "C2D/scene/c2dSceneObjectDatablock.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "core/stringTable.h"

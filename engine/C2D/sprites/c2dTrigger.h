@@ -5,7 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "C2D/c2dSceneObject.h"
+#include "C2D/scene/c2dSceneObject.h"
 
 class c2dTrigger : public c2dSceneObject {
   typedef c2dSceneObject Parent;

@@ -1,12 +1,12 @@
 // Active tiles: the base with its record, the gun turret and the test tile.
-#include "C2D/c2dActiveTile.h"
+#include "C2D/tiles/c2dActiveTile.h"
 
 #include <cmath>
 
-#include "C2D/c2dFrameQuad.h"
-#include "C2D/c2dImageMapDatablock.h"
-#include "C2D/c2dSceneObject.h"
-#include "C2D/c2dUtility.h"
+#include "C2D/imagemaps/c2dFrameQuad.h"
+#include "C2D/imagemaps/c2dImageMapDatablock.h"
+#include "C2D/scene/c2dSceneObject.h"
+#include "C2D/utility/c2dUtility.h"
 #include "console/console.h"
 #include "console/simManager.h"
 #include "math/mRandom.h"

@@ -3,9 +3,9 @@
 // map updates each once per tick and the layer asks it to draw itself into
 // the cell's corners. Two kinds: the gun turret, an image-map frame turned
 // towards a tracked scene object, and the test tile, a pulsing random colour.
-#include "C2D/c2dBaseDatablock.h"
-#include "C2D/c2dImageMapRef.h"
-#include "C2D/c2dStreamRecord.h"
+#include "C2D/imagemaps/c2dBaseDatablock.h"
+#include "C2D/imagemaps/c2dImageMapRef.h"
+#include "C2D/scene/c2dStreamRecord.h"
 #include "core/color.h"
 #include "math/mPoint.h"
 #include "math/mRect.h"

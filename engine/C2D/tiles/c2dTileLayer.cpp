@@ -1,16 +1,16 @@
 // The tile layer's grid, its cells and their settings; the nodes the cells
 // show live in the layer's tile map (c2dTileMap.cpp).
-#include "C2D/c2dTileLayer.h"
+#include "C2D/tiles/c2dTileLayer.h"
 
 #include <cmath>
 #include <cstdio>
 #include <new>
 
-#include "C2D/c2dActiveTile.h"
-#include "C2D/c2dAnimationController.h"
-#include "C2D/c2dAnimationDatablock.h"
-#include "C2D/c2dImageMapDatablock.h"
-#include "C2D/c2dTileMap.h"
+#include "C2D/tiles/c2dActiveTile.h"
+#include "C2D/sprites/c2dAnimationController.h"
+#include "C2D/sprites/c2dAnimationDatablock.h"
+#include "C2D/imagemaps/c2dImageMapDatablock.h"
+#include "C2D/tiles/c2dTileMap.h"
 #include "console/console.h"
 #include "console/simManager.h"
 

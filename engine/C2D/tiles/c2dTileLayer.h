@@ -3,8 +3,8 @@
 // shows a tile node (a static image-map frame, an animation or an active
 // tile object) that lives in the node database of the layer's tile map, so
 // cells showing the same frame or animation share one node.
-#include "C2D/c2dImageMapRef.h"
-#include "C2D/c2dSceneObject.h"
+#include "C2D/imagemaps/c2dImageMapRef.h"
+#include "C2D/scene/c2dSceneObject.h"
 #include "core/stringTable.h"
 
 class c2dActiveTile;

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "C2D/c2dPhysics.h"
-#include "C2D/c2dSceneGraph.h"
-#include "C2D/c2dTileLayer.h"
-#include "C2D/c2dTileSplit.h"
-#include "C2D/c2dUtility.h"
+#include "C2D/physics/c2dPhysics.h"
+#include "C2D/scene/c2dSceneGraph.h"
+#include "C2D/tiles/c2dTileLayer.h"
+#include "C2D/tiles/c2dTileSplit.h"
+#include "C2D/utility/c2dUtility.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 #include <cmath>
 #include <cstdio>
 
-#include "C2D/c2dActiveTile.h"
-#include "C2D/c2dAnimationController.h"
-#include "C2D/c2dImageMapDatablock.h"
-#include "C2D/c2dPhysics.h"
-#include "C2D/c2dSceneGraph.h"
-#include "C2D/c2dSceneWindow.h"
-#include "C2D/c2dTileLayer.h"
-#include "C2D/c2dTileMap.h"
+#include "C2D/tiles/c2dActiveTile.h"
+#include "C2D/sprites/c2dAnimationController.h"
+#include "C2D/imagemaps/c2dImageMapDatablock.h"
+#include "C2D/physics/c2dPhysics.h"
+#include "C2D/scene/c2dSceneGraph.h"
+#include "C2D/scene/c2dSceneWindow.h"
+#include "C2D/tiles/c2dTileLayer.h"
+#include "C2D/tiles/c2dTileMap.h"
 #include "console/console.h"
 #include "qgl/dgl.h"
 #include "qgl/glBinding.h"

@@ -6,14 +6,14 @@
 #include <cstring>
 #include <string>
 
-#include "C2D/c2dActiveTile.h"
-#include "C2D/c2dAnimationController.h"
-#include "C2D/c2dImageMapDatablock.h"
-#include "C2D/c2dPhysics.h"
-#include "C2D/c2dSceneObjectScriptArgs.h"
-#include "C2D/c2dTileLayer.h"
-#include "C2D/c2dTileMap.h"
-#include "C2D/c2dUtility.h"
+#include "C2D/tiles/c2dActiveTile.h"
+#include "C2D/sprites/c2dAnimationController.h"
+#include "C2D/imagemaps/c2dImageMapDatablock.h"
+#include "C2D/physics/c2dPhysics.h"
+#include "C2D/scene/c2dSceneObjectScriptArgs.h"
+#include "C2D/tiles/c2dTileLayer.h"
+#include "C2D/tiles/c2dTileMap.h"
+#include "C2D/utility/c2dUtility.h"
 #include "console/console.h"
 #include "console/stringStack.h"
 #include "platform/platformString.h"

@@ -1,11 +1,11 @@
 // The tile map: its layers and the node database their cells share.
-#include "C2D/c2dTileMap.h"
+#include "C2D/tiles/c2dTileMap.h"
 
-#include "C2D/c2dActiveTile.h"
-#include "C2D/c2dAnimationController.h"
-#include "C2D/c2dAnimationDatablock.h"
-#include "C2D/c2dImageMapDatablock.h"
-#include "C2D/c2dSceneGraph.h"
+#include "C2D/tiles/c2dActiveTile.h"
+#include "C2D/sprites/c2dAnimationController.h"
+#include "C2D/sprites/c2dAnimationDatablock.h"
+#include "C2D/imagemaps/c2dImageMapDatablock.h"
+#include "C2D/scene/c2dSceneGraph.h"
 #include "console/console.h"
 #include "console/simManager.h"
 

@@ -2,8 +2,8 @@
 // A tile map: never drawn itself, it owns tile layers (ordinary scene
 // objects of its scene graph) and the node database their cells share, and
 // advances every shared animation and every active tile once per tick.
-#include "C2D/c2dSceneObject.h"
-#include "C2D/c2dTileLayer.h"
+#include "C2D/scene/c2dSceneObject.h"
+#include "C2D/tiles/c2dTileLayer.h"
 
 class c2dActiveTile;
 class c2dAnimationController;

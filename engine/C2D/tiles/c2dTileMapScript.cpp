@@ -1,6 +1,6 @@
 // Script methods of the tile map: layers made, taken in, let go and deleted.
-#include "C2D/c2dTileMap.h"
-#include "C2D/c2dUtility.h"
+#include "C2D/tiles/c2dTileMap.h"
+#include "C2D/utility/c2dUtility.h"
 #include "console/console.h"
 #include "console/simBase.h"
 #include "platform/platformString.h"

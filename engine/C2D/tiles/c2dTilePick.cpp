@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "C2D/c2dPhysics.h"
-#include "C2D/c2dSceneObjectScriptArgs.h"
-#include "C2D/c2dTileLayer.h"
-#include "C2D/c2dTilePolygon.h"
-#include "C2D/c2dTileSplit.h"
+#include "C2D/physics/c2dPhysics.h"
+#include "C2D/scene/c2dSceneObjectScriptArgs.h"
+#include "C2D/tiles/c2dTileLayer.h"
+#include "C2D/tiles/c2dTilePolygon.h"
+#include "C2D/tiles/c2dTileSplit.h"
 #include "console/console.h"
 #include "console/stringStack.h"
 

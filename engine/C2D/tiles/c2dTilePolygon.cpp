@@ -1,5 +1,5 @@
 // The polygon toolkit behind tile collision outlines.
-#include "C2D/c2dTilePolygon.h"
+#include "C2D/tiles/c2dTilePolygon.h"
 
 #include <algorithm>
 #include <cmath>

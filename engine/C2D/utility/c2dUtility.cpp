@@ -1,4 +1,4 @@
-#include "C2D/c2dUtility.h"
+#include "C2D/utility/c2dUtility.h"
 
 #include <algorithm>
 #include <string>

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "C2D/c2dUtility.h"
+#include "C2D/utility/c2dUtility.h"
 #include "console/console.h"
 #include "console/stringStack.h"
 #include "platform/platformAssert.h"
@@ -102,7 +102,7 @@ ConsoleFunction(c2dAssert, void, 2, 2, "(condition, message) does nothing") {}
 // Ends the program with the message when the condition reads false.
 ConsoleFunction(c2dAssertISV, void, 2, 2, "(condition, message)") {
   if (Platform::atob(argv[1])) return;
-  if (PlatformAssert::processAssert(PlatformAssert::Fatal_ISV, "C2D/c2dUtilityFunctions.cpp", __LINE__, argv[2]))
+  if (PlatformAssert::processAssert(PlatformAssert::Fatal_ISV, "C2D/utility/c2dUtilityFunctions.cpp", __LINE__, argv[2]))
     PlatformAssert::debugBreak();
 }
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "C2D/c2dBaseDatablock.h"
+#include "C2D/imagemaps/c2dBaseDatablock.h"
 #include "console/console.h"
 #include "console/simManager.h"
 #include "console/simTestUtil.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "C2D/c2dImageMapDatablock.h"
+#include "C2D/imagemaps/c2dImageMapDatablock.h"
 #include "console/console.h"
 #include "console/simManager.h"
 #include "console/simTestUtil.h"

@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "C2D/c2dImageMapPacker.h"
+#include "C2D/imagemaps/c2dImageMapPacker.h"
 #include "core/bitUtil.h"
 
 namespace c2dImageMapPackerTest {

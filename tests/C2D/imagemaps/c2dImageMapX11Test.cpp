@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "C2D/c2dImageMapDatablock.h"
-#include "C2D/c2dImageMapRef.h"
+#include "C2D/imagemaps/c2dImageMapDatablock.h"
+#include "C2D/imagemaps/c2dImageMapRef.h"
 #include "console/console.h"
 #include "console/simManager.h"
 #include "core/resManager.h"
-#include "pictureWindowFixture.h"
+#include "C2D/pictureWindowFixture.h"
 #include "qgl/glBinding.h"
 #include "qgl/textureManager.h"
 #include "testUtil.h"

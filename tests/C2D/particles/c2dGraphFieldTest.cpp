@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "C2D/c2dGraphField.h"
+#include "C2D/particles/c2dGraphField.h"
 #include "console/simTestUtil.h"
 #include "core/memStream.h"
 #include "math/mRandom.h"
@@ -47,7 +47,7 @@ std::string toHex(const U8* data, size_t n) {
 
 std::string pythonOutput(const std::string& script, const std::string& args = "") {
   std::string out;
-  const int rc = corvex::test::runCommand("python3 '" CORVEX_SOURCE_DIR "/tests/C2D/" + script + "' " + args, &out);
+  const int rc = corvex::test::runCommand("python3 '" CORVEX_SOURCE_DIR "/tests/C2D/particles/" + script + "' " + args, &out);
   EXPECT_EQ(rc, 0) << out;
   return out;
 }

@@ -9,18 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "C2D/c2dParticleEffect.h"
-#include "C2D/c2dParticleEmitter.h"
-#include "C2D/c2dPhysics.h"
-#include "C2D/c2dSceneContainer.h"
-#include "C2D/c2dSceneGraph.h"
-#include "C2D/c2dSceneWindow.h"
+#include "C2D/particles/c2dParticleEffect.h"
+#include "C2D/particles/c2dParticleEmitter.h"
+#include "C2D/physics/c2dPhysics.h"
+#include "C2D/scene/c2dSceneContainer.h"
+#include "C2D/scene/c2dSceneGraph.h"
+#include "C2D/scene/c2dSceneWindow.h"
 #include "console/console.h"
 #include "console/simManager.h"
 #include "console/simTestUtil.h"
 #include "core/iTickable.h"
 #include "kart/mode7.h"
-#include "sceneSimTest.h"
+#include "C2D/sceneSimTest.h"
 
 namespace c2dParticleEffectTest {
 

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "C2D/c2dImageMapDatablock.h"
-#include "C2D/c2dParticleEffect.h"
-#include "C2D/c2dParticleEmitter.h"
-#include "C2D/c2dSceneContainer.h"
-#include "C2D/c2dSceneGraph.h"
-#include "C2D/c2dSceneWindow.h"
+#include "C2D/imagemaps/c2dImageMapDatablock.h"
+#include "C2D/particles/c2dParticleEffect.h"
+#include "C2D/particles/c2dParticleEmitter.h"
+#include "C2D/scene/c2dSceneContainer.h"
+#include "C2D/scene/c2dSceneGraph.h"
+#include "C2D/scene/c2dSceneWindow.h"
 #include "core/iTickable.h"
 #include "qgl/dgl.h"
-#include "pictureWindowFixture.h"
+#include "C2D/pictureWindowFixture.h"
 
 namespace c2dParticleEffectX11Test {
 

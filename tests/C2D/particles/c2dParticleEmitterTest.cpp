@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "C2D/c2dParticleEffect.h"
-#include "C2D/c2dParticleEmitter.h"
-#include "C2D/c2dSceneContainer.h"
-#include "C2D/c2dSceneGraph.h"
+#include "C2D/particles/c2dParticleEffect.h"
+#include "C2D/particles/c2dParticleEmitter.h"
+#include "C2D/scene/c2dSceneContainer.h"
+#include "C2D/scene/c2dSceneGraph.h"
 #include "console/simTestUtil.h"
 #include "math/mRandom.h"
 #include "testUtil.h"
@@ -185,7 +185,7 @@ struct ModelRun {
 ModelRun runModel(const char* scenario) {
   std::string out;
   const int rc = corvex::test::runCommand(
-      std::string("python3 '" CORVEX_SOURCE_DIR "/tests/C2D/particleModel.py' ") + scenario, &out);
+      std::string("python3 '" CORVEX_SOURCE_DIR "/tests/C2D/particles/particleModel.py' ") + scenario, &out);
   EXPECT_EQ(rc, 0) << out.substr(0, 2000);
   ModelRun run;
   std::istringstream in(out);

@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "C2D/c2dParticleEffect.h"
-#include "C2D/c2dParticleEmitter.h"
-#include "C2D/c2dSceneGraph.h"
-#include "pictureWindowFixture.h"
+#include "C2D/particles/c2dParticleEffect.h"
+#include "C2D/particles/c2dParticleEmitter.h"
+#include "C2D/scene/c2dSceneGraph.h"
+#include "C2D/pictureWindowFixture.h"
 #include "testUtil.h"
 
 namespace c2dParticleFilesX11Test {

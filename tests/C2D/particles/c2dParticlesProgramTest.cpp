@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "gui/canvas/skidlarkUnderX.h"
-#include "sceneUnderX.h"
+#include "C2D/sceneUnderX.h"
 
 namespace c2dParticlesProgramTest {
 
@@ -51,7 +51,7 @@ class ParticleRun : public sceneUnderX::SceneRunUnderX {
   explicit ParticleRun(const std::string& body) : SceneRunUnderX("particletree", "Particles Under X") {
     corvex::test::runCommand("mkdir -p '" + tree() + "/pics' && cp " CORVEX_SOURCE_DIR
                              "/tests/scripts/files/animation/frames10.png '" +
-                             tree() + "/pics/' && python3 " CORVEX_SOURCE_DIR "/tests/C2D/particleProgramFiles.py '" +
+                             tree() + "/pics/' && python3 " CORVEX_SOURCE_DIR "/tests/C2D/particles/particleProgramFiles.py '" +
                              tree() + "'");
     start(kPrelude + body + "\n");
   }

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <string>
 
-#include "C2D/c2dImageMapDatablock.h"
-#include "C2D/c2dParticleEffect.h"
-#include "C2D/c2dParticleEmitter.h"
-#include "C2D/c2dSceneContainer.h"
+#include "C2D/imagemaps/c2dImageMapDatablock.h"
+#include "C2D/particles/c2dParticleEffect.h"
+#include "C2D/particles/c2dParticleEmitter.h"
+#include "C2D/scene/c2dSceneContainer.h"
 #include "console/console.h"
 #include "console/consoleTestUtil.h"
 #include "console/simManager.h"
@@ -22,7 +22,7 @@
 #include "qgl/gBitmap.h"
 #include "qgl/glBinding.h"
 #include "qgl/textureManager.h"
-#include "pictureWindowFixture.h"
+#include "C2D/pictureWindowFixture.h"
 #include "testUtil.h"
 
 namespace c2dParticlesX11Test {

@@ -15,7 +15,7 @@ import runpy
 import sys
 
 _HERE = os.path.dirname(os.path.abspath(__file__))
-_w = runpy.run_path(os.path.join(_HERE, "..", "fixtures", "particles", "make-files.py"), run_name="particlefiles")
+_w = runpy.run_path(os.path.join(_HERE, "..", "..", "fixtures", "particles", "make-files.py"), run_name="particlefiles")
 graph, emitter, effect_record = _w["graph"], _w["emitter"], _w["effect_record"]
 scene_object, body, scene = _w["scene_object"], _w["body"], _w["scene"]
 

@@ -13,20 +13,20 @@
 #include <string>
 #include <vector>
 
-#include "C2D/c2dSceneGraph.h"
-#include "C2D/c2dShapeVector.h"
-#include "C2D/c2dTileLayer.h"
-#include "C2D/c2dTileMap.h"
-#include "C2D/pathAStar2d.h"
-#include "C2D/pathGrid2d.h"
+#include "C2D/scene/c2dSceneGraph.h"
+#include "C2D/sprites/c2dShapeVector.h"
+#include "C2D/tiles/c2dTileLayer.h"
+#include "C2D/tiles/c2dTileMap.h"
+#include "C2D/paths/c2dPathAStar.h"
+#include "C2D/paths/c2dPathGrid.h"
 #include "console/console.h"
 #include "console/simManager.h"
 #include "console/simTestUtil.h"
 #include "core/iTickable.h"
 #include "math/mRandom.h"
-#include "sceneSimTest.h"
+#include "C2D/sceneSimTest.h"
 
-namespace pathAStar2dTest {
+namespace c2dPathAStarTest {
 
 using corvex::test::SceneSimTest;
 
@@ -502,4 +502,4 @@ TEST_F(PathAStar, AZeroLengthStepGivesFractionZero) {
   }
 }
 
-}  // namespace pathAStar2dTest
+}  // namespace c2dPathAStarTest

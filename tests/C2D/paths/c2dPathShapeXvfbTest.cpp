@@ -5,13 +5,13 @@
 
 #include <vector>
 
-#include "C2D/c2dPath.h"
-#include "C2D/c2dShapeVector.h"
+#include "C2D/paths/c2dPath.h"
+#include "C2D/sprites/c2dShapeVector.h"
 #include "console/console.h"
 #include "console/consoleTestUtil.h"
 #include "console/simManager.h"
 #include "qgl/glBinding.h"
-#include "worldViewUnderX.h"
+#include "C2D/worldViewUnderX.h"
 
 namespace c2dPathShapeXvfbTest {
 

@@ -3,13 +3,13 @@
 #include <cmath>
 #include <string>
 
-#include "C2D/c2dPath.h"
-#include "C2D/c2dSceneGraph.h"
+#include "C2D/paths/c2dPath.h"
+#include "C2D/scene/c2dSceneGraph.h"
 #include "console/console.h"
 #include "console/simManager.h"
 #include "console/simTestUtil.h"
 #include "core/iTickable.h"
-#include "sceneSimTest.h"
+#include "C2D/sceneSimTest.h"
 
 namespace c2dPathTest {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "C2D/c2dPhysics.h"
-#include "C2D/c2dSceneObject.h"
+#include "C2D/physics/c2dPhysics.h"
+#include "C2D/scene/c2dSceneObject.h"
 #include "console/simTestUtil.h"
 
 namespace c2dCollisionOracleTest {

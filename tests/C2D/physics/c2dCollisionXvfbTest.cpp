@@ -5,10 +5,10 @@
 
 #include <vector>
 
-#include "C2D/c2dPhysics.h"
+#include "C2D/physics/c2dPhysics.h"
 #include "console/console.h"
 #include "qgl/glBinding.h"
-#include "worldViewUnderX.h"
+#include "C2D/worldViewUnderX.h"
 
 namespace c2dCollisionXvfbTest {
 

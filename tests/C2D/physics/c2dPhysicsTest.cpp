@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "C2D/c2dPhysics.h"
+#include "C2D/physics/c2dPhysics.h"
 #include "console/console.h"
 #include "console/simTestUtil.h"
 #include "console/simManager.h"
 
 namespace {
-#include "C2D/physicsTables.inc"
+#include "C2D/physics/physicsTables.inc"
 
 using corvex::test::SimTest;
 

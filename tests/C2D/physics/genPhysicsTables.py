@@ -2,7 +2,7 @@
 """Writes physicsTables.inc: expected figures for the physics body tests,
 computed here in float64 from the body's rules as written down (not from the
 engine), and "2DPM" records of versions 2 to 5 packed field by field with
-struct. Run it again (tests/C2D/genPhysicsTables.py) after changing a case.
+struct. Run it again (tests/C2D/physics/genPhysicsTables.py) after changing a case.
 
 The tests compare the engine's F32 results with these figures within the
 tolerance each table states."""

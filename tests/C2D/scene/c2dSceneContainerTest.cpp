@@ -8,9 +8,9 @@
 #include <set>
 #include <vector>
 
-#include "C2D/c2dSceneContainer.h"
-#include "C2D/c2dSceneObject.h"
-#include "C2D/c2dUtility.h"
+#include "C2D/scene/c2dSceneContainer.h"
+#include "C2D/scene/c2dSceneObject.h"
+#include "C2D/utility/c2dUtility.h"
 #include "console/simTestUtil.h"
 
 namespace {

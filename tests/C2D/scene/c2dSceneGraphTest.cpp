@@ -3,15 +3,15 @@
 #include <cmath>
 #include <string>
 
-#include "C2D/c2dSceneGraph.h"
-#include "C2D/c2dSceneObject.h"
-#include "C2D/c2dSceneObjectDatablock.h"
+#include "C2D/scene/c2dSceneGraph.h"
+#include "C2D/scene/c2dSceneObject.h"
+#include "C2D/scene/c2dSceneObjectDatablock.h"
 #include "console/console.h"
 #include "console/simManager.h"
 #include "console/simTestUtil.h"
 #include "core/iTickable.h"
 #include "core/memStream.h"
-#include "sceneSimTest.h"
+#include "C2D/sceneSimTest.h"
 
 namespace c2dSceneGraphTest {
 

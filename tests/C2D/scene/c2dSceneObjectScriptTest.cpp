@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "C2D/c2dSceneGraph.h"
-#include "C2D/c2dSceneObject.h"
-#include "C2D/c2dSceneObjectSet.h"
+#include "C2D/scene/c2dSceneGraph.h"
+#include "C2D/scene/c2dSceneObject.h"
+#include "C2D/scene/c2dSceneObjectSet.h"
 #include "console/console.h"
 #include "console/consoleInternal.h"
 #include "console/simTestUtil.h"
 #include "core/stringTable.h"
-#include "scriptMethodRows.h"
+#include "C2D/scriptMethodRows.h"
 
 namespace c2dSceneObjectScriptTest {
 

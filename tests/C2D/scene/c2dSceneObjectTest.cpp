@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "C2D/c2dSceneObject.h"
-#include "C2D/c2dSceneObjectDatablock.h"
+#include "C2D/scene/c2dSceneObject.h"
+#include "C2D/scene/c2dSceneObjectDatablock.h"
 #include "component/behaviorInstance.h"
 #include "console/console.h"
 #include "console/simManager.h"

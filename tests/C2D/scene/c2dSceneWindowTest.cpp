@@ -3,16 +3,16 @@
 #include <cmath>
 #include <string>
 
-#include "C2D/c2dSceneGraph.h"
-#include "C2D/c2dSceneObject.h"
-#include "C2D/c2dSceneWindow.h"
+#include "C2D/scene/c2dSceneGraph.h"
+#include "C2D/scene/c2dSceneObject.h"
+#include "C2D/scene/c2dSceneWindow.h"
 #include "console/console.h"
 #include "console/simManager.h"
 #include "console/simTestUtil.h"
 #include "core/iTickable.h"
 #include "gui/core/guiControl.h"
 #include "qgl/glRecorder.h"
-#include "sceneSimTest.h"
+#include "C2D/sceneSimTest.h"
 
 namespace c2dSceneWindowTest {
 

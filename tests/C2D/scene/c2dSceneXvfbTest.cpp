@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "C2D/c2dSceneGraph.h"
-#include "C2D/c2dSceneObject.h"
-#include "C2D/c2dSceneWindow.h"
+#include "C2D/scene/c2dSceneGraph.h"
+#include "C2D/scene/c2dSceneObject.h"
+#include "C2D/scene/c2dSceneWindow.h"
 #include "console/console.h"
 #include "console/simManager.h"
 #include "console/simTestUtil.h"

@@ -16,7 +16,9 @@ import shutil
 import sys
 import tempfile
 
-import recordRuns
+# The record-run helpers are shared by the rooms of tests/C2D.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import recordRuns  # noqa: E402
 
 # The image maps of sprites.scene need a canvas.
 CANVAS = "\n" + recordRuns.canvas_script("Scene files")

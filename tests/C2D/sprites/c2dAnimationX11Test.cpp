@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "C2D/c2dAnimatedSprite.h"
-#include "C2D/c2dAnimationController.h"
-#include "C2D/c2dAnimationDatablock.h"
-#include "C2D/c2dImageMapDatablock.h"
-#include "C2D/c2dSceneGraph.h"
+#include "C2D/sprites/c2dAnimatedSprite.h"
+#include "C2D/sprites/c2dAnimationController.h"
+#include "C2D/sprites/c2dAnimationDatablock.h"
+#include "C2D/imagemaps/c2dImageMapDatablock.h"
+#include "C2D/scene/c2dSceneGraph.h"
 #include "console/console.h"
 #include "console/consoleTestUtil.h"
 #include "console/simManager.h"
@@ -28,7 +28,7 @@
 #include "platform/platformInput.h"
 #include "platformLinux/linuxInput.h"
 #include "math/mRandom.h"
-#include "pictureWindowFixture.h"
+#include "C2D/pictureWindowFixture.h"
 #include "platform/platformFile.h"
 #include "platform/platformVideo.h"
 #include "platform/platformWindow.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "C2D/c2dScroller.h"
+#include "C2D/sprites/c2dScroller.h"
 #include "console/simTestUtil.h"
 
 namespace c2dScrollerTest {

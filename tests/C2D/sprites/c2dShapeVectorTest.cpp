@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "C2D/c2dShapeVector.h"
+#include "C2D/sprites/c2dShapeVector.h"
 #include "console/console.h"
 #include "console/simTestUtil.h"
 #include "core/memStream.h"

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "C2D/c2dChunkedSprite.h"
-#include "C2D/c2dFrameQuad.h"
-#include "C2D/c2dImageMapDatablock.h"
-#include "C2D/c2dSceneGraph.h"
-#include "C2D/c2dScroller.h"
-#include "C2D/c2dStaticSprite.h"
+#include "C2D/sprites/c2dChunkedSprite.h"
+#include "C2D/imagemaps/c2dFrameQuad.h"
+#include "C2D/imagemaps/c2dImageMapDatablock.h"
+#include "C2D/scene/c2dSceneGraph.h"
+#include "C2D/sprites/c2dScroller.h"
+#include "C2D/sprites/c2dStaticSprite.h"
 #include "console/console.h"
 #include "console/consoleTestUtil.h"
 #include "console/simManager.h"
@@ -32,7 +32,7 @@
 #include "qgl/glBinding.h"
 #include "qgl/glRecorder.h"
 #include "qgl/textureManager.h"
-#include "pictureWindowFixture.h"
+#include "C2D/pictureWindowFixture.h"
 #include "testUtil.h"
 
 namespace c2dSpritesX11Test {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "gui/canvas/skidlarkUnderX.h"
-#include "sceneUnderX.h"
+#include "C2D/sceneUnderX.h"
 
 namespace c2dSpritesXvfbTest {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "C2D/c2dSceneContainer.h"
-#include "C2D/c2dSceneGraph.h"
-#include "C2D/c2dTextObject.h"
+#include "C2D/scene/c2dSceneContainer.h"
+#include "C2D/scene/c2dSceneGraph.h"
+#include "C2D/sprites/c2dTextObject.h"
 #include "console/console.h"
 #include "console/simTestUtil.h"
 #include "core/resManager.h"

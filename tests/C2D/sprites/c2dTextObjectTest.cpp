@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "C2D/c2dSceneContainer.h"
-#include "C2D/c2dTextObject.h"
+#include "C2D/scene/c2dSceneContainer.h"
+#include "C2D/sprites/c2dTextObject.h"
 #include "console/console.h"
 #include "console/simTestUtil.h"
 #include "core/resManager.h"

@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "C2D/c2dActiveTile.h"
-#include "C2D/c2dSceneGraph.h"
-#include "C2D/c2dTileLayer.h"
-#include "C2D/c2dTileMap.h"
+#include "C2D/tiles/c2dActiveTile.h"
+#include "C2D/scene/c2dSceneGraph.h"
+#include "C2D/tiles/c2dTileLayer.h"
+#include "C2D/tiles/c2dTileMap.h"
 #include "console/console.h"
 #include "console/simManager.h"
 #include "console/simTestUtil.h"
 #include "core/iTickable.h"
 #include "core/memStream.h"
 #include "math/mRandom.h"
-#include "sceneSimTest.h"
+#include "C2D/sceneSimTest.h"
 
 namespace c2dTileMapTest {
 
@@ -592,7 +592,7 @@ TEST_F(C2DTileMap, AScriptDeletedTileLeavesTheMapsLists) {
 }
 
 TEST_F(C2DTileMap, TheFirstTestTileDrawsPhaseThenBlueGreenRed) {
-  // Seed and draws as tests/C2D/testTileDraws.py computes them on its own.
+  // Seed and draws as tests/C2D/tiles/testTileDraws.py computes them on its own.
   std::ifstream file(CORVEX_SOURCE_DIR "/tests/fixtures/tiles/testTileFirstDraws.txt");
   S32 seed = 0;
   F32 phase = 0, blue = 0, green = 0, red = 0;

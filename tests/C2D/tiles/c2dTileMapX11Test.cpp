@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "C2D/c2dActiveTile.h"
-#include "C2D/c2dAnimationController.h"
-#include "C2D/c2dAnimationDatablock.h"
-#include "C2D/c2dImageMapDatablock.h"
-#include "C2D/c2dSceneGraph.h"
-#include "C2D/c2dTileLayer.h"
-#include "C2D/c2dTileMap.h"
+#include "C2D/tiles/c2dActiveTile.h"
+#include "C2D/sprites/c2dAnimationController.h"
+#include "C2D/sprites/c2dAnimationDatablock.h"
+#include "C2D/imagemaps/c2dImageMapDatablock.h"
+#include "C2D/scene/c2dSceneGraph.h"
+#include "C2D/tiles/c2dTileLayer.h"
+#include "C2D/tiles/c2dTileMap.h"
 #include "console/console.h"
 #include "console/consoleTestUtil.h"
 #include "console/simManager.h"
@@ -33,7 +33,7 @@
 #include "qgl/gBitmap.h"
 #include "qgl/glBinding.h"
 #include "qgl/textureManager.h"
-#include "pictureWindowFixture.h"
+#include "C2D/pictureWindowFixture.h"
 #include "testUtil.h"
 
 namespace c2dTileMapX11Test {

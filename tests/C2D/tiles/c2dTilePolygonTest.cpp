@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "C2D/c2dPhysics.h"
-#include "C2D/c2dSceneGraph.h"
-#include "C2D/c2dTileLayer.h"
-#include "C2D/c2dTileMap.h"
-#include "C2D/c2dTilePolygon.h"
+#include "C2D/physics/c2dPhysics.h"
+#include "C2D/scene/c2dSceneGraph.h"
+#include "C2D/tiles/c2dTileLayer.h"
+#include "C2D/tiles/c2dTileMap.h"
+#include "C2D/tiles/c2dTilePolygon.h"
 #include "console/console.h"
 #include "console/simManager.h"
 #include "console/simTestUtil.h"
-#include "sceneSimTest.h"
+#include "C2D/sceneSimTest.h"
 
 namespace c2dTilePolygonTest {
 

@@ -8,7 +8,7 @@
 #include "console/console.h"
 #include "console/consoleInternal.h"
 #include "core/stringTable.h"
-#include "scriptMethodRows.h"
+#include "C2D/scriptMethodRows.h"
 
 namespace c2dTileScriptTest {
 

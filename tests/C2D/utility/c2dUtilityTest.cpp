@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "C2D/c2dUtility.h"
+#include "C2D/utility/c2dUtility.h"
 #include "console/console.h"
 #include "console/consoleTestUtil.h"
 
