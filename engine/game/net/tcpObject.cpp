@@ -124,6 +124,12 @@ bool TCPObject::onAdd() {
   return true;
 }
 
+void TCPObject::onRemove() {
+  // An object out of the simulation hears nothing more.
+  disconnect();
+  Parent::onRemove();
+}
+
 //-----------------------------------------------------------------------------
 // Line splitting
 

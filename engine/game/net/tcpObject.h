@@ -27,6 +27,7 @@ class TCPObject : public SimObject {
 
   bool processArguments(S32 argc, const char** argv) override;
   bool onAdd() override;
+  void onRemove() override;
 
   // ---- virtual operations, in slot order
   // Splits one line off bytes[0..length); the count of bytes consumed.
