@@ -86,13 +86,20 @@ bool HTTPObject::start(const char* method, const char* address, const char* path
     Con::errorf("HTTPObject::%s - %s: no address.", who, describe().c_str());
     return false;
   }
-  std::string target = escapePath(path);
-  if (query) target += "?" + escapeQuery(query);
-  std::string request = std::string(method) + " " + target + " HTTP/1.1\r\nHost: " + hostOf(address) +
-                        "\r\nConnection: close\r\n";
+  std::string request = method;
+  request += ' ';
+  request += escapePath(path);
+  if (query) {
+    request += '?';
+    request += escapeQuery(query);
+  }
+  request += " HTTP/1.1\r\nHost: ";
+  request += hostOf(address);
+  request += "\r\nConnection: close\r\n";
   if (postText) {
-    request += "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-               std::to_string(strlen(postText)) + "\r\n";
+    request += "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: ";
+    request += std::to_string(strlen(postText));
+    request += "\r\n";
   }
   request += "\r\n";
   if (request.size() >= MaxRequestHead) {
