@@ -744,11 +744,16 @@ def cursor(skidlark, demo):
         if "x:%d y:%d " % POINTER not in where:
             return fail(game, "the pointer is not where Xvfb starts it: %s" % where)
         # No mouse move yet: the arrow stands at the pointer, not at the
-        # pointer's screen position read as a window position.
-        time.sleep(1)
-        shot = screen_shot()
-        white, black = arrow_pixels(shot, *POINTER)
-        stale = sum(arrow_pixels(shot, POINTER[0] + WINDOW_AT[0], POINTER[1] + WINDOW_AT[1]))
+        # pointer's screen position read as a window position. The first
+        # frames may take a while.
+        end = time.monotonic() + 60
+        while True:
+            shot = screen_shot()
+            white, black = arrow_pixels(shot, *POINTER)
+            stale = sum(arrow_pixels(shot, POINTER[0] + WINDOW_AT[0], POINTER[1] + WINDOW_AT[1]))
+            if (white >= 15 and black >= 10) or time.monotonic() > end or game.proc.poll() is not None:
+                break
+            time.sleep(0.2)
         if white < 15 or black < 10 or stale > 5:
             return fail(game, "no arrow at the pointer on the title screen: %d white and %d black pixels there, "
                         "%d where the window position was left out" % (white, black, stale))
