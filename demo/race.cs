@@ -305,7 +305,7 @@ function buildRaceScreen()
       {
          profile = "RaceHudProfile";
          position = "16 70";
-         extent = "400 30";
+         extent = "600 30";
          text = "";
       };
       new GuiTextCtrl(RaceMessage)
