@@ -66,6 +66,40 @@ new AudioProfile(CountdownHighSound)
    preload = true;
 };
 
+new AudioProfile(PickupSound)
+{
+   filename = "sounds/pickup.wav";
+   description = AudioEffect;
+   preload = true;
+};
+
+new AudioProfile(BoostSound)
+{
+   filename = "sounds/boost.wav";
+   description = AudioEffect;
+   preload = true;
+};
+
+new AudioProfile(BumpSound)
+{
+   filename = "sounds/bump.wav";
+   description = AudioEffect;
+   preload = true;
+};
+
+new AudioProfile(LapSound)
+{
+   filename = "sounds/lap.wav";
+   description = AudioEffect;
+   preload = true;
+};
+
+new AudioProfile(FinishSound)
+{
+   filename = "sounds/finish.wav";
+   description = AudioEffect;
+   preload = true;
+};
 
 $Audio::music = 0;
 $Audio::engine = 0;
@@ -122,6 +156,20 @@ function stopEngineSound()
 
 function playSkidSound()
 {
-   if ($Audio::available)
-      alxPlay(SkidSound);
+   playRaceSound(SkidSound);
 }
+
+// Kart 0's race events. $Audio::trace (tests) prints each one.
+function playRaceSound(%profile)
+{
+   if ($Audio::trace)
+      echo("Sound: " @ %profile.getName());
+   if ($Audio::available)
+      alxPlay(%profile);
+}
+
+function playPickupSound() { playRaceSound(PickupSound); }
+function playBoostSound() { playRaceSound(BoostSound); }
+function playBumpSound() { playRaceSound(BumpSound); }
+function playLapSound() { playRaceSound(LapSound); }
+function playFinishSound() { playRaceSound(FinishSound); }

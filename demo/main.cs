@@ -162,7 +162,7 @@ new GuiControl(MainScreen)
          horizSizing = "width";
          position = "10 40";
          extent = "340 30";
-         text = "Karts, ducks and hedgehogs";
+         text = "Karts, ducks and boosts";
       };
       new GuiTextCtrl()
       {
@@ -193,8 +193,18 @@ new GuiControl(MainScreen)
    };
 };
 
+// The menus' mouse arrow, drawn by the canvas (in place of its bare default
+// mark); the race hides it.
+new GuiCursor(SkidlarkArrowCursor)
+{
+   hotSpot = "1 1";
+   renderOffset = "0 0";
+   bitmapName = "pictures/arrow";
+};
+
 if ($haveCanvas)
 {
+   Canvas.setCursor(SkidlarkArrowCursor);
    Canvas.setProfile(SkidlarkBackgroundProfile);
    Canvas.setContent(MainScreen);
    MainScreenView.setSceneGraph(MainScreenScene);

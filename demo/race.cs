@@ -7,7 +7,10 @@
 //
 // Switches a root script may set before it execs main.cs (the tests do):
 //   $Race::trace          print kart 0's position, rotation and the
-//                         simulation time every fourth tick, and each lap
+//                         simulation time every fourth tick, each lap,
+//                         every kart's place as it finishes and the
+//                         results, when kart 0 drifts, and every kart's
+//                         position ("Waiting:" before "Go!", "Karts:" after)
 //   $Race::startAtOnce    start the race at once, without the title screen
 //                         or the count-down
 //   $Race::kart0Computer  kart 0 on a computer driver instead of the keys
@@ -15,16 +18,26 @@
 //   $Race::traceEffects   print a line when a kart's dust starts and stops
 //                         and when a splash is made and removed
 //   $Race::kart0AtPond    kart 0 starts at the pond's edge, heading in
+//   $Race::kart0Wait      with $Race::kart0Computer: kart 0's driver waits
+//                         this many milliseconds after "Go!"
 exec("track.cs");
 
 $Race::kartCount = 4;
+// The karts' names in the results, in the colours of their pictures.
+$Race::kartName[0] = "You";
+$Race::kartName[1] = "Blue";
+$Race::kartName[2] = "Yellow";
+$Race::kartName[3] = "Green";
 $Race::topSpeed = 9;
 $Race::steerInput = 0.14;
 // Above this speed (track units a second) a kart kicks up dust.
 $Race::dustSpeed = 2;
-// Ground sizes in view units per track unit: the Mode7 ground repeats the
-// track this many times across.
-$Race::groundRepeats = 7;
+// The Mode7 ground is grass, $Race::groundRepeats grass pictures across,
+// each $Race::groundPeriod track units wide; the track's picture lies flat on
+// it. The ground's placement of the view's images repeats with that period,
+// so it is kept wider than the fenced world is far from the origin.
+$Race::groundRepeats = 3.5;
+$Race::groundPeriod = 2 * $Track::span;
 
 // ---------------------------------------------------------------------------
 // Pictures (tools/make-demo-track). Objects on the track carry the image
@@ -32,6 +45,11 @@ $Race::groundRepeats = 7;
 datablock c2dImageMapDatablock(GroundImageMap)
 {
    imageName = "data/images/track1/ground";
+   imageMode = FULL;
+};
+datablock c2dImageMapDatablock(GrassImageMap)
+{
+   imageName = "data/images/track1/grass";
    imageMode = FULL;
 };
 datablock c2dImageMapDatablock(Horizon0ImageMap)
@@ -159,8 +177,8 @@ function startRace()
       endRaceScene();
    if ($Race::laps $= "" || $Race::laps < 1 || $Race::laps > 5)
       $Race::laps = 3;
-   if (isFunction(stopMusic))
-      stopMusic();
+   if (isFunction(startMusic))
+      startMusic();
    buildRaceScreen();
    buildTrack();
    buildView();
@@ -213,10 +231,14 @@ function goRace()
    gameTimerReset(0);
    gameTimerStart();
    $Race::startSimTime = getSimTime();
-   for (%i = 0; %i < $Race::kartCount; %i++)
+   for (%i = 1; %i < $Race::kartCount; %i++)
+      setKartAI(%i, 1, 0.4 * %i, 100);
+   if ($Race::kart0Computer)
    {
-      if (%i > 0 || $Race::kart0Computer)
-         setKartAI(%i, 1, %i == 0 ? 0 : 0.4 * %i, 100);
+      if ($Race::kart0Wait > 0)
+         $Race::kart0WaitEvent = schedule($Race::kart0Wait, 0, setKartAI, 0, 1, 0, 100);
+      else
+         setKartAI(0, 1, 0, 100);
    }
    for (%d = 0; %d < $Race::duckCount; %d++)
       setDuckAI(%d, 1);
@@ -283,7 +305,7 @@ function buildRaceScreen()
       {
          profile = "RaceHudProfile";
          position = "16 70";
-         extent = "400 30";
+         extent = "600 30";
          text = "";
       };
       new GuiTextCtrl(RaceMessage)
@@ -306,12 +328,52 @@ function buildRaceScreen()
          text = "";
          visible = false;
       };
-      new GuiTextCtrl(RaceResultsHint)
+      new GuiTextCtrl(RaceResultLine0)
       {
          profile = "RaceResultsProfile";
          horizSizing = "width";
          vertSizing = "center";
          position = "0 320";
+         extent = "800 28";
+         text = "";
+         visible = false;
+      };
+      new GuiTextCtrl(RaceResultLine1)
+      {
+         profile = "RaceResultsProfile";
+         horizSizing = "width";
+         vertSizing = "center";
+         position = "0 348";
+         extent = "800 28";
+         text = "";
+         visible = false;
+      };
+      new GuiTextCtrl(RaceResultLine2)
+      {
+         profile = "RaceResultsProfile";
+         horizSizing = "width";
+         vertSizing = "center";
+         position = "0 376";
+         extent = "800 28";
+         text = "";
+         visible = false;
+      };
+      new GuiTextCtrl(RaceResultLine3)
+      {
+         profile = "RaceResultsProfile";
+         horizSizing = "width";
+         vertSizing = "center";
+         position = "0 404";
+         extent = "800 28";
+         text = "";
+         visible = false;
+      };
+      new GuiTextCtrl(RaceResultsHint)
+      {
+         profile = "RaceResultsProfile";
+         horizSizing = "width";
+         vertSizing = "center";
+         position = "0 448";
          extent = "800 30";
          text = "";
          visible = false;
@@ -321,6 +383,8 @@ function buildRaceScreen()
    {
       Canvas.setProfile(RaceSkyProfile);
       Canvas.setContent(RaceScreen);
+      // No mouse in the race; the results show the arrow again.
+      Canvas.hideCursor();
    }
 }
 
@@ -371,42 +435,70 @@ function buildTrack()
          GraphGroup = 1;
       };
       %kart.kartIndex = %i;
-      // Karts bump into each other and into trees: the script answers.
+      // Karts and trees are solid: the scene stops a kart at a trunk and
+      // keeps karts apart, sliding them along what they meet; the script's
+      // callback adds a push and a sound.
       %kart.setCollisionActive(true, true);
-      %kart.setCollisionPhysics(false, false);
+      %kart.setCollisionPhysics(true, true);
+      %kart.setCollisionResponse(CLAMP);
       %kart.setCollisionGroups("1 3");
       %kart.setCollisionLayers("1 3");
       %kart.setCollisionCallback(true);
       %kart.setCollisionCircleScale(0.5);
       %kart.setCollisionDetection(CIRCLE);
+      // Beyond the map is grass, and a little further a fence.
+      %kart.setWorldLimit(CLAMP, $Race::worldLimit);
       $Race::kartSprite[%i] = %kart;
-      $Race::lap[%i] = 0;
-      $Race::quarter[%i] = 0;
-      $Race::waypoint[%i] = 2;
-      $Race::boostUntil[%i] = 0;
-      $Race::speedNow[%i] = $Race::topSpeed;
-      $Race::dusting[%i] = false;
-      $Race::inWater[%i] = false;
+      resetKartRecord(%i);
    }
    setKarts(Kart0, Kart1, Kart2, Kart3, "", "", "", "");
+   // Every record starts clean: the last race may have left a driver's
+   // controls, a push or a pick-up in it.
    for (%i = 0; %i < $Race::kartCount; %i++)
    {
       setKartAI(%i, 0, 0, 100);
       defineKart(%i, $Race::topSpeed);
       kartInitParams(%i);
+      kartResetCount(%i);
+      setKartPhysics(%i, 0, 0, 0, 0, 0);
+      kartSetBounce(%i, 0, 0);
       setKartSensitivity(%i, 5, 1);
       giveKartPowerup(%i, 0);
       setKartHedgehog(%i, 0);
       setKartWaypoint(%i, "Waypoint2", 0);
    }
+   $Race::finishedCount = 0;
+   $Race::lastSkid = 0;
    setKartCamera(0, Kart0);
 }
 
+// The script's own record of kart %i, as at the start line.
+function resetKartRecord(%i)
+{
+   $Race::lap[%i] = 0;
+   // The next checkpoint (waypoint) to pass: the line is waypoint 0.
+   $Race::check[%i] = 1;
+   $Race::finishTime[%i] = "";
+   $Race::finishOrder[%i] = 0;
+   $Race::waypoint[%i] = 2;
+   $Race::boostUntil[%i] = 0;
+   $Race::kartHeld[%i] = 0;
+   $Race::speedNow[%i] = $Race::topSpeed;
+   $Race::dusting[%i] = false;
+   $Race::inWater[%i] = false;
+   $Race::lastBump[%i] = 0;
+}
+
 // Parameters: param1, top speed, slide limit, slide gain, slide damping,
-// starting slide, acceleration.
+// starting slide, acceleration. The slide builds at full throttle and full
+// lock; with these numbers it passes half the top speed there, and the kart
+// drifts (kartGetDrifting) and skids.
+$Race::slideLimit = 4;
+$Race::slideGain = 0.0012;
+$Race::slideDamping = 0.1;
 function defineKart(%i, %topSpeed)
 {
-   kartDefineParams(%i, 0, %topSpeed, 3, 0.0004, 0.3, 0, 0.02);
+   kartDefineParams(%i, 0, %topSpeed, $Race::slideLimit, $Race::slideGain, $Race::slideDamping, 0, 0.02);
 }
 
 // ---------------------------------------------------------------------------
@@ -417,17 +509,17 @@ function defineKart(%i, %topSpeed)
 function buildView()
 {
    new c2dSceneGraph(ViewGraph);
-   %g = $Track::span;
+   %g = $Race::groundPeriod;
    %n = $Race::groundRepeats;
    new c2dScroller(RaceGround)
    {
       scenegraph = ViewGraph;
-      imageMap = GroundImageMap;
+      imageMap = GrassImageMap;
       Position = "0 0";
       Size = %g * %n SPC %g * %n;
       repeatX = %n;
       repeatY = %n;
-      Layer = 30;
+      Layer = 31;
    };
    // The horizon: three layers in a plain window behind the view (the view
    // draws only what lies within its camera area, and the horizon is far
@@ -479,6 +571,25 @@ function buildView()
    mode7AddWeatherBackground(0, RaceWeather);
    setRace(0, RaceHud);
 
+   // The track's picture, flat on the grass over the mapped area.
+   new c2dStaticSprite(TrackPictureAnchor)
+   {
+      scenegraph = TrackGraph;
+      Position = -27 + $Track::span / 2 SPC 4.5 + $Track::span / 2;
+      Size = "1 1";
+      Visible = false;
+   };
+   %t = new c2dStaticSprite(RaceTrackPicture)
+   {
+      scenegraph = ViewGraph;
+      Size = $Track::span SPC $Track::span;
+      Layer = 30;
+   };
+   %t.setImageMap(GroundImageMap, 0);
+   %t.setMode7GroundSize($Race::groundPeriod, $Race::groundPeriod);
+   if (!%t.mode7AddObject(0, TrackPictureAnchor))
+      echo("The view refused the track's picture");
+
    for (%i = 0; %i < $Race::kartCount; %i++)
    {
       %v = addViewSprite("Kart" @ %i, KartsImageMap, "4.5 3", "0 -1.4");
@@ -509,7 +620,7 @@ function addViewSprite(%parent, %imageMap, %size, %offset)
    %v.setImageMap(%imageMap, 0);
    %v.setMode7();
    %v.setMode7Offset(getWord(%offset, 0), getWord(%offset, 1));
-   %v.setMode7GroundSize($Track::span, $Track::span);
+   %v.setMode7GroundSize($Race::groundPeriod, $Race::groundPeriod);
    if (!%v.mode7AddObject(0, %parent))
       echo("The view refused an image of " @ %parent);
    %parent.viewImage = %v;
@@ -630,7 +741,7 @@ function placeTrackObject(%what, %x, %y)
       %v.playAnimation(%map, false);
       %v.setMode7();
       %v.setMode7Offset(0, -0.4);
-      %v.setMode7GroundSize($Track::span, $Track::span);
+      %v.setMode7GroundSize($Race::groundPeriod, $Race::groundPeriod);
       %v.mode7AddObject(0, %o);
       %o.viewImage = %v;
       return;
@@ -695,7 +806,7 @@ function addDuck(%x, %y)
       Size = "8 8";
       Layer = 2;
    };
-   %m.setImageMap(MarkersImageMap, 2);
+   %m.setImageMap(MarkersImageMap, 4);
    kartSetMinimap(%d, 1, MiniMapAnchor, "", "", "", 1, %m, "", "", "");
    $Race::duckCount++;
 }
@@ -751,7 +862,11 @@ function RaceHud::onTick(%this)
    if ($Race::goPending)
       goRace();
    if (!$Race::started)
+   {
+      if ($Race::trace)
+         traceKarts("Waiting: ", getSimTime());
       return;
+   }
    %now = getSimTime();
    for (%i = 0; %i < $Race::kartCount; %i++)
       updateKart(%i, %now);
@@ -760,14 +875,28 @@ function RaceHud::onTick(%this)
    for (%b = 0; %b < $Race::boostCount; %b++)
       updateBoost(%b, %now);
    if ($Race::trace && !$Race::over)
+   {
       echo("Trace: " @ %now SPC Kart0.getPositionX() SPC Kart0.getPositionY() SPC Kart0.getRotation());
+      traceKarts("Karts: ", %now);
+   }
    if (isFunction(setEngineSpeed))
       setEngineSpeed(VectorLen(Kart0.getLinearVelocity()));
+   if ($Race::trace && !$Race::over && kartGetDrifting(0))
+      echo("Drifting at " @ %now);
    if (isFunction(playSkidSound) && kartGetDrifting(0) && %now - $Race::lastSkid > 600)
    {
       $Race::lastSkid = %now;
       playSkidSound();
    }
+}
+
+// Every kart's position on one line.
+function traceKarts(%label, %now)
+{
+   %line = %label @ %now;
+   for (%i = 0; %i < $Race::kartCount; %i++)
+      %line = %line SPC $Race::kartSprite[%i].getPositionX() SPC $Race::kartSprite[%i].getPositionY();
+   echo(%line);
 }
 
 function VectorLen(%v)
@@ -805,13 +934,11 @@ function updateKart(%i, %now)
       }
    }
 
-   // Grass slows kart 0; a boost makes any kart faster for a moment.
+   // Grass, water and the ground beyond the map slow every kart; a boost
+   // makes a kart faster for a moment.
    %speed = $Race::topSpeed;
-   if (%i == 0)
-      %grass = Kart0.getGroundType($Track::number, false, false) $= "grass";
-   else
-      %grass = false;
-   if (%grass)
+   %ground = %kart.getGroundType($Track::number, false, false);
+   if (%ground $= "grass" || %ground $= "water" || %ground $= "")
       %speed = %speed * 0.5;
    if (%now < $Race::boostUntil[%i])
       %speed = %speed * 1.6;
@@ -822,22 +949,45 @@ function updateKart(%i, %now)
       defineKart(%i, %speed);
    }
 
-   // Laps by ordered quarters of the loop.
-   if ($Race::lap[%i] >= $Race::laps)
+   if ($Race::finishTime[%i] !$= "")
       return;
-   %q = trackQuarter(%x, %y);
-   if (%q == ($Race::quarter[%i] + 1) % 4)
+   passCheckpoints(%i, %kart, %now);
+}
+
+// Laps are counted on the road: a kart passes the waypoints in order, each
+// within $Race::checkRadius of it (a wide kart may miss two in a row), and a
+// lap ends when, with all of them passed, it crosses the start line.
+function passCheckpoints(%i, %kart, %now)
+{
+   %count = $Race::waypointCount;
+   %c = $Race::check[%i];
+   for (%k = 0; %k < 3; %k++)
    {
-      $Race::quarter[%i] = %q;
-      if (%q == 0)
-         kartFinishedLap(%i, %now);
+      %w = (%c + %k) % %count;
+      if (getDistanceBetween(%kart, "Waypoint" @ %w) < $Race::checkRadius)
+      {
+         if (%w != 0)
+            $Race::check[%i] = (%w + 1) % %count;
+         else if (%kart.getPositionX() >= $Track::centreX)
+         {
+            $Race::check[%i] = 1;
+            kartFinishedLap(%i, %now);
+         }
+         return;
+      }
+      // The line is never skipped.
+      if (%w == 0)
+         return;
    }
 }
 
 function kartFinishedLap(%i, %now)
 {
    $Race::lap[%i]++;
-   $Race::finishTime[%i] = %now;
+   if (isFunction(playLapSound) && %i == 0 && $Race::lap[0] < $Race::laps)
+      playLapSound();
+   if ($Race::lap[%i] >= $Race::laps)
+      kartFinished(%i, %now);
    if (%i != 0)
       return;
    %lap = $Race::lap[0];
@@ -845,29 +995,73 @@ function kartFinishedLap(%i, %now)
    setLapTix(%lap);
    %text = "";
    for (%l = 1; %l <= %lap; %l++)
-      %text = %text @ (%l > 1 ? "  " : "") @ getLapTime(%l);
+      %text = %text @ (%l > 1 ? "  " : "") @ convertTime(getLapTix(%l));
    RaceLapTimesText.setText("Laps: " @ %text);
    if ($Race::trace)
-      echo("Lap " @ %lap @ ": " @ getLapTix(%lap) @ " ms, " @ getLapTime(%lap) @ ", at " @ %now);
+      echo("Lap " @ %lap @ ": " @ getLapTix(%lap) @ " ms, " @ convertTime(getLapTix(%lap)) @ ", at " @ %now);
    if (%lap >= $Race::laps)
       finishRace();
 }
 
-// Place of kart %i: ahead are karts with more quarters passed, or as many
-// and nearer the next quarter's start.
+// Karts finish in the order they cross the line; two crossing within one
+// race tick are told apart by how far past it they are.
+function kartFinished(%i, %now)
+{
+   $Race::finishTime[%i] = %now;
+   $Race::finishOrder[%i] = 1;
+   %past = $Race::kartSprite[%i].getPositionX() - $Track::centreX;
+   for (%k = 0; %k < $Race::kartCount; %k++)
+   {
+      if (%k == %i || $Race::finishTime[%k] $= "")
+         continue;
+      %theirs = $Race::kartSprite[%k].getPositionX() - $Track::centreX;
+      if ($Race::finishTime[%k] < %now || %theirs > %past)
+         $Race::finishOrder[%i]++;
+      else
+         $Race::finishOrder[%k]++;
+   }
+   $Race::finishedCount++;
+   if ($Race::trace)
+      echo("Finished: kart " @ %i @ " at " @ %now @ ", place " @ $Race::finishOrder[%i]);
+   if ($Race::over)
+      showResults();
+}
+
+// How far kart %i has come: laps, then checkpoints passed.
+function raceProgress(%i)
+{
+   %count = $Race::waypointCount;
+   return $Race::lap[%i] * %count + ($Race::check[%i] + %count - 1) % %count;
+}
+
+// Place of kart %i: finished karts in finishing order, then the others by
+// progress along the track, the nearer to its next checkpoint the further
+// ahead.
 function racePlace(%i)
 {
-   %mine = $Race::lap[%i] * 4 + $Race::quarter[%i];
+   if ($Race::finishTime[%i] !$= "")
+      return $Race::finishOrder[%i];
+   %mine = raceProgress(%i);
+   %near = getDistanceBetween($Race::kartSprite[%i], "Waypoint" @ $Race::check[%i]);
    %place = 1;
    for (%k = 0; %k < $Race::kartCount; %k++)
    {
       if (%k == %i)
          continue;
-      %theirs = $Race::lap[%k] * 4 + $Race::quarter[%k];
+      if ($Race::finishTime[%k] !$= "")
+      {
+         %place++;
+         continue;
+      }
+      %theirs = raceProgress(%k);
       if (%theirs > %mine)
          %place++;
-      else if (%theirs == %mine && %k < %i && $Race::finishTime[%k] !$= "" && %theirs >= $Race::laps * 4)
-         %place++;
+      else if (%theirs == %mine)
+      {
+         %d = getDistanceBetween($Race::kartSprite[%k], "Waypoint" @ $Race::check[%k]);
+         if (%d < %near || (%d == %near && %k < %i))
+            %place++;
+      }
    }
    return %place;
 }
@@ -894,17 +1088,19 @@ function updateBoost(%b, %now)
          %o.viewImage.setVisible(false);
          %o.respawnAt = %now + 5000;
          giveKartPowerup(%i, 1);
+         if (%i == 0 && isFunction(playPickupSound))
+            playPickupSound();
          return;
       }
    }
 }
 
 // Raised by the computer drivers when they decide to use a pick-up, and by
-// Space for kart 0.
+// Space for kart 0 (which may pass a name or an id: ids are compared).
 function RaceKart::powerup(%this)
 {
    %i = %this.kartIndex;
-   if (%this == Kart0.getId() && !$Race::kart0Computer)
+   if (%this.getId() == Kart0.getId() && !$Race::kart0Computer)
    {
       if (getKartPowerupHeld(0) == 0)
          return;
@@ -912,6 +1108,8 @@ function RaceKart::powerup(%this)
    }
    $Race::kartHeld[%i] = 0;
    $Race::boostUntil[%i] = getSimTime() + 1500;
+   if (%i == 0 && isFunction(playBoostSound))
+      playBoostSound();
 }
 
 // The pick-up kart %i holds, as the script knows it (the table has no
@@ -1002,10 +1200,13 @@ function RaceSplash::onStopEffect(%this)
       echo("Splash removed for kart " @ %this.kartIndex @ " at " @ getSimTime());
 }
 
-// Bumps: karts push each other apart, and bounce off trees.
+// Bumps: the scene keeps karts and trees apart; on top of that karts push
+// each other apart and bounce off trees, and kart 0's bumps are heard.
 function RaceKart::onCollision(%this, %dst, %srcRef, %dstRef, %time, %normal, %count, %contacts)
 {
    %i = %this.kartIndex;
+   if (!isObject(%dst))
+      return;
    %dx = %dst.getPositionX() - %this.getPositionX();
    %dy = %dst.getPositionY() - %this.getPositionY();
    %len = mSqrt(%dx * %dx + %dy * %dy);
@@ -1013,6 +1214,13 @@ function RaceKart::onCollision(%this, %dst, %srcRef, %dstRef, %time, %normal, %c
       return;
    // kartSetBounce stores the negated values: this pushes away from %dst.
    kartSetBounce(%i, %dx / %len * 3, %dy / %len * 3);
+   %now = getSimTime();
+   if ((%i == 0 || %dst.kartIndex $= "0") && %now - $Race::lastBump[0] > 400)
+   {
+      $Race::lastBump[0] = %now;
+      if (isFunction(playBumpSound))
+         playBumpSound();
+   }
 }
 
 // Ducks waddle round their loops until a kart runs them over.
@@ -1046,7 +1254,7 @@ function updateDuck(%d)
 function finishRace()
 {
    $Race::over = true;
-   %total = gameTimerTix();
+   %total = $Race::finishTime[0] - $Race::startSimTime;
    // The computer drives kart 0 on from the waypoint ahead of it.
    $Race::waypoint[0] = (nearestWaypoint(Kart0) + 1) % $Race::waypointCount;
    setKartWaypoint(0, "Waypoint" @ $Race::waypoint[0], 0);
@@ -1054,6 +1262,8 @@ function finishRace()
    if (isFunction(stopEngineSound))
       stopEngineSound();
    %place = racePlace(0);
+   if (isFunction(playFinishSound))
+      playFinishSound();
    RaceMessage.setText(%place == 1 ? "You win!" : "Finished " @ placeText(%place));
    RaceMessage.setVisible(true);
    RaceTimeText.setText("Time " @ convertTime(%total));
@@ -1061,7 +1271,43 @@ function finishRace()
    RaceResults.setVisible(true);
    RaceResultsHint.setText("Press Enter to race again, Escape to quit");
    RaceResultsHint.setVisible(true);
+   if ($haveCanvas)
+      showArrowCursor();
+   showResults();
    echo("Race over: place " @ %place @ ", total " @ convertTime(%total) @ ".");
+}
+
+// Shows the canvas's arrow alone: showing the cursor also shows the
+// system's, which setting the canvas's cursor hides again.
+function showArrowCursor()
+{
+   Canvas.showCursor();
+   Canvas.setCursor(SkidlarkArrowCursor);
+}
+
+// The results: every kart in finishing order with its total time; karts
+// still racing follow, in their places on the track, until they finish.
+function showResults()
+{
+   for (%p = 1; %p <= $Race::kartCount; %p++)
+      %atPlace[%p] = -1;
+   for (%i = 0; %i < $Race::kartCount; %i++)
+      %atPlace[racePlace(%i)] = %i;
+   for (%p = 1; %p <= $Race::kartCount; %p++)
+   {
+      %i = %atPlace[%p];
+      %line = "RaceResultLine" @ (%p - 1);
+      if (!isObject(%line) || %i < 0)
+         continue;
+      if ($Race::finishTime[%i] !$= "")
+         %time = convertTime($Race::finishTime[%i] - $Race::startSimTime);
+      else
+         %time = "racing";
+      %line.setText(placeText(%p) @ "   " @ $Race::kartName[%i] @ "   " @ %time);
+      %line.setVisible(true);
+      if ($Race::trace)
+         echo("Result: " @ %p SPC %i SPC %time);
+   }
 }
 
 function nearestWaypoint(%sprite)
@@ -1094,7 +1340,7 @@ function bestLapText()
    for (%l = 2; %l <= $Race::laps; %l++)
       if (getLapTix(%l) < getLapTix(%best + 1))
          %best = %l - 1;
-   return getLapTime(%best + 1);
+   return convertTime(getLapTix(%best + 1));
 }
 
 // Takes the race's objects down (for another race).
@@ -1103,6 +1349,7 @@ function endRaceScene()
    $Race::running = false;
    $Race::started = false;
    cancel($Race::countDownEvent);
+   cancel($Race::kart0WaitEvent);
    if (isObject(RaceKeys))
       RaceKeys.pop();
    setTotalKarts(0);

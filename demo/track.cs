@@ -8,10 +8,18 @@ $Track::centreY = 31.5;
 $Track::half = 18;
 $Track::corner = 8;
 $Track::roadHalf = 2.5;
-// The colour maps' span: the Mode7 ground repeats the track at this period.
+// The colour maps' span in track units.
 $Track::span = 193 / 3.56555555555556;
 // Pixel (px, py) of the objects map stands at ((px + 0.5) / K - 27, (py + 0.5) / K + 4.5).
 $Track::mapScale = 3.56555555555556;
+// The map covers x -27 .. -27 + span and y 4.5 .. 4.5 + span; beyond it is
+// grass, fenced this far out.
+$Track::fence = 12;
+$Race::worldLimit = -27 - $Track::fence SPC 4.5 - $Track::fence SPC
+                    -27 + $Track::span + $Track::fence SPC 4.5 + $Track::span + $Track::fence;
+// A kart passes a waypoint (a checkpoint) within this distance of it: the
+// road's half width and its verge, and a little more.
+$Race::checkRadius = 4.5;
 
 // The centre line's length: four straights and four quarter circles.
 $Track::length = 4 * (2 * ($Track::half - $Track::corner) + 3.14159265 / 2 * $Track::corner);
@@ -62,16 +70,4 @@ function trackPoint(%s)
       %s -= %l;
    }
    return %cx SPC %cy - $Track::half SPC 90;
-}
-
-// Which quarter of the loop a point is in, clockwise from the start line:
-// 0 top right, 1 bottom right, 2 bottom left, 3 top left. The race counts a
-// lap when a kart has passed through 1, 2 and 3 and comes back into 0.
-function trackQuarter(%x, %y)
-{
-   %dx = %x - $Track::centreX;
-   %dy = %y - $Track::centreY;
-   if (%dy < 0)
-      return %dx >= 0 ? 0 : 3;
-   return %dx >= 0 ? 1 : 2;
 }

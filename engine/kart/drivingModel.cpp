@@ -19,87 +19,89 @@ F32 truncAbs(F32 v) {
   return F32(std::abs(S32(v)));
 }
 
+// Locals named for what they hold; the model's letters, for checking it:
+// A acceleration, T throttle, S steer, R steerReturn, L steerLimit x T, U steerInput.
 void controlStep(KartState& k, F32 f) {
-  const F32 A = k.acceleration;
-  F32 T = k.throttle;
-  F32 S = k.steer;
-  if (k.accelerate && !k.brake && T >= 0.0f) {
-    T = T + A * f;
-    if (T > 1.0f) T = 1.0f;
-  } else if (k.brake && !k.accelerate && T <= 0.0f) {
-    T = T - A * f;
-    if (T < -0.5f) T = -0.5f;
-  } else if (T < -0.01f) {
-    T = T + 0.01f * f;
-  } else if (T > 0.01f) {
-    T = T - 0.01f * f;
+  const F32 acceleration = k.acceleration;
+  F32 throttle = k.throttle;
+  F32 steer = k.steer;
+  if (k.accelerate && !k.brake && throttle >= 0.0f) {
+    throttle = throttle + acceleration * f;
+    if (throttle > 1.0f) throttle = 1.0f;
+  } else if (k.brake && !k.accelerate && throttle <= 0.0f) {
+    throttle = throttle - acceleration * f;
+    if (throttle < -0.5f) throttle = -0.5f;
+  } else if (throttle < -0.01f) {
+    throttle = throttle + 0.01f * f;
+  } else if (throttle > 0.01f) {
+    throttle = throttle - 0.01f * f;
   } else {
-    T = 0.0f;
+    throttle = 0.0f;
   }
 
   if (!k.turnA && !k.turnB) {
-    const F32 R = k.steerReturn;
-    if (S < -R)
-      S = S + R * f;
-    else if (S > R)
-      S = S - R * f;
+    const F32 steerReturn = k.steerReturn;
+    if (steer < -steerReturn)
+      steer = steer + steerReturn * f;
+    else if (steer > steerReturn)
+      steer = steer - steerReturn * f;
     else
-      S = 0.0f;
+      steer = 0.0f;
   } else {
-    S = k.touchSteer ? S + k.steerInput : k.steerInput;
-    const F32 L = k.steerLimit * T;
-    if (S < -L) S = -L;
-    if (S > L) S = L;
+    steer = k.touchSteer ? steer + k.steerInput : k.steerInput;
+    const F32 limit = k.steerLimit * throttle;
+    if (steer < -limit) steer = -limit;
+    if (steer > limit) steer = limit;
   }
-  k.throttle = T;
-  k.steer = S;
+  k.throttle = throttle;
+  k.steer = steer;
 }
 
 DriveOutput driveNumbers(KartState& k, F32 rotation, F32 speedScale) {
-  const F32 A = k.acceleration;
-  F32 T = k.throttle;
-  F32 S = k.steer;
+  const F32 acceleration = k.acceleration;
+  F32 throttle = k.throttle;
+  F32 steer = k.steer;
 
   // 1. Throttle.
-  if (k.accelerate && !k.brake && T >= 0.0f) {
-    T = T + A * 0.5f;
-    if (T > 1.0f) T = 1.0f;
-  } else if (k.brake && !k.accelerate && T < 0.0f) {
-    T = T - A * 4.0f;
-    if (T < -0.5f) T = -0.5f;
-  } else if (T < -A) {
-    T = T + A * 0.5f;
-  } else if (T > A) {
-    T = T - A * 0.5f;
+  if (k.accelerate && !k.brake && throttle >= 0.0f) {
+    throttle = throttle + acceleration * 0.5f;
+    if (throttle > 1.0f) throttle = 1.0f;
+  } else if (k.brake && !k.accelerate && throttle < 0.0f) {
+    throttle = throttle - acceleration * 4.0f;
+    if (throttle < -0.5f) throttle = -0.5f;
+  } else if (throttle < -acceleration) {
+    throttle = throttle + acceleration * 0.5f;
+  } else if (throttle > acceleration) {
+    throttle = throttle - acceleration * 0.5f;
   } else {
-    T = 0.0f;
+    throttle = 0.0f;
   }
 
   // 2. Steering.
   if (k.turnA || k.turnB) {
-    const F32 U = k.steerInput;
-    const F32 gain = U * (T > 0.0f ? 5000.0f : 500.0f) * U;
-    const F64 denominator = F64(T) + 0.25;
+    const F32 steerInput = k.steerInput;
+    const F32 gain = steerInput * (throttle > 0.0f ? 5000.0f : 500.0f) * steerInput;
+    const F64 denominator = F64(throttle) + 0.25;
     if (denominator != 0.0) {
       const F64 g = F64(gain) / denominator;
-      if (T > 0.0f)
-        S = F32(k.turnB ? F64(S) + g : F64(S) - g);
+      if (throttle > 0.0f)
+        steer = F32(k.turnB ? F64(steer) + g : F64(steer) - g);
       else
-        S = F32(k.turnB ? F64(S) - g : F64(S) + g);
+        steer = F32(k.turnB ? F64(steer) - g : F64(steer) + g);
     } else if (gain != 0.0f) {
-      // The quotient is infinite: the limit in the turn's direction (T < 0 here).
-      S = k.turnB ? -500.0f : 500.0f;
+      // The quotient is infinite: the limit in the turn's direction (throttle < 0 here).
+      steer = k.turnB ? -500.0f : 500.0f;
     }
-    if (S < -500.0f) S = -500.0f;
-    if (S > 500.0f) S = 500.0f;
+    if (steer < -500.0f) steer = -500.0f;
+    if (steer > 500.0f) steer = 500.0f;
   } else {
-    const F32 R = k.steerReturn;
-    if (S < -R)
-      S = S + R;
-    else if (S > R)
-      S = S - R;
+    const F32 steerReturn = k.steerReturn;
+    if (steer < -steerReturn)
+      steer = steer + steerReturn;
+    else if (steer > steerReturn)
+      steer = steer - steerReturn;
     else
-      S = 0.0f;
+      steer = 0.0f;
     const F64 d = k.drift;
     if (d < -0.1)
       k.drift = F32(d + 0.1);
@@ -113,9 +115,9 @@ DriveOutput driveNumbers(KartState& k, F32 rotation, F32 speedScale) {
   const F32 a = F32(F64(rotation) * Pi / 180.0);
   const F32 sinA = F32(std::sin(F64(a)));
   const F32 cosA = F32(std::cos(F64(a)));
-  const F32 V = k.topSpeed * T;
-  const F32 forwardX = sinA * V;
-  const F32 forwardY = -(cosA * V);
+  const F32 speed = k.topSpeed * throttle;
+  const F32 forwardX = sinA * speed;
+  const F32 forwardY = -(cosA * speed);
 
   // 4. Bounce decay.
   k.bounceX = k.bounceX - k.bounceX / 10.0f;
@@ -125,12 +127,12 @@ DriveOutput driveNumbers(KartState& k, F32 rotation, F32 speedScale) {
 
   // 5-7. Speed, yaw rate, full-throttle factor.
   const F32 f = std::sqrt(forwardX * forwardX + forwardY * forwardY);
-  const F32 yaw = (T < 0.0f && k.turnA) ? -S : S;
-  F32 t = truncAbs(T) * T - 0.25f;
+  const F32 yaw = (throttle < 0.0f && k.turnA) ? -steer : steer;
+  F32 t = truncAbs(throttle) * throttle - 0.25f;
   if (t < 0.0f) t = 0.0f;
 
   // 8. Slide.
-  k.slide = truncAbs(S) * (k.slideGain * f) * t + k.slide;
+  k.slide = truncAbs(steer) * (k.slideGain * f) * t + k.slide;
   if (k.slide > 2.0f * k.slideLimit) k.slide = 2.0f * k.slideLimit;
   if (k.slide > 0.25f)
     k.slide = k.slide - k.slideDamping * k.slide;
@@ -138,7 +140,7 @@ DriveOutput driveNumbers(KartState& k, F32 rotation, F32 speedScale) {
     k.slide = 0.0f;
 
   // 9. Drift across the heading.
-  k.drift = k.drift + (S > 0.0f ? -k.slide / 10.0f : k.slide / 10.0f);
+  k.drift = k.drift + (steer > 0.0f ? -k.slide / 10.0f : k.slide / 10.0f);
   if (k.drift > k.slide)
     k.drift = k.slide;
   else if (k.drift < -k.slide)
@@ -150,8 +152,8 @@ DriveOutput driveNumbers(KartState& k, F32 rotation, F32 speedScale) {
   out.linearVelocity.y = (sinA * k.drift + forwardY + k.bounceY) * speedScale;
   out.angularVelocity = yaw;
   k.slideShown = k.slide;
-  k.throttle = T;
-  k.steer = S;
+  k.throttle = throttle;
+  k.steer = steer;
   return out;
 }
 
@@ -168,14 +170,6 @@ void vehicleUpdate(KartState& k, bool isDuck) {
   miniMapStep(k, isDuck);
   controlStep(k, 1.0f);
   driveStep(k);
-}
-
-void updateAllVehicles() {
-  KartTable& table = getKartTable();
-  if (!table.localPhysics) return;
-  // Counts are re-read each round: a callback may change them.
-  for (S32 i = 0; i < table.kartCount && i < KartTable::KartCount; ++i) vehicleUpdate(table.karts[i], false);
-  for (S32 i = 0; i < table.duckCount && i < KartTable::DuckCount; ++i) vehicleUpdate(table.ducks[i], true);
 }
 
 }  // namespace KartGame

@@ -98,7 +98,5 @@ void miniMapStep(KartState& k, bool isDuck);
 c2dStaticSprite* nearestKart(c2dStaticSprite* sprite);
 // One record's tick: computer driver, mini-map, control, drive.
 void vehicleUpdate(KartState& k, bool isDuck);
-// Every counted kart, then every counted duck, while local physics is on.
-void updateAllVehicles();
 
 }  // namespace KartGame

@@ -82,7 +82,10 @@ bool handleWindowEvent(const SDL_WindowEvent& w) {
     case SDL_WINDOWEVENT_CLOSE: return true;
     case SDL_WINDOWEVENT_MOVED:
       if (Game) Game->refreshWindow();
+      LinuxInput::syncPointer();
       break;
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_ENTER: LinuxInput::syncPointer(); break;
     case SDL_WINDOWEVENT_SIZE_CHANGED: onResize(w.data1, w.data2); break;
     case SDL_WINDOWEVENT_MINIMIZED:
       if (Game) Game->gameDeactivate(true);
@@ -135,7 +138,13 @@ bool handleEvent(const SDL_Event& e) {
       break;
     case SDL_MOUSEMOTION:
       if (!forOurWindow(e.motion.windowID)) return false;
-      LinuxInput::handleMouseMotion(e.motion.x, e.motion.y, e.motion.xrel, e.motion.yrel);
+      // A motion that moved nothing is SDL telling where it thinks the
+      // pointer is, which after the window appeared or moved under a still
+      // pointer is where it was before: ask the server instead.
+      if (e.motion.xrel == 0 && e.motion.yrel == 0)
+        LinuxInput::syncPointer();
+      else
+        LinuxInput::handleMouseMotion(e.motion.x, e.motion.y, e.motion.xrel, e.motion.yrel);
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {

@@ -439,6 +439,18 @@ void handleMouseMotion(S32 x, S32 y, S32 xrel, S32 yrel) {
   post(e);
 }
 
+void syncPointer() {
+  SDL_Window* window = LinuxWindow::getWindow();
+  if (!window || gMouseLocked) return;
+  int gx = 0, gy = 0, wx = 0, wy = 0, width = 0, height = 0;
+  SDL_GetGlobalMouseState(&gx, &gy);
+  SDL_GetWindowPosition(window, &wx, &wy);
+  SDL_GetWindowSize(window, &width, &height);
+  const S32 x = gx - wx, y = gy - wy;
+  if (x < 0 || y < 0 || x >= width || y >= height) return;
+  handleMouseMotion(x, y, 0, 0);
+}
+
 void handleLockedMouse() {
   if (!gMouseLocked || !gWindowActive) {
     gLockedDx = gLockedDy = 0;

@@ -39,6 +39,10 @@ void resetWheel();
 // Plain moves post a move event; while the mouse is locked the relative
 // motion is collected for the locked-mouse handler.
 void handleMouseMotion(S32 x, S32 y, S32 xrel, S32 yrel);
+// A mouse move to where the pointer now is in the window, when it is over
+// it: a window that appears or moves under a still pointer gets no motion
+// event, and the position of the last one no longer holds.
+void syncPointer();
 void handleLockedMouse();
 // Releases every mouse button still down (focus lost).
 void releaseMouseButtons();

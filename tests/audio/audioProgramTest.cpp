@@ -252,6 +252,30 @@ TEST_F(AudioScripts, TheRaceSoundsOfTheExampleGame) {
   EXPECT_LT(Played::db(mPlayed.left, starts[5] - 0.12f, starts[5] - 0.02f, mPlayed.rate), -60.0f);
 }
 
+// The race's event sounds, each heard after the one before has died away:
+// pick-up, boost, bump, lap, finish.
+TEST_F(AudioScripts, TheRaceEventSoundsOfTheExampleGame) {
+  runCommand("cp -R '" CORVEX_SOURCE_DIR "/demo/.' '" + mDir + "'");
+  std::string out = run("exec(\"audio.cs\");\n"
+                        "schedule(200, 0, \"playPickupSound\");\n"
+                        "schedule(1000, 0, \"playBoostSound\");\n"
+                        "schedule(2000, 0, \"playBumpSound\");\n"
+                        "schedule(2800, 0, \"playLapSound\");\n"
+                        "schedule(3800, 0, \"playFinishSound\");\n",
+                        5.2f);
+  EXPECT_EQ(mExit, 0) << out;
+  std::vector<F32> starts = onsets(0.1f);
+  ASSERT_EQ(starts.size(), 5u) << testing::PrintToString(starts) << out;
+  const F32 gaps[] = {0.8f, 1.0f, 0.8f, 1.0f};
+  for (size_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    if (i > 0) {
+      EXPECT_NEAR(starts[i] - starts[i - 1], gaps[i - 1], 0.15f);
+    }
+    EXPECT_GT(Played::db(mPlayed.left, starts[i] + 0.01f, starts[i] + 0.06f, mPlayed.rate), -30.0f);
+  }
+}
+
 // The example game on an X server.
 TEST(AudioProgram, TheExampleGamePlaysItsMusic) {
   CANVAS_NEEDS_DISPLAY();

@@ -9,23 +9,32 @@ endif()
 
 # The example race in the real program under Xvfb: kart 0 on the arrow keys
 # through xdotool and Escape; a scripted lap on the stepped clock; the
-# particle effect files made again by their generator; dust and a splash.
+# particle effect files made again by their generator; dust and a splash;
+# and, on the stepped clock, a race played as a player would: the real
+# place of a kart that finishes last and a clean second race, Space with
+# and without a pick-up, a drift at full lock, circling the pond, a tree,
+# a parked kart, the world beyond the map and the cursor.
 if(XVFB AND Python3_Interpreter_FOUND)
-  foreach(mode drive lap effects dust)
-    if(mode STREQUAL "drive")
-      set(name RaceDemo.ArrowKeysDriveKart0AndEscapeQuits)
-    elseif(mode STREQUAL "lap")
-      set(name RaceDemo.ScriptedLapOnTheSteppedClock)
-    elseif(mode STREQUAL "effects")
-      set(name RaceDemo.EffectFilesReproduce)
-    else()
-      set(name RaceDemo.DustAndSplashOnTheSteppedClock)
-    endif()
+  set(race_modes
+      drive RaceDemo.ArrowKeysDriveKart0AndEscapeQuits
+      lap RaceDemo.ScriptedLapOnTheSteppedClock
+      effects RaceDemo.EffectFilesReproduce
+      dust RaceDemo.DustAndSplashOnTheSteppedClock
+      places RaceDemo.LastKartReadsItsPlaceAndRaceAgainStartsClean
+      boost RaceDemo.SpaceBoostsOnlyWithAPickUp
+      drift RaceDemo.FullLockAtTopSpeedDriftsAndSkids
+      pond RaceDemo.CirclingThePondCountsNoLap
+      tree RaceDemo.TreeStopsKart
+      bump RaceDemo.KartsStayApart
+      far RaceDemo.BeyondTheMapSlowedFencedAndDrawn
+      cursor RaceDemo.ArrowOnMenusNoCursorInRace)
+  while(race_modes)
+    list(POP_FRONT race_modes mode name)
     add_test(NAME ${name}
              COMMAND ${WITH_XVFB} -s "-screen 0 1024x768x24" ${Python3_EXECUTABLE}
                      ${CMAKE_SOURCE_DIR}/tests/kart/race-demo.py ${mode} $<TARGET_FILE:skidlark> ${CMAKE_SOURCE_DIR}/demo)
     set_tests_properties(${name} PROPERTIES LABELS gl TIMEOUT 240)
-  endforeach()
+  endwhile()
 endif()
 # Mode7 views drawn by the real skidlark: each case on its own Xvfb server.
 corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/kart/mode7XvfbTest.cpp Mode7Program 1024x768 180)

@@ -18,7 +18,22 @@ dust:  on the stepped clock, kart 0 starts at the pond's edge facing in; Up
        once it moves and the trace has it start, then kart 0 reaches the
        water and makes a splash whose droplets show; with Up released the
        dust stops, and the splash is removed after its time. No warning
-       of the particle classes in the log."""
+       of the particle classes in the log.
+places: on the stepped clock, one lap; kart 0's computer driver waits
+       after "Go!", so kart 0 finishes last: the result names place 4, the
+       results list every kart in finishing order with rising times, and
+       no two karts ever overlap. Enter races again: during the count-down
+       no kart moves.
+boost: Space without a pick-up leaves kart 0's speed as it is; once kart 0
+       has driven over a pick-up, Space makes it faster, with its sounds.
+drift: at top speed and full lock kart 0 drifts and the skid sound plays.
+pond:  kart 0 circling the pond twice counts no lap.
+tree:  kart 0 driving into a tree stops at its trunk.
+bump:  kart 0 driving into a parked kart stays apart from it, with a sound.
+far:   kart 0 beyond the map is slowed as on grass, stopped by the fence
+       and still drawn.
+cursor: the arrow is drawn at the pointer on the title screen before any
+       mouse move, and no cursor at all in the race."""
 import math
 import os
 import re
@@ -34,12 +49,12 @@ LAP = re.compile(r"^Lap (\d+): (\d+) ms, \S+, at (\d+)\s*$", re.M)
 
 
 class Game:
-    def __init__(self, skidlark, demo, switches, env_extra=None, script="main.cs"):
+    def __init__(self, skidlark, demo, switches, env_extra=None, script="main.cs", after=""):
         self.tmp = tempfile.mkdtemp(prefix="racedemo-")
         self.dir = os.path.join(self.tmp, "demo")
         shutil.copytree(demo, self.dir)
         with open(os.path.join(self.dir, "root.cs"), "w", encoding="utf-8") as f:
-            f.write(switches + '\nexec("%s");\n' % script)
+            f.write(switches + '\nexec("%s");\n' % script + after)
         home = os.path.join(self.tmp, "home")
         self.home = home
         os.makedirs(home)
@@ -345,8 +360,431 @@ def dust(skidlark, demo):
         game.close()
 
 
+KARTS = re.compile(r"^Karts: (\d+)((?: \S+){8})\s*$", re.M)
+WAITING = re.compile(r"^Waiting: (\d+)((?: \S+){8})\s*$", re.M)
+RESULT = re.compile(r"^Result: (\d) (\d) (\S+)\s*$", re.M)
+FINISHED = re.compile(r"^Finished: kart (\d) at (\d+), place (\d)\s*$", re.M)
+TIME = re.compile(r"^\d\d:\d\d:\d\d\d$")
+
+
+def positions(words):
+    v = [float(w) for w in words.split()]
+    return [(v[2 * i], v[2 * i + 1]) for i in range(len(v) // 2)]
+
+
+def started(game):
+    """Waits for the race's start and gives the window focus; an error text or None."""
+    if not game.wait_for(lambda t: START.search(t), 120):
+        return "the race did not start"
+    if not game.find_window():
+        return "no game window"
+    if not game.xdo("windowfocus", "--sync", game.window):
+        return "cannot focus the game window"
+    if not game.wait_for(lambda t: len(TRACE.findall(t)) >= 3, 60):
+        return "no trace"
+    return None
+
+
+def quit_game(game):
+    """Escape, then exit code 0; an error text or None."""
+    game.xdo("key", "--window", game.window, "Escape")
+    try:
+        code = game.proc.wait(timeout=60)
+    except subprocess.TimeoutExpired:
+        return "no exit after Escape"
+    return None if code == 0 else "exit code %d after Escape" % code
+
+
+def speed(trace):
+    """Mean speed in track units a second over trace lines in a row."""
+    (t0, x0, y0, _), (t1, x1, y1, _) = trace[0], trace[-1]
+    return math.hypot(x1 - x0, y1 - y0) * 1000.0 / (t1 - t0)
+
+
+def places(skidlark, demo):
+    game = Game(skidlark, demo,
+                "$Race::trace = true;\n$Race::kart0Computer = true;\n$Race::laps = 1;\n"
+                "$Race::kart0Wait = 9000;\n$frameSkip = 30;", {"CORVEX_STEP_CLOCK": "1"})
+    try:
+        if not game.wait_for(lambda t: "The first screen is up." in t, 120) or not game.find_window():
+            return fail(game, "no title screen")
+        game.xdo("windowfocus", "--sync", game.window)
+        game.xdo("key", "--window", game.window, "Return")
+        if not game.wait_for(lambda t: "Race over" in t, 200):
+            return fail(game, "the race did not end")
+        text = game.output()
+        if not re.search(r"^Race over: place 4, total \d\d:\d\d:\d\d\d\.\s*$", text, re.M):
+            return fail(game, "kart 0 finished last but the result says otherwise")
+        # Every kart finished before kart 0; the results list them in that
+        # order with rising times, kart 0 last.
+        results = RESULT.findall(text)
+        finished = sorted(FINISHED.findall(text), key=lambda f: int(f[2]))
+        if [int(p) for p, _, _ in results] != [1, 2, 3, 4] or results[3][1] != "0":
+            return fail(game, "results out of order: %s" % results)
+        if sorted(k for _, k, _ in results) != ["0", "1", "2", "3"]:
+            return fail(game, "the results do not list every kart once: %s" % results)
+        times = [t for _, _, t in results]
+        if not all(TIME.match(t) for t in times) or times != sorted(times):
+            return fail(game, "result times out of order or not finished: %s" % times)
+        if [k for k, _, _ in finished] != [k for _, k, _ in results] or \
+                [int(t) for _, t, _ in finished] != sorted(int(t) for _, t, _ in finished):
+            return fail(game, "places do not follow the finishing order: %s / %s" % (finished, results))
+        # Solid karts: no two overlap, at the start or on the way.
+        closest = min(math.hypot(a[0] - b[0], a[1] - b[1])
+                      for _, words in KARTS.findall(text)
+                      for i, a in enumerate(positions(words)) for b in positions(words)[i + 1:])
+        if closest < 0.45:
+            return fail(game, "two karts came %.2f apart" % closest)
+
+        # Race again: nobody moves before "Go!".
+        built = text.count("Race built")
+        game.xdo("key", "--window", game.window, "Return")
+        if not game.wait_for(lambda t: t.count("Race built") > built and
+                             len(START.findall(t)) >= 2, 120):
+            return fail(game, "the second race did not start")
+        second = game.output()
+        second = second[second.rindex("Race built"):second.rindex("Race start at")]
+        waiting = [positions(w) for _, w in WAITING.findall(second)]
+        if len(waiting) < 10:
+            return fail(game, "too few lines before the second start: %d" % len(waiting))
+        moved = max(math.hypot(p[0] - q[0], p[1] - q[1]) for w in waiting for p, q in zip(waiting[0], w))
+        if moved > 0.01:
+            return fail(game, "a kart moved %.2f before \"Go!\" of the second race" % moved)
+        if math.hypot(waiting[0][0][0] - 4, waiting[0][0][1] - 11.6) > 0.01:
+            return fail(game, "kart 0 not on its grid place: %s" % (waiting[0][0],))
+        error = quit_game(game)
+        if error:
+            return fail(game, error)
+        print("places: results %s; karts at least %.2f apart; %d still lines before the second start" %
+              (results, closest, len(waiting)))
+        return 0
+    finally:
+        game.close()
+
+
+# Kart 0 on the top straight's outer lane, heading east; a pick-up moved
+# onto that lane ahead of it, away from the computer karts' line.
+BOOST_ROOT = 'Kart0.Position = "-8 11.3";\nKart0.Rotation = 90;\nBoost0.Position = "6 11.3";\n'
+
+
+def boost(skidlark, demo):
+    game = Game(skidlark, demo, "$Race::trace = true;\n$Race::startAtOnce = true;\n$Audio::trace = true;",
+                {"CORVEX_STEP_CLOCK": "1"}, after=BOOST_ROOT)
+    try:
+        error = started(game)
+        if error:
+            return fail(game, error)
+        if not game.xdo("keydown", "Up"):
+            return fail(game, "cannot press Up")
+        if not game.wait_for(lambda t: game.traces()[-1][1] > -3.5, 60):
+            return fail(game, "kart 0 did not get going")
+        before = game.traces()[-3:]
+        game.xdo("key", "--window", game.window, "space")
+        n = len(game.traces())
+        if not game.wait_for(lambda t: len(game.traces()) >= n + 5, 60):
+            return fail(game, "no trace after Space")
+        after = game.traces()[-3:]
+        if "Sound: PickupSound" in game.output() or after[-1][1] > 5.0:
+            return fail(game, "kart 0 reached the pick-up before the first Space was seen")
+        plain, spaced = speed(before), speed(after)
+        if abs(spaced / plain - 1) > 0.05 or "Sound: BoostSound" in game.output():
+            return fail(game, "Space without a pick-up changed the speed: %.2f -> %.2f" % (plain, spaced))
+        if not game.wait_for(lambda t: "Sound: PickupSound" in t, 60):
+            return fail(game, "kart 0 did not take the pick-up")
+        game.xdo("key", "--window", game.window, "space")
+        if not game.wait_for(lambda t: "Sound: BoostSound" in t, 60):
+            return fail(game, "Space with a pick-up did not boost")
+        n = len(game.traces())
+        game.wait_for(lambda t: len(game.traces()) >= n + 4, 60)
+        boosted = speed(game.traces()[-3:])
+        game.xdo("keyup", "Up")
+        if boosted < 1.4 * plain:
+            return fail(game, "the boost did not make kart 0 faster: %.2f -> %.2f" % (plain, boosted))
+        error = quit_game(game)
+        if error:
+            return fail(game, error)
+        print("boost: %.2f, %.2f after Space alone, %.2f boosted" % (plain, spaced, boosted))
+        return 0
+    finally:
+        game.close()
+
+
+def drift(skidlark, demo):
+    game = Game(skidlark, demo, "$Race::trace = true;\n$Race::startAtOnce = true;\n$Audio::trace = true;",
+                {"CORVEX_STEP_CLOCK": "1"}, after='Kart0.Position = "-9 13.5";\nKart0.Rotation = 90;\n')
+    try:
+        error = started(game)
+        if error:
+            return fail(game, error)
+        if not game.xdo("keydown", "Up"):
+            return fail(game, "cannot press Up")
+        if not game.wait_for(lambda t: game.traces()[-1][1] > -3, 60):
+            return fail(game, "kart 0 did not get going")
+        if "Drifting at" in game.output():
+            return fail(game, "kart 0 drifted going straight")
+        game.xdo("keydown", "Right")
+        ok = game.wait_for(lambda t: "Drifting at" in t and "Sound: SkidSound" in t, 60)
+        game.xdo("keyup", "Right")
+        game.xdo("keyup", "Up")
+        if not ok:
+            return fail(game, "no drift or no skid sound at full lock and top speed")
+        error = quit_game(game)
+        if error:
+            return fail(game, error)
+        print("drift: %d drifting samples" % game.output().count("Drifting at"))
+        return 0
+    finally:
+        game.close()
+
+
+def pond(skidlark, demo):
+    game = Game(skidlark, demo, "$Race::trace = true;\n$Race::startAtOnce = true;",
+                {"CORVEX_STEP_CLOCK": "1"}, after='Kart0.Position = "0 28.3";\nKart0.Rotation = 90;\n')
+    try:
+        error = started(game)
+        if error:
+            return fail(game, error)
+
+        def around(t):
+            """Degrees kart 0 has turned about the pond's middle."""
+            total, last = 0.0, None
+            for _, x, y, _ in game.traces():
+                a = math.degrees(math.atan2(y - 31.5, x))
+                if last is not None:
+                    total += turned(last, a)
+                last = a
+            return total
+
+        game.xdo("keydown", "Up")
+        game.xdo("keydown", "Right")
+        ok = game.wait_for(lambda t: abs(around(t)) >= 720, 90)
+        game.xdo("keyup", "Right")
+        game.xdo("keyup", "Up")
+        if not ok:
+            return fail(game, "kart 0 did not circle the pond twice (%.0f degrees)" % around(""))
+        far = max(math.hypot(x, y - 31.5) for _, x, y, _ in game.traces())
+        if far > 12:
+            return fail(game, "kart 0 left the pond's surroundings (%.1f from its middle)" % far)
+        if LAP.search(game.output()):
+            return fail(game, "circling the pond counted a lap")
+        error = quit_game(game)
+        if error:
+            return fail(game, error)
+        print("pond: %.0f degrees around the pond, no lap" % around(""))
+        return 0
+    finally:
+        game.close()
+
+
+# The first tree of the row above the top straight, with kart 0 three units
+# west of it heading east.
+TREE_ROOT = """for (%n = 0; %n < TrackGraph.getSceneObjectCount(); %n++)
+{
+   %o = TrackGraph.getSceneObject(%n);
+   if (%o.getGraphGroup() == 3 && %o.getPositionY() < 10 && %o.getPositionX() > -15)
+      break;
+}
+Kart0.Position = %o.getPositionX() - 3 SPC %o.getPositionY();
+Kart0.Rotation = 90;
+echo("Tree at " @ %o.getPositionX() SPC %o.getPositionY());
+"""
+
+
+def tree(skidlark, demo):
+    game = Game(skidlark, demo, "$Race::trace = true;\n$Race::startAtOnce = true;",
+                {"CORVEX_STEP_CLOCK": "1"}, after=TREE_ROOT)
+    try:
+        error = started(game)
+        if error:
+            return fail(game, error)
+        at = re.search(r"^Tree at (\S+) (\S+)\s*$", game.output(), re.M)
+        if not at:
+            return fail(game, "no tree found")
+        tx, ty = float(at.group(1)), float(at.group(2))
+        start = game.traces()[-1][0]
+        game.xdo("keydown", "Up")
+        ok = game.wait_for(lambda t: game.traces()[-1][0] > start + 4000, 90)
+        game.xdo("keyup", "Up")
+        if not ok:
+            return fail(game, "the trace stopped")
+        trace = [l for l in game.traces() if l[0] > start]
+        nearest = min(math.hypot(x - tx, y - ty) for _, x, y, _ in trace)
+        furthest = max(x for _, x, _, _ in trace)
+        last = [l for l in trace if l[0] > start + 3000]
+        if furthest > tx - 0.3 or nearest < 0.3:
+            return fail(game, "kart 0 went into the tree: %.2f from it, x up to %.2f (tree at %.2f)" %
+                        (nearest, furthest, tx))
+        if nearest > 1.2:
+            return fail(game, "kart 0 never reached the tree: %.2f from it" % nearest)
+        if speed(last) > 0.3:
+            return fail(game, "kart 0 did not stop at the tree: %.2f a second" % speed(last))
+        error = quit_game(game)
+        if error:
+            return fail(game, error)
+        print("tree: kart 0 stopped %.2f from the tree's middle" % nearest)
+        return 0
+    finally:
+        game.close()
+
+
+# Kart 1 parked on the top straight, its driver off, with kart 0 behind it.
+BUMP_ROOT = """Kart0.Position = "0 11.6";
+Kart0.Rotation = 90;
+function parkKart1()
+{
+   setKartAI(1, 0, 0, 100);
+   setKartPhysics(1, 0, 0, 0, 0, 0);
+   Kart1.Position = "5 11.6";
+   Kart1.Rotation = 90;
+   Kart1.setLinearVelocity(0, 0);
+   echo("Kart 1 parked at " @ getSimTime());
+}
+schedule(200, 0, parkKart1);
+"""
+
+
+def bump(skidlark, demo):
+    game = Game(skidlark, demo, "$Race::trace = true;\n$Race::startAtOnce = true;\n$Audio::trace = true;",
+                {"CORVEX_STEP_CLOCK": "1"}, after=BUMP_ROOT)
+    try:
+        error = started(game)
+        if error:
+            return fail(game, error)
+        if not game.wait_for(lambda t: re.search(r"^Kart 1 parked at (\d+)\s*$", t, re.M), 60):
+            return fail(game, "kart 1 was not parked")
+        parked = int(re.search(r"^Kart 1 parked at (\d+)\s*$", game.output(), re.M).group(1))
+        game.xdo("keydown", "Up")
+        ok = game.wait_for(lambda t: game.traces()[-1][0] > parked + 3000, 90)
+        game.xdo("keyup", "Up")
+        if not ok:
+            return fail(game, "the trace stopped")
+        apart = [math.hypot(p[0][0] - p[1][0], p[0][1] - p[1][1])
+                 for t, w in KARTS.findall(game.output()) if int(t) > parked for p in [positions(w)]]
+        # Their collision circles have a radius of about 0.35 each.
+        if min(apart) < 0.68:
+            return fail(game, "kart 0 drove into kart 1: %.2f between them" % min(apart))
+        if min(apart) > 1.2:
+            return fail(game, "kart 0 never reached kart 1: %.2f between them" % min(apart))
+        if "Sound: BumpSound" not in game.output():
+            return fail(game, "no bump sound")
+        error = quit_game(game)
+        if error:
+            return fail(game, error)
+        print("bump: karts at least %.2f apart" % min(apart))
+        return 0
+    finally:
+        game.close()
+
+
+def kart_red(r, g, b):
+    """Kart 0's red body (220, 40, 40), lit or shaded."""
+    return r >= 120 and g <= 70 and b <= 70
+
+
+def far(skidlark, demo):
+    # Below the map's bottom edge (y 58.6), heading south to the fence.
+    game = Game(skidlark, demo, "$Race::trace = true;\n$Race::startAtOnce = true;",
+                {"CORVEX_STEP_CLOCK": "1"}, after='Kart0.Position = "10 62";\nKart0.Rotation = 180;\n')
+    try:
+        error = started(game)
+        if error:
+            return fail(game, error)
+        game.xdo("keydown", "Up")
+        if not game.wait_for(lambda t: game.traces()[-1][2] > 65, 60):
+            return fail(game, "kart 0 did not drive south")
+        n = len(game.traces())
+        game.wait_for(lambda t: len(game.traces()) >= n + 4, 60)
+        slow = speed(game.traces()[-4:])
+        ok = game.wait_for(lambda t: len(game.traces()) > n + 40, 90)
+        game.xdo("keyup", "Up")
+        if not ok:
+            return fail(game, "the trace stopped")
+        deepest = max(y for _, _, y, _ in game.traces())
+        shot = screen_shot()
+        red = count(shot, NEAR_KART, kart_red)
+        if not 3.5 <= slow <= 5.5:
+            return fail(game, "kart 0 beyond the map drove %.2f a second, not half its top speed" % slow)
+        if deepest > 70.8:
+            return fail(game, "kart 0 passed the fence: y %.2f" % deepest)
+        if red < 100:
+            return fail(game, "kart 0 not drawn at y %.1f: %d red pixels" % (deepest, red))
+        error = quit_game(game)
+        if error:
+            return fail(game, error)
+        print("far: %.2f a second beyond the map, stopped at y %.2f, %d red pixels of kart 0" % (slow, deepest, red))
+        return 0
+    finally:
+        game.close()
+
+
+# The game window's place on the 1024 x 768 screen, and the pointer's
+# where Xvfb starts it, in the middle of the screen: over the title
+# screen's panel, between its lines of text.
+WINDOW_AT = (112, 84)
+POINTER = (512, 384)
+
+
+def arrow_area(x, y):
+    return (x, y, 16, 24)
+
+
+def arrow_pixels(shot, x, y):
+    """White and black pixels of the arrow cursor drawn with its tip at x, y."""
+    area = arrow_area(x, y)
+    return (count(shot, area, lambda r, g, b: r >= 250 and g >= 250 and b >= 250),
+            count(shot, area, lambda r, g, b: r <= 5 and g <= 5 and b <= 5))
+
+
+def cursor(skidlark, demo):
+    game = Game(skidlark, demo, "$Race::trace = true;", {"CORVEX_STEP_CLOCK": "1"})
+    try:
+        if not game.wait_for(lambda t: "The first screen is up." in t, 120) or not game.find_window():
+            return fail(game, "no title screen")
+        where = subprocess.run(["xdotool", "getmouselocation"], stdout=subprocess.PIPE, timeout=30).stdout.decode()
+        if "x:%d y:%d " % POINTER not in where:
+            return fail(game, "the pointer is not where Xvfb starts it: %s" % where)
+        # No mouse move yet: the arrow stands at the pointer, not at the
+        # pointer's screen position read as a window position. The first
+        # frames may take a while.
+        end = time.monotonic() + 60
+        while True:
+            shot = screen_shot()
+            white, black = arrow_pixels(shot, *POINTER)
+            stale = sum(arrow_pixels(shot, POINTER[0] + WINDOW_AT[0], POINTER[1] + WINDOW_AT[1]))
+            if (white >= 15 and black >= 10) or time.monotonic() > end or game.proc.poll() is not None:
+                break
+            time.sleep(0.2)
+        if white < 15 or black < 10 or stale > 5:
+            return fail(game, "no arrow at the pointer on the title screen: %d white and %d black pixels there, "
+                        "%d where the window position was left out" % (white, black, stale))
+        game.xdo("windowfocus", "--sync", game.window)
+        game.xdo("key", "--window", game.window, "Return")
+        if not game.wait_for(lambda t: len(WAITING.findall(t)) >= 3, 120):
+            return fail(game, "the race did not begin")
+        # Mouse moves in the race: still no cursor.
+        inside = (POINTER[0] - WINDOW_AT[0], POINTER[1] - WINDOW_AT[1])
+        game.xdo("mousemove", "--window", game.window, str(inside[0] - 60), str(inside[1] - 40))
+        game.xdo("mousemove", "--window", game.window, str(inside[0]), str(inside[1]))
+        n = len(WAITING.findall(game.output()))
+        game.wait_for(lambda t: len(WAITING.findall(t)) >= n + 3, 60)
+        shot = screen_shot()
+        race = arrow_pixels(shot, *POINTER)
+        red = count(shot, (POINTER[0] - 2, POINTER[1] - 2, 6, 6), lambda r, g, b: r >= 250 and g <= 10 and b <= 10)
+        if race[0] > 2 or race[1] > 2 or red:
+            return fail(game, "a cursor in the race: %d white, %d black, %d red pixels at the pointer" %
+                        (race[0], race[1], red))
+        error = quit_game(game)
+        if error:
+            return fail(game, error)
+        print("cursor: arrow of %d white and %d black pixels on the title screen, none in the race" % (white, black))
+        return 0
+    finally:
+        game.close()
+
+
 def main():
-    modes = {"drive": drive, "lap": lap, "effects": effects, "dust": dust}
+    modes = {"drive": drive, "lap": lap, "effects": effects, "dust": dust, "places": places, "boost": boost,
+             "drift": drift, "pond": pond, "tree": tree, "bump": bump, "far": far, "cursor": cursor}
     if len(sys.argv) != 4 or sys.argv[1] not in modes:
         print(__doc__)
         return 2

@@ -57,14 +57,6 @@ void c2dParticleEmitter::renderEmitter(const RectF& /*viewArea*/, const RectF& /
     glTranslatef(at.x, at.y, 0.0f);
     if (mAttachRotationToEmitter) glRotatef(effect.getPhysics().getRenderTickRotation(), 0.0f, 0.0f, 1.0f);
   }
-  if (mMode7Tilt) {
-    // Particles in world space turn about the effect, not the world origin.
-    const Point2F pivot = mAttachPositionToEmitter ? mPivotPoint : effect.getPhysics().getRenderTickPosition();
-    glPushMatrix();
-    glTranslatef(pivot.x, pivot.y, 0.0f);
-    glRotatef(45.0f, 1.0f, 0.0f, 0.0f);
-    glTranslatef(-pivot.x, -pivot.y, 0.0f);
-  }
 
   GLuint boundName = 0;
   bool anyBound = false;
@@ -88,6 +80,18 @@ void c2dParticleEmitter::renderEmitter(const RectF& /*viewArea*/, const RectF& /
       glColor4fv(colour);
       for (U32 i = 0; i < 4; ++i) last[i] = colour[i];
     }
+    // In a Mode7 view each particle stands upright on the ground at its own
+    // place, as a sprite does: tilted about its own centre, so that it keeps
+    // its depth and scale. Tilting them all about the effect would stand the
+    // trail behind a kart up into a column.
+    if (mMode7Tilt) {
+      const Point2F c((p->vertices[0].x + p->vertices[1].x + p->vertices[2].x + p->vertices[3].x) * 0.25f,
+                      (p->vertices[0].y + p->vertices[1].y + p->vertices[2].y + p->vertices[3].y) * 0.25f);
+      glPushMatrix();
+      glTranslatef(c.x, c.y, 0.0f);
+      glRotatef(45.0f, 1.0f, 0.0f, 0.0f);
+      glTranslatef(-c.x, -c.y, 0.0f);
+    }
     glBegin(GL_QUADS);
     glTexCoord2f(area.x, area.y);
     glVertex2fv(&p->vertices[0].x);
@@ -98,9 +102,9 @@ void c2dParticleEmitter::renderEmitter(const RectF& /*viewArea*/, const RectF& /
     glTexCoord2f(area.x, area.y2);
     glVertex2fv(&p->vertices[3].x);
     glEnd();
+    if (mMode7Tilt) glPopMatrix();
   }
 
-  if (mMode7Tilt) glPopMatrix();
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   glDisable(GL_TEXTURE_2D);
   glPopMatrix();

@@ -1,7 +1,8 @@
 // Particle effects drawn by a scene window on a real GL context, read back
 // from the back buffer: frame colours, intense particles adding, draw order,
-// attached position and rotation, the Mode7 tilt about the effect; and the
-// GL calls an emitter makes, counted by wrapping the binding's entry points.
+// attached position and rotation, the Mode7 tilt of each particle about its
+// own place; and the GL calls an emitter makes, counted by wrapping the
+// binding's entry points.
 // Each case runs on its own Xvfb server (tests/C2D/Tests.cmake).
 #include <gtest/gtest.h>
 
@@ -257,6 +258,33 @@ TEST_F(C2DParticleEffectX11, Mode7TiltTurnsAboutTheEffect) {
   expectAt(415, 290, kBlue);
   expectAt(400, 283, kBlack);
   expectAt(400, 310, kBlack);
+}
+
+TEST_F(C2DParticleEffectX11, Mode7TiltStandsEachParticleAtItsOwnPlace) {
+  // Still particles made at (400, 300); then the effect moves 200 up the
+  // ground. Each stands upright where it is, as a sprite does; tilted about
+  // the effect, they would rise out of the window's depth range.
+  c2dParticleEffect* fx = effect(400, 300);
+  c2dParticleEmitter* e = fx->addEmitter();
+  ASSERT_TRUE(e->setImageMap("FxCells", 2));
+  e->setFixedAspect(false);
+  graph(e, "sizex_base", {0, 40});
+  graph(e, "sizey_base", {0, 40});
+  graph(e, "particlelife_base", {0, 100});
+  graph(e, "speed_base", {0, 0});
+  graph(e, "quantity_base", {0, 1000});
+  fx->getMode7().mode7 = true;
+  ASSERT_TRUE(fx->playEffect(true));
+  ticks(2);
+  ASSERT_GT(e->getActiveParticleCount(), 0);
+  graph(e, "quantity_base", {0, 0});
+  fx->setPosition(Point2F(400, 100));
+  ticks(2);
+  draw();
+  expectAt(400, 295, kBlue);
+  expectAt(415, 290, kBlue);
+  expectAt(400, 283, kBlack);
+  expectAt(400, 240, kBlack);
 }
 
 TEST_F(C2DParticleEffectX11, CallCountsFollowColoursPagesAndBlendFlags) {

@@ -278,7 +278,9 @@ TEST_F(CanvasUnderX, ResizedWindowResizesTheContentBySizingRules) {
        "    position = \"270 190\"; extent = \"100 100\"; };"
        "  new GuiControl(Footer) { profile = Panel; horizSizing = \"relative\"; vertSizing = \"top\";"
        "    position = \"320 440\"; extent = \"320 40\"; }; };"
-       "Canvas.setContent(Screen);");
+       "Canvas.setContent(Screen);"
+       // The pointer rests on the window's middle, where the cursor would hide the panel.
+       "Canvas.hideCursor();");
   EXPECT_EQ(pixel(320, 240), (RGB{30, 200, 60}));
 
   ASSERT_TRUE(xdo("windowsize --sync " + xid + " 800 600"));
