@@ -41,7 +41,7 @@ StringStack::StringStack() {
   mFrameNumbers = static_cast<Number*>(growArray(nullptr, mFrameCapacity * sizeof(Number)));
   mStartOffsets = static_cast<U32*>(growArray(nullptr, mStartCapacity * sizeof(U32)));
   mStartNumbers = static_cast<Number*>(growArray(nullptr, mStartCapacity * sizeof(Number)));
-  for (auto& a : mArgV) a = "";
+  growArgV(MinArgLimit + 1);
 }
 
 StringStack::~StringStack() {
@@ -51,6 +51,16 @@ StringStack::~StringStack() {
   free(mStartOffsets);
   free(mStartNumbers);
   free(mFrameNumbers);
+  free(mArgV);
+  for (const char** old : mRetiredArgV) free(old);
+}
+
+void StringStack::growArgV(U32 capacity) {
+  auto* grown = static_cast<const char**>(growArray(nullptr, capacity * sizeof(const char*)));
+  for (U32 i = 0; i < capacity; i++) grown[i] = i < mArgVCapacity ? mArgV[i] : "";
+  if (mArgV) mRetiredArgV.push_back(mArgV);
+  mArgV = grown;
+  mArgVCapacity = capacity;
 }
 
 void StringStack::grow(U32 size) {
@@ -274,7 +284,11 @@ void StringStack::getArgcArgvLazy(StringTableEntry name, U32* argc, const char**
   if (mNumFrames) {
     U32 startStack = mFrameOffsets[mNumFrames - 1] + 1;
     argCount = mStartStackSize > startStack ? mStartStackSize - startStack : 0;
-    if (argCount > MaxArgs) argCount = MaxArgs;
+    if (__builtin_expect(argCount > sArgLimit, 0)) {
+      Con::warnf("%s: %u arguments given; only the first %u are passed.", name ? name : "", argCount, sArgLimit);
+      argCount = sArgLimit;
+    }
+    if (__builtin_expect(argCount + 1 > mArgVCapacity, 0)) growArgV(sArgLimit + 1);
     for (U32 i = 0; i < argCount; i++) mArgV[i + 1] = mBuffer + mStartOffsets[startStack + i];
   }
   *argc = argCount + 1;
