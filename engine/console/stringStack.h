@@ -158,6 +158,8 @@ class StringStack {
   // Room kept for an argument's number text until it is written.
   static constexpr U32 kLazyArgRoom = 32;
   void writeArgText(U32 startIndex);
+  // Start k holds a number whose text is not written yet.
+  bool isUnwritten(U32 k) const { return mStartNumbers[k].kind && !mBuffer[mStartOffsets[k]]; }
   void growArgV(U32 capacity);
 };
 
