@@ -1304,7 +1304,7 @@ Activation* enterRun(CodeBlock* block, U32& ip, const char* functionName, Namesp
     Con::gCurrentRoot = block->mRoot;
   }
   const U32 frameWaterMark = FrameAllocator::getWaterMark();
-  if (popFrame && TelDebugger) TelDebugger->noteFramePushed();
+  if (popFrame && TelDebugger && TelDebugger->wantsFrameNotes()) TelDebugger->noteFramePushed();
 
   auto* A = new (activationSlot(gExecDepth)) Activation(block, fnName, thisNamespace, setFrame, noCalls);
   if (slots)
@@ -1333,7 +1333,7 @@ Activation* enterRun(CodeBlock* block, U32& ip, const char* functionName, Namesp
 // depth; the activation is gone afterwards.
 void leaveRun(Activation* A, const char* retValue) {
   CodeBlock* block = A->rs.block;
-  if (A->popFrame && TelDebugger) TelDebugger->noteFramePopped();
+  if (A->popFrame && TelDebugger && TelDebugger->wantsFrameNotes()) TelDebugger->noteFramePopped();
   if (LocalSlots* slots = A->rs.slots) {
     // The frame goes back empty: its locals were never entries.
     if (slots->frame) slots->frame->localSlots = nullptr;
@@ -1359,7 +1359,7 @@ void leaveRun(Activation* A, const char* retValue) {
     gStop = 0;
   }
   block->decRefCount();
-  FrameAllocator::setWaterMark(A->frameWaterMark);
+  if (FrameAllocator::getWaterMark() != A->frameWaterMark) FrameAllocator::setWaterMark(A->frameWaterMark);
   A->~Activation();
 }
 
