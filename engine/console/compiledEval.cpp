@@ -754,7 +754,9 @@ Step addObject(RunState& rs, U32& ip, U32 opIp) {
   }
   if (EVAL_UNLIKELY(gUINT < 1)) return Step::StackFault;
   U32 groupAddId = U32(gIntStack[gUINT]);
-  if (objectCreated->isMessageObject() && !(placeAtRoot && objectCreated->getGroup())) {
+  if (!objectCreated) {
+    // A callback of the registration (its onAdd) deleted it: nothing to place.
+  } else if (objectCreated->isMessageObject() && !(placeAtRoot && objectCreated->getGroup())) {
     if (Sim::getRootGroup()) Sim::getRootGroup()->addObject(objectCreated);
   } else if (placeAtRoot) {
     placeInInstantGroup(objectCreated);
