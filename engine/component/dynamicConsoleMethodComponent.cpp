@@ -84,11 +84,6 @@ const char* DynamicConsoleMethodComponent::callMethod(S32 argCount, const char* 
   return callMethod(argCount + 2, argv, true);
 }
 
-void forwardToChildComponents(SimObject* object, S32 argc, const char** argv) {
-  if (auto* component = dynamic_cast<DynamicConsoleMethodComponent*>(object))
-    component->callMethod(argc, argv, false);
-}
-
 // Calls a method through the forwarding: children first, then the object.
 ConsoleMethod(DynamicConsoleMethodComponent, callMethod, void, 1, 62, "") {
   std::vector<const char*> args;

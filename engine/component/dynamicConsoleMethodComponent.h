@@ -12,6 +12,8 @@ class DynamicConsoleMethodComponent : public SimComponent {
   // Routing "-1": the object's own namespace has the method; "-2": only a
   // child (or behaviour) has it, so the call is forwarded first.
   bool handlesConsoleMethod(const char* methodName, const char** routing) override;
+  // Children only: the caller runs the object's own method.
+  void forwardMethodToChildren(S32 argc, const char** argv) override { callMethod(argc, argv, false); }
 
   // argv[0] the method name, argv[1] a placeholder for the object, then the
   // arguments. Children get the call from the last added to the first; the
@@ -22,7 +24,3 @@ class DynamicConsoleMethodComponent : public SimComponent {
   // callMethod(count, name, then count texts), calling the object too.
   const char* callMethod(S32 argCount, const char* methodName, ...);
 };
-
-// What Con::execute does before running a method on an object: a component
-// container hands the call to its children first. Nothing for other objects.
-void forwardToChildComponents(SimObject* object, S32 argc, const char** argv);

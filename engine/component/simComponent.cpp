@@ -133,6 +133,18 @@ U32 SimComponent::treeHeight() const {
 //-----------------------------------------------------------------------------
 // Children
 
+// The component's "onComponentAdd" callback may delete the child.
+bool SimComponent::adoptDeclaredChild(SimObject* child, const char* fileLine) {
+  if (auto* component = dynamic_cast<SimComponent*>(child)) {
+    // Names are interned; the id text is copied before the callback runs.
+    char idText[16];
+    snprintf(idText, sizeof idText, "%u", unsigned(component->getId()));
+    const char* name = component->getName() ? component->getName() : idText;
+    if (!addComponent(component)) Con::errorf("%s: Unable to add component %s, template not loaded?", fileLine, name);
+  }
+  return true;
+}
+
 bool SimComponent::addComponent(SimComponent* component) {
   if (!component) return false;
   std::lock_guard<Mutex> guard(*mListMutex);

@@ -82,6 +82,8 @@ class SimComponent : public SimObject {
   virtual void registerInterfaces(SimComponent* /*owner*/) {}
   virtual StringTableEntry getComponentName();
   virtual bool addComponent(SimComponent* component);
+  // A component declared inside this one's declaration joins it.
+  bool adoptDeclaredChild(SimObject* child, const char* fileLine) override;
   virtual bool removeComponent(SimComponent* component);
   virtual bool clearComponentList();
   virtual bool onComponentAdd(SimComponent* parent);

@@ -26,7 +26,6 @@ using Compiler::CodeWord;
 
 namespace {
 CodeBlock* gCodeBlockList = nullptr;
-CodeBlock* gCurrentCodeBlock = nullptr;
 CodeBlock* gAllBlocks = nullptr;
 
 // Collects written bytes in memory, so that a failed compile leaves no file.
@@ -112,7 +111,7 @@ CodeBlock::~CodeBlock() {
   if (allNext) allNext->allPrev = allPrev;
   if (name) removeFromCodeList();
   if (TelDebugger) TelDebugger->noteCodeBlockRemoved(this);
-  if (gCurrentCodeBlock == this) gCurrentCodeBlock = nullptr;
+  if (smCurrentBlock == this) smCurrentBlock = nullptr;
   freeGlobalTables();
   delete[] functionStrings;
   delete[] functionFloats;
@@ -137,14 +136,12 @@ CodeBlock* CodeBlock::find(StringTableEntry fileName) {
 }
 
 CodeBlock* CodeBlock::getCodeBlockList() { return gCodeBlockList; }
-CodeBlock* CodeBlock::getCurrentBlock() { return gCurrentCodeBlock; }
-void CodeBlock::setCurrentBlock(CodeBlock* cb) { gCurrentCodeBlock = cb; }
-StringTableEntry CodeBlock::getCurrentCodeBlockName() { return gCurrentCodeBlock ? gCurrentCodeBlock->name : nullptr; }
+StringTableEntry CodeBlock::getCurrentCodeBlockName() { return smCurrentBlock ? smCurrentBlock->name : nullptr; }
 StringTableEntry CodeBlock::getCurrentCodeBlockFullPath() {
-  return gCurrentCodeBlock ? gCurrentCodeBlock->fullPath : nullptr;
+  return smCurrentBlock ? smCurrentBlock->fullPath : nullptr;
 }
 StringTableEntry CodeBlock::getCurrentCodeBlockModName() {
-  return gCurrentCodeBlock ? gCurrentCodeBlock->modPath : nullptr;
+  return smCurrentBlock ? smCurrentBlock->modPath : nullptr;
 }
 
 void CodeBlock::addToCodeList() {
@@ -178,7 +175,7 @@ void CodeBlock::removeFromCodeList() {
   clearAllBreaks();
 }
 
-void CodeBlock::decRefCount() {
+void CodeBlock::releaseLast() {
   if (refCount) refCount--;
   if (!refCount) delete this;
 }

@@ -62,8 +62,8 @@ class CodeBlock {
 
   static CodeBlock* find(StringTableEntry name);
   static CodeBlock* getCodeBlockList();
-  static CodeBlock* getCurrentBlock();
-  static void setCurrentBlock(CodeBlock* cb);
+  static CodeBlock* getCurrentBlock() { return smCurrentBlock; }
+  static void setCurrentBlock(CodeBlock* cb) { smCurrentBlock = cb; }
   static StringTableEntry getCurrentCodeBlockName();
   static StringTableEntry getCurrentCodeBlockFullPath();
   static StringTableEntry getCurrentCodeBlockModName();
@@ -71,7 +71,13 @@ class CodeBlock {
   void addToCodeList();
   void removeFromCodeList();
   void incRefCount() { refCount++; }
-  void decRefCount();
+  // Every call holds its block: the common case stays inline.
+  void decRefCount() {
+    if (refCount > 1)
+      refCount--;
+    else
+      releaseLast();
+  }
 
   // Writes the version word and the compiled script; false when the file
   // cannot be written or the script does not compile (nothing is left on
@@ -125,6 +131,10 @@ class CodeBlock {
   void setNames(StringTableEntry fileName, bool fromFile);
   bool validate(std::vector<U8>* identStart);
   void adopt(Compiler::CompiledScript& script);
+
+ private:
+  static inline CodeBlock* smCurrentBlock = nullptr;
+  void releaseLast();
 };
 
 namespace Con {

@@ -9,6 +9,7 @@
 #include <new>
 #include <strings.h>
 #include <string>
+#include <vector>
 
 #include "console/codeBlock.h"
 #include "console/console.h"
@@ -19,11 +20,7 @@
 #include "console/stringStack.h"
 #include "core/frameAllocator.h"
 #include "core/stringTable.h"
-#include "sim/netStringTable.h"
-
-#include "component/dynamicConsoleMethodComponent.h"
 #include "console/simBase.h"
-#include "util/message.h"
 
 using namespace Compiler;
 
@@ -240,8 +237,14 @@ char gComponentBuffer[1024];
 
 }  // namespace
 
+namespace {
+TaggedStringTable* gTaggedStrings = nullptr;
+}
+
 namespace Con {
 U32 getExecDepth() { return gExecDepth; }
+void setTaggedStringTable(TaggedStringTable* table) { gTaggedStrings = table; }
+TaggedStringTable* getTaggedStringTable() { return gTaggedStrings; }
 }  // namespace Con
 
 // ---------------------------------------------------------------------------
@@ -563,34 +566,9 @@ void traceCall(bool entering, StringTableEntry package, Namespace* ns, StringTab
   Con::printf("%s", buf);
 }
 
-bool isMessageObject(SimObject* obj) { return dynamic_cast<Message*>(obj) != nullptr; }
-
-// A message takes the first free message id; anything else the next id.
-bool registerNewObject(SimObject* obj, const char* fileLine) {
-  if (isMessageObject(obj)) {
-    S32 id = Message::getNextMessageID();
-    if (id == -1) {
-      Con::errorf("%s: No more object IDs available for messages", fileLine);
-      return false;
-    }
-    return obj->registerObjectWithId(U32(id));
-  }
-  return obj->registerObject();
-}
-
-// An object declared inside a component declaration: a component joins the
-// container; either way the object lives in a group as at the root.
-// The component's "onComponentAdd" callback may delete it, which clears the
-// safe pointer.
-void addToComponent(SimComponent* container, SimObjectPtr<SimObject>& object, const char* fileLine) {
-  if (auto* component = dynamic_cast<SimComponent*>(object.getObject())) {
-    // Names are interned; the id text is copied before the callback runs.
-    char idText[16];
-    snprintf(idText, sizeof idText, "%u", unsigned(component->getId()));
-    const char* name = component->getName() ? component->getName() : idText;
-    if (!container->addComponent(component))
-      Con::errorf("%s: Unable to add component %s, template not loaded?", fileLine, name);
-  }
+// An object declared at the root, or taken in by a component container,
+// lives in $instantGroup (else the root group) unless it already has a group.
+void placeInInstantGroup(SimObjectPtr<SimObject>& object) {
   if (!object || object->getGroup()) return;
   SimGroup* grp = nullptr;
   const char* instantGroup = Con::getVariable("$instantGroup");
@@ -704,7 +682,7 @@ Step createObject(RunState& rs, U32& ip, U32 opIp) {
     else
       Con::errorf("%s: Unable to find parent object %s for %s.", block->getFileLine(opIp), parentName, className);
   }
-  if (objName[0] && isMessage && !isMessageObject(created)) {
+  if (objName[0] && isMessage && !created->isMessageObject()) {
     Con::errorf("%s: Attempting to use newmsg on non-message type %s", block->getFileLine(opIp), className);
     delete created;
     rs.objectCreated = nullptr;
@@ -722,9 +700,8 @@ Step createObject(RunState& rs, U32& ip, U32 opIp) {
   }
   // Constructor arguments: copied, the frame goes away first.
   U32 extra = callArgc > 3 ? callArgc - 3 : 0;
-  const char* ctorArgv[StringStack::MaxArgs + 1];
-  for (U32 i = 0; i < extra; i++) ctorArgv[i] = callArgv[i + 3];
-  bool ok = created->processArguments(S32(extra), ctorArgv);
+  std::vector<const char*> ctorArgv(callArgv + 3, callArgv + 3 + extra);
+  bool ok = created->processArguments(S32(extra), ctorArgv.data());
   STR.popFrame();
   if (!ok) {
     delete created;
@@ -753,7 +730,7 @@ Step addObject(RunState& rs, U32& ip, U32 opIp) {
     SimObject* registering = objectCreated;
     const char* name = registering->getName();
     const char* className = registering->getClassName();
-    if (!registerNewObject(registering, block->getFileLine(opIp))) {
+    if (!registering->registerDeclaredObject(block->getFileLine(opIp))) {
       Con::warnf("%s: Register object failed for object %s of class %s.", block->getFileLine(opIp),
                  name ? name : "", className);
       objectCreated = nullptr;
@@ -777,22 +754,18 @@ Step addObject(RunState& rs, U32& ip, U32 opIp) {
   }
   if (EVAL_UNLIKELY(gUINT < 1)) return Step::StackFault;
   U32 groupAddId = U32(gIntStack[gUINT]);
-  if (isMessageObject(objectCreated) && !(placeAtRoot && objectCreated->getGroup())) {
+  if (!objectCreated) {
+    // A callback of the registration (its onAdd) deleted it: nothing to place.
+  } else if (objectCreated->isMessageObject() && !(placeAtRoot && objectCreated->getGroup())) {
     if (Sim::getRootGroup()) Sim::getRootGroup()->addObject(objectCreated);
   } else if (placeAtRoot) {
-    if (!objectCreated->getGroup()) {
-      SimGroup* grp = nullptr;
-      const char* instantGroup = Con::getVariable("$instantGroup");
-      if (instantGroup && instantGroup[0]) grp = dynamic_cast<SimGroup*>(Sim::findObject(instantGroup));
-      if (!grp) grp = Sim::getRootGroup();
-      if (grp) grp->addObject(objectCreated);
-    }
+    placeInInstantGroup(objectCreated);
   } else {
     SimObject* parent = Sim::findObject(groupAddId);
     if (auto* grp = dynamic_cast<SimGroup*>(parent)) {
       grp->addObject(objectCreated);
-    } else if (auto* container = dynamic_cast<SimComponent*>(parent)) {
-      addToComponent(container, objectCreated, block->getFileLine(opIp));
+    } else if (parent && parent->adoptDeclaredChild(objectCreated, block->getFileLine(opIp))) {
+      placeInInstantGroup(objectCreated);
     } else {
       if (Sim::getRootGroup()) Sim::getRootGroup()->addObject(objectCreated);
       if (auto* set = dynamic_cast<SimSet*>(parent)) set->addObject(objectCreated);
@@ -957,16 +930,17 @@ Step callFunction(RunState& rs, U32& ip, U32 opIp, ScriptCall& call) {
     }
     const char* routing = nullptr;
     if (target->handlesConsoleMethod(fnToCall, &routing) && routing && strtol(routing, nullptr, 10) == -2) {
-      if (auto* component = dynamic_cast<DynamicConsoleMethodComponent*>(target)) {
-        STR.writeFrameArgs();
-        component->callMethod(S32(callArgc), callArgv, false);
-        // The forwarded calls reused the shared argument vector.
-        STR.getArgcArgv(fnToCall, &callArgc, &callArgv, false);
-        gEvalState.thisObject = target;
-      }
+      STR.writeFrameArgs();
+      SimObjectPtr<SimObject> alive(target);
+      target->forwardMethodToChildren(S32(callArgc), callArgv);
+      // The forwarded calls reused the shared argument vector, and may have
+      // deleted the object.
+      STR.getArgcArgv(fnToCall, &callArgc, &callArgv, false);
+      if (!alive) target = nullptr;
+      gEvalState.thisObject = target;
       routedAway = true;
     }
-    entry = target->getNamespace() ? target->getNamespace()->lookup(fnToCall) : nullptr;
+    entry = target && target->getNamespace() ? target->getNamespace()->lookup(fnToCall) : nullptr;
   } else {
     entry = rs.ns && rs.ns->mParent ? rs.ns->mParent->lookup(fnToCall) : nullptr;
   }
@@ -1332,7 +1306,7 @@ Activation* enterRun(CodeBlock* block, U32& ip, const char* functionName, Namesp
     Con::gCurrentRoot = block->mRoot;
   }
   const U32 frameWaterMark = FrameAllocator::getWaterMark();
-  if (popFrame && TelDebugger) TelDebugger->noteFramePushed();
+  if (popFrame && TelDebugger && TelDebugger->wantsFrameNotes()) TelDebugger->noteFramePushed();
 
   auto* A = new (activationSlot(gExecDepth)) Activation(block, fnName, thisNamespace, setFrame, noCalls);
   if (slots)
@@ -1361,7 +1335,7 @@ Activation* enterRun(CodeBlock* block, U32& ip, const char* functionName, Namesp
 // depth; the activation is gone afterwards.
 void leaveRun(Activation* A, const char* retValue) {
   CodeBlock* block = A->rs.block;
-  if (A->popFrame && TelDebugger) TelDebugger->noteFramePopped();
+  if (A->popFrame && TelDebugger && TelDebugger->wantsFrameNotes()) TelDebugger->noteFramePopped();
   if (LocalSlots* slots = A->rs.slots) {
     // The frame goes back empty: its locals were never entries.
     if (slots->frame) slots->frame->localSlots = nullptr;
@@ -1387,7 +1361,7 @@ void leaveRun(Activation* A, const char* retValue) {
     gStop = 0;
   }
   block->decRefCount();
-  FrameAllocator::setWaterMark(A->frameWaterMark);
+  if (FrameAllocator::getWaterMark() != A->frameWaterMark) FrameAllocator::setWaterMark(A->frameWaterMark);
   A->~Activation();
 }
 
@@ -1930,7 +1904,8 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
             // Room: the text and the zero padding after it, inside the table.
             U32 room = U32(strlen(text)) + 1;
             while (offset + room < curStringsSize && text[room] == 0) room++;
-            U32 id = gNetStringTable ? gNetStringTable->addString(text) : 0;
+            TaggedStringTable* tags = Con::getTaggedStringTable();
+            U32 id = tags ? tags->addTaggedString(text) : 0;
             char tagged[16];
             int n = snprintf(tagged, sizeof tagged, "%c%d", 1, S32(id % 1000000));
             if (n > 0 && U32(n) + 1 <= room) memcpy(text, tagged, size_t(n) + 1);

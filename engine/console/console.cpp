@@ -11,7 +11,6 @@
 #include <strings.h>
 #include <vector>
 
-#include "component/dynamicConsoleMethodComponent.h"
 #include "console/codeBlock.h"
 #include "console/consoleInternal.h"
 #include "console/consoleObject.h"
@@ -384,7 +383,8 @@ const char* executefGlobal(S32 argc, ...) {
 
 const char* execute(SimObject* object, S32 argc, const char** argv, bool thisCallOnly) {
   if (argc < 2 || !object) return "";
-  if (!thisCallOnly) forwardToChildComponents(object, argc, argv);
+  // A component container hands the call to its children first.
+  if (!thisCallOnly) object->forwardMethodToChildren(argc, argv);
 
   Namespace* ns = object->getNamespace();
   S32 id = S32(object->getId());

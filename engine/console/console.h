@@ -267,6 +267,22 @@ R neutral() {
 void wrongObjectClass(const char* className, const char* method);
 }  // namespace ConsoleReg
 
+// Tagged string literals of scripts become ids of a table owned by a layer
+// above the console (the network string table), which installs itself here.
+class TaggedStringTable {
+ public:
+  // The text's id, adding a reference.
+  virtual U32 addTaggedString(const char* text) = 0;
+
+ protected:
+  ~TaggedStringTable() = default;
+};
+namespace Con {
+// Null uninstalls; with none installed a tagged literal reads as id 0.
+void setTaggedStringTable(TaggedStringTable* table);
+TaggedStringTable* getTaggedStringTable();
+}  // namespace Con
+
 // Maximum argument count meaning "any number".
 constexpr S32 ConsoleAnyArgs = -1;
 

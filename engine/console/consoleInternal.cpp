@@ -12,6 +12,7 @@
 
 #include "console/codeBlock.h"
 #include "console/dictionary.h"
+#include "console/stringStack.h"
 #include "core/stringTable.h"
 
 namespace {
@@ -135,6 +136,7 @@ void Namespace::addFunction(StringTableEntry name, CodeBlock* cb, U32 functionOf
     e->mUsage = usage;                                                                                          \
     e->mMinArgs = minArgs;                                                                                      \
     e->mMaxArgs = maxArgs;                                                                                      \
+    StringStack::raiseArgLimit(maxArgs);                                                                        \
     e->mToolOnly = toolOnly;                                                                                    \
     e->mFunctionOffset = 0;                                                                                     \
     e->mType = typeId;                                                                                          \

@@ -578,8 +578,13 @@ void ExprEvalState::pushFrame(StringTableEntry frameName, Namespace* ns, S32 fra
 }
 
 void ExprEvalState::pushHeldFrame(Dictionary* frame, StringTableEntry frameName, Namespace* ns) {
-  saveTopPosition();
-  ensureSharedFrame(ns, frameName);
+  // Every recursive call comes here: saveTopPosition and ensureSharedFrame
+  // written out.
+  if (!stack.empty()) {
+    const Dictionary* top = stack.last();
+    positions.back() = {top->scopeName, top->code, top->ip};
+  }
+  if (!ns->mFrameDictionary) ensureSharedFrame(ns, frameName);
   frame->code = nullptr;
   frame->ip = 0;
   frame->isOwner = true;

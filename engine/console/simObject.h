@@ -131,6 +131,21 @@ class SimObject : public ConsoleObject {
   virtual void copyTo(SimObject* object);
   virtual bool handlesConsoleMethod(const char* /*methodName*/, const char** /*routing*/) { return false; }
 
+  // ---- what the evaluator asks of the objects a script declares or calls,
+  // answered by the classes above the console that differ.
+  // A message object ("newmsg" makes only these; they take message ids).
+  virtual bool isMessageObject() const { return false; }
+  // Registers an object a script declared; false (with the reason printed)
+  // when it could not be.
+  virtual bool registerDeclaredObject(const char* /*fileLine*/) { return registerObject(); }
+  // An object declared inside this one's declaration: true when this object
+  // took it in (a component container), false to place it as a set would.
+  // A callback of the adoption may delete the child.
+  virtual bool adoptDeclaredChild(SimObject* /*child*/, const char* /*fileLine*/) { return false; }
+  // A method call handlesConsoleMethod routed to the children first
+  // ("-2"): passes it on to them. Nothing for objects without children.
+  virtual void forwardMethodToChildren(S32 /*argc*/, const char** /*argv*/) {}
+
   // ---- persistence (simPersist.cpp). The base versions also handle sets.
   enum WriteFlags { SelectedOnly = 1u << 0 };
   // Replaces the marked region of the file with this object's script text.

@@ -41,7 +41,7 @@ StringStack::StringStack() {
   mFrameNumbers = static_cast<Number*>(growArray(nullptr, mFrameCapacity * sizeof(Number)));
   mStartOffsets = static_cast<U32*>(growArray(nullptr, mStartCapacity * sizeof(U32)));
   mStartNumbers = static_cast<Number*>(growArray(nullptr, mStartCapacity * sizeof(Number)));
-  for (auto& a : mArgV) a = "";
+  growArgV(MinArgLimit + 1);
 }
 
 StringStack::~StringStack() {
@@ -51,6 +51,16 @@ StringStack::~StringStack() {
   free(mStartOffsets);
   free(mStartNumbers);
   free(mFrameNumbers);
+  free(mArgV);
+  for (const char** old : mRetiredArgV) free(old);
+}
+
+void StringStack::growArgV(U32 capacity) {
+  auto* grown = static_cast<const char**>(growArray(nullptr, capacity * sizeof(const char*)));
+  for (U32 i = 0; i < capacity; i++) grown[i] = i < mArgVCapacity ? mArgV[i] : "";
+  if (mArgV) mRetiredArgV.push_back(mArgV);
+  mArgV = grown;
+  mArgVCapacity = capacity;
 }
 
 void StringStack::grow(U32 size) {
@@ -144,9 +154,21 @@ void StringStack::pushStart(U32 start, const Number* number) {
 }
 
 void StringStack::advance() {
-  // A text made from a number keeps the number beside it, for the reader
-  // that takes it back after the rewind (a field assignment).
+  // A number advanced over keeps its text unwritten in a room of its own
+  // (empty, as a number's text never is): a field assignment takes the
+  // number back after the rewind and never needs the text; a concatenation
+  // writes it when it rewinds and moves the newer text down to join it.
   Number number = mPending;
+  if (number.kind && U64(mStart) + kLazyArgRoom + MaxTopMargin <= ReservedSize) {
+    pushStart(mStart, &number);
+    dropPending();
+    validateBufferSize(mStart + kLazyArgRoom + 1);
+    mBuffer[mStart] = 0;
+    mStart += kLazyArgRoom;
+    mBuffer[mStart] = 0;
+    mLen = 0;
+    return;
+  }
   if (mPending.kind) writePending();
   if (U64(mStart) + mLen + MaxTopMargin > ReservedSize) {
     pushStart(mStart);
@@ -195,19 +217,40 @@ void StringStack::advanceChar(char c) {
 void StringStack::rewind() {
   if (mPending.kind) writePending();
   if (!mStartStackSize) return;  // unbalanced code: stay put
-  mStart = mStartOffsets[--mStartStackSize];
+  U32 k = --mStartStackSize;
+  U32 older = mStartOffsets[k];
+  if (isUnwritten(k)) {
+    // The number's text, then the newer text moved down to follow it.
+    U32 newer = mStart, newerLen = U32(strlen(mBuffer + newer));
+    writeArgText(k);
+    U32 len = U32(strlen(mBuffer + older));
+    memmove(mBuffer + older + len, mBuffer + newer, newerLen + 1);
+    mStart = older;
+    mLen = len + newerLen;
+    return;
+  }
+  mStart = older;
   mLen = U32(strlen(mBuffer + mStart));
 }
 
 void StringStack::rewindTerminate() {
   dropPending();
   mBuffer[mStart] = 0;
+  if (mStartStackSize && isUnwritten(mStartStackSize - 1)) {
+    // The number advanced over is the top again, still unwritten.
+    U32 k = --mStartStackSize;
+    mStart = mStartOffsets[k];
+    mLen = 0;
+    mPending = mStartNumbers[k];
+    return;
+  }
   rewind();
 }
 
 U32 StringStack::compare() {
   if (mPending.kind) writePending();
   if (!mStartStackSize) return 0;
+  writeArgText(mStartStackSize - 1);
   U32 oldStart = mStart;
   mStart = mStartOffsets[--mStartStackSize];
   U32 ret = strcasecmp(mBuffer + mStart, mBuffer + oldStart) == 0;
@@ -274,7 +317,11 @@ void StringStack::getArgcArgvLazy(StringTableEntry name, U32* argc, const char**
   if (mNumFrames) {
     U32 startStack = mFrameOffsets[mNumFrames - 1] + 1;
     argCount = mStartStackSize > startStack ? mStartStackSize - startStack : 0;
-    if (argCount > MaxArgs) argCount = MaxArgs;
+    if (__builtin_expect(argCount > sArgLimit, 0)) {
+      Con::warnf("%s: %u arguments given; only the first %u are passed.", name ? name : "", argCount, sArgLimit);
+      argCount = sArgLimit;
+    }
+    if (__builtin_expect(argCount + 1 > mArgVCapacity, 0)) growArgV(sArgLimit + 1);
     for (U32 i = 0; i < argCount; i++) mArgV[i + 1] = mBuffer + mStartOffsets[startStack + i];
   }
   *argc = argCount + 1;

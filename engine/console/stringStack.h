@@ -2,12 +2,14 @@
 // The string stack: one growable byte buffer holding every text value the
 // evaluator works on, the argument frames of calls, and the buffers engine
 // functions return their results in.
+#include <vector>
+
 #include "platform/types.h"
 
 class StringStack {
  public:
   enum {
-    MaxArgs = 20,            // arguments passed to a call beyond the name
+    MinArgLimit = 20,        // arguments a call passes beyond the name, at least
     ArgFrameGap = 512,       // a frame's arguments start this far above its saved start
     InitialSize = 10240,
     InitialReturnSize = 4096,
@@ -21,7 +23,20 @@ class StringStack {
 
   char* mBuffer = nullptr;
   U32 mBufferSize = 0;
-  const char* mArgV[MaxArgs + 1];
+  // The argument vector getArgcArgv hands out, reused by the next read.
+  const char** mArgV = nullptr;
+  U32 mArgVCapacity = 0;
+  // Vectors outgrown by a later registration, kept until exit: an engine
+  // function may still hold one while a script it runs makes a call.
+  std::vector<const char**> mRetiredArgV;
+  // Arguments a call passes beyond its name: the largest maximum any
+  // registered engine function or method declares (see raiseArgLimit), so
+  // none of theirs is ever cut off.
+  static inline U32 sArgLimit = MinArgLimit;
+  static void raiseArgLimit(S32 maxArgsWithName) {
+    if (maxArgsWithName > 1 && U32(maxArgsWithName - 1) > sArgLimit) sArgLimit = U32(maxArgsWithName - 1);
+  }
+  static U32 argLimit() { return sArgLimit; }
   // Frame offsets and saved starts grow on demand; the call-depth limit of
   // the evaluator keeps them bounded.
   U32* mFrameOffsets = nullptr;
@@ -112,7 +127,8 @@ class StringStack {
   void pushFrame();
   void popFrame();
   // argv[0] is name, then the texts pushed since the innermost frame began
-  // (at most MaxArgs). With pop the frame is popped afterwards.
+  // (at most argLimit(); a call with more is told so on the console). With
+  // pop the frame is popped afterwards.
   void getArgcArgv(StringTableEntry name, U32* argc, const char*** in_argv, bool popStackFrame = false);
   // As getArgcArgv, leaving the texts of arguments made from numbers
   // unwritten (empty) until frameArgText or writeFrameArgs makes them: a
@@ -142,6 +158,9 @@ class StringStack {
   // Room kept for an argument's number text until it is written.
   static constexpr U32 kLazyArgRoom = 32;
   void writeArgText(U32 startIndex);
+  // Start k holds a number whose text is not written yet.
+  bool isUnwritten(U32 k) const { return mStartNumbers[k].kind && !mBuffer[mStartOffsets[k]]; }
+  void growArgV(U32 capacity);
 };
 
 extern StringStack STR;

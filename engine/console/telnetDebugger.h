@@ -21,6 +21,8 @@ class TelnetDebugger {
 
   // From the evaluator and the code blocks.
   virtual void onBreakpointHit(CodeBlock* code, U32 line);
+  // Whether a run's frame changes concern a step out or over in progress.
+  bool wantsFrameNotes() const { return mState != NotConnected && mResumeBreakDepth >= 0; }
   void noteFramePushed();
   void noteFramePopped();
   void noteCodeBlockAdded(CodeBlock* code);

@@ -10,9 +10,11 @@ NetStringTable* gNetStringTable = nullptr;
 
 void NetStringTable::create() {
   if (!gNetStringTable) gNetStringTable = new NetStringTable;
+  Con::setTaggedStringTable(gNetStringTable);
 }
 
 void NetStringTable::destroy() {
+  if (Con::getTaggedStringTable() == gNetStringTable) Con::setTaggedStringTable(nullptr);
   delete gNetStringTable;
   gNetStringTable = nullptr;
 }

@@ -4,9 +4,11 @@
 #include <memory>
 #include <vector>
 
+#include "console/console.h"
 #include "platform/types.h"
 
-class NetStringTable {
+// The global table is also the console's table of tagged script literals.
+class NetStringTable final : public TaggedStringTable {
  public:
   static constexpr U32 InitialSize = 16;
   static constexpr U32 HashTableSize = 2128;
@@ -19,6 +21,7 @@ class NetStringTable {
   // Case-sensitive: an existing text gets one more reference, a new one the
   // first free id and one reference.
   U32 addString(const char* text);
+  U32 addTaggedString(const char* text) override { return addString(text); }
   // Null for id 0, ids past the table and entries with no references.
   const char* lookupString(U32 id) const;
   void incStringRef(U32 id);

@@ -39,6 +39,15 @@ S32 Message::getNextMessageID() {
   return -1;
 }
 
+bool Message::registerDeclaredObject(const char* fileLine) {
+  S32 id = getNextMessageID();
+  if (id == -1) {
+    Con::errorf("%s: No more object IDs available for messages", fileLine);
+    return false;
+  }
+  return registerObjectWithId(U32(id));
+}
+
 Message* createMessageObject(const char* className) {
   ConsoleObject* object = ConsoleObject::create(className);
   Message* msg = dynamic_cast<Message*>(object);

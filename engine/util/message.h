@@ -17,6 +17,9 @@ class Message : public SimObject {
 
   bool onAdd() override;
   void onRemove() override;
+  bool isMessageObject() const override { return true; }
+  // The first free message id.
+  bool registerDeclaredObject(const char* fileLine) override;
 
   // The script "class" name when set, else the engine class name.
   const char* getType() const;

@@ -147,12 +147,22 @@ TEST(EvalFunctions, ParametersCallsAndRecursion) {
   EXPECT_STREQ(Con::getVariable("$evalGlobal"), "42");
 }
 
-TEST(EvalFunctions, ManyArgumentsPassTwentyAndTheName) {
+// A call carries as many arguments as the largest maximum any registered
+// function declares (at least 20); one beyond that says what it dropped.
+TEST(EvalFunctions, ManyArgumentsPassUpToTheLargestDeclaredMaximum) {
   ConsoleCapture cap;
   eval("function evalArgs(%a0,%a1,%a2,%a3,%a4,%a5,%a6,%a7,%a8,%a9,%a10,%a11,%a12,%a13,%a14,%a15,%a16,%a17,%a18,"
        "%a19,%a20) { return %a0 @ \"-\" @ %a19 @ \"-\" @ %a20; }");
   EXPECT_EQ(eval("return evalArgs(1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25);"),
-            "1-20-");
+            "1-20-21");
+  const U32 limit = StringStack::argLimit();
+  EXPECT_GE(limit, 65u);  // setCollisionPolyCustom: a count and 64 coordinates
+  std::string args = "0";
+  for (U32 i = 1; i < limit + 2; i++) args += "," + std::to_string(i);
+  eval("function evalArgCount(%a) { return %a; }");
+  EXPECT_EQ(eval("return evalArgCount(" + args + ");"), "0");
+  EXPECT_TRUE(anyLineContains(cap, "evalArgCount: " + std::to_string(limit + 2) + " arguments given; only the first " +
+                                       std::to_string(limit) + " are passed."));
 }
 
 TEST(EvalFunctions, UndefinedFunctionWarnsWithFileAndLine) {
