@@ -5,7 +5,7 @@
 #include "math/mathTypes.h"
 #include "platform/gameInterface.h"
 #include "platform/platform.h"
-#include "game/journal.h"
+#include "platform/journal.h"
 
 namespace {
 // Constant-initialised, so it holds its first value before any constructor runs.

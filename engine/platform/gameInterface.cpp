@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "console/console.h"
-#include "game/journal.h"
+#include "platform/journal.h"
 #include "platform/platformAssert.h"
 
 GameInterface* Game = nullptr;

@@ -1,4 +1,4 @@
-#include "game/journal.h"
+#include "platform/journal.h"
 
 #include <cstdio>
 #include <cstring>
