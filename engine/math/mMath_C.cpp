@@ -2,7 +2,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "console/console.h"
+#include "platform/logSink.h"
 #include "math/mMathFn.h"
 
 namespace {
@@ -429,4 +429,4 @@ void installMathLibraryC() {
   transformBox = transformBoxC;
 }
 
-void installMathAltivec() { Con::warnf("Cannot use altivec math, this build does not support altivec."); }
+void installMathAltivec() { Log::warnf("Cannot use altivec math, this build does not support altivec."); }

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "console/console.h"
+#include "platform/logSink.h"
 #include "core/crc.h"
 #include "platform/platformFile.h"
 
@@ -59,7 +59,7 @@ bool ZipSubRStream::restart() {
 }
 
 bool ZipSubRStream::fail(const char* why) {
-  Con::errorf("ZipSubRStream::read - damaged deflate data (%s)", why);
+  Log::errorf("ZipSubRStream::read - damaged deflate data (%s)", why);
   mEOS = true;
   setStatus(IOError);
   return false;
