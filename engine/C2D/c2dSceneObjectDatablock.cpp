@@ -3,7 +3,7 @@
 #include "C2D/c2dPhysics.h"
 #include "C2D/c2dSceneObject.h"
 #include "C2D/c2dUtility.h"
-#include "math/mathTypes.h"
+#include "console/mathTypes.h"
 #include "console/consoleTypes.h"
 #include "core/stringTable.h"
 

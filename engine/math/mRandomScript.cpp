@@ -2,7 +2,7 @@
 #include "math/mRandom.h"
 
 #include "console/console.h"
-#include "math/mathTypes.h"
+#include "console/mathTypes.h"
 #include "math/mPoint.h"
 #include "platform/journal.h"
 #include "platform/platform.h"
