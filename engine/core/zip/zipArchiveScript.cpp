@@ -4,6 +4,8 @@
 
 #include "console/console.h"
 
+namespace Zip {
+
 namespace {
 const char* const kVerboseVar = "$Pref::Zip::Verbose";
 }  // namespace
@@ -11,3 +13,5 @@ const char* const kVerboseVar = "$Pref::Zip::Verbose";
 bool ZipArchive::isVerbose() { return Con::getBoolVariable(kVerboseVar, false); }
 
 void ZipArchive::setVerbose(bool on) { Con::setBoolVariable(kVerboseVar, on); }
+
+}  // namespace Zip
