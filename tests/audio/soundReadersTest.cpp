@@ -121,7 +121,7 @@ TEST_F(SoundReaders, StreamLayoutFindsWhatTheWholeReadFinds) {
 }
 
 TEST_F(SoundReaders, WavFilesFromSoxMatchWhatSoxDecodes) {
-  if (!sHaveTools) GTEST_SKIP() << "sox, oggenc or oggdec missing";
+  CORVEX_NEEDS_TOOL(sHaveTools, "sox, oggenc or oggdec missing");
   const struct {
     const char* name;
     ALenum format;
@@ -147,7 +147,7 @@ TEST_F(SoundReaders, WavFilesFromSoxMatchWhatSoxDecodes) {
 }
 
 TEST_F(SoundReaders, AWavCutAtAnyPointGivesWholeFramesOrNothing) {
-  if (!sHaveTools) GTEST_SKIP() << "sox missing";
+  CORVEX_NEEDS_TOOL(sHaveTools, "sox missing");
   const std::string whole = readFile(path("stereo16.wav"));
   DecodedSound full;
   std::string error;
@@ -168,7 +168,7 @@ TEST_F(SoundReaders, AWavCutAtAnyPointGivesWholeFramesOrNothing) {
 }
 
 TEST_F(SoundReaders, OggFilesMatchWhatOggdecDecodes) {
-  if (!sHaveTools) GTEST_SKIP() << "sox, oggenc or oggdec missing";
+  CORVEX_NEEDS_TOOL(sHaveTools, "sox, oggenc or oggdec missing");
   const struct {
     const char* name;
     ALenum format;
@@ -188,7 +188,7 @@ TEST_F(SoundReaders, OggFilesMatchWhatOggdecDecodes) {
 }
 
 TEST_F(SoundReaders, OggInMoreThanTwoChannelsOrDamagedIsRefused) {
-  if (!sHaveTools) GTEST_SKIP() << "sox, oggenc or oggdec missing";
+  CORVEX_NEEDS_TOOL(sHaveTools, "sox, oggenc or oggdec missing");
   DecodedSound sound;
   std::string error;
   EXPECT_FALSE(read(readFile(path("six.ogg")), readOggData, sound, error));
