@@ -1,0 +1,26 @@
+// Messages of the lowest layers (platform, core, math) reach the console and
+// the log file with the same text as the console's own prints: a display
+// device warning, resource-manager and zip-archive errors and the math
+// start-up lines, then the log file read back.
+function onExit() {}
+
+setLogMode(2);
+echo("-- printed");
+setDisplayDevice("NoSuchDevice");
+setModPaths("..");
+%z = new ZipObject();
+%z.openArchive("made.zip", "write");
+%z.openFileForWrite("../escape.txt");
+%z.closeArchive();
+%z.delete();
+mathInit("C");
+setLogMode(0);
+
+echo("-- the log file");
+%f = new FileObject();
+%f.openForRead("console.log");
+while (!%f.isEOF())
+  echo("log: ", %f.readLine());
+%f.close();
+%f.delete();
+quit();
