@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "platform/logSink.h"
 #include "core/stream.h"
+#include "platform/logSink.h"
 
 namespace {
 // Computed at compile time, so there is nothing to build on first use and no

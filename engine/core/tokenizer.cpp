@@ -2,9 +2,9 @@
 
 #include <strings.h>
 
-#include "platform/logSink.h"
 #include "core/fileStream.h"
 #include "core/stream.h"
+#include "platform/logSink.h"
 
 Tokenizer::Tokenizer() { reset(); }
 

@@ -2,8 +2,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/logSink.h"
 #include "math/mMathFn.h"
+#include "platform/logSink.h"
 
 namespace {
 

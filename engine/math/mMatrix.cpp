@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/logSink.h"
 #include "core/frameAllocator.h"
+#include "platform/logSink.h"
 
 void Matrix4F::transposeTo(F32* out) const {
   for (int row = 0; row < 4; ++row)

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/logSink.h"
 #include "platform/journal.h"
+#include "platform/logSink.h"
 #include "platform/platformAssert.h"
 
 GameInterface* Game = nullptr;

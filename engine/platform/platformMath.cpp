@@ -3,8 +3,8 @@
 #include <string>
 #include <strings.h>
 
-#include "platform/logSink.h"
 #include "math/mMathFn.h"
+#include "platform/logSink.h"
 #include "platform/platformCPU.h"
 
 namespace Math {

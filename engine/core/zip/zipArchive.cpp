@@ -5,11 +5,11 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/logSink.h"
 #include "core/fileStream.h"
 #include "core/filterStream.h"
 #include "core/resManager.h"
 #include "core/zip/zipStreams.h"
+#include "platform/logSink.h"
 #include "platform/platformFile.h"
 
 namespace Zip {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/logSink.h"
 #include "core/crc.h"
+#include "platform/logSink.h"
 #include "platform/platformFile.h"
 
 namespace Zip {
