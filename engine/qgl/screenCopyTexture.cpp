@@ -37,6 +37,10 @@ std::vector<ScreenCopyTexture*>& ScreenCopyTexture::ownerRegistry() {
   return registry;
 }
 
+void ScreenCopyTexture::joinOwners() { join(ownerRegistry(), this); }
+
+bool ScreenCopyTexture::isOwner(ScreenCopyTexture* copy) { return listed(ownerRegistry(), copy); }
+
 ScreenCopyTexture::ScreenCopyTexture() {
   mTextureEventKey = TextureManager::registerEventCallback(&ScreenCopyTexture::onTextureEvent, this);
 }

@@ -77,6 +77,7 @@ class ScreenCopyTexture {
  private:
   // The instances with an owner control (rendered by refreshOwnerControls).
   static std::vector<ScreenCopyTexture*>& ownerRegistry();
+  void joinOwners();
   static bool isOwner(ScreenCopyTexture* copy);
   static void onTextureEvent(U32 event, void* self);
   void makeTexture(const Point2I& size);

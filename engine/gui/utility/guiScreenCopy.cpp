@@ -1,6 +1,5 @@
 // The screen-copy texture's side that knows GUI controls: an owner control
 // is rendered into the window over its rectangle and copied from there.
-#include <algorithm>
 #include <vector>
 
 #include "gui/core/guiControl.h"
@@ -14,11 +13,6 @@ RectI controlRect(GuiControl* control) { return RectI(control->getPosition(), co
 
 }  // namespace
 
-bool ScreenCopyTexture::isOwner(ScreenCopyTexture* copy) {
-  const std::vector<ScreenCopyTexture*>& owners = ownerRegistry();
-  return std::find(owners.begin(), owners.end(), copy) != owners.end();
-}
-
 ScreenCopyTexture::ScreenCopyTexture(GuiControl* control) : ScreenCopyTexture() {
   if (control) setOwnerControl(control);
 }
@@ -27,9 +21,7 @@ GuiControl* ScreenCopyTexture::getOwnerControl() const { return static_cast<GuiC
 
 void ScreenCopyTexture::setOwnerControl(GuiControl* control) {
   if (!control) return;
-  std::vector<ScreenCopyTexture*>& owners = ownerRegistry();
-  owners.erase(std::remove(owners.begin(), owners.end(), this), owners.end());
-  owners.push_back(this);
+  joinOwners();
   mOwnerControl = control;
 }
 
