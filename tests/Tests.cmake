@@ -78,3 +78,9 @@ endif()
 # The console window's program half runs only inside the tmux session that
 # ConsoleWindowTerminal starts.
 corvex_wrapped_suites(ConsoleWindowProgram)
+
+# The layer check that .ci/run runs, on a small tree of its own.
+if(Python3_Interpreter_FOUND)
+  add_test(NAME Tools.CheckLayers COMMAND ${CMAKE_SOURCE_DIR}/tests/tools/run-check-layers-test)
+  set_tests_properties(Tools.CheckLayers PROPERTIES LABELS none TIMEOUT 60)
+endif()
