@@ -6,7 +6,7 @@
 #include "core/memStream.h"
 #include "core/stringTable.h"
 #include "fuzzTarget.h"
-#include "game/journal.h"
+#include "platform/journal.h"
 #include "tests/nullGame.h"
 
 FUZZ_TARGET(journal) {

@@ -13,6 +13,11 @@ target_compile_definitions(corvex_tests PRIVATE
 # Mesa's driver is unloaded before the leak check runs, so its own leaks
 # cannot be traced to a module or suppressed: leak checking is off for these.
 find_program(XVFB Xvfb)
+# CI requires every tool: without Xvfb the display tests would not even be
+# registered.
+if(NOT XVFB AND DEFINED ENV{CORVEX_REQUIRE_TOOLS})
+  message(FATAL_ERROR "Xvfb is missing, and CORVEX_REQUIRE_TOOLS says the tests need it")
+endif()
 set(WITH_XVFB ${CMAKE_SOURCE_DIR}/tools/with-xvfb)
 if(XVFB)
   add_test(NAME GLContext.UnderXvfb
@@ -64,6 +69,8 @@ if(Python3_Interpreter_FOUND)
               $<TARGET_FILE:skidlark> ${script})
     set_tests_properties(Script.${sname} PROPERTIES LABELS none TIMEOUT 120)
   endforeach()
+elseif(SCRIPT_TESTS AND DEFINED ENV{CORVEX_REQUIRE_TOOLS})
+  message(FATAL_ERROR "Script tests need python3, and CORVEX_REQUIRE_TOOLS says the tests need it")
 elseif(SCRIPT_TESTS)
   message(WARNING "Script tests need python3")
 endif()
@@ -71,3 +78,9 @@ endif()
 # The console window's program half runs only inside the tmux session that
 # ConsoleWindowTerminal starts.
 corvex_wrapped_suites(ConsoleWindowProgram)
+
+# The layer check that .ci/run runs, on a small tree of its own.
+if(Python3_Interpreter_FOUND)
+  add_test(NAME Tools.CheckLayers COMMAND ${CMAKE_SOURCE_DIR}/tests/tools/run-check-layers-test)
+  set_tests_properties(Tools.CheckLayers PROPERTIES LABELS none TIMEOUT 60)
+endif()

@@ -1,6 +1,19 @@
 #pragma once
 // Small helpers shared by the tests.
+#include <cstdlib>
 #include <string>
+
+// A test that needs an outside tool (sox, oggdec, tmux, a keyboard layout)
+// skips without it, and fails instead when CORVEX_REQUIRE_TOOLS is set, as CI
+// sets it: a missing install step must not pass as a skip. Returns from the
+// test (or SetUp) like GTEST_SKIP.
+#define CORVEX_NEEDS_TOOL(have, what)                                                     \
+  do {                                                                                    \
+    if (!(have)) {                                                                        \
+      if (std::getenv("CORVEX_REQUIRE_TOOLS")) FAIL() << (what) << " (tools are required)"; \
+      GTEST_SKIP() << (what);                                                             \
+    }                                                                                     \
+  } while (0)
 
 namespace corvex::test {
 // A new empty folder under $TMPDIR (or /tmp); the name includes `tag`.

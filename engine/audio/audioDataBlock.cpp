@@ -9,7 +9,7 @@
 #include "console/simManager.h"
 #include "core/bitStream.h"
 #include "core/stringTable.h"
-#include "math/mathTypes.h"
+#include "console/mathTypes.h"
 
 IMPLEMENT_CO_DATABLOCK_V1(AudioDescription);
 IMPLEMENT_CO_DATABLOCK_V1(AudioEnvironment);

@@ -5,6 +5,9 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <optional>
+#include <string>
+#include <vector>
 
 #define OV_EXCLUDE_STATIC_CALLBACKS
 #include <vorbis/vorbisfile.h>
@@ -29,10 +32,27 @@ U32 bytesLeft(Stream& stream) {
   return size > pos ? size - pos : 0;
 }
 
-}  // namespace
+// What a format chunk says, when it is a format the readers play.
+struct PCMFormat {
+  ALenum format = 0;
+  U32 frequency = 0;
+  U32 frameBytes = 1;
+};
 
-bool readWAVData(Stream& stream, DecodedSound& out, std::string& error) {
-  out = DecodedSound();
+// The RIFF chunk walk both readers share. Each "fmt " chunk is read here:
+// one that is not 8- or 16-bit PCM in one or two channels sets `error` and
+// `unsupported`, and ends the walk when `stopAtUnsupported`. Each "data"
+// chunk after a playable format is handed to `onData(format, size)`, which
+// reads from its start and gives back the bytes it read, or nothing to end
+// the walk. Other chunks are skipped. False when even the header is missing.
+struct WAVWalk {
+  PCMFormat format;
+  bool havePCM = false;
+  bool unsupported = false;
+};
+
+template <typename OnData>
+bool walkWAV(Stream& stream, WAVWalk& walk, std::string& error, bool stopAtUnsupported, OnData onData) {
   U8 riffId[4], formType[4];
   U32 riffSize = 0;
   if (!stream.read(4, riffId) || !stream.read(&riffSize) || !stream.read(4, formType)) {
@@ -41,10 +61,6 @@ bool readWAVData(Stream& stream, DecodedSound& out, std::string& error) {
   }
   // Counted wide and signed: sizes from the file never wrap.
   S64 remaining = S64((U64(riffSize) + 1) & ~U64(1)) - 4;
-
-  bool havePCM = false, unsupported = false, haveData = false;
-  ALenum format = 0;
-  U32 frequency = 0, frameBytes = 1;
   while (remaining > 0 && stream.getStatus() == Stream::Ok) {
     char id[4];
     U32 size = 0;
@@ -58,52 +74,71 @@ bool readWAVData(Stream& stream, DecodedSound& out, std::string& error) {
           !stream.read(&blockAlign) || !stream.read(&bits))
         break;
       consumed = 16;
-      havePCM = false;
+      walk.havePCM = false;
       if (tag != 1) {
-        unsupported = true;
+        walk.unsupported = true;
         error = "not PCM (format tag " + std::to_string(tag) + ")";
+        if (stopAtUnsupported) break;
       } else if ((bits != 8 && bits != 16) || channels == 0 || channels > 2 || rate == 0) {
-        unsupported = true;
+        walk.unsupported = true;
         error = std::to_string(channels) + " channels of " + std::to_string(bits) + " bits at " +
                 std::to_string(rate) + " Hz is not supported";
+        if (stopAtUnsupported) break;
       } else {
-        havePCM = true;
-        format = channels == 1 ? (bits == 8 ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16)
-                               : (bits == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16);
-        frequency = rate;
-        frameBytes = U32(channels) * (bits / 8);
+        walk.havePCM = true;
+        walk.format.format = channels == 1 ? (bits == 8 ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16)
+                                           : (bits == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16);
+        walk.format.frequency = rate;
+        walk.format.frameBytes = U32(channels) * (bits / 8);
       }
-    } else if (memcmp(id, "data", 4) == 0 && havePCM) {
-      // What the file holds, in whole frames: the size field may claim more.
-      U32 n = std::min(size, bytesLeft(stream));
-      n -= n % frameBytes;
-      std::vector<U8> data;
-      try {
-        data.resize(n);
-      } catch (const std::bad_alloc&) {
-        break;
-      }
-      if (n && !stream.read(n, data.data())) break;
-      consumed = n;
-      out.data = std::move(data);
-      out.format = format;
-      out.frequency = frequency;
-      haveData = true;
-    } else if (memcmp(id, "smpl", 4) == 0 && size >= 60) {
-      if (!skipBytes(stream, 60)) break;
-      consumed = 60;
+    } else if (memcmp(id, "data", 4) == 0 && walk.havePCM) {
+      std::optional<U64> read = onData(walk.format, size);
+      if (!read) break;
+      consumed = *read;
     }
     if (!skipBytes(stream, padded - consumed)) break;
     remaining -= S64(padded) + 8;
   }
+  return true;
+}
 
-  if (unsupported) {
+// The whole frames a data chunk of `size` bytes holds, no more than the
+// stream still has: the size field may claim more.
+U32 wholeFrames(Stream& stream, U32 size, U32 frameBytes) {
+  U32 n = std::min(size, bytesLeft(stream));
+  return n - n % frameBytes;
+}
+
+}  // namespace
+
+bool readWAVData(Stream& stream, DecodedSound& out, std::string& error) {
+  out = DecodedSound();
+  WAVWalk walk;
+  bool haveData = false;
+  auto readData = [&](const PCMFormat& format, U32 size) -> std::optional<U64> {
+    U32 n = wholeFrames(stream, size, format.frameBytes);
+    std::vector<U8> data;
+    try {
+      data.resize(n);
+    } catch (const std::bad_alloc&) {
+      return std::nullopt;
+    }
+    if (n && !stream.read(n, data.data())) return std::nullopt;
+    out.data = std::move(data);
+    out.format = format.format;
+    out.frequency = format.frequency;
+    haveData = true;
+    return n;
+  };
+  if (!walkWAV(stream, walk, error, false, readData)) return false;
+
+  if (walk.unsupported) {
     out = DecodedSound();
     return false;
   }
   if (!haveData || out.data.empty()) {
     out = DecodedSound();
-    error = havePCM ? "no sound data" : "no PCM format chunk";
+    error = walk.havePCM ? "no sound data" : "no PCM format chunk";
     return false;
   }
   return true;
@@ -111,51 +146,18 @@ bool readWAVData(Stream& stream, DecodedSound& out, std::string& error) {
 
 bool readWAVLayout(Stream& stream, WAVLayout& out, std::string& error) {
   out = WAVLayout();
-  U8 riffId[4], formType[4];
-  U32 riffSize = 0;
-  if (!stream.read(4, riffId) || !stream.read(&riffSize) || !stream.read(4, formType)) {
-    error = "too short for a RIFF header";
-    return false;
-  }
-  S64 remaining = S64((U64(riffSize) + 1) & ~U64(1)) - 4;
-  bool havePCM = false;
-  while (remaining > 0 && stream.getStatus() == Stream::Ok) {
-    char id[4];
-    U32 size = 0;
-    if (!stream.read(4, id) || !stream.read(&size)) break;
-    U64 padded = U64(size) + (size & 1);
-    U64 consumed = 0;
-    if (memcmp(id, "fmt ", 4) == 0 && size >= 16) {
-      U16 tag = 0, channels = 0, blockAlign = 0, bits = 0;
-      U32 rate = 0, byteRate = 0;
-      if (!stream.read(&tag) || !stream.read(&channels) || !stream.read(&rate) || !stream.read(&byteRate) ||
-          !stream.read(&blockAlign) || !stream.read(&bits))
-        break;
-      consumed = 16;
-      if (tag != 1) {
-        error = "not PCM (format tag " + std::to_string(tag) + ")";
-        return false;
-      }
-      if ((bits != 8 && bits != 16) || channels == 0 || channels > 2 || rate == 0) {
-        error = std::to_string(channels) + " channels of " + std::to_string(bits) + " bits at " +
-                std::to_string(rate) + " Hz is not supported";
-        return false;
-      }
-      havePCM = true;
-      out.format = channels == 1 ? (bits == 8 ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16)
-                                 : (bits == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16);
-      out.frequency = rate;
-      out.frameBytes = U32(channels) * (bits / 8);
-    } else if (memcmp(id, "data", 4) == 0 && havePCM) {
-      U32 n = std::min(size, bytesLeft(stream));
-      out.dataBytes = n - n % out.frameBytes;
-      if (out.dataBytes == 0) break;
-      return true;
-    }
-    if (!skipBytes(stream, padded - consumed)) break;
-    remaining -= S64(padded) + 8;
-  }
-  error = havePCM ? "no sound data" : "no PCM format chunk";
+  WAVWalk walk;
+  // Ends the walk at the first data chunk, with the stream at its start.
+  auto findData = [&](const PCMFormat& format, U32 size) -> std::optional<U64> {
+    out.format = format.format;
+    out.frequency = format.frequency;
+    out.frameBytes = format.frameBytes;
+    out.dataBytes = wholeFrames(stream, size, format.frameBytes);
+    return std::nullopt;
+  };
+  if (!walkWAV(stream, walk, error, true, findData)) return false;
+  if (!walk.unsupported && out.dataBytes > 0) return true;
+  if (!walk.unsupported) error = walk.havePCM ? "no sound data" : "no PCM format chunk";
   out = WAVLayout();
   return false;
 }

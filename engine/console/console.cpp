@@ -25,6 +25,7 @@
 #include "platform/platformConsole.h"
 #include "platform/platformFile.h"
 #include "platform/platformInput.h"
+#include "platform/logSink.h"
 
 namespace {
 
@@ -316,6 +317,23 @@ void printfv(ConsoleLogEntry::Level level, ConsoleLogEntry::Type type, const cha
   }
   gActive = wasActive;
 }
+
+// The lower layers print through the log sink; the console takes their
+// lines from the start, before init, as its own prints.
+static_assert(U32(Log::Warning) == U32(ConsoleLogEntry::Warning) && U32(Log::Error) == U32(ConsoleLogEntry::Error));
+static_assert(U32(Log::Network) == U32(ConsoleLogEntry::Network) && U32(Log::GUI) == U32(ConsoleLogEntry::GUI));
+
+class ConsoleLogSink : public Log::Sink {
+ public:
+  ConsoleLogSink() { Log::setSink(this); }
+  ~ConsoleLogSink() override { Log::setSink(nullptr); }
+  void write(Log::Level level, Log::Type type, const char* fmt, va_list ap) override {
+    printfv(ConsoleLogEntry::Level(level), ConsoleLogEntry::Type(type), fmt, ap);
+  }
+  bool isActive() const override { return gActive; }
+};
+
+static ConsoleLogSink gLogSink;
 
 #define CON_PRINT_BODY(level, type, fmt) \
   va_list ap;                            \

@@ -13,7 +13,7 @@
 #include "console/scriptPath.h"
 #include "core/fileStream.h"
 #include "core/resManager.h"
-#include "game/journal.h"
+#include "platform/journal.h"
 #include "core/stringTable.h"
 #include "platform/platform.h"
 #include "platform/platformAssert.h"

@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "console/consoleInternal.h"
 #include "console/typeValidators.h"
+#include "core/bitStream.h"
 #include "core/bitUtil.h"
 #include "core/stringTable.h"
 
@@ -312,4 +313,16 @@ ConsoleFunction(enumerateConsoleClasses, const char*, 0, 1, "([baseClass]) Tab-s
   char* buf = Con::getConversionBuffer(U32(names.size()) + 1);
   memcpy(buf, names.c_str(), names.size() + 1);
   return buf;
+}
+
+// Class ids in bit streams take as many bits as the class numbering of their
+// group and type needs, so they are written beside the numbering.
+bool BitStream::writeClassId(U32 classId, U32 classType, U32 classGroup) {
+  return writeInt(S32(classId), S32(AbstractClassRep::getClassBitSize(classGroup, classType)));
+}
+
+S32 BitStream::readClassId(U32 classType, U32 classGroup) {
+  S32 id = readInt(S32(AbstractClassRep::getClassBitSize(classGroup, classType)));
+  if (mError || U32(id) >= AbstractClassRep::getClassCount(classGroup, classType)) return -1;
+  return id;
 }

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <vector>
 
-#include "console/consoleObject.h"
 #include "math/mQuat.h"
 #include "platform/platformMemory.h"
 #include "platform/platformString.h"
@@ -271,16 +270,6 @@ bool BitStream::writeSignedFloat(F32 f, S32 bitCount) {
 F32 BitStream::readSignedFloat(S32 bitCount) {
   F64 maxValue = F64((U64(1) << std::clamp(bitCount, 1, 32)) - 1);
   return F32(2.0 * F64(U32(readInt(bitCount))) / maxValue - 1.0);
-}
-
-bool BitStream::writeClassId(U32 classId, U32 classType, U32 classGroup) {
-  return writeInt(S32(classId), S32(AbstractClassRep::getClassBitSize(classGroup, classType)));
-}
-
-S32 BitStream::readClassId(U32 classType, U32 classGroup) {
-  S32 id = readInt(S32(AbstractClassRep::getClassBitSize(classGroup, classType)));
-  if (mError || U32(id) >= AbstractClassRep::getClassCount(classGroup, classType)) return -1;
-  return id;
 }
 
 // --- vectors and points ---------------------------------------------------------

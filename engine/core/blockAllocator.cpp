@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "console/console.h"
+#include "platform/logSink.h"
 
 BlockAllocator::BlockAllocator(S32 blockSize) : mBlockSize(blockSize > 0 ? blockSize : S32(kAlign)) {
   mCurBlock = newBlock(mBlockSize);
@@ -28,7 +28,7 @@ BlockAllocator::Block* BlockAllocator::newBlock(S32 size) {
 
 void* BlockAllocator::alloc(S32 size) {
   if (size < 0) {
-    Con::errorf("BlockAllocator::alloc - invalid size %d", size);
+    Log::errorf("BlockAllocator::alloc - invalid size %d", size);
     return nullptr;
   }
   const U64 rounded = (U64(size) + kAlign - 1) & ~U64(kAlign - 1);

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "console/console.h"
 #include "core/stream.h"
+#include "platform/logSink.h"
 
 namespace {
 // Computed at compile time, so there is nothing to build on first use and no
@@ -34,7 +34,7 @@ U32 calculateCRCStream(Stream& stream, U32 crc) {
     const U32 piece = size - done < sizeof(buffer) ? size - done : U32(sizeof(buffer));
     if (!stream.read(piece, buffer)) {
       // Folding a piece that was not read would give a checksum of stale bytes.
-      Con::errorf("calculateCRCStream - read failed at byte %u of %u", done, size);
+      Log::errorf("calculateCRCStream - read failed at byte %u of %u", done, size);
       break;
     }
     crc = calculateCRC(buffer, piece, crc);

@@ -1,6 +1,6 @@
 #include "core/frameAllocator.h"
 
-#include "console/console.h"
+#include "platform/logSink.h"
 
 U8* FrameAllocator::smBuffer = nullptr;
 U32 FrameAllocator::smSize = 0;
@@ -47,9 +47,9 @@ void* FrameAllocator::alloc(U32 size, U32 align) {
   void* p = tryAlloc(size, align);
   if (!p) {
     if (!smBuffer)
-      Con::errorf("FrameAllocator::alloc - no frame memory (%u bytes requested)", size);
+      Log::errorf("FrameAllocator::alloc - no frame memory (%u bytes requested)", size);
     else
-      Con::errorf("FrameAllocator::alloc - out of frame memory: %u bytes requested, %u of %u in use", size,
+      Log::errorf("FrameAllocator::alloc - out of frame memory: %u bytes requested, %u of %u in use", size,
                   smWaterMark, smSize);
   }
   return p;
@@ -57,7 +57,7 @@ void* FrameAllocator::alloc(U32 size, U32 align) {
 
 void FrameAllocator::setWaterMark(U32 waterMark) {
   if (waterMark > smSize) {
-    Con::errorf("FrameAllocator::setWaterMark - %u is past the end of the buffer (%u)", waterMark, smSize);
+    Log::errorf("FrameAllocator::setWaterMark - %u is past the end of the buffer (%u)", waterMark, smSize);
     return;
   }
   smWaterMark = waterMark;

@@ -6,14 +6,13 @@
 #include <cstring>
 #include <vector>
 
-#include "console/console.h"
-#include "console/consoleTypes.h"
 #include "core/crc.h"
 #include "core/fileStream.h"
 #include "core/filterStream.h"
 #include "core/findMatch.h"
 #include "core/stringTable.h"
 #include "core/zip/zipArchive.h"
+#include "platform/logSink.h"
 #include "platform/platform.h"
 #include "platform/platformString.h"
 
@@ -23,7 +22,6 @@ namespace {
 
 constexpr U32 kInitialBuckets = 1023;
 constexpr U32 kMatchNameLimit = 16379;
-constexpr U32 kModPathsScriptLimit = 511;
 constexpr U32 kWriteablePathLimit = 1023;
 
 // An absolute, lexically normal path: "." and empty components dropped, ".."
@@ -174,7 +172,7 @@ ResourceInstance* ResourceObject::construct(bool computeCRC) {
   crc = (computeCRC || crcByType) ? calculateCRCStream(*stream, 0xFFFFFFFF) : 0xFFFFFFFF;
   RESOURCE_CREATE_FN fn = ResourceManager->getCreateFunction(name);
   if (!fn) {
-    Con::errorf("ResourceObject::construct: NULL resource create function for '%s'.", name);
+    Log::errorf("ResourceObject::construct: NULL resource create function for '%s'.", name);
     ResourceManager->closeStream(stream);
     return nullptr;
   }
@@ -293,13 +291,12 @@ ResManager::~ResManager() {
 void ResManager::create() {
   if (ResourceManager) return;
   ResourceManager = new ResManager;
-  Con::addVariable("Pref::ResourceManager::excludedDirectories", TypeString,
-                   &ResourceManager->mExcludedDirectories);
+  ResourceManager->addScriptVariables();
 }
 
 void ResManager::destroy() {
   if (!ResourceManager) return;
-  Con::removeVariable("Pref::ResourceManager::excludedDirectories");
+  ResourceManager->removeScriptVariables();
   delete ResourceManager;
   ResourceManager = nullptr;
 }
@@ -331,7 +328,7 @@ void ResManager::setWriteablePath(const char* list) {
   mWriteRestricted = !text.empty();
   if (text.size() > kWriteablePathLimit) {
     // Keep whole entries only: a cut folder name would name another folder.
-    Con::errorf("ResManager::setWriteablePath: list longer than %u characters; the last entries are dropped",
+    Log::errorf("ResManager::setWriteablePath: list longer than %u characters; the last entries are dropped",
                 kWriteablePathLimit);
     size_t cut = text.rfind(';', kWriteablePathLimit);
     text = cut == std::string::npos ? std::string() : text.substr(0, cut);
@@ -436,7 +433,7 @@ ResourceObject* ResManager::findOrCreateDisk(StringTableEntry path, StringTableE
 ResourceObject* ResManager::find(const char* path) {
   if (!path) return nullptr;
   if (strlen(path) >= MaxPath) {
-    Con::errorf("ResManager::find: path longer than %u characters: '%.64s...'", MaxPath - 1, path);
+    Log::errorf("ResManager::find: path longer than %u characters: '%.64s...'", MaxPath - 1, path);
     return nullptr;
   }
   std::string folder, name, full;
@@ -489,7 +486,7 @@ ResourceInstance* ResManager::loadInstance(ResourceObject* obj, bool computeCRC)
 void ResManager::unlock(ResourceObject* obj) {
   if (!obj) return;
   if (obj->lockCount <= 0) {
-    Con::errorf("ResManager::unlock: '%s' is not locked", obj->name);
+    Log::errorf("ResManager::unlock: '%s' is not locked", obj->name);
     return;
   }
   if (--obj->lockCount == 0) obj->linkAfter(&mPurgeHead);
@@ -500,7 +497,7 @@ bool ResManager::add(const char* path, ResourceInstance* instance, bool extraLoc
   std::string folder, name, full;
   splitPath(path, folder, name);
   if (strlen(path) >= MaxPath || name.empty() || !normalisePath(folder.c_str(), full)) {
-    Con::errorf("ResManager::add: invalid path '%.64s'", path);
+    Log::errorf("ResManager::add: invalid path '%.64s'", path);
     return false;
   }
   StringTableEntry pathKey = internKey(full), nameKey = internKey(name);
@@ -586,7 +583,7 @@ bool ResManager::getCrc(const char* path, U32& crc, U32 initialValue) {
   bool ok = data.empty() || stream->read(U32(data.size()), data.data());
   closeStream(stream);
   if (!ok) {
-    Con::errorf("ResManager::getCrc: could not read '%s'", path);
+    Log::errorf("ResManager::getCrc: could not read '%s'", path);
     return false;
   }
   crc = calculateCRC(data.data(), U32(data.size()), initialValue);
@@ -599,7 +596,7 @@ Stream* ResManager::openStream(const char* path) { return openStream(find(path))
 
 Stream* ResManager::openStream(ResourceObject* obj) {
   if (!obj) return nullptr;
-  if (mEcho) Con::printf("FILE ACCESS: %s/%s", obj->path, obj->name);
+  if (mEcho) Log::printf("FILE ACCESS: %s/%s", obj->path, obj->name);
   if (obj->flags & ResourceObject::File) {
     std::string full = obj->getFullPath(), actual;
     FileStream* stream = new FileStream;
@@ -639,7 +636,7 @@ void ResManager::addPath(const char* folder, bool skipKnown, bool ignoreZips) {
   if (!folder) return;
   std::string full, actual;
   if (strlen(folder) >= MaxPath || !normalisePath(folder, full)) {
-    Con::errorf("ResManager::addPath: invalid folder '%.64s'", folder);
+    Log::errorf("ResManager::addPath: invalid folder '%.64s'", folder);
     return;
   }
   resolveCase(full, actual);
@@ -739,7 +736,7 @@ void ResManager::setModPaths(U32 count, const char** folders) {
                  !Platform::isExcludedDirectory(folder);
     bool zip = mountModZip(folder);
     if (!isSub && !zip) {
-      Con::errorf("setModPaths: invalid mod path directory name: '%s'", folder);
+      Log::errorf("setModPaths: invalid mod path directory name: '%s'", folder);
       continue;
     }
     if (isSub) addPath(folder, false, false);
@@ -809,7 +806,7 @@ bool ResManager::openFileForWrite(FileStream& stream, const char* path, File::Ac
   if (!path || !strchr(path, '/')) return false;
   std::string full, actual;
   if (strlen(path) >= MaxPath || !normalisePath(path, full)) {
-    Con::errorf("ResManager::openFileForWrite: invalid path '%.64s'", path);
+    Log::errorf("ResManager::openFileForWrite: invalid path '%.64s'", path);
     return false;
   }
   // Write into an existing file or folder whatever the letter case asked.
@@ -848,7 +845,7 @@ bool ResManager::checkWritePath(const char* caller, const char* path) {
   bool ok = path && *path && Platform::resolveWritePath(path, resolved) &&
             (insideFolder(resolved, Platform::getMainDirectory()) ||
              insideFolder(resolved, Platform::getUserDataDirectory()));
-  if (!ok && caller) Con::errorf("%s - writing to '%.256s' is not allowed (outside the game and user data folders).", caller, path ? path : "");
+  if (!ok && caller) Log::errorf("%s - writing to '%.256s' is not allowed (outside the game and user data folders).", caller, path ? path : "");
   return ok;
 }
 
@@ -872,33 +869,9 @@ bool ResManager::isValidWriteFileName(const char* path, const char* caller) {
   return userData && *userData && normalisePath(userData, folder) && underFolder(full, folder);
 }
 
-// --- script functions ----------------------------------------------------------
-
-ConsoleFunction(addResPath, void, 1, 2, "(folder, [ignoreZips]) Adds every file under the folder.") {
-  if (ResourceManager) ResourceManager->addPath(argv[1], true, argc > 2 && Platform::atob(argv[2]));
-}
-
-ConsoleFunction(removeResPath, void, 1, 1, "(pattern) Forgets the files whose path matches the pattern.") {
-  if (ResourceManager) ResourceManager->removePath(argv[1]);
-}
-
-ConsoleFunction(setModPaths, void, 1, 1, "(paths) Sets the ';'-separated mod folders.") {
-  if (!ResourceManager) return;
-  std::string text(argv[1], strnlen(argv[1], kModPathsScriptLimit));
-  std::vector<std::string> items = splitList(text);
-  std::vector<const char*> ptrs;
-  for (const std::string& s : items) ptrs.push_back(s.c_str());
-  ResourceManager->setModPaths(U32(ptrs.size()), ptrs.data());
-}
-
-ConsoleFunction(getModPaths, const char*, 0, 0, "() The current mod folders, ';'-separated.") {
-  return ResourceManager ? ResourceManager->getModPaths() : "";
-}
-
-ConsoleFunction(purgeResources, void, 0, 0, "() Drops every cached resource nobody holds.") {
-  if (ResourceManager) ResourceManager->purge();
-}
-
-ConsoleFunction(isUsingVFS, bool, 0, 0, "() Whether a virtual file system is mounted.") {
-  return ResourceManager && ResourceManager->isUsingVFS();
+void ResManager::setModPathList(const char* list) {
+  std::vector<std::string> items = splitList(list ? list : "");
+  std::vector<const char*> folders;
+  for (const std::string& item : items) folders.push_back(item.c_str());
+  setModPaths(U32(folders.size()), folders.data());
 }

@@ -168,6 +168,8 @@ class ResManager {
   bool scanZip(ResourceObject* zipObject);
   bool mountModZip(const char* name);
   void setModPaths(U32 count, const char** folders);
+  // The same from one ';'-separated text.
+  void setModPathList(const char* list);
   bool isUsingVFS() const { return mVFSMounted; }
 
   // Whether the object with this serial is still known. Cheap while nothing
@@ -196,6 +198,9 @@ class ResManager {
 
   // The preference's storage (bound to the console variable).
   StringTableEntry mExcludedDirectories = nullptr;
+  // Bind and unbind the preference (beside the script functions).
+  void addScriptVariables();
+  void removeScriptVariables();
 
  private:
   ResManager();

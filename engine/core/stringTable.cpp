@@ -7,7 +7,7 @@
 #include <new>
 #include <string>
 
-#include "console/console.h"
+#include "platform/logSink.h"
 
 _StringTable* StringTable = nullptr;
 StringTableEntry _StringTable::EmptyString = "";
@@ -94,7 +94,7 @@ _StringTable::~_StringTable() {
 
 void _StringTable::create() {
   if (StringTable) {
-    Con::warnf("StringTable::create - already created");
+    Log::warnf("StringTable::create - already created");
     return;
   }
   _StringTable* table = new (std::nothrow) _StringTable;
@@ -124,7 +124,7 @@ StringTableEntry _StringTable::insert(const char* text, bool caseSensitive) {
 
   const size_t len = strlen(text);
   if (len >= size_t(S32_MAX)) {
-    Con::errorf("StringTable::insert - text too long to intern (%zu bytes)", len);
+    Log::errorf("StringTable::insert - text too long to intern (%zu bytes)", len);
     return EmptyString;
   }
   Node* node = static_cast<Node*>(mMemPool.alloc(S32(sizeof(Node))));

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "console/console.h"
+#include "platform/logSink.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ std::string setStringUnit(const char* text, U32 index, const char* replacement, 
   // An index from a script can be anything (-1 arrives as 4294967295):
   // refuse to build gigabytes of separators.
   if (padding > kMaxPadding) {
-    Con::errorf("setStringUnit: unit index %u is too far past the end of the text", index);
+    Log::errorf("setStringUnit: unit index %u is too far past the end of the text", index);
     return std::string(text);
   }
   std::string out(text, p);

@@ -2,9 +2,9 @@
 
 #include <strings.h>
 
-#include "console/console.h"
 #include "core/fileStream.h"
 #include "core/stream.h"
+#include "platform/logSink.h"
 
 Tokenizer::Tokenizer() { reset(); }
 
@@ -66,10 +66,10 @@ void Tokenizer::readQuoted() {
   ++mPosition;
   while (mPosition < size && mBuffer[mPosition] != '"' && !atLineEnd(mPosition)) mToken += mBuffer[mPosition++];
   if (mPosition >= size) {
-    Con::errorf("End of file before quote closed.  Quote started: (%s: %d)", mFileName.c_str(), quoteLine + 1);
+    Log::errorf("End of file before quote closed.  Quote started: (%s: %d)", mFileName.c_str(), quoteLine + 1);
   } else if (atLineEnd(mPosition)) {
     // The quote ends here; the line end is left for the next scan.
-    Con::errorf("End of line reached before end of quote.  Quote started: (%s: %d)", mFileName.c_str(),
+    Log::errorf("End of line reached before end of quote.  Quote started: (%s: %d)", mFileName.c_str(),
                 quoteLine + 1);
   } else {
     ++mPosition;
@@ -107,7 +107,7 @@ bool Tokenizer::advanceToken(bool crossLines, bool assertAvailable) {
   }
 
   if (assertAvailable && mToken.empty())
-    Con::errorf("Error parsing: %s at or around line: %d", mFileName.c_str(), mLine + 1);
+    Log::errorf("Error parsing: %s at or around line: %d", mFileName.c_str(), mLine + 1);
   return !mToken.empty();
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <strings.h>
 
-#include "console/console.h"
+#include "platform/logSink.h"
 #include "platform/platformFile.h"
 
 namespace UnitTesting {
@@ -22,12 +22,12 @@ bool UnitTest::test(bool condition, const char* text) {
 }
 
 void UnitTest::fail(const char* text) {
-  Con::printf("** Failed: %s", text);
+  Log::printf("** Failed: %s", text);
   ++mFailureCount;
 }
 
 void UnitTest::warn(const char* text) {
-  Con::warnf("** Warning: %s", text);
+  Log::warnf("** Warning: %s", text);
   ++mWarningCount;
 }
 
@@ -44,7 +44,7 @@ TestRegistry::~TestRegistry() {
 TestRegistry* TestRegistry::getFirst() { return gFirst; }
 
 void TestRun::runTest(TestRegistry* registry) {
-  Con::printf("-- Testing: %s", registry->getName());
+  Log::printf("-- Testing: %s", registry->getName());
   UnitTest* test = registry->instantiate();
   if (!test) return;
   // A dynamic registration's test object may hold counts from an earlier run.
@@ -62,9 +62,9 @@ bool TestRun::test(const char* prefix) {
   if (!prefix) prefix = "";
   const std::string savedDir = Platform::getCurrentDirectory() ? Platform::getCurrentDirectory() : "";
   if (*prefix)
-    Con::printf("-- Running %s tests", prefix);
+    Log::printf("-- Running %s tests", prefix);
   else
-    Con::printf("-- Running all unit tests");
+    Log::printf("-- Running all unit tests");
 
   const size_t len = std::strlen(prefix);
   for (TestRegistry* r = TestRegistry::getFirst(); r; r = r->getNext()) {
@@ -73,14 +73,14 @@ bool TestRun::test(const char* prefix) {
     runTest(r);
   }
 
-  Con::printf("-- %d test%s run (with %d sub-test%s)", mTestCount, plural(mTestCount), mSubCount, plural(mSubCount));
+  Log::printf("-- %d test%s run (with %d sub-test%s)", mTestCount, plural(mTestCount), mSubCount, plural(mSubCount));
   if (mTestCount > 0) {
     if (mFailureCount)
-      Con::printf("** %d reported failure%s", mFailureCount, plural(mFailureCount));
+      Log::printf("** %d reported failure%s", mFailureCount, plural(mFailureCount));
     else if (mWarningCount)
-      Con::printf("** %d reported warning%s", mWarningCount, plural(mWarningCount));
+      Log::printf("** %d reported warning%s", mWarningCount, plural(mWarningCount));
     else
-      Con::printf("-- No reported failures");
+      Log::printf("-- No reported failures");
   }
   if (!savedDir.empty()) Platform::setCurrentDirectory(savedDir.c_str());
   return mFailureCount == 0;

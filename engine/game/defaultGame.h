@@ -42,7 +42,6 @@ class DefaultGame : public GameInterface, public virtual ITickable {
   // by timeAdvance, or scaled by timeScale.
   static U32 computeElapsedTime(U32 eventMs);
 
-  bool isRenderEnabled() const { return mRenderEnabled; }
   U32 getFrameCounter() const { return mFrameCounter; }
   // Path of the root script that start-up read (empty before).
   const char* getRootScriptPath() const { return mRootScript; }
@@ -86,7 +85,6 @@ class DefaultGame : public GameInterface, public virtual ITickable {
   bool initGame(S32 argc, const char** argv);
   bool runRootScript(S32 argc, const char** argv);
 
-  bool mRenderEnabled = true;
   U32 mFrameCounter = 0;
   U32 mLastAudioUpdate = 0;
   char mRootScript[1024] = {};

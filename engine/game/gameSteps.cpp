@@ -18,7 +18,7 @@
 #include "core/resManager.h"
 #include "core/stringTable.h"
 #include "game/defaultGame.h"
-#include "game/journal.h"
+#include "platform/journal.h"
 #include "platform/gameInterface.h"
 #include "platform/platform.h"
 #include "platform/platformAssert.h"

@@ -2,8 +2,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "console/console.h"
 #include "math/mMathFn.h"
+#include "platform/logSink.h"
 
 namespace {
 
@@ -24,92 +24,32 @@ F32 catmullRomC(F32 t, F32 p0, F32 p1, F32 p2, F32 p3) {
                  (p2 - p0) * t + 2.0f * p1);
 }
 
-// A zero vector has no direction: the 2D forms leave it unchanged rather
-// than fill it with NaN.
-void normalize2FC(F32* v) {
-  const F32 len = std::sqrt(v[0] * v[0] + v[1] * v[1]);
-  if (len == 0.0f) return;
-  const F32 f = 1.0f / len;
-  v[0] *= f;
-  v[1] *= f;
-}
-
-void normalize2FToC(F32* v, F32 to) {
-  const F32 len = std::sqrt(v[0] * v[0] + v[1] * v[1]);
-  if (len == 0.0f) return;
-  const F32 f = to / len;
-  v[0] *= f;
-  v[1] *= f;
-}
-
-void normalize2DC(F64* v) {
-  const F64 len = std::sqrt(v[0] * v[0] + v[1] * v[1]);
-  if (len == 0.0) return;
-  const F64 f = 1.0 / len;
-  v[0] *= f;
-  v[1] *= f;
-}
-
-void normalize2DToC(F64* v, F64 to) {
-  const F64 len = std::sqrt(v[0] * v[0] + v[1] * v[1]);
-  if (len == 0.0) return;
-  const F64 f = to / len;
-  v[0] *= f;
-  v[1] *= f;
-}
-
-// A zero vector becomes (0, 0, 1), scaled to the length asked for.
-void normalize3FC(F32* v) {
-  F32 sq = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
-  if (sq == 0.0f) {
-    v[0] = v[1] = 0.0f;
-    v[2] = 1.0f;
+// Scales an N-component vector to the length `to`. A zero vector has no
+// direction: in 2D it stays as it is rather than fill with NaN; in 3D it
+// becomes (0, 0, to).
+template <typename T, int N>
+void normalizeTo(T* v, T to) {
+  T sq = 0;
+  for (int i = 0; i < N; ++i) sq += v[i] * v[i];
+  if (sq == T(0)) {
+    if constexpr (N == 3) {
+      v[0] = v[1] = T(0);
+      v[2] = to;
+    }
     return;
   }
-  const F32 f = 1.0f / std::sqrt(sq);
-  v[0] *= f;
-  v[1] *= f;
-  v[2] *= f;
+  const T f = to / std::sqrt(sq);
+  for (int i = 0; i < N; ++i) v[i] *= f;
 }
 
-void normalize3FToC(F32* v, F32 to) {
-  F32 sq = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
-  if (sq == 0.0f) {
-    v[0] = v[1] = 0.0f;
-    v[2] = to;
-    return;
-  }
-  const F32 f = to / std::sqrt(sq);
-  v[0] *= f;
-  v[1] *= f;
-  v[2] *= f;
-}
-
-void normalize3DC(F64* v) {
-  F64 sq = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
-  if (sq == 0.0) {
-    v[0] = v[1] = 0.0;
-    v[2] = 1.0;
-    return;
-  }
-  const F64 f = 1.0 / std::sqrt(sq);
-  v[0] *= f;
-  v[1] *= f;
-  v[2] *= f;
-}
-
-void normalize3DToC(F64* v, F64 to) {
-  F64 sq = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
-  if (sq == 0.0) {
-    v[0] = v[1] = 0.0;
-    v[2] = to;
-    return;
-  }
-  const F64 f = to / std::sqrt(sq);
-  v[0] *= f;
-  v[1] *= f;
-  v[2] *= f;
-}
+void normalize2FC(F32* v) { normalizeTo<F32, 2>(v, 1.0f); }
+void normalize2FToC(F32* v, F32 to) { normalizeTo<F32, 2>(v, to); }
+void normalize2DC(F64* v) { normalizeTo<F64, 2>(v, 1.0); }
+void normalize2DToC(F64* v, F64 to) { normalizeTo<F64, 2>(v, to); }
+void normalize3FC(F32* v) { normalizeTo<F32, 3>(v, 1.0f); }
+void normalize3FToC(F32* v, F32 to) { normalizeTo<F32, 3>(v, to); }
+void normalize3DC(F64* v) { normalizeTo<F64, 3>(v, 1.0); }
+void normalize3DToC(F64* v, F64 to) { normalizeTo<F64, 3>(v, to); }
 
 void interpolate3FC(const F32* a, const F32* b, F32 t, F32* out) {
   const F32 s = 1.0f - t;
@@ -429,4 +369,4 @@ void installMathLibraryC() {
   transformBox = transformBoxC;
 }
 
-void installMathAltivec() { Con::warnf("Cannot use altivec math, this build does not support altivec."); }
+void installMathAltivec() { Log::warnf("Cannot use altivec math, this build does not support altivec."); }

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "console/console.h"
 #include "core/frameAllocator.h"
+#include "platform/logSink.h"
 
 void Matrix4F::transposeTo(F32* out) const {
   for (int row = 0; row < 4; ++row)
@@ -106,8 +106,8 @@ void Matrix4F::dumpMatrix(const char* caption) const {
     spaces[len] = 0;
   }
   const char* pad = spaces ? spaces : "";
-  Con::printf("%s = | %-8.4f %-8.4f %-8.4f %-8.4f |", caption, double(m[0]), double(m[4]), double(m[8]), double(m[12]));
+  Log::printf("%s = | %-8.4f %-8.4f %-8.4f %-8.4f |", caption, double(m[0]), double(m[4]), double(m[8]), double(m[12]));
   for (int col = 1; col < 4; ++col)
-    Con::printf("%s   | %-8.4f %-8.4f %-8.4f %-8.4f |", pad, double(m[col]), double(m[col + 4]), double(m[col + 8]),
+    Log::printf("%s   | %-8.4f %-8.4f %-8.4f %-8.4f |", pad, double(m[col]), double(m[col + 4]), double(m[col + 8]),
                 double(m[col + 12]));
 }

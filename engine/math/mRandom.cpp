@@ -1,11 +1,9 @@
 #include "math/mRandom.h"
 
-#include "console/console.h"
 #include "math/mPoint.h"
-#include "math/mathTypes.h"
 #include "platform/gameInterface.h"
 #include "platform/platform.h"
-#include "game/journal.h"
+#include "platform/journal.h"
 
 namespace {
 // Constant-initialised, so it holds its first value before any constructor runs.
@@ -103,37 +101,3 @@ void setSeed(S32 seed) {
 S32 mRandI(S32 min, S32 max) { return MRandom::script().randI(min, max); }
 F32 mRandF(F32 min, F32 max) { return MRandom::script().randF(min, max); }
 F32 mSceneRandF() { return MRandom::scene().randF(); }
-
-//-----------------------------------------------------------------------------
-// Script functions
-
-// setRandomSeed([seed]): the seed, or the real time in milliseconds. Under
-// journal playback the recorded seed wins; while recording it is written.
-ConsoleFunction(setRandomSeed, void, 0, 1, "") {
-  S32 seed = argc > 1 ? mTextToInt(argv[1]) : S32(Platform::getRealMilliseconds());
-  if (Journal::isPlaying()) {
-    U32 recorded = 0;
-    if (Journal::readU32(recorded)) seed = S32(recorded);
-  } else if (Journal::isRecording()) {
-    Journal::writeU32(U32(seed));
-  }
-  MRandom::setSeed(seed);
-}
-
-// getRandomSeed(): the script generator's current state.
-ConsoleFunction(getRandomSeed, S32, 0, 0, "") { return MRandom::script().getState(); }
-
-// getRandom(): 0 up to 1; getRandom(max): 0 to max; getRandom(min, max): min to max.
-ConsoleFunction(getRandom, F32, 0, 2, "") {
-  MRandomLCG& gen = MRandom::script();
-  if (argc == 1) return gen.randF();
-  if (argc == 2) {
-    const S32 max = mTextToInt(argv[1]);
-    if (max < 1) return 0.0f;
-    return F32(U32(gen.randI()) % (U32(max) + 1u));
-  }
-  S32 min = mTextToInt(argv[1]);
-  S32 max = mTextToInt(argv[2]);
-  if (max < min) mSwap(min, max);
-  return F32(gen.randI(min, max));
-}

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "console/console.h"
-#include "game/journal.h"
+#include "platform/journal.h"
+#include "platform/logSink.h"
 #include "platform/platformAssert.h"
 
 GameInterface* Game = nullptr;
@@ -66,7 +66,7 @@ void GameInterface::postEvent(const Event& event) {
   // The header must at least cover itself: a shorter size would make the
   // copy lose its own type and size.
   if (event.size < sizeof(Event)) {
-    Con::errorf("GameInterface::postEvent - event of type %u has bad size %u; dropped.",
+    Log::errorf("GameInterface::postEvent - event of type %u has bad size %u; dropped.",
                 unsigned(event.type), unsigned(event.size));
     return;
   }
@@ -96,11 +96,11 @@ void GameInterface::processEvent(const Event& event) {
   // Nothing is handled behind a quit, nor while an assertion is being shown.
   if (!mRunning || PlatformAssert::processingAssert()) return;
   if (event.type > LastEventType) {
-    Con::warnf("GameInterface::processEvent - unknown event type %u ignored.", unsigned(event.type));
+    Log::warnf("GameInterface::processEvent - unknown event type %u ignored.", unsigned(event.type));
     return;
   }
   if (!isEventRecordValid(event)) {
-    Con::errorf("GameInterface::processEvent - event of type %u has bad size %u; ignored.",
+    Log::errorf("GameInterface::processEvent - event of type %u has bad size %u; ignored.",
                 unsigned(event.type), unsigned(event.size));
     return;
   }

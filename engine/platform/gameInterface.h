@@ -55,6 +55,9 @@ class GameInterface {
   void setJournalBreak(bool set) { mJournalBreak = set; }
   bool isRestartSet() const { return mRequiresRestart; }
   void setRestart(bool restart) { mRequiresRestart = restart; }
+  // Off while the game is deactivated without drawing: the canvas then keeps
+  // the window as it is.
+  bool isRenderEnabled() const { return mRenderEnabled; }
 
   // Records waiting for the next dispatch (tests and diagnostics).
   U32 getQueuedEventCount() const;
@@ -66,6 +69,7 @@ class GameInterface {
   bool mRunning = true;
   bool mJournalBreak = false;
   bool mRequiresRestart = false;
+  bool mRenderEnabled = true;
 
  private:
   Vector<Event*> mEventQueue1;

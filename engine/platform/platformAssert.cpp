@@ -5,9 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/console.h"
+#include "platform/logSink.h"
 #include "platform/platformString.h"
-#include "core/stringTable.h"
 
 namespace {
 
@@ -23,7 +22,7 @@ bool defaultMessageBox(const char* title, const char* message, bool retry) {
   return false;
 }
 bool defaultQuestionBox(const char*, const char*) { return false; }
-bool defaultDisableAsserts() { return StringTable && Con::getBoolVariable("$FP::DisableAsserts"); }
+bool defaultDisableAsserts() { return PlatformAssert::scriptDisablesAsserts(); }
 
 PlatformAssert::MessageBoxFn gMessageBox = defaultMessageBox;
 PlatformAssert::QuestionBoxFn gQuestionBox = defaultQuestionBox;
@@ -48,7 +47,7 @@ bool PlatformAssert::displayMessageBox(const char* title, const char* message, b
   // Nobody to answer, or nothing to gain from answering without a debugger:
   // print and let the caller end the program.
   if (isBatch() || !debuggerAttached()) {
-    Con::printf("%s\n%s", title, message);
+    Log::printf("%s\n%s", title, message);
     return false;
   }
   return gMessageBox(title, message, retry);
@@ -65,12 +64,12 @@ bool PlatformAssert::process(Type type, const char* filename, U32 lineNumber, co
   if (!filename) filename = "";
   if (!message) message = "";
 
-  if (Con::isActive()) {
+  if (Log::isActive()) {
     if (type == Warning) {
-      Con::warnf("%s: (%s @ %ld) %s", typeName(type), filename, long(lineNumber), message);
+      Log::warnf("%s: (%s @ %ld) %s", typeName(type), filename, long(lineNumber), message);
       return true;
     }
-    Con::errorf("%s: (%s @ %ld) %s", typeName(type), filename, long(lineNumber), message);
+    Log::errorf("%s: (%s @ %ld) %s", typeName(type), filename, long(lineNumber), message);
   }
   if (type == Warning) return true;
 
@@ -123,11 +122,4 @@ const char* formatTempString(const char* fmt, ...) {
   vsnprintf(buffer, sizeof buffer, fmt, ap);
   va_end(ap);
   return buffer;
-}
-
-ConsoleFunction(Assert, void, 2, 2, "(condition, message)") {
-  bool ok = Platform::atob(argv[1]);
-  if (ok) return;
-  if (PlatformAssert::processAssert(PlatformAssert::Fatal_ISV, "platform/platformAssert", 161, argv[2]))
-    PlatformAssert::debugBreak();
 }

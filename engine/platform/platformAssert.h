@@ -35,9 +35,12 @@ class PlatformAssert {
   // Yes/no question for the debugger prompt; default answers no.
   typedef bool (*QuestionBoxFn)(const char* title, const char* message);
   static void setQuestionBox(QuestionBoxFn fn);
-  // Reads $FP::DisableAsserts; set by the console once variables exist.
+  // Whether a failed assertion ends the program at once; the default reads
+  // the script switch $FP::DisableAsserts (scriptDisablesAsserts, beside the
+  // Assert function).
   typedef bool (*FlagFn)();
   static void setDisableAssertsQuery(FlagFn fn);
+  static bool scriptDisablesAsserts();
 
  protected:
   bool processing = false;

@@ -1,10 +1,9 @@
 #pragma once
 // Starting programs and documents, watched on a worker thread whose end is
-// reported to script (onExecuteDone) on the main thread.
+// reported to script (onExecuteDone) on the main thread by the Linux layer.
 #include <string>
 #include <vector>
 
-#include "console/simEvents.h"
 #include "platform/threads/thread.h"
 #include "platform/types.h"
 
@@ -32,14 +31,4 @@ class ExecuteThread : public Thread {
 
  private:
   S32 mPid = -1;
-};
-
-class ExecuteCleanupEvent : public SimEvent {
- public:
-  ExecuteCleanupEvent(ExecuteThread* thread, bool ok) : mThread(thread), mOK(ok) {}
-  void process(SimObject* object) override;
-
- private:
-  ExecuteThread* mThread;
-  bool mOK;
 };

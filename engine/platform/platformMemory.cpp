@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/console.h"
+#include "platform/logSink.h"
 
 void* memAlloc(size_t size, const char*, U32) { return std::malloc(size); }
 
@@ -36,11 +36,7 @@ S32 memCompare(const void* a, const void* b, size_t size) {
 
 void freeMemoryDump() {
   // No page allocator is in use: no size class holds free blocks.
-  Con::printf("Total free blocks: %d  Max Depth: %d  Min Depth: %d  Average Depth: %g", 0, 0, 0, 0.0);
+  Log::printf("Total free blocks: %d  Max Depth: %d  Min Depth: %d  Average Depth: %g", 0, 0, 0, 0.0);
 }
 
 }  // namespace Platform
-
-ConsoleFunction(FreeMemoryDump, void, 0, 0, "() Print the free-block statistics of the page allocator.") {
-  Platform::freeMemoryDump();
-}

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/console.h"
+#include "platform/logSink.h"
 #include "platform/platformMemory.h"
 
 namespace Platform {
@@ -307,7 +307,7 @@ S32 sscanf(const char* text, const char* format, ...) {
     if (*p == '%' && p[1] != '%') ++conversions;
   if (conversions > MaxScanConversions) return 0;
   if (hasUnboundedStringConversion(format)) {
-    Con::errorf("Platform::sscanf - string conversion without a field width in \"%s\"", format);
+    Log::errorf("Platform::sscanf - string conversion without a field width in \"%s\"", format);
     return 0;
   }
   va_list args;

@@ -1,4 +1,5 @@
-// The video layer and its script functions.
+// The video layer: display devices, the current mode, gamma and the switch
+// between windowed and full screen.
 #include "platform/platformVideo.h"
 
 #include <cmath>
@@ -7,11 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "console/console.h"
-#include "console/consoleTypes.h"
 #include "platform/gameInterface.h"
+#include "platform/logSink.h"
 #include "platform/platformWindow.h"
-#include "qgl/textureManager.h"
 
 namespace {
 
@@ -40,18 +39,9 @@ struct ModeChange {
 };
 
 void printBanner(const char* title) {
-  Con::printf("%s", std::string(81, '-').c_str());
-  Con::printf("%s", title);
+  Log::printf("%s", std::string(81, '-').c_str());
+  Log::printf("%s", title);
 }
-
-const char* copyToReturnBuffer(const std::string& text) {
-  char* buf = Con::getConversionBuffer(U32(text.size()) + 1);
-  std::memcpy(buf, text.c_str(), text.size() + 1);
-  return buf;
-}
-
-// Decimal integer as scripts give them: leading number, 0 for text.
-U32 argInt(const char* text) { return U32(std::atoi(text ? text : "")); }
 
 }  // namespace
 
@@ -107,25 +97,22 @@ bool setDevice(const char* name, U32 width, U32 height, U32 bpp, bool fullScreen
     if (devName && std::strcmp(devName, name) == 0) chosen = i;
   }
   if (chosen < 0) {
-    Con::warnf("\"%s\" display device not found!", name);
+    Log::warnf("\"%s\" display device not found!", name);
     return false;
   }
   DisplayDevice* dev = s.devices[chosen];
   if (!dev) return false;
 
-  // Textures made before any device existed (fonts and pictures loaded by
-  // scripts that run before the window opens) have no GL names yet.
-  const bool firstActivation = !s.current;
   if (s.current && s.current != dev) {
-    Con::printf("Deactivating the previous display device...");
+    Log::printf("Deactivating the previous display device...");
     if (Game) Game->textureKill();
     s.needResurrect = true;
     ModeChange guard;
     s.current->shutdown();
   }
-  Con::setVariable("$pref::Video::appliedPref", "1");
+  markPrefsApplied();
 
-  Con::printf("Activating the %s display device...", name);
+  Log::printf("Activating the %s display device...", name);
   s.current = dev;
   bool ok;
   {
@@ -136,9 +123,6 @@ bool setDevice(const char* name, U32 width, U32 height, U32 bpp, bool fullScreen
     if (s.needResurrect) {
       if (Game) Game->textureResurrect();
       s.needResurrect = false;
-    } else if (firstActivation && TextureManager::isCreated()) {
-      TextureManager::killTextures();
-      TextureManager::resurrectTextures();
     }
     bool haveBase = true;
     if (s.gammaBase == -1.f) {
@@ -147,14 +131,14 @@ bool setDevice(const char* name, U32 width, U32 height, U32 bpp, bool fullScreen
       if (haveBase) s.gammaBase = base;
     }
     if (haveBase) dev->setGammaCorrection(s.gammaBase + s.gammaOffset);
-    Con::evaluate("resetCanvas();");
+    resetScriptCanvas();
   }
 
   S32 maxTexture = Platform::getMaxTextureSize();
   if (maxTexture > 0)
-    Con::printf("Max Texture Size reported as: %d", maxTexture);
+    Log::printf("Max Texture Size reported as: %d", maxTexture);
   else
-    Con::warnf("Max Texture Size reported as: %d !", maxTexture);
+    Log::warnf("Max Texture Size reported as: %d !", maxTexture);
   return ok;
 }
 
@@ -221,10 +205,12 @@ const char* resolutionListText(DisplayDevice* dev) {
   if (!dev) return "";
   Vector<Resolution>& list = dev->getResolutionList();
   // Both filters change the device's own list for good.
-  if (Con::getBoolVariable("$pref::Video::clipHigh", false))
+  bool clipHigh = false, only16 = false;
+  readListFilters(clipHigh, only16);
+  if (clipHigh)
     for (S32 i = S32(list.size()) - 1; i >= 0; --i)
       if (list[i].w > 1152 || list[i].h > 864) list.erase(U32(i));
-  if (Con::getBoolVariable("$pref::Video::only16", false))
+  if (only16)
     for (S32 i = S32(list.size()) - 1; i >= 0; --i)
       if (list[i].bpp == 32) list.erase(U32(i));
   std::string& text = state().listText;
@@ -301,17 +287,6 @@ void setGammaCorrection(const char* value) {
   s.gammaOffset = offset;
 }
 
-bool setModeFromPrefs() {
-  resetState();
-  bool fullScreen = Con::getBoolVariable("$pref::Video::fullScreen", false);
-  const char* text = Con::getVariable(fullScreen ? "$pref::Video::resolution" : "$pref::Video::windowedRes");
-  S32 w, h, b;
-  Platform::parseVideoMode(text, w, h, b);
-  const char* device = Con::getVariable("$pref::Video::displayDevice");
-  if (setDevice(device, U32(w), U32(h), U32(b), fullScreen)) return true;
-  return setDevice("OpenGL", U32(w), U32(h), U32(b), fullScreen);
-}
-
 void setCurrentResolution(const Resolution& res) { state().resolution = res; }
 void setFullScreenFlag(bool fullScreen) { state().fullScreen = fullScreen; }
 bool isResurrectSet() { return state().needResurrect; }
@@ -335,88 +310,3 @@ void resetGammaState() {
 }
 
 }  // namespace Video
-
-// ---- script functions
-
-ConsoleFunction(getDisplayDeviceList, const char*, 0, 0, "() The display device names, tab-separated.") {
-  return copyToReturnBuffer(Video::getDeviceListText());
-}
-
-ConsoleFunction(setDisplayDevice, bool, 1, 5, "(deviceName, [width], [height], [bpp], [fullScreen])") {
-  Resolution r = Video::getResolution();
-  U32 w = argc > 2 ? argInt(argv[2]) : r.w;
-  U32 h = argc > 3 ? argInt(argv[3]) : r.h;
-  U32 b = argc > 4 ? argInt(argv[4]) : r.bpp;
-  bool fs = argc > 5 ? consoleTextToBool(argv[5]) : Video::isFullScreen();
-  return Video::setDevice(argv[1], w, h, b, fs);
-}
-
-ConsoleFunction(setScreenMode, bool, 4, 4, "(width, height, bpp, fullScreen)") {
-  return Video::setScreenMode(argInt(argv[1]), argInt(argv[2]), argInt(argv[3]), consoleTextToBool(argv[4]));
-}
-
-ConsoleFunction(toggleFullScreen, bool, 0, 0, "()") { return Video::toggleFullScreen(); }
-
-ConsoleFunction(isFullScreen, bool, 0, 0, "()") { return Video::isFullScreen(); }
-
-ConsoleFunction(switchBitDepth, bool, 0, 0, "() Switches between 16 and 32 bits in full-screen mode.") {
-  if (!Video::isFullScreen()) {
-    Con::warnf("Can only switch bit depth in full-screen mode!");
-    return false;
-  }
-  Resolution r = Video::getResolution();
-  return Video::setResolution(r.w, r.h, r.bpp == 16 ? 32 : 16);
-}
-
-ConsoleFunction(prevResolution, bool, 0, 0, "()") { return Video::prevRes(); }
-
-ConsoleFunction(nextResolution, bool, 0, 0, "()") { return Video::nextRes(); }
-
-ConsoleFunction(getRes, const char*, 0, 0, "() The current width, height and bpp.") {
-  Resolution r = Video::getResolution();
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%d %d %d", S32(r.w), S32(r.h), S32(r.bpp));
-  return copyToReturnBuffer(buf);
-}
-
-ConsoleFunction(setRes, bool, 2, 3, "(width, height, [bpp])") {
-  U32 b = argc > 3 ? argInt(argv[3]) : 0;
-  if (b != 16 && b != 32) b = Video::getResolution().bpp;
-  return Video::setResolution(argInt(argv[1]), argInt(argv[2]), b);
-}
-
-ConsoleFunction(getDesktopResolution, const char*, 0, 0, "() The desktop's width, height and bpp.") {
-  Resolution r = Platform::getDesktopResolution();
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%d %d %d", S32(r.w), S32(r.h), S32(r.bpp));
-  return copyToReturnBuffer(buf);
-}
-
-ConsoleFunction(getResolutionList, const char*, 1, 1, "(deviceName)") {
-  DisplayDevice* dev = Video::getDevice(argv[1]);
-  if (!dev) {
-    Con::warnf("\"%s\" display device not found!", argv[1]);
-    return "";
-  }
-  return copyToReturnBuffer(Video::resolutionListText(dev));
-}
-
-ConsoleFunction(getVideoDriverInfo, const char*, 0, 0, "()") {
-  const char* info = Video::getDriverInfo();
-  return copyToReturnBuffer(info ? info : "");
-}
-
-ConsoleFunction(isDeviceFullScreenOnly, bool, 1, 1, "(deviceName)") {
-  DisplayDevice* dev = Video::getDevice(argv[1]);
-  if (!dev) {
-    Con::warnf("\"%s\" display device not found!", argv[1]);
-    return false;
-  }
-  return dev->isFullScreenOnly();
-}
-
-ConsoleFunction(videoSetGammaCorrection, void, 1, 1, "(value) Gamma from 0 to 1; 0.5 is the desktop's.") {
-  Video::setGammaCorrection(argv[1]);
-}
-
-ConsoleFunction(setVerticalSync, bool, 1, 1, "(enable)") { return Video::setVerticalSync(consoleTextToBool(argv[1])); }

@@ -100,6 +100,13 @@ const char* getDeviceListText();
 // preferences to the device's own list first. Empty string for no entries.
 const char* resolutionListText(DisplayDevice* dev);
 
+// The script side (platformVideoScript.cpp): sets $pref::Video::appliedPref,
+// runs the scripts' resetCanvas() after a device comes up, and reads the
+// $pref::Video::clipHigh and only16 filters of the resolution list.
+void markPrefsApplied();
+void resetScriptCanvas();
+void readListFilters(bool& clipHigh, bool& only16);
+
 // Test access to the gamma state.
 F32 getGammaBase();
 F32 getGammaOffset();

@@ -12,12 +12,25 @@
 #include <thread>
 
 #include "console/console.h"
+#include "console/simEvents.h"
 #include "console/simManager.h"
 #include "console/simSet.h"
 #include "platform/platformExecute.h"
 #include "platform/platformFile.h"
 
 extern char** environ;
+
+// Reports a watched process's end to script on the main thread and deletes
+// its watching thread.
+class ExecuteCleanupEvent : public SimEvent {
+ public:
+  ExecuteCleanupEvent(ExecuteThread* thread, bool ok) : mThread(thread), mOK(ok) {}
+  void process(SimObject* object) override;
+
+ private:
+  ExecuteThread* mThread;
+  bool mOK;
+};
 
 namespace Platform {
 std::vector<std::string> splitParameters(const char* text) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/event.h"
-#include "platform/inputManager.h"
+#include "sim/inputManager.h"
 
 class LinuxInputDevice : public InputDevice {
   typedef InputDevice Parent;

@@ -27,7 +27,7 @@
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "console/warningThrottle.h"
-#include "game/journal.h"
+#include "platform/journal.h"
 #include "platform/gameInterface.h"
 #include "platformLinux/linuxEvents.h"
 #include "platformLinux/linuxNet.h"

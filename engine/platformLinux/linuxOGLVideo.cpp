@@ -21,6 +21,7 @@
 #include "platform/platformWindow.h"
 #include "platformLinux/linuxGL.h"
 #include "platformLinux/linuxWindow.h"
+#include "qgl/textureManager.h"
 
 namespace {
 
@@ -391,6 +392,12 @@ bool OpenGLDevice::activate(U32 width, U32 height, U32 bpp, bool fullScreen) {
 
   if (gGLState.swapInterval) setVerticalSync(!Con::getBoolVariable("$pref::Video::disableVerticalSync", false));
   Con::setVariable("$pref::OpenGL::allowTexGen", "1");
+  // Textures made before any context existed (fonts and pictures loaded by
+  // scripts that run before the window opens) get their GL names now.
+  if (!killed && TextureManager::isCreated()) {
+    TextureManager::killTextures();
+    TextureManager::resurrectTextures();
+  }
   return true;
 }
 

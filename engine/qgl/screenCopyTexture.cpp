@@ -5,7 +5,6 @@
 
 #include "console/console.h"
 #include "core/bitUtil.h"
-#include "gui/core/guiControl.h"
 #include "platform/platformWindow.h"
 #include "qgl/dgl.h"
 #include "qgl/gBitmap.h"
@@ -15,7 +14,6 @@
 namespace {
 
 // Process-wide lists; none owns its members. A destroyed instance leaves all.
-std::vector<ScreenCopyTexture*> gOwnerRegistry;
 std::vector<ScreenCopyTexture*> gCopyRegistry;
 std::vector<ScreenCopyTexture*> gPendingList;
 
@@ -32,9 +30,16 @@ bool listed(const std::vector<ScreenCopyTexture*>& list, ScreenCopyTexture* copy
   return std::find(list.begin(), list.end(), copy) != list.end();
 }
 
-RectI controlRect(GuiControl* control) { return RectI(control->getPosition(), control->getExtent()); }
-
 }  // namespace
+
+std::vector<ScreenCopyTexture*>& ScreenCopyTexture::ownerRegistry() {
+  static std::vector<ScreenCopyTexture*> registry;
+  return registry;
+}
+
+void ScreenCopyTexture::joinOwners() { join(ownerRegistry(), this); }
+
+bool ScreenCopyTexture::isOwner(ScreenCopyTexture* copy) { return listed(ownerRegistry(), copy); }
 
 ScreenCopyTexture::ScreenCopyTexture() {
   mTextureEventKey = TextureManager::registerEventCallback(&ScreenCopyTexture::onTextureEvent, this);
@@ -42,20 +47,14 @@ ScreenCopyTexture::ScreenCopyTexture() {
 
 ScreenCopyTexture::ScreenCopyTexture(const RectI& rect) : ScreenCopyTexture() { setScreenRect(rect); }
 
-ScreenCopyTexture::ScreenCopyTexture(GuiControl* control) : ScreenCopyTexture() {
-  if (control) setOwnerControl(control);
-}
-
 ScreenCopyTexture::~ScreenCopyTexture() {
   TextureManager::unregisterEventCallback(mTextureEventKey);
   releaseTexture();
   mSecondaryCopy.reset();
-  leave(gOwnerRegistry, this);
+  leave(ownerRegistry(), this);
   leave(gCopyRegistry, this);
   leave(gPendingList, this);
 }
-
-GuiControl* ScreenCopyTexture::getOwnerControl() const { return mOwnerControl; }
 
 void ScreenCopyTexture::releaseTexture() {
   if (!mTexture) return;
@@ -139,33 +138,6 @@ TextureHandle ScreenCopyTexture::getTextureHandle() const {
   return mTexture ? TextureHandle(*mTexture) : TextureHandle();
 }
 
-void ScreenCopyTexture::setOwnerControl(GuiControl* control) {
-  if (!control) return;
-  join(gOwnerRegistry, this);
-  mOwnerControl = control;
-}
-
-void ScreenCopyTexture::renderControl(GuiControl* control, bool keepBackground) {
-  if (control) mOwnerControl = control;
-  GuiControl* owner = mOwnerControl;
-  if (!owner) return;
-  const RectI rect = controlRect(owner);
-  setScreenRect(rect);
-  if (keepBackground) {
-    if (!mSecondaryCopy) mSecondaryCopy = std::make_unique<ScreenCopyTexture>(rect);
-    mSecondaryCopy->copyScreen();
-  }
-  qglSetClipRect(rect);
-  owner->onRender(rect.point, rect);
-  copyScreen();
-  if (keepBackground) {
-    qglSetClipRect(rect);
-    qglClearModulationColor();
-    TextureHandle background = mSecondaryCopy->getTextureHandle();
-    qglDrawBitmapStretch(background.getObject(), rect, GFlip_Y, 0.0f, false);
-  }
-}
-
 void ScreenCopyTexture::enableBackgroundCopy(bool enable) {
   if (!enable || mSecondaryCopy) return;
   mSecondaryCopy = std::make_unique<ScreenCopyTexture>();
@@ -181,22 +153,6 @@ void ScreenCopyTexture::drawBackground() {
   qglClearModulationColor();
   TextureHandle background = mSecondaryCopy->getTextureHandle();
   qglDrawBitmapStretch(background.getObject(), mSecondaryCopy->getWindowRect(), GFlip_Y, 0.0f, false);
-}
-
-void ScreenCopyTexture::refreshOwnerControls() {
-  // Rendering runs control code: walk a snapshot and skip instances that
-  // left the registry meanwhile.
-  const std::vector<ScreenCopyTexture*> owners = gOwnerRegistry;
-  for (ScreenCopyTexture* copy : owners) {
-    if (!listed(gOwnerRegistry, copy)) continue;
-    GuiControl* control = copy->mOwnerControl;
-    if (!control) continue;
-    const RectI rect = controlRect(control);
-    copy->setScreenRect(rect);
-    qglSetClipRect(rect);
-    control->onRender(rect.point, rect);
-    if (listed(gOwnerRegistry, copy)) copy->copyScreen();
-  }
 }
 
 void ScreenCopyTexture::addToCopyRegistry() { join(gCopyRegistry, this); }

@@ -12,6 +12,7 @@
 // the canvas copies every instance on the pending list after rendering and
 // before the swap (copyPendingScreens).
 #include <memory>
+#include <vector>
 
 #include "console/simObject.h"
 #include "math/mPoint.h"
@@ -74,6 +75,10 @@ class ScreenCopyTexture {
   RectI getWindowRect() const;
 
  private:
+  // The instances with an owner control (rendered by refreshOwnerControls).
+  static std::vector<ScreenCopyTexture*>& ownerRegistry();
+  void joinOwners();
+  static bool isOwner(ScreenCopyTexture* copy);
   static void onTextureEvent(U32 event, void* self);
   void makeTexture(const Point2I& size);
   void releaseTexture();
@@ -84,7 +89,7 @@ class ScreenCopyTexture {
   RectI mScreenRect;
   F32 mTexCoordScale[4] = {0, 0, 0, 0};
   bool mHasUpdateRect = false;
-  // Cleared when the control is deleted.
-  SimObjectPtr<GuiControl> mOwnerControl;
+  // A GuiControl; cleared when the control is deleted.
+  SimObjectPtr<SimObject> mOwnerControl;
   std::unique_ptr<ScreenCopyTexture> mSecondaryCopy;
 };

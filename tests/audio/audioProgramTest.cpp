@@ -31,7 +31,7 @@ class AudioScripts : public testing::Test {
   void SetUp() override {
     if (!getenv("CORVEX_AUDIO_SCRIPTS"))
       GTEST_SKIP() << "runs under its CTest registration (real time, real OpenAL)";
-    if (!haveSoundTools()) GTEST_SKIP() << "needs sox and oggenc";
+    CORVEX_NEEDS_TOOL(haveSoundTools(), "needs sox and oggenc");
     mDir = makeTempDir("audioscripts");
   }
   void TearDown() override {

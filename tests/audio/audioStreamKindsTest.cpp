@@ -10,6 +10,7 @@
 #include "audio/audioStreamSource.h"
 #include "audio/audioTestUtil.h"
 #include "audio/openAL.h"
+#include "testUtil.h"
 
 using namespace corvex::test;
 
@@ -83,7 +84,7 @@ TEST_F(AudioStreamKinds, TheFactoryChoosesByTheEndOfTheName) {
 }
 
 TEST_F(AudioStreamKinds, AShortVorbisFileFillsOneBufferAndEndsAtOnce) {
-  if (!haveOggTools()) GTEST_SKIP() << "needs sox and oggenc";
+  CORVEX_NEEDS_TOOL(haveOggTools(), "needs sox and oggenc");
   auto s = open<VorbisStreamSource>(makeOgg("short.ogg", 10000));  // 20000 bytes
   ASSERT_TRUE(s->initStream());
   EXPECT_TRUE(s->isEndOfData());
@@ -97,7 +98,7 @@ TEST_F(AudioStreamKinds, AShortVorbisFileFillsOneBufferAndEndsAtOnce) {
 }
 
 TEST_F(AudioStreamKinds, ALoopingVorbisStreamSeeksBackAndGoesOnFilling) {
-  if (!haveOggTools()) GTEST_SKIP() << "needs sox and oggenc";
+  CORVEX_NEEDS_TOOL(haveOggTools(), "needs sox and oggenc");
   auto s = open<VorbisStreamSource>(makeOgg("three.ogg", 40000), true);  // 80000 bytes: three pieces
   ASSERT_TRUE(s->initStream());
   EXPECT_EQ(queued(), 3);

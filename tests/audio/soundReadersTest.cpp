@@ -88,8 +88,40 @@ TEST_F(SoundReaders, WavLayoutsReadAsTheWriterExpects) {
   EXPECT_GT(cases, 20);
 }
 
+// Streaming reads a file's layout and then its data chunk piece by piece: it
+// must find the same format and the same bytes as the whole read.
+TEST_F(SoundReaders, StreamLayoutFindsWhatTheWholeReadFinds) {
+  std::ifstream manifest(path("cases/manifest.txt"));
+  ASSERT_TRUE(manifest) << "the case writer did not run";
+  std::string line;
+  while (std::getline(manifest, line)) {
+    const std::string name = line.substr(0, line.find(' '));
+    SCOPED_TRACE(name);
+    // Of several data chunks the whole read keeps the last, streaming plays
+    // the first.
+    if (name == "twodata") continue;
+    std::string bytes = readFile(path("cases/" + name + ".wav"));
+    DecodedSound sound;
+    std::string soundError, layoutError;
+    const bool whole = read(bytes, readWAVData, sound, soundError);
+    MemStream stream(U32(bytes.size()), bytes.data(), true, false);
+    WAVLayout layout;
+    ASSERT_EQ(readWAVLayout(stream, layout, layoutError), whole);
+    if (!whole) {
+      EXPECT_EQ(layoutError, soundError);
+      continue;
+    }
+    EXPECT_EQ(layout.format, sound.format);
+    EXPECT_EQ(layout.frequency, sound.frequency);
+    ASSERT_EQ(layout.dataBytes, sound.data.size());
+    std::string data(layout.dataBytes, '\0');
+    ASSERT_TRUE(stream.read(layout.dataBytes, data.data()));
+    EXPECT_EQ(data, pcm(sound));
+  }
+}
+
 TEST_F(SoundReaders, WavFilesFromSoxMatchWhatSoxDecodes) {
-  if (!sHaveTools) GTEST_SKIP() << "sox, oggenc or oggdec missing";
+  CORVEX_NEEDS_TOOL(sHaveTools, "sox, oggenc or oggdec missing");
   const struct {
     const char* name;
     ALenum format;
@@ -115,7 +147,7 @@ TEST_F(SoundReaders, WavFilesFromSoxMatchWhatSoxDecodes) {
 }
 
 TEST_F(SoundReaders, AWavCutAtAnyPointGivesWholeFramesOrNothing) {
-  if (!sHaveTools) GTEST_SKIP() << "sox missing";
+  CORVEX_NEEDS_TOOL(sHaveTools, "sox missing");
   const std::string whole = readFile(path("stereo16.wav"));
   DecodedSound full;
   std::string error;
@@ -136,7 +168,7 @@ TEST_F(SoundReaders, AWavCutAtAnyPointGivesWholeFramesOrNothing) {
 }
 
 TEST_F(SoundReaders, OggFilesMatchWhatOggdecDecodes) {
-  if (!sHaveTools) GTEST_SKIP() << "sox, oggenc or oggdec missing";
+  CORVEX_NEEDS_TOOL(sHaveTools, "sox, oggenc or oggdec missing");
   const struct {
     const char* name;
     ALenum format;
@@ -156,7 +188,7 @@ TEST_F(SoundReaders, OggFilesMatchWhatOggdecDecodes) {
 }
 
 TEST_F(SoundReaders, OggInMoreThanTwoChannelsOrDamagedIsRefused) {
-  if (!sHaveTools) GTEST_SKIP() << "sox, oggenc or oggdec missing";
+  CORVEX_NEEDS_TOOL(sHaveTools, "sox, oggenc or oggdec missing");
   DecodedSound sound;
   std::string error;
   EXPECT_FALSE(read(readFile(path("six.ogg")), readOggData, sound, error));

@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "console/consoleTestUtil.h"
+#include "platform/logSink.h"
 #include "testUtil.h"
 
 namespace {
@@ -53,6 +54,32 @@ TEST_F(ConsoleLog, ConsumersSeeTheLineUnchangedLogSeesSplitLines) {
   Con::errorf("e");
   EXPECT_EQ(capture.lines(), (std::vector<std::string>{"0 a\tb\nc", "1 w", "2 e"}));
   EXPECT_EQ(memoryLog(), (std::vector<std::string>{"a^b", "c", "w", "e"}));
+}
+
+// Platform, core and math print through the log sink: the console takes
+// each line as its own print, with its level and kind.
+TEST_F(ConsoleLog, LowerLayersPrintThroughTheSinkAsConsolePrints) {
+  ConsoleCapture capture;
+  Con::setLogMode(2);
+  EXPECT_TRUE(Log::isActive());
+  Log::printf("plain %d", 1);
+  Log::warnfTyped(Log::Network, "warned");
+  Log::errorfTyped(Log::GUI, "failed");
+  Con::setLogMode(0);
+  EXPECT_EQ(capture.lines(), (std::vector<std::string>{"0 plain 1", "1 warned", "2 failed"}));
+
+  ConsoleLogEntry* entries = nullptr;
+  U32 count = 0;
+  Con::getLockLog(entries, count);
+  ASSERT_EQ(count, 3u);
+  EXPECT_EQ(entries[1].mLevel, ConsoleLogEntry::Warning);
+  EXPECT_EQ(entries[1].mType, ConsoleLogEntry::Network);
+  EXPECT_EQ(entries[2].mLevel, ConsoleLogEntry::Error);
+  EXPECT_EQ(entries[2].mType, ConsoleLogEntry::GUI);
+  Con::unlockLog();
+
+  const std::string file = readFile(path("console.log"));
+  EXPECT_NE(file.find("plain 1\r\nwarned\r\nfailed\r\n"), std::string::npos) << file;
 }
 
 TEST_F(ConsoleLog, FileBytesForEachMode) {

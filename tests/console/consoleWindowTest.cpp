@@ -122,7 +122,7 @@ TEST(ConsoleWindowProgram, Run) {
 using Tmux = corvex::test::TmuxSession;
 
 TEST(ConsoleWindowTerminal, TypedCommandsAndHistoryInTmux) {
-  if (corvex::test::runCommand("command -v tmux >/dev/null") != 0) GTEST_SKIP() << "tmux not installed";
+  CORVEX_NEEDS_TOOL(corvex::test::runCommand("command -v tmux >/dev/null") == 0, "tmux not installed");
   char self[4096];
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   ASSERT_GT(n, 0);

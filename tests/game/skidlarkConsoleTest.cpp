@@ -10,7 +10,7 @@
 namespace {
 
 TEST(SkidlarkConsole, TypedScriptRunsAndPrintsOnTheTerminal) {
-  if (corvex::test::runCommand("command -v tmux >/dev/null") != 0) GTEST_SKIP() << "tmux not installed";
+  CORVEX_NEEDS_TOOL(corvex::test::runCommand("command -v tmux >/dev/null") == 0, "tmux not installed");
   std::string dir = corvex::test::makeTempDir("skidcon");
   corvex::test::writeFile(dir + "/main.cs",
                           "function onExit() { echo(\"bye\"); }\n"

@@ -45,7 +45,7 @@ bool screenHasPrefix(corvex::test::TmuxSession& tmux, const std::string& prefix)
 }
 
 TEST(SkidlarkJournal, ARecordedRunPlaysBackToTheSameTranscript) {
-  if (runCommand("command -v tmux >/dev/null") != 0) GTEST_SKIP() << "tmux not installed";
+  CORVEX_NEEDS_TOOL(runCommand("command -v tmux >/dev/null") == 0, "tmux not installed");
   std::string dir = makeTempDir("skidjournal");
   // The journaled script and the journal sit in a mod folder.
   std::string game = dir + "/game";

@@ -12,7 +12,7 @@
 #include "../testUtil.h"
 #include "console/console.h"
 #include "core/resManager.h"
-#include "game/journal.h"
+#include "platform/journal.h"
 #include "math/mMathFn.h"
 #include "math/mRandom.h"
 #include "platform/platformCPU.h"

@@ -7,6 +7,7 @@
 #include "platform/platformInput.h"
 #include "platformLinux/linuxInput.h"
 #include "platformLinux/recordingGame.h"
+#include "testUtil.h"
 
 using corvex::test::RecordingGame;
 
@@ -142,7 +143,7 @@ TEST(KeyCharacters, UsLayoutTable) {
 }
 
 TEST(KeyCharacters, GermanLayoutHasAltGrLevelAndDeadKeys) {
-  if (!LinuxInput::loadKeyboardLayout("de")) GTEST_SKIP() << "no German layout installed";
+  CORVEX_NEEDS_TOOL(LinuxInput::loadKeyboardLayout("de"), "no German layout installed");
   // The letter codes name the key that types them.
   EXPECT_EQ(Input::getAscii(KEY_Z, STATE_LOWER), 'z');
   EXPECT_EQ(Input::getAscii(KEY_Y, STATE_LOWER), 'y');

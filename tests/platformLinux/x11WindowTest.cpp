@@ -61,7 +61,7 @@ int runCurrentTestUnderXvfb(std::string& output) {
     if (!inXChild()) {                                                  \
       std::string childOutput;                                          \
       int rc = runCurrentTestUnderXvfb(childOutput);                    \
-      if (rc == -1) GTEST_SKIP() << "Xvfb, xdotool or xclip missing"; \
+      CORVEX_NEEDS_TOOL(rc != -1, "Xvfb, xdotool or xclip missing");  \
       EXPECT_EQ(rc, 0) << childOutput;                                  \
       return;                                                           \
     }                                                                   \

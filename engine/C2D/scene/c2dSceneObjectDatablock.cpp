@@ -3,7 +3,7 @@
 #include "C2D/physics/c2dPhysics.h"
 #include "C2D/scene/c2dSceneObject.h"
 #include "C2D/utility/c2dUtility.h"
-#include "math/mathTypes.h"
+#include "console/mathTypes.h"
 #include "console/consoleTypes.h"
 #include "core/stringTable.h"
 

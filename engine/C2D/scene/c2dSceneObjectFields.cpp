@@ -11,7 +11,7 @@
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "console/simManager.h"
-#include "math/mathTypes.h"
+#include "console/mathTypes.h"
 #include "platform/platformString.h"
 
 struct c2dSceneObjectFields {

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <ctime>
 
-#include "console/console.h"
 #include "core/fileStream.h"
 #include "core/filterStream.h"
 #include "core/resManager.h"
 #include "core/zip/zipStreams.h"
+#include "platform/logSink.h"
 #include "platform/platformFile.h"
 
 namespace Zip {
@@ -17,7 +17,6 @@ namespace Zip {
 namespace {
 
 constexpr U32 kMaxName = 1023;
-const char* const kVerboseVar = "$Pref::Zip::Verbose";
 
 // The built-in default of the archive password setting.
 std::string gPassword = "plovkirt";
@@ -237,10 +236,6 @@ ZipArchive::ZipArchive() : mRoot(std::make_unique<FileNode>()) { mRoot->mIsDirec
 
 ZipArchive::~ZipArchive() { closeArchive(); }
 
-bool ZipArchive::isVerbose() { return Con::getBoolVariable(kVerboseVar, false); }
-
-void ZipArchive::setVerbose(bool on) { Con::setBoolVariable(kVerboseVar, on); }
-
 void ZipArchive::setPassword(const char* password) { gPassword = password ? password : ""; }
 
 const char* ZipArchive::getPassword() { return gPassword.c_str(); }
@@ -301,7 +296,7 @@ bool ZipArchive::readCentralDirectory() {
   if (!mEOCD.findInStream(mStream) || !mEOCD.read(mStream)) return false;
   if (mEOCD.mDiskNum != mEOCD.mStartCDDiskNum || mEOCD.mNumEntriesInThisCD != mEOCD.mTotalEntriesInCD) {
     if (isVerbose())
-      Con::errorf("ZipArchive::readCentralDirectory - %s: Zips that span multiple disks are not supported.",
+      Log::errorf("ZipArchive::readCentralDirectory - %s: Zips that span multiple disks are not supported.",
                   nameForMessages());
     return false;
   }
@@ -309,7 +304,7 @@ bool ZipArchive::readCentralDirectory() {
   for (U32 i = 0; i < mEOCD.mNumEntriesInThisCD; ++i) {
     CentralDir cd;
     if (!cd.read(mStream)) {
-      if (isVerbose()) Con::errorf("ZipArchive::readCentralDirectory - %s: Error reading central directory.", nameForMessages());
+      if (isVerbose()) Log::errorf("ZipArchive::readCentralDirectory - %s: Error reading central directory.", nameForMessages());
       clearDirectory();
       return false;
     }
@@ -321,7 +316,7 @@ bool ZipArchive::readCentralDirectory() {
 FileNode* ZipArchive::insertEntry(const CentralDir& cd, bool reportUnsafe) {
   if (!isSafeEntryName(cd.mFilename.c_str())) {
     if (reportUnsafe)
-      Con::errorf("ZipArchive - %s: refused the entry \"%.255s\": its name could reach outside the archive's folder",
+      Log::errorf("ZipArchive - %s: refused the entry \"%.255s\": its name could reach outside the archive's folder",
                   nameForMessages(), cd.mFilename.c_str());
     return nullptr;
   }
@@ -410,14 +405,14 @@ Stream* ZipArchive::openFile(const char* path, AccessMode mode) {
   }
   if (mode == Write) {
     if (mMode == Read) {
-      Con::errorf("ZipArchive::openFile - %s: the archive is open for reading only; cannot write %.255s",
+      Log::errorf("ZipArchive::openFile - %s: the archive is open for reading only; cannot write %.255s",
                   nameForMessages(), path ? path : "");
       return nullptr;
     }
     return openForWrite(path);
   }
   if (isVerbose())
-    Con::errorf("ZipArchive::openFile - Files within zips can only be opened as read or write, but not both at the same time.");
+    Log::errorf("ZipArchive::openFile - Files within zips can only be opened as read or write, but not both at the same time.");
   return nullptr;
 }
 
@@ -432,25 +427,25 @@ Stream* ZipArchive::openFileForRead(const CentralDir* cd) {
     for (ZipTempStream* t : mTempFiles)
       if (t->getCentralDir() == cd) temp = t;
     if (!temp) {
-      if (isVerbose()) Con::errorf("ZipArchive::openFile - %s: %s is dirty, but no temporary file found?", nameForMessages(), name);
+      if (isVerbose()) Log::errorf("ZipArchive::openFile - %s: %s is dirty, but no temporary file found?", nameForMessages(), name);
       return nullptr;
     }
     if (!temp->seekTo(0)) {
       if (isVerbose())
-        Con::errorf("ZipArchive::openFile - %s: %s is dirty, but could not rewind temporary file?", nameForMessages(), name);
+        Log::errorf("ZipArchive::openFile - %s: %s is dirty, but could not rewind temporary file?", nameForMessages(), name);
       return nullptr;
     }
     source = temp;
   } else {
     if (!mStream->setPosition(cd->mLocalHeadOffset)) {
       if (isVerbose())
-        Con::errorf("ZipArchive::openFile - %s: Could not locate local header for file %s", nameForMessages(), name);
+        Log::errorf("ZipArchive::openFile - %s: Could not locate local header for file %s", nameForMessages(), name);
       return nullptr;
     }
     FileHeader fh;
     if (!fh.read(mStream)) {
       if (isVerbose())
-        Con::errorf("ZipArchive::openFile - %s: Could not read local header for file %s", nameForMessages(), name);
+        Log::errorf("ZipArchive::openFile - %s: Could not read local header for file %s", nameForMessages(), name);
       return nullptr;
     }
     source = mStream;
@@ -458,7 +453,7 @@ Stream* ZipArchive::openFileForRead(const CentralDir* cd) {
 
   U32 dataStart = source->getPosition();
   if (U64(dataStart) + cd->mCompressedSize > source->getStreamSize()) {
-    Con::errorf("ZipArchive::openFile - %s: the data of %.255s runs past the end of the archive", nameForMessages(),
+    Log::errorf("ZipArchive::openFile - %s: the data of %.255s runs past the end of the archive", nameForMessages(),
                 name);
     return nullptr;
   }
@@ -468,11 +463,11 @@ Stream* ZipArchive::openFileForRead(const CentralDir* cd) {
   ZipCryptRStream* crypt = nullptr;
   if (cd->mFlags & FileHeader::Encrypted) {
     if (cd->mCompressMethod == 99) {
-      Con::errorf("ZipArchive::openFile - %s: File %s is AES encrypted, but AES is not supported in this version.",
+      Log::errorf("ZipArchive::openFile - %s: File %s is AES encrypted, but AES is not supported in this version.",
                   nameForMessages(), name);
       compressor = nullptr;
     } else if (cd->mCompressedSize < ZipCryptRStream::HeaderSize) {
-      Con::errorf("ZipArchive::openFile - %s: %.255s is too short to be encrypted", nameForMessages(), name);
+      Log::errorf("ZipArchive::openFile - %s: %.255s is too short to be encrypted", nameForMessages(), name);
       return nullptr;
     } else {
       crypt = new ZipCryptRStream;
@@ -487,7 +482,7 @@ Stream* ZipArchive::openFileForRead(const CentralDir* cd) {
   }
   if (!compressor) {
     if (isVerbose())
-      Con::errorf("ZipArchive::openFile - %s: Unsupported compression method (%d) for file %s", nameForMessages(),
+      Log::errorf("ZipArchive::openFile - %s: Unsupported compression method (%d) for file %s", nameForMessages(),
                   cd->mCompressMethod, name);
     delete crypt;
     return nullptr;
@@ -502,17 +497,17 @@ Stream* ZipArchive::openFileForRead(const CentralDir* cd) {
 
 Stream* ZipArchive::openForWrite(const char* path) {
   if (!isSafeEntryName(path)) {
-    Con::errorf("ZipArchive::openFile - %s: refused the entry name \"%.255s\"", nameForMessages(), path ? path : "");
+    Log::errorf("ZipArchive::openFile - %s: refused the entry name \"%.255s\"", nameForMessages(), path ? path : "");
     return nullptr;
   }
   std::string name = toSlashes(path);
   if (name.back() == '/') {
-    Con::errorf("ZipArchive::openFile - %s: %.255s names a folder, not a file", nameForMessages(), path);
+    Log::errorf("ZipArchive::openFile - %s: %.255s names a folder, not a file", nameForMessages(), path);
     return nullptr;
   }
   if (FileNode* existing = findFileInfo(name.c_str()); existing && !existing->mIsDirectory) {
     if (existing->mCD.mInternalFlags & CentralDir::OpenForWrite) {
-      if (isVerbose()) Con::errorf("ZipArchive::openFile - File %s is already open", path);
+      if (isVerbose()) Log::errorf("ZipArchive::openFile - File %s is already open", path);
       return nullptr;
     }
     removeEntry(existing);
@@ -526,7 +521,7 @@ Stream* ZipArchive::openForWrite(const char* path) {
 
   auto* temp = new ZipTempStream(&node->mCD);
   if (!temp->openTemp()) {
-    Con::errorf("ZipArchive::openFile - %s: cannot create a temporary file for %.255s", nameForMessages(), path);
+    Log::errorf("ZipArchive::openFile - %s: cannot create a temporary file for %.255s", nameForMessages(), path);
     delete temp;
     removeEntry(node);
     return nullptr;
@@ -608,19 +603,19 @@ bool ZipArchive::copyDeclaredSize(Stream& in, Stream& out, const CentralDir* cd)
     U32 n = std::min<U32>(sizeof(chunk), declared - copied);
     if (!in.read(n, chunk)) {
       if (in.getStatus() == Stream::EOS)
-        Con::errorf("ZipArchive::extractFile - %s holds fewer bytes than the %u it declares", name, declared);
+        Log::errorf("ZipArchive::extractFile - %s holds fewer bytes than the %u it declares", name, declared);
       else
-        Con::errorf("ZipArchive::extractFile - cannot read %s", name);
+        Log::errorf("ZipArchive::extractFile - cannot read %s", name);
       return false;
     }
     if (!out.write(n, chunk)) {
-      Con::errorf("ZipArchive::extractFile - cannot write %s", name);
+      Log::errorf("ZipArchive::extractFile - cannot write %s", name);
       return false;
     }
     copied += n;
   }
   if (in.read(1, chunk)) {
-    Con::errorf("ZipArchive::extractFile - %s holds more than the %u bytes it declares; stopped there", name,
+    Log::errorf("ZipArchive::extractFile - %s holds more than the %u bytes it declares; stopped there", name,
                 declared);
     return false;
   }
@@ -647,7 +642,7 @@ bool ZipArchive::extractFile(const char* pathInZip, const char* fileName, bool* 
   out.close();
   if (ok && scratch.mCRC32 != cd->mCRC32) {
     if (crcFailed) *crcFailed = true;
-    if (isVerbose()) Con::errorf("ZipArchive::extractFile - CRC failure extracting file %s", cd->mFilename.c_str());
+    if (isVerbose()) Log::errorf("ZipArchive::extractFile - CRC failure extracting file %s", cd->mFilename.c_str());
     return false;
   }
   return ok;
@@ -701,7 +696,7 @@ bool ZipArchive::writeArchive() {
   if (mMode == ReadWrite) {
     // A side file left from an earlier run is emptied first.
     if (!side.open(sidePath.c_str(), File::Write)) {
-      Con::errorf("ZipArchive::closeArchive - %s: cannot write %s; the archive is unchanged", name, sidePath.c_str());
+      Log::errorf("ZipArchive::closeArchive - %s: cannot write %s; the archive is unchanged", name, sidePath.c_str());
       return false;
     }
     dest = &side;
@@ -718,7 +713,7 @@ bool ZipArchive::writeArchive() {
       written.push_back(e.get());
     } else {
       // Left out of the central directory too: its record would point nowhere.
-      Con::errorf("ZipArchive::closeArchive - %s: could not copy %.255s; it is left out", name, cd.mFilename.c_str());
+      Log::errorf("ZipArchive::closeArchive - %s: could not copy %.255s; it is left out", name, cd.mFilename.c_str());
       ok = false;
     }
   }
@@ -736,7 +731,7 @@ bool ZipArchive::writeArchive() {
       cd->mLocalHeadOffset = offset;
       written.push_back(node);
     } else {
-      Con::errorf("ZipArchive::closeArchive - %s: could not write %.255s; it is left out", name, cd->mFilename.c_str());
+      Log::errorf("ZipArchive::closeArchive - %s: could not write %.255s; it is left out", name, cd->mFilename.c_str());
       ok = false;
     }
   }
@@ -745,7 +740,7 @@ bool ZipArchive::writeArchive() {
   for (auto& e : mEntries)
     if (std::find(written.begin(), written.end(), e.get()) != written.end()) ordered.push_back(e.get());
   if (ordered.size() > 0xFFFF) {
-    Con::errorf("ZipArchive::closeArchive - %s: more than 65535 entries cannot be written", name);
+    Log::errorf("ZipArchive::closeArchive - %s: more than 65535 entries cannot be written", name);
     ordered.resize(0xFFFF);
     ok = false;
   }
@@ -763,7 +758,7 @@ bool ZipArchive::writeArchive() {
   mEOCD.mDiskNum = mEOCD.mStartCDDiskNum = 0;
   bool written_ok = mEOCD.write(dest);
   if (!written_ok || dest->getStatus() == Stream::IOError) {
-    Con::errorf("ZipArchive::closeArchive - %s: writing the archive failed", name);
+    Log::errorf("ZipArchive::closeArchive - %s: writing the archive failed", name);
     ok = false;
     written_ok = false;
   }
@@ -780,14 +775,14 @@ bool ZipArchive::writeArchive() {
   }
   std::string oldPath = mFilename + ".old";
   if (!Platform::fileRename(name, oldPath.c_str())) {
-    Con::errorf("ZipArchive::closeArchive - %s: cannot move the archive aside; the new one is left in %s", name,
+    Log::errorf("ZipArchive::closeArchive - %s: cannot move the archive aside; the new one is left in %s", name,
                 sidePath.c_str());
     return false;
   }
   if (!Platform::fileRename(sidePath.c_str(), name)) {
     // Put the original back, so the archive stays readable.
     Platform::fileRename(oldPath.c_str(), name);
-    Con::errorf("ZipArchive::closeArchive - %s: cannot move %s into place; the archive is unchanged", name,
+    Log::errorf("ZipArchive::closeArchive - %s: cannot move %s into place; the archive is unchanged", name,
                 sidePath.c_str());
     return false;
   }

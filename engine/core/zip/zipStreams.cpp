@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "console/console.h"
 #include "core/crc.h"
+#include "platform/logSink.h"
 #include "platform/platformFile.h"
 
 namespace Zip {
@@ -59,7 +59,7 @@ bool ZipSubRStream::restart() {
 }
 
 bool ZipSubRStream::fail(const char* why) {
-  Con::errorf("ZipSubRStream::read - damaged deflate data (%s)", why);
+  Log::errorf("ZipSubRStream::read - damaged deflate data (%s)", why);
   mEOS = true;
   setStatus(IOError);
   return false;

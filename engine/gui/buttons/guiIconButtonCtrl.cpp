@@ -5,7 +5,7 @@
 #include "core/stringTable.h"
 #include "gui/core/guiDefaultControlRender.h"
 #include "gui/core/guiTypes.h"
-#include "math/mathTypes.h"
+#include "console/mathTypes.h"
 #include "platform/platformFile.h"
 #include "platform/platformString.h"
 #include "qgl/dgl.h"

@@ -9,7 +9,7 @@
 #include "gui/containers/guiContainerUtil.h"
 #include "gui/containers/guiScrollCtrl.h"
 #include "gui/core/guiDefaultControlRender.h"
-#include "math/mathTypes.h"
+#include "console/mathTypes.h"
 #include "platform/platformString.h"
 #include "qgl/dgl.h"
 #include "qgl/gFont.h"

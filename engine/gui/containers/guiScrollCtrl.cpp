@@ -5,7 +5,7 @@
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "gui/core/guiTypes.h"
-#include "math/mathTypes.h"
+#include "console/mathTypes.h"
 #include "platform/platform.h"
 #include "platform/platformInput.h"
 #include "platform/platformString.h"

@@ -7,7 +7,7 @@
 #include "core/stringTable.h"
 #include "gui/containers/guiContainerUtil.h"
 #include "gui/core/guiCanvas.h"
-#include "math/mathTypes.h"
+#include "console/mathTypes.h"
 #include "platform/platformInput.h"
 #include "qgl/dgl.h"
 #include "qgl/gFont.h"

@@ -10,7 +10,6 @@
 #include "console/consoleTypes.h"
 #include "console/simManager.h"
 #include "console/stringStack.h"
-#include "game/defaultGame.h"
 #include "gui/core/guiTypes.h"
 #include "platform/gameInterface.h"
 #include "platform/platform.h"
@@ -143,8 +142,7 @@ void GuiCanvas::buildUpdateUnion(RectI* updateUnion) {
 void GuiCanvas::paint() {
   resetUpdateRegions();
   // A deactivated game that drew nothing keeps its window as it is.
-  auto* game = dynamic_cast<DefaultGame*>(Game);
-  if (game && !game->isRenderEnabled()) return;
+  if (Game && !Game->isRenderEnabled()) return;
   renderFrame(false, true);
 }
 

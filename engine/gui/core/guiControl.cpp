@@ -17,7 +17,7 @@
 #include "gui/core/guiDefaultControlRender.h"
 #include "gui/core/lang.h"
 #include "gui/editor/guiEditCtrl.h"
-#include "math/mathTypes.h"
+#include "console/mathTypes.h"
 #include "platform/platformInput.h"
 #include "platform/platformString.h"
 #include "platform/platformWindow.h"

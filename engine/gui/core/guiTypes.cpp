@@ -7,7 +7,7 @@
 #include "console/simManager.h"
 #include "console/simSet.h"
 #include "core/stringTable.h"
-#include "math/mathTypes.h"
+#include "console/mathTypes.h"
 #include "qgl/dgl.h"
 #include "qgl/gBitmap.h"
 #include "qgl/gFont.h"

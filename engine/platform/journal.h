@@ -22,11 +22,12 @@ namespace Journal {
 // program writes).
 constexpr U32 MaxRecordSize = 3076;
 
-// Starts recording into the file (saveJournal).
-bool record(const char* fileName);
+// Starts recording into the file (saveJournal); `shownName` is the name an
+// error gives (the script's own, before expansion), by default `path`.
+bool record(const char* path, const char* shownName = nullptr);
 // Starts playback of the file (playJournal); with breakAtEnd the program
 // quits when the journal runs out.
-bool play(const char* fileName, bool breakAtEnd);
+bool play(const char* path, bool breakAtEnd, const char* shownName = nullptr);
 // Closes the journal stream and sets the mode back to none.
 void stop();
 

@@ -1,4 +1,4 @@
-#include "math/mathTypes.h"
+#include "console/mathTypes.h"
 
 #include <cmath>
 #include <cstdarg>

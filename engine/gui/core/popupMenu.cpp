@@ -1,4 +1,4 @@
-#include "platform/popupMenu.h"
+#include "gui/core/popupMenu.h"
 
 #include <algorithm>
 #include <cstdio>

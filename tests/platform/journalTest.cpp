@@ -10,7 +10,7 @@
 
 #include "console/consoleTestUtil.h"
 #include "core/resManager.h"
-#include "game/journal.h"
+#include "platform/journal.h"
 #include "nullGame.h"
 #include "platform/platformNet.h"
 #include "testUtil.h"

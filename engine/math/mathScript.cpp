@@ -11,7 +11,7 @@
 #include "math/mMatrix.h"
 #include "math/mQuat.h"
 #include "math/mSolver.h"
-#include "math/mathTypes.h"
+#include "console/mathTypes.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/zip/zipObject.h"
+#include "console/zipObject.h"
 
 #include <strings.h>
 

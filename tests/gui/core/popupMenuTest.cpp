@@ -1,6 +1,6 @@
 // The menu model: item ids, separators, checks, enabling, removal, submenus,
 // choice dispatch, the menu bar and its command routing, bad positions.
-#include "platform/popupMenu.h"
+#include "gui/core/popupMenu.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,13 @@
-#include "game/journal.h"
+#include "platform/journal.h"
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
-#include "console/console.h"
-#include "console/scriptPath.h"
 #include "core/fileStream.h"
 #include "core/resManager.h"
 #include "platform/gameInterface.h"
+#include "platform/logSink.h"
 #include "platform/platformAssert.h"
 #include "platform/platformFile.h"
 #include "platform/platformString.h"
@@ -29,28 +28,21 @@ void endPlayback() {
   else Game->setJournalMode(GameInterface::JournalOff);
 }
 
-// A script's file name as the file to use: expanded against the running
-// script; empty when it cannot be.
-bool expandName(const char* fileName, char* out, U32 size) {
-  if (!fileName || !*fileName) return false;
-  return Con::expandScriptPath(out, size, fileName) && out[0];
-}
-
 }  // namespace
 
 namespace Journal {
 
-bool record(const char* fileName) {
+bool record(const char* path, const char* shownName) {
   if (!Game) return false;
   gStream.reset(new FileStream);
   gPlaybackFailed = false;
   Game->setJournalMode(GameInterface::JournalSave);
-  char path[1024];
+  if (!shownName) shownName = path ? path : "";
   // The mode stays at recording when the file cannot be opened; nothing is
   // written then.
-  if (!expandName(fileName, path, sizeof path) || !ResourceManager || !ResourceManager->isValidWriteFileName(path) ||
+  if (!path || !*path || !ResourceManager || !ResourceManager->isValidWriteFileName(path) ||
       !ResourceManager->openFileForWrite(*gStream, path, File::Write)) {
-    Con::errorf("saveJournal - cannot write the journal \"%s\".", fileName ? fileName : "");
+    Log::errorf("saveJournal - cannot write the journal \"%s\".", shownName);
     gStream.reset();
     return false;
   }
@@ -59,16 +51,16 @@ bool record(const char* fileName) {
   return true;
 }
 
-bool play(const char* fileName, bool breakAtEnd) {
+bool play(const char* path, bool breakAtEnd, const char* shownName) {
   if (!Game) return false;
   gStream.reset(new FileStream);
   gPlaybackFailed = false;
   Game->setJournalMode(GameInterface::JournalPlay);
   Game->setJournalBreak(breakAtEnd);
-  char path[1024];
+  if (!shownName) shownName = path ? path : "";
   // A journal that does not open ends playback at the first step.
-  if (!expandName(fileName, path, sizeof path) || !gStream->open(path, File::Read)) {
-    Con::errorf("playJournal - cannot read the journal \"%s\".", fileName ? fileName : "");
+  if (!path || !*path || !gStream->open(path, File::Read)) {
+    Log::errorf("playJournal - cannot read the journal \"%s\".", shownName);
     gStream.reset();
     return false;
   }
@@ -106,22 +98,22 @@ ReadResult readRecord(Stream& stream, U8* buffer) {
   // Nothing at all left is the journal's end; a lone byte is not.
   if (offset >= stream.getStreamSize()) return ReadResult::End;
   if (!stream.read(&type) || !stream.read(&size)) {
-    Con::errorf("Journal: damaged record at offset %u (cut short).", offset);
+    Log::errorf("Journal: damaged record at offset %u (cut short).", offset);
     return ReadResult::Damaged;
   }
   const EventSizeLimits& limits = getEventSizeLimits(type);
   if (type > LastEventType || size < limits.minSize || size > limits.maxSize || size > MaxRecordSize) {
-    Con::errorf("Journal: damaged record at offset %u (type %u, size %u).", offset, unsigned(type), unsigned(size));
+    Log::errorf("Journal: damaged record at offset %u (type %u, size %u).", offset, unsigned(type), unsigned(size));
     return ReadResult::Damaged;
   }
   Event header{type, size};
   memcpy(buffer, &header, sizeof header);
   if (size > sizeof(Event) && !stream.read(U32(size - sizeof(Event)), buffer + sizeof(Event))) {
-    Con::errorf("Journal: damaged record at offset %u (cut short).", offset);
+    Log::errorf("Journal: damaged record at offset %u (cut short).", offset);
     return ReadResult::Damaged;
   }
   if (!isEventRecordValid(*reinterpret_cast<const Event*>(buffer))) {
-    Con::errorf("Journal: damaged record at offset %u (type %u, size %u).", offset, unsigned(type), unsigned(size));
+    Log::errorf("Journal: damaged record at offset %u (type %u, size %u).", offset, unsigned(type), unsigned(size));
     return ReadResult::Damaged;
   }
   return ReadResult::Ok;
@@ -136,7 +128,7 @@ void processPlayback() {
   alignas(8) U8 buffer[MaxRecordSize];
   ReadResult result = readRecord(*gStream, buffer);
   if (result != ReadResult::Ok) {
-    if (result == ReadResult::Damaged) Con::errorf("Journal: playback stopped.");
+    if (result == ReadResult::Damaged) Log::errorf("Journal: playback stopped.");
     endPlayback();
     return;
   }
@@ -165,20 +157,10 @@ bool read(U32 size, void* data) {
   if (!isPlaying()) return false;
   if (gStream && !gPlaybackFailed && gStream->read(size, data)) return true;
   if (!gPlaybackFailed)
-    Con::errorf("Journal: a recorded value is missing at offset %u; playback stopped.",
+    Log::errorf("Journal: a recorded value is missing at offset %u; playback stopped.",
                 gStream ? gStream->getPosition() : 0u);
   gPlaybackFailed = true;
   return false;
 }
 
 }  // namespace Journal
-
-// (fileName) Records every event and journaled value into the file.
-ConsoleFunction(saveJournal, void, 1, 1, "") { Journal::record(argv[1]); }
-
-// (fileName, break = false) Plays the journal back; with break the program
-// quits when it runs out.
-ConsoleFunction(playJournal, void, 1, 2, "") {
-  bool breakAtEnd = argc > 2 && Platform::atob(argv[2]);
-  Journal::play(argv[1], breakAtEnd);
-}

@@ -11,7 +11,7 @@
 #include "math/mBox.h"
 #include "math/mMatrix.h"
 #include "math/mRect.h"
-#include "math/mathTypes.h"
+#include "console/mathTypes.h"
 
 namespace {
 std::vector<std::string> gMathLines;
