@@ -70,8 +70,10 @@ class c2dGraphField {
           mMaxTime(graph.mMaxTime),
           mFirst(graph.mDataKeys[0].value * graph.mValueScale) {}
     F32 operator()(F32 time) const {
+      // One key gives its value at every time (and for a NaN).
+      if (mCount < 2) return mFirst;
       if (std::isnan(time)) time = 0.0f;
-      if (std::fabs(time) < GraphEpsilon || mCount < 2) return mFirst;
+      if (std::fabs(time) < GraphEpsilon) return mFirst;
       if (time < 0.0f) time = 0.0f;
       if (time > mMaxTime) time = mMaxTime;
       const F32 modulus = mMaxTime + GraphEpsilon;

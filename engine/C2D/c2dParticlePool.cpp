@@ -218,12 +218,13 @@ c2dAnimationController& c2dParticleEmitter::particleAnimation(c2dParticleNode* p
 void c2dParticleEmitter::updateEmitter(F32 /*sceneTime*/, F32 elapsed, c2dDebugStats& stats) {
   if (mParentEffect) {
     const LifeGraphs graphs(*this);
+    const bool single = mSingleParticle;
     for (c2dParticleNode* p = mLiveSentinel.next; p != &mLiveSentinel;) {
       c2dParticleNode* next = p->next;
       // The walk is a chain of loads; ask for the particle after next early.
       __builtin_prefetch(next->next);
       p->age += elapsed;
-      if ((!mSingleParticle && p->age > p->lifetime) || p->lifetime == 0.0f)
+      if ((!single && p->age > p->lifetime) || p->lifetime == 0.0f)
         freeParticle(p);
       else
         integrateParticle(p, p->age / p->lifetime, elapsed, graphs);
@@ -348,10 +349,14 @@ void c2dParticleEmitter::integrateParticle(c2dParticleNode* p, F32 f, F32 dt) {
 }
 
 void c2dParticleEmitter::interpolateParticles(F32 fraction) {
+  // Copies: the particles' stores could otherwise be the corners for the compiler.
+  Point2F corners[4];
+  for (U32 i = 0; i < 4; ++i) corners[i] = mQuadCorners[i];
+  const F32 rest = 1.0f - fraction;
   for (c2dParticleNode* p = mLiveSentinel.next; p != &mLiveSentinel; p = p->next) {
     __builtin_prefetch(p->next->next);
-    p->renderPosition.x = p->currentPosition.x * (1.0f - fraction) + p->previousPosition.x * fraction;
-    p->renderPosition.y = p->currentPosition.y * (1.0f - fraction) + p->previousPosition.y * fraction;
-    placeVertices(*p, mQuadCorners, p->renderPosition);
+    p->renderPosition.x = p->currentPosition.x * rest + p->previousPosition.x * fraction;
+    p->renderPosition.y = p->currentPosition.y * rest + p->previousPosition.y * fraction;
+    placeVertices(*p, corners, p->renderPosition);
   }
 }
