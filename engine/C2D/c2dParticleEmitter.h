@@ -21,13 +21,19 @@ struct c2dCollisionStatus;
 class c2dSceneGraph;
 
 // One particle: a record of a node block, either on the free list or on the
-// emitter's live list. The fields a tick reads and writes come first and the
-// animation controller, used by animated emitters only, lives apart (made
-// for the node the first time it is needed and kept with it), so a tick
-// walks three cache lines a particle.
+// emitter's live list. The animation controller, used by animated emitters
+// only, lives apart (made for the node the first time it is needed and kept
+// with it), so a tick walks three cache lines a particle, and a frame's
+// interpolation the first two.
 struct c2dParticleNode {
   c2dParticleNode* previous = nullptr;
   c2dParticleNode* next = nullptr;
+  // What interpolation reads and writes, together.
+  Point2F vertices[4];
+  F32 matrix[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+  Point2F previousPosition;
+  Point2F currentPosition;
+  Point2F renderPosition;
   F32 lifetime = 0.0f;
   F32 age = 0.0f;
   Point2F position;
@@ -45,12 +51,7 @@ struct c2dParticleNode {
   F32 baseFixedForce = 0.0f;
   F32 baseRandomMotion = 0.0f;
   ColorF colour;
-  Point2F previousPosition;
-  Point2F currentPosition;
-  Point2F renderPosition;
   Point2F lastMatrixSize{-1.0f, -1.0f};
-  F32 matrix[4] = {1.0f, 0.0f, 0.0f, 1.0f};
-  Point2F vertices[4];
   std::unique_ptr<c2dAnimationController> animation;
 };
 
