@@ -75,6 +75,16 @@ elseif(SCRIPT_TESTS)
   message(WARNING "Script tests need python3")
 endif()
 
+# The particle frame bench's effect holds the same work for the whole timed
+# window (the real program under Xvfb), and the effect it wrote before fails.
+if(XVFB AND Python3_Interpreter_FOUND)
+  add_test(NAME ParticleFrameBench.EffectHoldsItsWork
+           COMMAND ${WITH_XVFB} -s "-screen 0 1024x768x24" ${Python3_EXECUTABLE}
+                   ${CMAKE_SOURCE_DIR}/bench/check-particle-effect $<TARGET_FILE:skidlark>)
+  set_tests_properties(ParticleFrameBench.EffectHoldsItsWork PROPERTIES LABELS gl TIMEOUT 600
+                       ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+endif()
+
 # The console window's program half runs only inside the tmux session that
 # ConsoleWindowTerminal starts.
 corvex_wrapped_suites(ConsoleWindowProgram)

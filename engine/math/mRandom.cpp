@@ -25,21 +25,6 @@ S32 MRandomGenerator::randI(S32 min, S32 max) {
 
 MRandomLCG::MRandomLCG() : mState(mNextDefaultSeed()) {}
 
-S32 MRandomLCG::step(S32 state) {
-  if (state > 127773) {
-    state = (state % 127773) * 16807 - (state / 127773) * 2836;
-    if (state < 1) state += 0x7FFFFFFF;
-    return state;
-  }
-  // A negative state (a seed such as 0xDEADBEEF) stays in S64 until reduced.
-  return S32((S64(state) * 16807) % 0x7FFFFFFF);
-}
-
-S32 MRandomLCG::randI() {
-  mState = step(mState);
-  return mState;
-}
-
 MRandomR250::MRandomR250() { setSeed(mNextDefaultSeed()); }
 
 void MRandomR250::setSeed(S32 seed) {

@@ -21,18 +21,32 @@ class MRandomGenerator {
   F32 randF(F32 min, F32 max) { return min + randF() * (max - min); }
 };
 
-class MRandomLCG : public MRandomGenerator {
+// Final, with its steps inline: the particle tick draws two numbers a particle.
+class MRandomLCG final : public MRandomGenerator {
  public:
   // Seeded with the next draw of the default seed sequence.
   MRandomLCG();
   explicit MRandomLCG(S32 seed) : mState(seed) {}
   void setSeed(S32 seed) override { mState = seed; }
-  S32 randI() override;
+  S32 randI() override {
+    mState = step(mState);
+    return mState;
+  }
+  // The base class's formula.
+  F32 randF() override { return F32(F64(U32(randI()))) * (1.0f / 2147483648.0f); }
   using MRandomGenerator::randF;
   using MRandomGenerator::randI;
   S32 getState() const { return mState; }
   // One Park-Miller step (multiplier 16807, modulus 2^31 - 1); 0 stays 0.
-  static S32 step(S32 state);
+  static S32 step(S32 state) {
+    if (state > 127773) {
+      state = (state % 127773) * 16807 - (state / 127773) * 2836;
+      if (state < 1) state += 0x7FFFFFFF;
+      return state;
+    }
+    // A negative state (a seed such as 0xDEADBEEF) stays in S64 until reduced.
+    return S32((S64(state) * 16807) % 0x7FFFFFFF);
+  }
 
  private:
   S32 mState;

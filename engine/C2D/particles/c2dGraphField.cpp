@@ -6,7 +6,6 @@
 #include "math/mRandom.h"
 
 namespace {
-constexpr F32 kGraphEpsilon = 0.0001f;
 
 const c2dRecordVersion<c2dGraphField> kGraphVersions[] = {
     {1, false, &c2dGraphField::readRecordV1, nullptr},
@@ -142,28 +141,6 @@ bool c2dGraphField::setValueScale(F32 scale) {
   }
   mValueScale = scale;
   return true;
-}
-
-F32 c2dGraphField::getGraphValue(F32 time) const {
-  const U32 count = mDataKeys.size();
-  if (std::isnan(time)) time = 0.0f;
-  if (std::fabs(time) < kGraphEpsilon || count < 2) return mDataKeys[0].value * mValueScale;
-  if (time < 0.0f) time = 0.0f;
-  if (time > mMaxTime) time = mMaxTime;
-  const F32 modulus = mMaxTime + kGraphEpsilon;
-  const F32 repeated = mTimeRepeat * time;
-  const F32 p = std::fmod(repeated, modulus);
-  const DataKey& last = mDataKeys[count - 1];
-  if (!(p < last.time)) return last.value * mValueScale;
-  U32 i = 0;
-  while (i + 1 < count && !(mDataKeys[i].time >= p)) ++i;
-  const DataKey& key = mDataKeys[i];
-  if (std::fabs(key.time - p) < kGraphEpsilon || i == 0) return key.value * mValueScale;
-  const DataKey& before = mDataKeys[i - 1];
-  const F32 d = (p - before.time) / (key.time - before.time);
-  const F32 a = (1.0f - d) * before.value;
-  const F32 b = d * key.value;
-  return (a + b) * mValueScale;
 }
 
 void c2dGraphField::copyTo(c2dGraphField& other) const {

@@ -3,6 +3,8 @@
 // with bounds, a repeat count and a value scale. Every time-varying property
 // of the particle system is one of these; owners group them into small sets
 // and find them by name through a table of GraphSelection records.
+#include <cmath>
+
 #include "C2D/scene/c2dStreamRecord.h"
 #include "core/stringTable.h"
 #include "core/tVector.h"
@@ -52,7 +54,56 @@ class c2dGraphField {
   bool setValueScale(F32 scale);
   S32 getLastSaveKey() const { return mLastSaveKey; }
 
-  F32 getGraphValue(F32 time) const;
+  // Keys closer than this in time count as one.
+  static constexpr F32 GraphEpsilon = 0.0001f;
+
+  // The graph's value at a time, with its keys and settings read once, for a
+  // loop that asks one graph many times (the particles of a tick). Valid while
+  // the graph is unchanged; getGraphValue is the same evaluation.
+  class Sampler {
+   public:
+    explicit Sampler(const c2dGraphField& graph)
+        : mKeys(graph.mDataKeys.address()),
+          mCount(graph.mDataKeys.size()),
+          mScale(graph.mValueScale),
+          mRepeat(graph.mTimeRepeat),
+          mMaxTime(graph.mMaxTime),
+          mFirst(graph.mDataKeys[0].value * graph.mValueScale) {}
+    F32 operator()(F32 time) const {
+      // One key gives its value at every time (and for a NaN).
+      if (mCount < 2) return mFirst;
+      if (std::isnan(time)) time = 0.0f;
+      if (std::fabs(time) < GraphEpsilon) return mFirst;
+      if (time < 0.0f) time = 0.0f;
+      if (time > mMaxTime) time = mMaxTime;
+      const F32 modulus = mMaxTime + GraphEpsilon;
+      const F32 repeated = mRepeat * time;
+      // fmod leaves a value already in [0, modulus) as it is.
+      const F32 p = repeated >= 0.0f && repeated < modulus ? repeated : std::fmod(repeated, modulus);
+      const DataKey& last = mKeys[mCount - 1];
+      if (!(p < last.time)) return last.value * mScale;
+      U32 i = 0;
+      while (i + 1 < mCount && !(mKeys[i].time >= p)) ++i;
+      const DataKey& key = mKeys[i];
+      if (std::fabs(key.time - p) < GraphEpsilon || i == 0) return key.value * mScale;
+      const DataKey& before = mKeys[i - 1];
+      const F32 d = (p - before.time) / (key.time - before.time);
+      const F32 a = (1.0f - d) * before.value;
+      const F32 b = d * key.value;
+      return (a + b) * mScale;
+    }
+    // Whether the value is the same at every time.
+    bool isConstant() const { return mCount < 2; }
+
+   private:
+    const DataKey* mKeys;
+    U32 mCount;
+    F32 mScale;
+    F32 mRepeat;
+    F32 mMaxTime;
+    F32 mFirst;
+  };
+  F32 getGraphValue(F32 time) const { return Sampler(*this)(time); }
   // Above the maximum gives the maximum, then not above the minimum gives the
   // minimum (so a NaN gives the minimum).
   F32 clampValue(F32 value) const {

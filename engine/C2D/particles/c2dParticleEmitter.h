@@ -3,6 +3,8 @@
 // particles it emits (32 key graphs, emission shape, orientation, image,
 // pivot, blending, flags) and the pool of its live particles. Not a scene
 // object: its place, rotation, age and scale graphs are its effect's.
+#include <memory>
+
 #include "C2D/sprites/c2dAnimationController.h"
 #include "C2D/particles/c2dGraphField.h"
 #include "C2D/imagemaps/c2dImageMapRef.h"
@@ -19,34 +21,38 @@ struct c2dCollisionStatus;
 class c2dSceneGraph;
 
 // One particle: a record of a node block, either on the free list or on the
-// emitter's live list.
+// emitter's live list. The animation controller, used by animated emitters
+// only, lives apart (made for the node the first time it is needed and kept
+// with it), so a tick walks three cache lines a particle, and a frame's
+// interpolation the first two.
 struct c2dParticleNode {
   c2dParticleNode* previous = nullptr;
   c2dParticleNode* next = nullptr;
-  bool collided = false;
+  // What interpolation reads and writes, together.
+  Point2F vertices[4];
+  F32 matrix[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+  Point2F previousPosition;
+  Point2F currentPosition;
+  Point2F renderPosition;
   F32 lifetime = 0.0f;
   F32 age = 0.0f;
   Point2F position;
   Point2F velocity;
   F32 rotation = 0.0f;
-  Point2F vertices[4];
-  F32 matrix[4] = {1.0f, 0.0f, 0.0f, 1.0f};
-  c2dAnimationController animation;
-  Point2F lastMatrixSize{-1.0f, -1.0f};
-  Point2F size;
+  bool collided = false;
   F32 speed = 0.0f;
   F32 spin = 0.0f;
   F32 fixedForce = 0.0f;
   F32 randomMotion = 0.0f;
+  Point2F size;
   Point2F baseSize;
   F32 baseSpeed = 0.0f;
   F32 baseSpin = 0.0f;
   F32 baseFixedForce = 0.0f;
   F32 baseRandomMotion = 0.0f;
   ColorF colour;
-  Point2F previousPosition;
-  Point2F currentPosition;
-  Point2F renderPosition;
+  Point2F lastMatrixSize{-1.0f, -1.0f};
+  std::unique_ptr<c2dAnimationController> animation;
 };
 
 class c2dParticleEmitter : public SimObject {
@@ -203,8 +209,13 @@ class c2dParticleEmitter : public SimObject {
   void freeParticle(c2dParticleNode* particle);
   void configureParticle(c2dParticleNode* particle);
   void integrateParticle(c2dParticleNode* particle, F32 lifeFraction, F32 elapsed);
+  // The particle's animation controller, made the first time it is asked for.
+  c2dAnimationController& particleAnimation(c2dParticleNode* particle);
 
  private:
+  // The over-life graphs read once for a tick's particles.
+  struct LifeGraphs;
+  void integrateParticle(c2dParticleNode* particle, F32 lifeFraction, F32 elapsed, const LifeGraphs& graphs);
   bool createParticleNodeBlock();
   // The body of any record version.
   bool readRecordBody(Stream& stream, const c2dRecordLoad& load, S32 version);

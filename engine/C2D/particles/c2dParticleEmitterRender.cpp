@@ -66,14 +66,14 @@ void c2dParticleEmitter::renderEmitter(const RectF& /*viewArea*/, const RectF& /
   for (; p != end; p = mFirstInFrontOrder ? p->next : p->previous) {
     if (mUsingAnimation) {
       // A particle whose animation never started has nothing to show.
-      if (!p->animation.getDatablock()) continue;
-      const GLuint name = p->animation.getFrameTexture().getGLName();
+      if (!p->animation || !p->animation->getDatablock()) continue;
+      const GLuint name = p->animation->getFrameTexture().getGLName();
       if (!anyBound || name != boundName) {
         glBindTexture(GL_TEXTURE_2D, name);
         boundName = name;
         anyBound = true;
       }
-      area = p->animation.getFrameTextureArea();
+      area = p->animation->getFrameTextureArea();
     }
     const F32 colour[4] = {p->colour.red, p->colour.green, p->colour.blue, p->colour.alpha};
     if (colour[0] != last[0] || colour[1] != last[1] || colour[2] != last[2] || colour[3] != last[3]) {

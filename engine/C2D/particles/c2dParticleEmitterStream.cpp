@@ -151,7 +151,7 @@ bool c2dParticleEmitter::writeRecordV3(Stream& stream, U32 saveKey) {
   // Oldest first, so that a read, which links each at the head, keeps the order.
   for (c2dParticleNode* p = mLiveSentinel.previous; p != &mLiveSentinel; p = p->previous) {
     if (!writeParticle(stream, *p)) return false;
-    if (mUsingAnimation && !p->animation.saveStream(stream, saveKey)) return false;
+    if (mUsingAnimation && !particleAnimation(p).saveStream(stream, saveKey)) return false;
   }
   return true;
 }
@@ -259,7 +259,7 @@ bool c2dParticleEmitter::readRecordBody(Stream& stream, const c2dRecordLoad& loa
     p->colour = stored.colour;
     // Its fresh record stood at the effect: it moves on from where it was saved.
     p->previousPosition = p->currentPosition = p->renderPosition = p->position;
-    if (mUsingAnimation && !p->animation.loadStream(stream)) return false;
+    if (mUsingAnimation && !particleAnimation(p).loadStream(stream)) return false;
   }
   return true;
 }

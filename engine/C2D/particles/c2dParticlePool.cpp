@@ -14,7 +14,13 @@ constexpr F32 kParticleEpsilon = 0.0001f;
 constexpr F32 kDegreesToRadians = F32(M_PI) / 180.0f;
 constexpr F32 kRadiansToDegrees = 180.0f / F32(M_PI);
 
-F32 drawUniform(F32 a, F32 b) { return MRandom::scene().randF() * (b - a) + a; }
+F32 drawUniform(MRandomLCG& random, F32 a, F32 b) { return random.randF() * (b - a) + a; }
+F32 drawUniform(F32 a, F32 b) { return drawUniform(MRandom::scene(), a, b); }
+
+// fmod leaves a value already within (-modulus, modulus) as it is.
+F32 wrapped(F32 value, F32 modulus) {
+  return value > -modulus && value < modulus ? value : std::fmod(value, modulus);
+}
 
 // A pair whose ends are equal takes that value without a draw.
 F32 drawBetween(F32 a, F32 b) {
@@ -96,15 +102,132 @@ void c2dParticleEmitter::stopEmitter() {
   if (mSingleParticle) freeAllParticles();
 }
 
+// A graph's bounds as clampValue applies them.
+struct GraphBounds {
+  explicit GraphBounds(const c2dGraphField& graph) : min(graph.getMinValue()), max(graph.getMaxValue()) {}
+  F32 operator()(F32 value) const {
+    if (value > max) value = max;
+    if (!(value > min)) value = min;
+    return value;
+  }
+  F32 min, max;
+};
+
+// Everything a particle's integration reads of the emitter, read once a tick,
+// so the loop over the particles keeps it in registers or on the stack.
+struct c2dParticleEmitter::LifeGraphs {
+  explicit LifeGraphs(const c2dParticleEmitter& e)
+      : sizeX(e.mSizeX.life),
+        sizeY(e.mSizeY.life),
+        speed(e.mSpeed.life),
+        spin(e.mSpin.life),
+        fixedForce(e.mFixedForce.life),
+        randomMotion(e.mRandomMotion.life),
+        red(e.mRedLife.life),
+        green(e.mGreenLife.life),
+        blue(e.mBlueLife.life),
+        visibility(e.mVisibilityLife.life),
+        visibilityScale(e.mParentEffect->getVisibilityScale()),
+        sizeXBounds(e.mSizeX.base),
+        sizeYBounds(e.mSizeY.base),
+        speedBounds(e.mSpeed.base),
+        fixedForceBounds(e.mFixedForce.base),
+        randomMotionBounds(e.mRandomMotion.base),
+        redBounds(e.mRedLife.life),
+        greenBounds(e.mGreenLife.life),
+        blueBounds(e.mBlueLife.life),
+        visibilityBounds(e.mVisibilityLife.life),
+        forceDirection(e.mFixedForceDirection),
+        fixedAspect(e.mFixedAspect),
+        singleParticle(e.mSingleParticle),
+        keepAligned(e.mParticleOrientation == ALIGNED && e.mAlignKeepAligned),
+        usingAnimation(e.mUsingAnimation),
+        random(MRandom::scene()) {
+    for (U32 i = 0; i < 4; ++i) corners[i] = e.mQuadCorners[i];
+  }
+  c2dGraphField::Sampler sizeX, sizeY, speed, spin, fixedForce, randomMotion, red, green, blue, visibility,
+      visibilityScale;
+  GraphBounds sizeXBounds, sizeYBounds, speedBounds, fixedForceBounds, randomMotionBounds, redBounds, greenBounds,
+      blueBounds, visibilityBounds;
+  Point2F forceDirection;
+  Point2F corners[4];
+  bool fixedAspect, singleParticle, keepAligned, usingAnimation;
+  MRandomLCG& random;
+};
+
+c2dAnimationController& c2dParticleEmitter::particleAnimation(c2dParticleNode* p) {
+  if (!p->animation) p->animation = std::make_unique<c2dAnimationController>();
+  return *p->animation;
+}
+
+[[gnu::always_inline]] inline void c2dParticleEmitter::integrateParticle(c2dParticleNode* p, F32 f, F32 dt,
+                                                                       const LifeGraphs& g) {
+  p->previousPosition = p->currentPosition;
+  p->renderPosition = p->currentPosition;
+
+  p->size.x = g.sizeXBounds(g.sizeX(f) * p->baseSize.x);
+  p->size.y = g.fixedAspect ? p->size.x : g.sizeYBounds(g.sizeY(f) * p->baseSize.y);
+  p->speed = g.speedBounds(g.speed(f) * p->baseSpeed);
+  if (!g.keepAligned) p->spin = g.spin(f) * p->baseSpin;
+  p->fixedForce = g.fixedForceBounds(g.fixedForce(f) * p->baseFixedForce);
+  p->randomMotion = g.randomMotionBounds(g.randomMotion(f) * p->baseRandomMotion);
+  p->colour.red = g.redBounds(g.red(f));
+  p->colour.green = g.greenBounds(g.green(f));
+  p->colour.blue = g.blueBounds(g.blue(f));
+  p->colour.alpha = g.visibilityBounds(g.visibility(f) * g.visibilityScale(f));
+  if (g.usingAnimation) particleAnimation(p).updateAnimation(dt);
+
+  if (!g.singleParticle) {
+    if (std::fabs(p->randomMotion) >= kParticleEpsilon) {
+      const F32 h = p->randomMotion * 0.5f;
+      p->velocity.y += drawUniform(g.random, -h, h) * dt;
+      p->velocity.x += drawUniform(g.random, -h, h) * dt;
+    }
+    if (std::fabs(p->fixedForce) >= kParticleEpsilon) {
+      p->velocity.x += g.forceDirection.x * p->fixedForce * dt;
+      p->velocity.y += g.forceDirection.y * p->fixedForce * dt;
+    }
+    if (!p->collided) {
+      p->position.x += p->velocity.x * p->speed * dt;
+      p->position.y += p->velocity.y * p->speed * dt;
+    }
+  }
+
+  if (g.keepAligned) {
+    F32 d = std::atan2(p->velocity.x, -p->velocity.y) * kRadiansToDegrees;
+    if (d < 0.0f) d += 360.0f;
+    p->rotation = -d - mAlignAngleOffset;
+    buildMatrix(*p);
+  } else {
+    bool rebuild;
+    if (std::fabs(p->spin) >= kParticleEpsilon) {
+      p->rotation = wrapped(p->rotation + p->spin * dt, 360.0f);
+      rebuild = true;
+    } else {
+      rebuild = p->size.x != p->lastMatrixSize.x || p->size.y != p->lastMatrixSize.y;
+    }
+    if (rebuild) {
+      buildMatrix(*p);
+      p->lastMatrixSize = p->size;
+    }
+  }
+  placeVertices(*p, g.corners, p->position);
+  p->currentPosition = p->position;
+}
+
 void c2dParticleEmitter::updateEmitter(F32 /*sceneTime*/, F32 elapsed, c2dDebugStats& stats) {
   if (mParentEffect) {
+    const LifeGraphs graphs(*this);
+    const bool single = mSingleParticle;
     for (c2dParticleNode* p = mLiveSentinel.next; p != &mLiveSentinel;) {
       c2dParticleNode* next = p->next;
+      // The walk is a chain of loads; ask for the particle after next early.
+      __builtin_prefetch(next->next);
       p->age += elapsed;
-      if ((!mSingleParticle && p->age > p->lifetime) || p->lifetime == 0.0f)
+      if ((!single && p->age > p->lifetime) || p->lifetime == 0.0f)
         freeParticle(p);
       else
-        integrateParticle(p, p->age / p->lifetime, elapsed);
+        integrateParticle(p, p->age / p->lifetime, elapsed, graphs);
       p = next;
     }
 
@@ -215,73 +338,25 @@ void c2dParticleEmitter::configureParticle(c2dParticleNode* p) {
     p->rotation = std::fmod(mFixedAngleOffset, 360.0f);
   }
 
-  if (mUsingAnimation) p->animation.playAnimation(mAnimationName, false, -1, false);
+  if (mUsingAnimation) particleAnimation(p).playAnimation(mAnimationName, false, -1, false);
   p->lastMatrixSize.set(-1.0f, -1.0f);
   p->previousPosition = p->currentPosition = p->renderPosition = p->position;
   integrateParticle(p, 0.0f, 0.0f);
 }
 
 void c2dParticleEmitter::integrateParticle(c2dParticleNode* p, F32 f, F32 dt) {
-  const c2dParticleEffect* effect = mParentEffect;
-  p->previousPosition = p->currentPosition;
-  p->renderPosition = p->currentPosition;
-
-  p->size.x = mSizeX.base.clampValue(mSizeX.life.getGraphValue(f) * p->baseSize.x);
-  p->size.y = mFixedAspect ? p->size.x : mSizeY.base.clampValue(mSizeY.life.getGraphValue(f) * p->baseSize.y);
-  p->speed = mSpeed.base.clampValue(mSpeed.life.getGraphValue(f) * p->baseSpeed);
-  const bool keepAligned = mParticleOrientation == ALIGNED && mAlignKeepAligned;
-  if (!keepAligned) p->spin = mSpin.life.getGraphValue(f) * p->baseSpin;
-  p->fixedForce = mFixedForce.base.clampValue(mFixedForce.life.getGraphValue(f) * p->baseFixedForce);
-  p->randomMotion = mRandomMotion.base.clampValue(mRandomMotion.life.getGraphValue(f) * p->baseRandomMotion);
-  p->colour.red = mRedLife.life.clampValue(mRedLife.life.getGraphValue(f));
-  p->colour.green = mGreenLife.life.clampValue(mGreenLife.life.getGraphValue(f));
-  p->colour.blue = mBlueLife.life.clampValue(mBlueLife.life.getGraphValue(f));
-  p->colour.alpha = mVisibilityLife.life.clampValue(mVisibilityLife.life.getGraphValue(f) *
-                                                    effect->getVisibilityScale().getGraphValue(f));
-  if (mUsingAnimation) p->animation.updateAnimation(dt);
-
-  if (!mSingleParticle) {
-    if (std::fabs(p->randomMotion) >= kParticleEpsilon) {
-      const F32 h = p->randomMotion * 0.5f;
-      p->velocity.y += drawUniform(-h, h) * dt;
-      p->velocity.x += drawUniform(-h, h) * dt;
-    }
-    if (std::fabs(p->fixedForce) >= kParticleEpsilon) {
-      p->velocity.x += mFixedForceDirection.x * p->fixedForce * dt;
-      p->velocity.y += mFixedForceDirection.y * p->fixedForce * dt;
-    }
-    if (!p->collided) {
-      p->position.x += p->velocity.x * p->speed * dt;
-      p->position.y += p->velocity.y * p->speed * dt;
-    }
-  }
-
-  if (keepAligned) {
-    F32 d = std::atan2(p->velocity.x, -p->velocity.y) * kRadiansToDegrees;
-    if (d < 0.0f) d += 360.0f;
-    p->rotation = -d - mAlignAngleOffset;
-    buildMatrix(*p);
-  } else {
-    bool rebuild;
-    if (std::fabs(p->spin) >= kParticleEpsilon) {
-      p->rotation = std::fmod(p->rotation + p->spin * dt, 360.0f);
-      rebuild = true;
-    } else {
-      rebuild = p->size.x != p->lastMatrixSize.x || p->size.y != p->lastMatrixSize.y;
-    }
-    if (rebuild) {
-      buildMatrix(*p);
-      p->lastMatrixSize = p->size;
-    }
-  }
-  placeVertices(*p, mQuadCorners, p->position);
-  p->currentPosition = p->position;
+  integrateParticle(p, f, dt, LifeGraphs(*this));
 }
 
 void c2dParticleEmitter::interpolateParticles(F32 fraction) {
+  // Copies: the particles' stores could otherwise be the corners for the compiler.
+  Point2F corners[4];
+  for (U32 i = 0; i < 4; ++i) corners[i] = mQuadCorners[i];
+  const F32 rest = 1.0f - fraction;
   for (c2dParticleNode* p = mLiveSentinel.next; p != &mLiveSentinel; p = p->next) {
-    p->renderPosition.x = p->currentPosition.x * (1.0f - fraction) + p->previousPosition.x * fraction;
-    p->renderPosition.y = p->currentPosition.y * (1.0f - fraction) + p->previousPosition.y * fraction;
-    placeVertices(*p, mQuadCorners, p->renderPosition);
+    __builtin_prefetch(p->next->next);
+    p->renderPosition.x = p->currentPosition.x * rest + p->previousPosition.x * fraction;
+    p->renderPosition.y = p->currentPosition.y * rest + p->previousPosition.y * fraction;
+    placeVertices(*p, corners, p->renderPosition);
   }
 }

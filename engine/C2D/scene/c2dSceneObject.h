@@ -123,6 +123,10 @@ class c2dSceneObject : public BehaviorComponent {
   // change made earlier in the same tick counts. Only objects whose class
   // keeps the base passes can be idle.
   bool tickPassIsIdle(U32 pass);
+  // For a class with an integrate pass of its own (on the base passes
+  // otherwise): whether its own part would change nothing, so that the pass
+  // is idle when the base part is.
+  virtual bool ownIntegrateIsIdle() const { return false; }
   // What an idle integrate pass does: carries the tick positions on.
   void integrateIdle();
   // Whether every pass of this tick would leave the object exactly as it is,

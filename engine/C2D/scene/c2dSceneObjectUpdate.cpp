@@ -73,7 +73,8 @@ bool c2dSceneObject::tickPassIsIdle(U32 pass) {
   if (mTickPasses == TickPassesOwn) return false;
   if (pass == 0) return !getIsMounted();
   if (pass == 2) return !mSceneGraph || (!mUpdateCallback && getComponentCount() == 0);
-  return mTickPasses == TickPassesBase && integrateIsIdle();
+  return (mTickPasses == TickPassesBase || (mTickPasses == TickPassesBaseEnds && ownIntegrateIsIdle())) &&
+         integrateIsIdle();
 }
 
 namespace {

@@ -21,6 +21,12 @@ class c2dTileMap : public c2dSceneObject {
   void onRemove() override;
   void onDeleteNotify(SimObject* object) override;
   void integrateObject(F32 sceneTime, F32 elapsed, c2dDebugStats& stats) override;
+  // Hidden already, with no animation or active tile to advance: a scene's
+  // empty tile map then costs a tick nothing, and its step no longer makes
+  // the scene look again at every still object after it.
+  bool ownIntegrateIsIdle() const override {
+    return !getVisible() && mAnimationControllers.empty() && mActiveTiles.empty();
+  }
 
   // ---- layers ------------------------------------------------------------------------
   // The new layer's id, or 0 after a warning.

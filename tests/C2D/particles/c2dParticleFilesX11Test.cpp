@@ -89,8 +89,9 @@ TEST_F(C2DParticleFilesX11, AnimatedEmitterFileSavesByteForByte) {
   ASSERT_TRUE(emitter->loadEmitter(place("animated.emt").c_str()));
   EXPECT_EQ(emitter->getActiveParticleCount(), 2);
   const c2dParticleNode* oldest = emitter->getLiveList().previous;
-  EXPECT_STREQ(oldest->animation.getAnimationName(), "ParticleSpin");
-  EXPECT_FALSE(oldest->animation.getFinished());
+  ASSERT_TRUE(oldest->animation);
+  EXPECT_STREQ(oldest->animation->getAnimationName(), "ParticleSpin");
+  EXPECT_FALSE(oldest->animation->getFinished());
   const std::string out = root + "/out-animated.emt";
   ASSERT_TRUE(emitter->saveEmitter(out.c_str()));
   EXPECT_TRUE(corvex::test::readFile(out) == particleFixture("animated.emt")) << "differs from animated.emt";
