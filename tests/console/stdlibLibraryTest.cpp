@@ -147,7 +147,8 @@ TEST(StdlibLibrary, CompilePathCountsFailures) {
   EXPECT_EQ(gCompiled.size(), 2u);
   EXPECT_EQ(callGlobal({"compilePath", "nothing/*.cs"}), "0 0");
   {
-    corvex::test::RunningBlock bad("nofolder.cs");
+    // Outside the game folder: no mod folder to expand "~" against.
+    corvex::test::RunningBlock bad("/nofolder.cs");
     EXPECT_EQ(callGlobal({"compilePath", "~/*.cs"}), "-1 0");
   }
 
