@@ -24,6 +24,8 @@ class PackTree {
  public:
   void reset(U32 width, U32 height) {
     mNodes.clear();
+    mFailed.clear();
+    mNextFailed = 0;
     mRoot = -1;
     mSeed = 0x9E3779B9u;
     mRoot = makeNode({0, 0, width, height});
@@ -32,8 +34,19 @@ class PackTree {
   // Where the rectangle went; false when no free leaf holds it.
   bool insert(U32 w, U32 h, PlacedArea& placed) {
     if (mRoot < 0 || mNodes[size_t(mRoot)].maxWidth < w || mNodes[size_t(mRoot)].maxHeight < h) return false;
+    // Free space only shrinks: a rectangle at least as large as one that
+    // found no leaf finds none either, without a search (the many equal
+    // frames left over when a page is full).
+    for (const Size& f : mFailed)
+      if (w >= f.width && h >= f.height) return false;
     const U32 rank = firstFit(w, h);
-    if (rank == NotFound) return false;
+    if (rank == NotFound) {
+      if (mFailed.size() < MaxFailed)
+        mFailed.push_back({w, h});
+      else
+        mFailed[mNextFailed++ % MaxFailed] = {w, h};
+      return false;
+    }
     // Cut the leaf at that rank out, then put its remainders in its place.
     S32 left, middle, right;
     split(mRoot, rank, left, right);
@@ -173,8 +186,16 @@ class PackTree {
     bool self;
   };
 
+  struct Size {
+    U32 width, height;
+  };
+  static constexpr size_t MaxFailed = 8;
+
   std::vector<Node> mNodes;
   std::vector<Visit> mStack;
+  // The latest sizes that found no leaf.
+  std::vector<Size> mFailed;
+  size_t mNextFailed = 0;
   S32 mRoot = -1;
   U32 mSeed = 0;
 };
