@@ -1,7 +1,8 @@
 // The image-map packer (its whole page-size search) beside stb_rect_pack on
 // the same frames; stb fills pages of the sizes ours chose, in order, then
 // pages of the maximum size. Per set: pages, unused texels, time, and the
-// time ratio. Figures in bench/README.md.
+// time ratio. Then image maps of 1 x 1 cells, ours alone, with the frames
+// packed per second. Figures in bench/README.md.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -33,6 +34,14 @@ AcquiredFrame frameOf(U32 n, S32 w, S32 h, bool pad) {
 std::vector<AcquiredFrame> sheet(bool pad) {
   std::vector<AcquiredFrame> frames;
   for (U32 i = 0; i < 50; ++i) frames.push_back(frameOf(i, 64, 64, pad));
+  return frames;
+}
+
+// An image map cut into 1 x 1 cells: count frames of one texel each.
+std::vector<AcquiredFrame> cells(U32 count, bool pad) {
+  std::vector<AcquiredFrame> frames;
+  frames.reserve(count);
+  for (U32 i = 0; i < count; ++i) frames.push_back(frameOf(i, 1, 1, pad));
   return frames;
 }
 
@@ -122,6 +131,23 @@ int main() {
                     pad ? "on" : "off", result.pages.size(), (unsigned long long)result.unusedTexels, ours, peer.pages,
                     (unsigned long long)peer.unused, stb, ours / stb);
       }
+    }
+  }
+  // Many tiny frames: each page's whole search, with the frames per second.
+  // Goal: 65,536 frames within 1 s and a million within 20 s.
+  std::printf("\n%-22s %5s %4s | %6s %10s %14s\n", "cells 1 x 1", "max", "pad", "pages", "ours (s)", "frames / s");
+  for (bool pad : {false, true}) {
+    for (U32 count : {16384u, 65536u, 1048576u}) {
+      const std::vector<AcquiredFrame> frames = cells(count, pad);
+      ImageMapPackOptions options;
+      options.maxTextureSize = 2048;
+      options.filterPad = pad;
+      options.preferPerf = true;
+      const auto start = std::chrono::steady_clock::now();
+      const ImageMapPackResult result = packImageMapFrames(frames, options);
+      const double ours = seconds(start, std::chrono::steady_clock::now());
+      std::printf("%-22u %5u %4s | %6zu %10.3f %14.0f\n", count, 2048u, pad ? "on" : "off", result.pages.size(), ours,
+                  count / ours);
     }
   }
   return 0;

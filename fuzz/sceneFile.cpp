@@ -1,5 +1,7 @@
 // "2DSG" scene records of any bytes, read by a registered scene graph: a
-// failed read leaves the scene empty; a scene that was read writes out again
+// failed read leaves no object in the scene but its global tile map (a read
+// that fails before any object keeps it, one that clears the scene takes it
+// too); a scene that was read writes out again
 // and reads back to the same number of objects.
 #include <cstdlib>
 #include <string>
@@ -28,7 +30,8 @@ FUZZ_TARGET(sceneFile) {
   const bool ok = scene->loadStream(in, scene, loaded, 0);
   if (!guard) std::abort();
   if (!ok) {
-    if (scene->getSceneObjectCount() != 0) std::abort();
+    const U32 left = scene->getSceneObjectCount();
+    if (left > 1 || (left == 1 && scene->getSceneObject(0) != scene->getGlobalTileMap())) std::abort();
   } else {
     // Old bodies grow by a few bytes each when written in the newest version.
     std::string written(bytes.size() * 2 + 4096, '\0');

@@ -268,8 +268,8 @@ ConsoleMethod(BehaviorComponent, getBehaviorCount, S32, 0, 0, "") { return objec
 ConsoleFunction(copyBehaviorToComponent, S32, 2, 2, "") {
   S32 instanceId = atoi(argv[1]);
   S32 componentId = atoi(argv[2]);
-  auto* bi = dynamic_cast<BehaviorInstance*>(Sim::findObjectById(SimObjectId(instanceId)));
-  SimObject* target = Sim::findObjectById(SimObjectId(componentId));
+  auto* bi = dynamic_cast<BehaviorInstance*>(Sim::findObjectByIdText(argv[1]));
+  SimObject* target = Sim::findObjectByIdText(argv[2]);
   if (!target) {
     Con::errorf("copyBehaviorToComponent cannot find component with ID %i", componentId);
     return 0;

@@ -52,6 +52,14 @@ const Expando* findExpando(const char* name, size_t n) {
   return it == expandos().end() ? nullptr : &it->second;
 }
 
+// Whether the full path names a file directly in the game folder.
+bool isInGameFolder(const char* full) {
+  const char* main = Platform::getMainDirectory();
+  const size_t len = main ? strlen(main) : 0;
+  if (!len || strncasecmp(full, main, len) != 0 || full[len] != '/') return false;
+  return strchr(full + len + 1, '/') == nullptr;
+}
+
 }  // namespace
 
 bool expandScriptPath(char* out, U32 size, const char* path) {
@@ -67,7 +75,10 @@ bool expandScriptPath(char* out, U32 size, const char* path) {
   const char* name = block;
   if (Platform::isFullPath(name)) name = Platform::stripBasePath(name);
   const char* slash = tilde ? strchr(name, '/') : strrchr(name, '/');
-  if (!slash || (tilde && slash == name)) {
+  // A script in the game folder itself: that folder is both its own and its
+  // mod folder, so the path is taken from there.
+  if (!slash) return copyBounded(out, size, path + 2);
+  if (tilde && slash == name) {
     Con::errorf("Illegal CodeBlock path detected (no mod directory): %s", block);
     out[0] = 0;
     return false;
@@ -125,6 +136,11 @@ bool expandScriptFilename(char* out, U32 size, const char* path) {
       char buf[1024];
       Platform::makeFullPath(mod, buf, sizeof buf);
       base = buf;
+      haveBase = true;
+    } else if (currentBlockName() && full && isInGameFolder(full)) {
+      // A script in the game folder itself has no mod folder: "~" is the
+      // game folder, as for its readers (never a folder named "~").
+      base = Platform::getMainDirectory();
       haveBase = true;
     } else if (const Expando* e = findExpando("project", 7)) {
       base = e->path;

@@ -357,6 +357,13 @@ bool isInitialized() { return gIdDictionary != nullptr; }
 
 SimObject* findObject(SimObjectId id) { return gIdDictionary ? gIdDictionary->find(id) : nullptr; }
 
+SimObject* findObjectByIdText(const char* text) {
+  if (!text) return nullptr;
+  while (*text == ' ' || *text == '\t') ++text;
+  if (*text < '0' || *text > '9') return nullptr;
+  return findObject(text);
+}
+
 SimObject* findObject(const char* name) {
   if (!name || !gIdDictionary) return nullptr;
   if (*name == '/') return gRootGroup ? gRootGroup->findObject(name + 1) : nullptr;

@@ -23,6 +23,10 @@ bool isInitialized();
 SimObject* findObject(SimObjectId id);
 SimObject* findObject(const char* name);
 inline SimObject* findObjectById(SimObjectId id) { return findObject(id); }
+// An id written as script text, read the way object references are: digits
+// (wrapping past 32 bits), so "-1" names no object where atoi's -1 would
+// be the root group's id.
+SimObject* findObjectByIdText(const char* text);
 template <class T>
 bool findObject(const char* name, T*& out) {
   out = dynamic_cast<T*>(findObject(name));

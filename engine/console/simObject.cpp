@@ -476,8 +476,12 @@ void SimObject::setDataField(StringTableEntry slotName, const char* array, const
         const char* prepped = type ? type->prepData(value, prepBuf, sizeof prepBuf) : value;
         char hookBuf[2048];
         copyForHook(hookBuf, prepped);
+        // A hook may run script; the object is written to after it, so it
+        // cannot be deleted meanwhile (a script gets the refusal).
+        ++mBusy;
         if (!fld->setDataFn || fld->setDataFn(this, hookBuf))
           Con::setData(fld->type, fld->getAddress(this), index, 1, &value, fld->table, fld->flag);
+        --mBusy;
       } else if (fld->validator) {
         fld->validator->validateType(this, fld->getAddress(this));
       }
@@ -513,32 +517,52 @@ void SimObject::assignDynamicFieldsFrom(SimObject* source) {
   mFieldDictionary->copyFrom(source->mFieldDictionary);
 }
 
-void SimObject::assignFieldsFrom(SimObject* source) {
+void SimObject::assignFieldsFrom(SimObject* source, StringTableEntry lastField) {
   if (!source || source == this) return;
+  // Every value is read before any is written: a write hook may run scripts
+  // that change or delete the source.
+  struct Value {
+    const Field* field;
+    S32 index;
+    std::string text;
+  };
+  std::vector<Value> values;
   if (source->getClassRep() == getClassRep() && getClassRep()) {
     for (const Field& fld : getFieldList()) {
       if (isMarker(fld)) continue;
       for (S32 i = 0; i < fld.elementCount; ++i) {
         const char* text = Con::getData(fld.type, fld.getAddress(source), i, fld.table, fld.flag);
         if (fld.getDataFn) text = fld.getDataFn(source, text);
-        if (!text) continue;
-        // The source's text lives in a shared buffer that the calls below
-        // may reuse.
-        std::string value = text;
-        char prepBuf[2048];
-        prepBuf[0] = 0;
-        ConsoleBaseType* type = ConsoleBaseType::getType(fld.type);
-        const char* prepped = type ? type->prepData(value.c_str(), prepBuf, sizeof prepBuf) : value.c_str();
-        char hookBuf[2048];
-        copyForHook(hookBuf, prepped);
-        if (!fld.setDataFn || fld.setDataFn(this, hookBuf)) {
-          const char* arg = hookBuf;
-          Con::setData(fld.type, fld.getAddress(this), i, 1, &arg, fld.table, fld.flag);
-        }
+        if (text) values.push_back({&fld, i, text});
       }
     }
+    // The named field is written after all the others.
+    if (lastField)
+      std::stable_partition(values.begin(), values.end(), [&](const Value& v) { return v.field->pFieldname != lastField; });
   }
-  assignDynamicFieldsFrom(source);
+  SimFieldDictionary dynamicFields;
+  const bool haveDynamic = source->mFieldDictionary != nullptr;
+  if (haveDynamic) dynamicFields.copyFrom(source->mFieldDictionary);
+
+  // As in setDataField: no hook's script may delete the object meanwhile.
+  ++mBusy;
+  for (const Value& v : values) {
+    const Field& fld = *v.field;
+    char prepBuf[2048];
+    prepBuf[0] = 0;
+    ConsoleBaseType* type = ConsoleBaseType::getType(fld.type);
+    const char* prepped = type ? type->prepData(v.text.c_str(), prepBuf, sizeof prepBuf) : v.text.c_str();
+    char hookBuf[2048];
+    copyForHook(hookBuf, prepped);
+    if (!fld.setDataFn || fld.setDataFn(this, hookBuf)) {
+      const char* arg = hookBuf;
+      Con::setData(fld.type, fld.getAddress(this), v.index, 1, &arg, fld.table, fld.flag);
+    }
+  }
+  --mBusy;
+  if (!haveDynamic) return;
+  if (!mFieldDictionary) mFieldDictionary = new SimFieldDictionary;
+  mFieldDictionary->copyFrom(&dynamicFields);
 }
 
 void SimObject::addFieldFilter(const char* fieldName) {

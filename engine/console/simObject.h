@@ -212,7 +212,9 @@ class SimObject : public ConsoleObject {
   bool setDataFieldNumber(StringTableEntry slotName, const char* array, bool isInt, S32 i, F64 f);
   S32 staticFieldType(StringTableEntry slotName) const;
   SimFieldDictionary* getFieldDictionary() const { return mFieldDictionary; }
-  void assignFieldsFrom(SimObject* source);
+  // Copies the static fields (of a source of the same class) and the dynamic
+  // fields; the field named lastField, if any, is written after the others.
+  void assignFieldsFrom(SimObject* source, StringTableEntry lastField = nullptr);
   void assignDynamicFieldsFrom(SimObject* source);
   bool getCanSaveDynamicFields() const { return mCanSaveFieldDictionary; }
   void setCanSaveDynamicFields(bool on) { mCanSaveFieldDictionary = on; }

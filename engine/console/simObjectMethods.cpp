@@ -148,7 +148,7 @@ ConsoleMethod(SimObject, setName, void, 1, 1, "(name) Renames the object.") { ob
 ConsoleMethod(SimObject, getType, S32, 0, 0, "() The object's type bits.") { return S32(object->getType()); }
 
 ConsoleMethod(SimObject, isChildOfGroup, bool, 1, 1, "(groupId) Whether the group owns this object at any depth.") {
-  SimGroup* group = dynamic_cast<SimGroup*>(Sim::findObject(SimObjectId(atoi(argv[2]))));
+  SimGroup* group = dynamic_cast<SimGroup*>(Sim::findObjectByIdText(argv[2]));
   return group && object->isChildOfGroup(group);
 }
 

@@ -173,7 +173,8 @@ void miniMapStep(KartState& k, bool isDuck) {
     if (!marker || !map) break;
     const Point2F m = map->getPhysics().getPosition();
     marker->setPosition(Point2F(p.x * 86.0f / 27.0f + m.x, p.y * 86.0f / 27.0f + m.y - 75.0f));
-    marker->setBlendAlpha(isDuck && !k.waypoint ? 0.0f : 1.0f);
+    // The marker's target callback may have deleted it.
+    if (c2dStaticSprite* still = k.miniMapMarkers[i]) still->setBlendAlpha(isDuck && !k.waypoint ? 0.0f : 1.0f);
   }
 }
 

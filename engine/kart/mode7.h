@@ -71,6 +71,9 @@ class Mode7Ticker : public c2dSceneObject, public ITickable {
 
 namespace KartGame {
 
+// The largest direction frame count, step or frame step a script may set.
+constexpr S32 MaxDirectionFrames = 1 << 20;
+
 // Ground placement of an object from its Mode7 block.
 void placeOnGround(c2dSceneObject* object);
 // Picks a rotate3D sprite's frame from the viewing angle.

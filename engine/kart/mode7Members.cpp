@@ -1,5 +1,6 @@
 // The kart game's Mode7 members of the scene classes: ground placement, the
 // direction-frame selection of rotate3D sprites, and their script methods.
+#include <algorithm>
 #include <cmath>
 
 #include "C2D/sprites/c2dAnimatedSprite.h"
@@ -145,9 +146,12 @@ ConsoleMethod(c2dStaticSprite, mode7AddObject, bool, 2, 2, "(view, parent) Regis
 
 ConsoleMethod(c2dStaticSprite, mode7AddSetAnimationParameters, void, 4, 4, "(step, frames, frameStep, pingPong)") {
   c2dStaticSprite::Mode7Sprite& s = object->getMode7Sprite();
-  s.directionStep = Platform::atoi(argv[2]);
-  s.directionFrames = Platform::atoi(argv[3]);
-  const S32 frameStep = Platform::atoi(argv[4]);
+  // Frame counts, bounded so that the selection's sums and products stay
+  // within 32 bits; nothing below 0 names a frame.
+  const auto count = [](const char* text) { return std::clamp(Platform::atoi(text), 0, KartGame::MaxDirectionFrames); };
+  s.directionStep = count(argv[2]);
+  s.directionFrames = count(argv[3]);
+  const S32 frameStep = count(argv[4]);
   s.frameStep = frameStep < 2 ? 1 : frameStep;
   s.directionPingPong = Platform::atob(argv[5]);
 }

@@ -110,13 +110,18 @@ void updateObject(Mode7Window& view, c2dSceneObject* object, c2dSceneObject* par
   m.groundRotation = ground->getPhysics().getRotation();
   m.groundScroll = Point2F(F32(Mode7Window::getMirror()) * ground->getScrollOffset().x, ground->getScrollOffset().y);
   m.parentPosition = parent->getPhysics().getPosition();
+  // The object's target callbacks (raised by its rotation and position
+  // setters) may delete it or its parent.
+  SimObjectPtr<c2dSceneObject> self(object), keepParent(parent);
   if (!m.mode7) {
     F32 rotation = parent->getPhysics().getRotation() + m.groundRotation;
     if (asSprite) rotation += F32(asSprite->getMode7Sprite().mode7RotationOffset);
     object->setRotation(rotation);
+    if (!self || !keepParent) return;
   }
   if (asSprite && asSprite->getRotate3D()) KartGame::selectDirectionFrame(asSprite);
   KartGame::placeOnGround(object);
+  if (!keepParent) return;
   if (parent->getMode7().shouldTick && view.viewIndex == 0) Con::executef(parent, 1, "onTick");
 }
 
@@ -135,10 +140,11 @@ void Mode7Window::update() {
     if (a < 0.0f) a += 360.0f;
   }
   const Point2F camPos = cam->getPhysics().getPosition();
+  const F32 rawRotation = cam->getPhysics().getRotation();
   grd->setScrollPosition(F32(mirror) * camPos.x, camPos.y - grd->getPhysics().getPosition().y);
+  // Last use of the two: the ground's target callback may delete either.
   grd->setRotation(-a);
 
-  const F32 rawRotation = cam->getPhysics().getRotation();
   const F32 rate = F32(backgroundRate);
   for (SimObjectPtr<c2dScroller>& slot : backgrounds) {
     if (c2dScroller* b = slot)

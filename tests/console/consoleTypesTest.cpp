@@ -234,7 +234,8 @@ TEST_F(ConsoleTypes, ObjectReferencesAndFilenames) {
   unnamed->deleteObject();
   Sim::shutdown();
 
-  // File names expand against the running script; "~/" needs a mod folder.
+  // File names expand against the running script; "~/" needs a mod folder
+  // (the game folder for a script in it).
   const char* file = nullptr;
   const char* ok[1] = {"./a.png"};
   const char* bad[1] = {"~/x"};
@@ -243,7 +244,8 @@ TEST_F(ConsoleTypes, ObjectReferencesAndFilenames) {
     Con::setData(TypeFilename, &file, 0, 1, ok);
     EXPECT_STREQ(file, "game/a.png");
   }
-  corvex::test::RunningBlock noMod("main.cs");
+  // Outside the game folder ("main.cs" in it is its own mod folder).
+  corvex::test::RunningBlock noMod("/main.cs");
   console.clear();
   Con::setData(TypeFilename, &file, 0, 1, bad);
   EXPECT_STREQ(file, "game/a.png");

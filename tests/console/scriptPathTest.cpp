@@ -36,6 +36,9 @@ TEST(ScriptPath, RelativeToTheRunningScript) {
       {"game/scripts/a.cs", "data/x.png", "data/x.png"},
       {"game/scripts/a.cs", "~x/y", "~x/y"},
       {"game/a.cs", "./b.cs", "game/b.cs"},
+      // A script in the game folder itself: that folder is its mod folder too.
+      {"main.cs", "~/x.cs", "x.cs"},
+      {"main.cs", "./x.cs", "x.cs"},
       {nullptr, "~/x", "~/x"},  // from the console prompt
       {nullptr, "./x", "./x"},
   };
@@ -63,7 +66,7 @@ TEST(ScriptPath, ErrorsGiveAnEmptyResult) {
   ConsoleCapture capture;
   bool ok = true;
   {
-    RunningBlock block("main.cs");
+    RunningBlock block("/main.cs");
     EXPECT_EQ(expand("~/x.cs", 1024, &ok), "");
     EXPECT_FALSE(ok);
   }
@@ -80,7 +83,7 @@ TEST(ScriptPath, ErrorsGiveAnEmptyResult) {
   }
   auto lines = capture.lines();
   ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[0], "2 Illegal CodeBlock path detected (no mod directory): main.cs");
+  EXPECT_EQ(lines[0], "2 Illegal CodeBlock path detected (no mod directory): /main.cs");
   EXPECT_EQ(lines[1], "2 Buffer overflow attempting to expand filename: ./abcdef");
   EXPECT_EQ(lines[2], "2 Buffer overflow attempting to expand filename: 0123456789");
 }
@@ -119,6 +122,14 @@ TEST(ScriptPath, ExpandosAndTheNewerExpansion) {
   }
   Con::removePathExpando("PROJECT");
   EXPECT_FALSE(Con::isPathExpando("project"));
+  {
+    // A script in the game folder itself: "~" is the game folder, never a
+    // folder named "~" (the one elsewhere keeps the message).
+    const std::string main = Platform::getMainDirectory();
+    RunningBlock block("main.cs", (main + "/main.cs").c_str(), nullptr);
+    EXPECT_TRUE(Con::expandScriptFilename(out, sizeof out, "~/x.dat"));
+    EXPECT_EQ(std::string(out), main + "/x.dat");
+  }
   EXPECT_TRUE(Con::expandScriptFilename(out, sizeof out, "~/x.cs"));
 
   auto lines = capture.lines();

@@ -119,7 +119,12 @@ TEST(StdlibLibrary, DsoFolderFollowsTheScript) {
     corvex::test::RunningBlock block("game/scripts/a.cs");
     EXPECT_EQ(callGlobal({"getDSOPath", "~/b.cs"}), cwd + "/game");
   }
-  corvex::test::RunningBlock bad("nofolder.cs");
+  {
+    // A script in the game folder itself: its compiled files go beside it.
+    corvex::test::RunningBlock root("main.cs");
+    EXPECT_EQ(callGlobal({"getDSOPath", "~/b.cs"}), cwd);
+  }
+  corvex::test::RunningBlock bad("/nofolder.cs");
   EXPECT_EQ(callGlobal({"getDSOPath", "~/b.cs"}), "");
 }
 
@@ -147,7 +152,8 @@ TEST(StdlibLibrary, CompilePathCountsFailures) {
   EXPECT_EQ(gCompiled.size(), 2u);
   EXPECT_EQ(callGlobal({"compilePath", "nothing/*.cs"}), "0 0");
   {
-    corvex::test::RunningBlock bad("nofolder.cs");
+    // Outside the game folder: no mod folder to expand "~" against.
+    corvex::test::RunningBlock bad("/nofolder.cs");
     EXPECT_EQ(callGlobal({"compilePath", "~/*.cs"}), "-1 0");
   }
 

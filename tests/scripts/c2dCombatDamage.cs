@@ -58,6 +58,12 @@ new c2dSceneObject(Gun);
 new DealsDamageAdvComponent(Hit) { strength = 3; };
 Gun.addComponents(Hit);
 echo("no victim: ", Hit.dealDamage(5, 999999));
+// Ids are read as object references are: -1 is no id (isObject(-1) is
+// false), while 4294967295 is the root group's.
+for (%i = 0; %i < 4; %i++) {
+  %id = getWord("-1 0 -5 4294967295", %i);
+  echo("victim ", %id, " (isObject ", isObject(%id), "): ", Hit.dealDamage(5, %id));
+}
 %plain = new ScriptObject();
 echo("a victim without components: ", Hit.dealDamage(5, %plain.getId()));
 echo("a victim without the component: ", Hit.dealDamage(5, Gun.getId()));
@@ -193,6 +199,18 @@ function effects() {
   Hit.explode("5");
   echo("at ", lastBlast());
   Hit.explode("");
+  echo("at ", lastBlast());
+  echo("-- an emptied name explodes nothing, though a blast was made from the old one");
+  $lastBlast = 0;
+  Hit.explodeEffect = "";
+  Hit.explode("3 3");
+  echo("blasts since: ", $lastBlast);
+  echo("-- a name finding no effect explodes nothing either; the name given back finds it again");
+  Hit.explodeEffect = "NoSuchEffect";
+  Hit.explode("3 3");
+  echo("blasts since: ", $lastBlast);
+  Hit.explodeEffect = Blast;
+  Hit.explode("6 6");
   echo("at ", lastBlast());
   echo("-- a respawn effect is cloned at each spawn, at the owner");
   new c2dSceneObject(Phoenix) { Position = "8 9"; };

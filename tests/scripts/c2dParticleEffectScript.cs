@@ -39,6 +39,10 @@ t("Fx.removeEmitter($b)");
 q("isObject($b) @ \" \" @ Fx.getEmitterCount()");
 t("Fx.clearEmitters()");
 q("isObject($a) @ \" \" @ isObject($c) @ \" \" @ Fx.getEmitterCount()");
+echo("-- an emitter removed but kept joins the root group, which deletes it at exit");
+$d = Fx.addEmitter();
+t("Fx.removeEmitter($d, false)");
+q("isObject($d) @ \" \" @ RootGroup.isMember($d) @ \" \" @ Fx.getEmitterCount()");
 
 echo("-- graphs");
 t("Fx.selectGraph(\"quantity_scale\")");

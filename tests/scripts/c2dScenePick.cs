@@ -26,24 +26,29 @@ echo("hidden: [", names(World.pickPoint("10 0")), "] shown: ", names(World.pickP
 echo("nothing: [", World.pickPoint("100 100"), "]");
 echo("bad exclude: [", World.pickPoint("0 0", -1, -1, false, NoSuchThing), "]");
 echo("bad shape: [", World.pickPoint("0 0 0"), "]");
+echo("not a point: [", World.pickPoint("nan nan"), "] [", World.pickPoint("inf 0"), "] [", World.pickPoint(0, "-inf"), "]");
 
 echo("-- pickLine");
 echo("one argument: ", names(World.pickLine("-10 0 30 0")));
 echo("two arguments: ", names(World.pickLine("30 0", "-10 0")));
 echo("four arguments: ", names(World.pickLine(-10, 0, 30, 0, -1, -1, true)));
 echo("bad shape: [", World.pickLine("1 2 3"), "]");
+echo("not a line: [", World.pickLine("nan nan 30 0"), "] [", World.pickLine("-10 0 inf 0"), "]");
 
 echo("-- pickRect");
 echo("one argument: ", names(World.pickRect("-1 -1 1 1")));
 echo("two arguments: ", names(World.pickRect("19 1", "21 -1")));
 echo("four arguments: ", names(World.pickRect(9, -1, 11, 1, -1, -1, true)));
 echo("bad shape: [", World.pickRect("1"), "]");
+echo("not an area: [", World.pickRect("nan nan 1 1"), "] [", World.pickRect("-inf -inf inf inf"), "]");
 
 echo("-- pickRadius");
 echo("two arguments: ", names(World.pickRadius("20 0", 1.5)));
 echo("three arguments: ", names(World.pickRadius(0, 0, 2.5)));
 echo("zero: [", World.pickRadius("0 0", 0), "] negative: [", World.pickRadius(0, 0, -2), "]");
 echo("bad shape: [", World.pickRadius("0 0 0", 1), "]");
+echo("not a circle: [", World.pickRadius("nan nan", 1), "] [", World.pickRadius("0 0", "inf"), "] [",
+     World.pickRadius("0 0", "nan"), "]");
 
 echo("-- draw order");
 echo("front of front: ", World.setLayerDrawOrder(Late, "FRONT"));

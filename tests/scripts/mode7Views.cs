@@ -42,6 +42,15 @@ echo("scroller without parent: ", Gnd.mode7AddObject(0, Cam));
 new c2dAnimatedSprite(A1) { scenegraph = ViewG; };
 echo("animated sprite without parent: ", A1.mode7AddObject(0, Cam), " count ", mode7GetTotalAnimated(0));
 echo("has mesh: [", I1.setHasMesh(1), "]");
+echo("-- frame parameters at the integer limits are clamped when set");
+I1.mode7AddSetAnimationParameters(1, -2147483648, 0, 0);
+I1.initRotate3D(0);
+I1.mode7AddSetAnimationParameters(2147483647, 2147483647, 2147483647, 1);
+I1.initRotate3D(0);
+I1.mode7AddSetAnimationParameters(-2147483648, 2147483647, -2147483648, 0);
+I1.initRotate3D(0);
+echo("frame ", I1.getFrame());
+I1.mode7AddSetAnimationParameters(1, 50, 1, false);
 
 echo("-- placement");
 // Camera rotation 0, ground at the origin, no scroll: the parent's place,

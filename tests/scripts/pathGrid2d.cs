@@ -52,7 +52,20 @@ new c2dTileLayer(Bare);
 q("Grid.setTileLayer(Bare)");
 q("Grid.getTileLayer() == Bare.getId()");
 q("Grid.createPath(\"0 0\", \"1 1\", 0, 0)");
+echo("-- layers too large for a grid are refused with a message (at most 32767 cells a side, 16777216 in all)");
+for (%k = 0; %k < 2; %k++) {
+  %w = getWord("40000 4097", %k);
+  %h = getWord("1 4096", %k);
+  Bare.createLayer(%w, %h, 1, 1);
+  Bare.setSize(%w, %h);
+  echo("  ", %w, " x ", %h, ": ", Grid.setTileLayer(Bare), "; a path: ", Grid.createPath("0 0", "0.4 0.4", 0, 0));
+}
+Bare.createLayer(1000, 1000, 1, 1);
+Bare.setSize(1000, 1000);
+q("Grid.setTileLayer(Bare)");
+q("Grid.createPath(\"-400 -400\", \"400 400\", 0, 0) > 0");
 Grid.delete();
+Bare.delete();
 
 echo("-- custom data of the middle cell, from the left cell to the right one");
 for (%k = 0; %k < 6; %k++) {

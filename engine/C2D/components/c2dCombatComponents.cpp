@@ -62,6 +62,8 @@ c2dSceneObject* oneShotClone(c2dSceneObject* effectTemplate, const Point2F& posi
   if (source) setLifeMode(source, savedMode, 1.0f);
   if (clone.isNull()) return nullptr;
   clone->setPosition(position);
+  // A reached position target's callback may have deleted it.
+  if (clone.isNull()) return nullptr;
   play(clone, true);
   return clone;
 }
@@ -79,10 +81,9 @@ void DealsDamageAdvComponent::initPersistFields() {
   addField("explodeEffect", TypeString, Offset(mExplodeEffect, DealsDamageAdvComponent));
 }
 
-bool DealsDamageAdvComponent::dealDamage(S32 amount, SimObjectId victimId) {
+bool DealsDamageAdvComponent::dealDamage(S32 amount, SimObject* victim) {
   c2dSceneObject* owner = getOwnerObject();
   if (!owner) return false;
-  SimObject* victim = Sim::findObjectById(victimId);
   if (!victim) {
     Con::errorf("DealsDamageAdvComponent::dealDamage()\tNo victim");
     return false;
@@ -114,7 +115,7 @@ void DealsDamageAdvComponent::explode(const Point2F& position) {
 // dealDamage(amount, victimId): true when the victim holds a component that
 // takes damage.
 ConsoleMethod(DealsDamageAdvComponent, dealDamage, bool, 2, 2, "(amount, victimId)") {
-  return object->dealDamage(S32(std::atoi(argv[2])), SimObjectId(std::atoi(argv[3])));
+  return object->dealDamage(S32(std::atoi(argv[2])), Sim::findObjectByIdText(argv[3]));
 }
 
 // explode("x y"): a one-shot explosion there; a missing number reads as 0.
@@ -235,6 +236,7 @@ void TakesDamageAdvComponent::explode() {
   clone->setEnabled(true);
   if (clone.isNull()) return;
   clone->setPosition(position);
+  if (clone.isNull()) return;
   c2dCombatEffect::setLifeMode(clone, c2dCombatEffect::LifeKill, 1.0f);
   c2dCombatEffect::play(clone, true);
   if (self.isNull()) return;
@@ -296,9 +298,9 @@ bool c2dShooterComponent::shoot(bool rateLimited) {
   SimObjectPtr<c2dSceneObject> shot(projectile->cloneWithBehaviors());
   if (shot.isNull()) return false;
   shot->setPosition(position);
-  shot->setEnabled(true);
+  if (shot) shot->setEnabled(true);
+  if (shot) shot->setRotation(rotation + rotationOffset);
   if (shot) {
-    shot->setRotation(rotation + rotationOffset);
     const F32 a = std::fmod(rotation + angleOffset, 360.0f) * kRadiansPerDegree;
     shot->setLinearVelocity(Point2F(std::sin(a) * speed, -std::cos(a) * speed));
   }

@@ -31,7 +31,8 @@ class DealsDamageAdvComponent : public c2dReadyComponent {
   static void initPersistFields();
 
   // Hands the damage to the victim's first TakesDamageAdvComponent.
-  bool dealDamage(S32 amount, SimObjectId victimId);
+  // The victim is none when null.
+  bool dealDamage(S32 amount, SimObject* victim);
   // A one-shot explosion at the position.
   void explode(const Point2F& position);
 

@@ -31,7 +31,12 @@ class c2dReadyComponent : public DynamicConsoleMethodComponent {
   // is empty, finds nothing or finds an object of another class.
   template <class T>
   static T* lookUp(SimObjectPtr<T>& slot, const char* name) {
-    if (slot.isNull() && name && *name) slot = dynamic_cast<T*>(Sim::findObject(name));
+    // An emptied name lets go of what the old one found.
+    if (!name || !*name) {
+      slot = nullptr;
+      return nullptr;
+    }
+    if (slot.isNull()) slot = dynamic_cast<T*>(Sim::findObject(name));
     return slot.getObject();
   }
 

@@ -6,95 +6,198 @@
 
 namespace {
 
-// A node of the packing tree. Besides its own rectangle each node keeps the
-// largest free width and height found in its subtree, so an insert skips
-// subtrees that cannot hold the rectangle; the first fitting leaf in
-// childA-before-childB order is the same as without the skip.
-struct PackNode {
+// The free space of a page as the free leaves of a guillotine tree, kept in
+// the tree's depth-first order. A rectangle goes into the first free leaf
+// (in that order) at least as wide and high as it; the leaf is cut down to
+// an exact fit and its remainders take its place. Used leaves are never
+// looked at again, so only free ones are kept.
+//
+// The leaves live in a treap ordered by position, each node holding the
+// largest free width and height below it, so finding the first fitting leaf
+// skips whole runs of small ones and a page of n rectangles costs about
+// n log n, however long the runs of cuts grow.
+struct PlacedArea {
   U32 x, y, width, height;
-  S32 childA, childB, parent;
-  bool used;
-  U32 freeWidth, freeHeight;
 };
 
 class PackTree {
  public:
   void reset(U32 width, U32 height) {
     mNodes.clear();
-    mNodes.push_back({0, 0, width, height, -1, -1, -1, false, width, height});
+    mFailed.clear();
+    mNextFailed = 0;
+    mRoot = -1;
+    mSeed = 0x9E3779B9u;
+    mRoot = makeNode({0, 0, width, height});
   }
 
-  // The node the rectangle was placed in, or -1.
-  S32 insert(U32 w, U32 h) {
-    if (mNodes[0].freeWidth < w || mNodes[0].freeHeight < h) return -1;
-    mStack.clear();
-    mStack.push_back(0);
-    while (!mStack.empty()) {
-      const S32 id = mStack.back();
-      mStack.pop_back();
-      const PackNode& node = mNodes[size_t(id)];
-      if (node.freeWidth < w || node.freeHeight < h) continue;
-      if (node.childA >= 0) {
-        mStack.push_back(node.childB);
-        mStack.push_back(node.childA);
-        continue;
-      }
-      // A free leaf at least w x h: split it down to an exact fit.
-      const S32 placed = place(id, w, h);
-      refresh(placed);
-      return placed;
+  // Where the rectangle went; false when no free leaf holds it.
+  bool insert(U32 w, U32 h, PlacedArea& placed) {
+    if (mRoot < 0 || mNodes[size_t(mRoot)].maxWidth < w || mNodes[size_t(mRoot)].maxHeight < h) return false;
+    // Free space only shrinks: a rectangle at least as large as one that
+    // found no leaf finds none either, without a search (the many equal
+    // frames left over when a page is full).
+    for (const Size& f : mFailed)
+      if (w >= f.width && h >= f.height) return false;
+    const U32 rank = firstFit(w, h);
+    if (rank == NotFound) {
+      if (mFailed.size() < MaxFailed)
+        mFailed.push_back({w, h});
+      else
+        mFailed[mNextFailed++ % MaxFailed] = {w, h};
+      return false;
     }
-    return -1;
+    // Cut the leaf at that rank out, then put its remainders in its place.
+    S32 left, middle, right;
+    split(mRoot, rank, left, right);
+    split(right, 1, middle, right);
+    const PlacedArea leaf = mNodes[size_t(middle)].area;
+    placed = {leaf.x, leaf.y, w, h};
+    const U32 dw = leaf.width - w, dh = leaf.height - h;
+    PlacedArea inner{}, outer{};
+    bool hasInner = false, hasOuter = false;
+    if (dw > dh) {
+      // A column w wide, then what is right of it.
+      outer = {leaf.x + w, leaf.y, dw, leaf.height};
+      hasOuter = true;
+      if (dh > 0) {
+        inner = {leaf.x, leaf.y + h, w, dh};
+        hasInner = true;
+      }
+    } else if (dh > 0) {
+      // A row h high, then what is below it.
+      outer = {leaf.x, leaf.y + h, leaf.width, dh};
+      hasOuter = true;
+      if (dw > 0) {
+        inner = {leaf.x + w, leaf.y, dw, h};
+        hasInner = true;
+      }
+    }
+    // The node of the used leaf is reused for the first remainder.
+    S32 cut = -1;
+    if (hasInner || hasOuter) {
+      const PlacedArea first = hasInner ? inner : outer;
+      Node& reused = mNodes[size_t(middle)];
+      reused.area = first;
+      reused.left = reused.right = -1;
+      pull(middle);
+      cut = middle;
+      if (hasInner && hasOuter) cut = merge(cut, makeNode(outer));
+    }
+    mRoot = merge(merge(left, cut), right);
+    return true;
   }
-
-  const PackNode& node(S32 id) const { return mNodes[size_t(id)]; }
 
  private:
-  S32 place(S32 id, U32 w, U32 h) {
-    for (;;) {
-      PackNode& node = mNodes[size_t(id)];
-      if (node.width == w && node.height == h) {
-        node.used = true;
-        return id;
-      }
-      const U32 dw = node.width - w, dh = node.height - h;
-      const PackNode n = node;
-      PackNode a, b;
-      if (dw > dh) {
-        a = {n.x, n.y, w, n.height, -1, -1, id, false, w, n.height};
-        b = {n.x + w, n.y, n.width - w, n.height, -1, -1, id, false, n.width - w, n.height};
-      } else {
-        a = {n.x, n.y, n.width, h, -1, -1, id, false, n.width, h};
-        b = {n.x, n.y + h, n.width, n.height - h, -1, -1, id, false, n.width, n.height - h};
-      }
-      const S32 ia = S32(mNodes.size());
-      mNodes.push_back(a);
-      mNodes.push_back(b);
-      mNodes[size_t(id)].childA = ia;
-      mNodes[size_t(id)].childB = ia + 1;
-      id = ia;
+  struct Node {
+    PlacedArea area;
+    U32 maxWidth, maxHeight;
+    U32 size;
+    U32 priority;
+    S32 left, right;
+  };
+
+  S32 makeNode(const PlacedArea& area) {
+    // xorshift: a fixed sequence keeps every run's shape the same.
+    mSeed ^= mSeed << 13;
+    mSeed ^= mSeed >> 17;
+    mSeed ^= mSeed << 5;
+    mNodes.push_back({area, area.width, area.height, 1, mSeed, -1, -1});
+    return S32(mNodes.size() - 1);
+  }
+
+  void pull(S32 id) {
+    Node& n = mNodes[size_t(id)];
+    n.maxWidth = n.area.width;
+    n.maxHeight = n.area.height;
+    n.size = 1;
+    for (S32 child : {n.left, n.right}) {
+      if (child < 0) continue;
+      const Node& c = mNodes[size_t(child)];
+      n.maxWidth = std::max(n.maxWidth, c.maxWidth);
+      n.maxHeight = std::max(n.maxHeight, c.maxHeight);
+      n.size += c.size;
     }
   }
 
-  // Recomputes the free extents from a changed leaf up to the root.
-  void refresh(S32 id) {
-    while (id >= 0) {
-      PackNode& node = mNodes[size_t(id)];
-      if (node.childA < 0) {
-        node.freeWidth = node.used ? 0 : node.width;
-        node.freeHeight = node.used ? 0 : node.height;
-      } else {
-        const PackNode& a = mNodes[size_t(node.childA)];
-        const PackNode& b = mNodes[size_t(node.childB)];
-        node.freeWidth = std::max(a.freeWidth, b.freeWidth);
-        node.freeHeight = std::max(a.freeHeight, b.freeHeight);
-      }
-      id = node.parent;
+  U32 sizeOf(S32 id) const { return id < 0 ? 0 : mNodes[size_t(id)].size; }
+
+  // The first `count` leaves go to a, the rest to b.
+  void split(S32 id, U32 count, S32& a, S32& b) {
+    if (id < 0) {
+      a = b = -1;
+      return;
     }
+    Node& n = mNodes[size_t(id)];
+    if (sizeOf(n.left) >= count) {
+      S32 l = n.left;
+      split(l, count, a, l);
+      mNodes[size_t(id)].left = l;
+      b = id;
+    } else {
+      S32 r = n.right;
+      split(r, count - sizeOf(n.left) - 1, r, b);
+      mNodes[size_t(id)].right = r;
+      a = id;
+    }
+    pull(id);
   }
 
-  std::vector<PackNode> mNodes;
-  std::vector<S32> mStack;
+  S32 merge(S32 a, S32 b) {
+    if (a < 0) return b;
+    if (b < 0) return a;
+    if (mNodes[size_t(a)].priority > mNodes[size_t(b)].priority) {
+      mNodes[size_t(a)].right = merge(mNodes[size_t(a)].right, b);
+      pull(a);
+      return a;
+    }
+    mNodes[size_t(b)].left = merge(a, mNodes[size_t(b)].left);
+    pull(b);
+    return b;
+  }
+
+  static constexpr U32 NotFound = ~0u;
+
+  // The rank of the first leaf at least w x h (the widest and the highest
+  // leaf below a node may be two leaves, so a node that seems to fit may not).
+  U32 firstFit(U32 w, U32 h) {
+    mStack.clear();
+    mStack.push_back({mRoot, 0, false});
+    while (!mStack.empty()) {
+      const Visit v = mStack.back();
+      mStack.pop_back();
+      const Node& n = mNodes[size_t(v.id)];
+      if (v.self) {
+        if (n.area.width >= w && n.area.height >= h) return v.offset;
+        continue;
+      }
+      if (n.maxWidth < w || n.maxHeight < h) continue;
+      const U32 own = v.offset + sizeOf(n.left);
+      if (n.right >= 0) mStack.push_back({n.right, own + 1, false});
+      mStack.push_back({v.id, own, true});
+      if (n.left >= 0) mStack.push_back({n.left, v.offset, false});
+    }
+    return NotFound;
+  }
+
+  struct Visit {
+    S32 id;
+    U32 offset;
+    bool self;
+  };
+
+  struct Size {
+    U32 width, height;
+  };
+  static constexpr size_t MaxFailed = 8;
+
+  std::vector<Node> mNodes;
+  std::vector<Visit> mStack;
+  // The latest sizes that found no leaf.
+  std::vector<Size> mFailed;
+  size_t mNextFailed = 0;
+  S32 mRoot = -1;
+  U32 mSeed = 0;
 };
 
 U64 paddedArea(const AcquiredFrame& f) { return U64(U32(f.paddedWidth)) * U64(U32(f.paddedHeight)); }
@@ -201,7 +304,8 @@ class Packer {
     unused = U64(W) * H;
     for (size_t i = mFrames.size(); i-- > 0;) {
       const AcquiredFrame& f = mFrames[i];
-      if (mTree.insert(U32(f.paddedWidth), U32(f.paddedHeight)) < 0) continue;
+      PlacedArea placed;
+      if (!mTree.insert(U32(f.paddedWidth), U32(f.paddedHeight), placed)) continue;
       ++count;
       unused -= paddedArea(f);
     }
@@ -215,12 +319,11 @@ class Packer {
     std::vector<AcquiredFrame> leftover;
     for (size_t i = mFrames.size(); i-- > 0;) {
       const AcquiredFrame& f = mFrames[i];
-      const S32 id = mTree.insert(U32(f.paddedWidth), U32(f.paddedHeight));
-      if (id < 0) {
+      PlacedArea n;
+      if (!mTree.insert(U32(f.paddedWidth), U32(f.paddedHeight), n)) {
         leftover.push_back(f);
         continue;
       }
-      const PackNode& n = mTree.node(id);
       PackedFrame p;
       p.frame = f.frame;
       p.page = U32(page.number);

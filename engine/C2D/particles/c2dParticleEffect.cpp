@@ -208,6 +208,10 @@ bool c2dParticleEffect::removeEmitter(U32 emitterId, bool deleteEmitter) {
   if (deleteEmitter) {
     if (SimObject* object = Sim::findObjectById(SimObjectId(emitterId)))
       if (object == emitter) object->deleteObject();
+  } else if (emitter->isProperlyAdded() && !emitter->getGroup()) {
+    // It lives on outside the effect: like any object a script made, it now
+    // belongs to the root group, which deletes it at the latest at exit.
+    if (SimGroup* root = Sim::getRootGroup()) root->addObject(emitter);
   }
   return true;
 }

@@ -144,9 +144,12 @@ void c2dPath::updateBounds() {
   }
   Point2F size(10.0f, 10.0f);
   if (n > 1) size.set(std::max(maxX - minX, MinSize), std::max(maxY - minY, MinSize));
+  // A reached target's callback comes last: it may delete the path.
+  holdBodyCallbacks();
   Parent::setSize(size);
   Parent::setPosition(Point2F((minX + maxX) * 0.5f, (minY + maxY) * 0.5f));
   updateSpatialConfig(true);
+  releaseBodyCallbacks();
 }
 
 S32 c2dPath::addNode(F32 x, F32 y, F32 rotation, F32 weight, S32 index) {
@@ -195,11 +198,12 @@ void c2dPath::validateAttachments() {
 
 void c2dPath::setPosition(const Point2F& position) {
   const Point2F delta = position - mPhysics.getPosition();
-  Parent::setPosition(position);
   for (PathNode& node : mNodes) {
     node.x += delta.x;
     node.y += delta.y;
   }
+  // Last: a reached target's callback may delete the path.
+  Parent::setPosition(position);
 }
 
 void c2dPath::setSize(const Point2F& requested) {
@@ -250,8 +254,13 @@ PathAttachment* c2dPath::findAttachment(const SimObject* object) {
 void c2dPath::attachObject(c2dSceneObject* object, F32 speed, S32 direction, bool orient, S32 startNode,
                            S32 endNode, S32 followMode, S32 loops, bool sendToStart) {
   if (!object) return;
-  if (sendToStart && startNode >= 0 && startNode < getNodeCount())
+  if (sendToStart && startNode >= 0 && startNode < getNodeCount()) {
+    // The object's target callback may delete it or this path.
+    SimObjectPtr<c2dPath> self(this);
+    SimObjectPtr<c2dSceneObject> guard(object);
     object->setPosition(mNodes[size_t(startNode)].position());
+    if (!self || !guard) return;
+  }
   if (startNode == endNode && followMode == REVERSE) direction = -direction;
   if (object->getAttachedToPath()) return;
   if (object == this) {
@@ -298,19 +307,24 @@ void c2dPath::onDeleteNotify(SimObject* object) {
   Parent::onDeleteNotify(object);
 }
 
-void c2dPath::resetAttachment(PathAttachment& a) {
-  if (c2dSceneObject* object = a.object) {
-    if (!mNodes.empty()) {
-      const S32 start = a.startNode >= 0 && a.startNode < getNodeCount() ? a.startNode : 0;
-      const PathNode& node = mNodes[size_t(start)];
-      object->setPosition(node.position());
-      if (a.orient) object->setRotation(node.rotation);
-    }
-  }
+bool c2dPath::resetAttachment(PathAttachment& a) {
   a.source = a.destination = a.startNode;
   a.currentDirection = a.direction;
   a.segmentDistance = 0.0f;
   a.loopCounter = 0;
+  c2dSceneObject* object = a.object;
+  if (!object || mNodes.empty()) return true;
+  // Placed last: the object's target callbacks may delete it, or this path
+  // and with it the attachment.
+  const S32 start = a.startNode >= 0 && a.startNode < getNodeCount() ? a.startNode : 0;
+  const PathNode node = mNodes[size_t(start)];
+  const bool orient = a.orient;
+  SimObjectPtr<c2dPath> self(this);
+  SimObjectPtr<c2dSceneObject> guard(object);
+  object->setPosition(node.position());
+  if (!self) return false;
+  if (orient && guard) object->setRotation(node.rotation);
+  return bool(self);
 }
 
 void c2dPath::setStartNode(c2dSceneObject* object, S32 node) {
@@ -436,10 +450,17 @@ bool c2dPath::stepAttachment(PathAttachment& a, F32 elapsed) {
         }
         case RESTART: {
           const S32 start = a.startNode >= 0 && a.startNode < n ? a.startNode : 0;
-          object->setPosition(mNodes[size_t(start)].position());
-          if (a.orient) object->setRotation(mNodes[size_t(start)].rotation);
+          const PathNode node = mNodes[size_t(start)];
           a.source = a.startNode;
           a.destination = a.startNode + a.currentDirection;
+          object->setPosition(node.position());
+          if (!self) return false;
+          if (!alive()) return true;
+          if (a.orient) {
+            object->setRotation(node.rotation);
+            if (!self) return false;
+            if (!alive()) return true;
+          }
           break;
         }
         default:
@@ -487,14 +508,14 @@ void c2dPath::moveAttachment(PathAttachment& a, c2dSceneObject& object, F32 elap
       // A segment of no length is over at once.
       const F32 t = length > 0.0f ? std::min(a.segmentDistance / length, 1.0f) : 1.0f;
       const Point2F before = object.getPhysics().getPosition();
-      Point2F after;
-      if (mPathType == BEZIER) {
-        object.setPosition(bezierPoint(a.source, a.destination, a.currentDirection, t));
-        after = object.getPhysics().getPosition();
-      } else {
-        after = catmullPoint(a.source, a.destination, a.currentDirection, t);
-        object.setPosition(after);
-      }
+      Point2F after = mPathType == BEZIER ? bezierPoint(a.source, a.destination, a.currentDirection, t)
+                                          : catmullPoint(a.source, a.destination, a.currentDirection, t);
+      // The object's target callback may delete it, or this path.
+      SimObjectPtr<c2dPath> self(this);
+      SimObjectPtr<c2dSceneObject> guard(&object);
+      object.setPosition(after);
+      if (!self || !guard || a.released) return;
+      if (mPathType == BEZIER) after = object.getPhysics().getPosition();
       if (a.orient) {
         const Point2F d = after - before;
         const F64 angle = std::atan2(F64(d.x), F64(d.y));

@@ -81,7 +81,8 @@ class c2dPath : public c2dSceneObject {
   const PathAttachment& getAttachment(S32 index) const { return *mAttachments[size_t(index)]; }
   PathAttachment* findAttachment(const SimObject* object);
   // Back to the start node with the loop count and the direction reset.
-  void resetAttachment(PathAttachment& attachment);
+  // False when the path is gone (a target callback of the placed object).
+  bool resetAttachment(PathAttachment& attachment);
   void setStartNode(c2dSceneObject* object, S32 node);
   void setEndNode(c2dSceneObject* object, S32 node);
   void setSpeed(c2dSceneObject* object, F32 speed, bool reset);

@@ -159,9 +159,8 @@ bool pathAStar2d::calculate(const Point2F& start, const Point2F& end, bool cutCo
         pathGridCell& last = cells[nx + ny * cx];
         last.costSoFar = step.cost + g;
         last.estimate = 0.0f;
-        last.totalCost = last.costSoFar;
-        last.parentX = F32(x);
-        last.parentY = F32(y);
+        last.parentX = S16(x);
+        last.parentY = S16(y);
         buildNodes(start, s.x, s.y, e.x, e.y, simplify);
         return true;
       }
@@ -171,14 +170,13 @@ bool pathAStar2d::calculate(const Point2F& start, const Point2F& end, bool cutCo
       const F32 ex = endX - F32(nx), ey = endY - F32(ny);
       const F32 h = std::sqrt(ex * ex + ey * ey);
       const F32 total = newCost + h;
-      if (next.parentX != -1.0f && newCost >= next.costSoFar) continue;
+      if (next.parentX != -1 && newCost >= next.costSoFar) continue;
       mOpenList.push(F32(nx), F32(ny), total);
       next.unvisited = 1;
       next.costSoFar = newCost;
       next.estimate = h;
-      next.totalCost = total;
-      next.parentX = F32(x);
-      next.parentY = F32(y);
+      next.parentX = S16(x);
+      next.parentY = S16(y);
     }
   }
   emptyPath();
@@ -199,8 +197,8 @@ void pathAStar2d::buildNodes(const Point2F& start, S32 startX, S32 startY, S32 e
   auto localOf = [&](S32 x, S32 y) { return Point2F((2.0f * F32(x) + 1.0f) / tilesX - 1.0f, (2.0f * F32(y) + 1.0f) / tilesY - 1.0f); };
   auto parentOf = [&](S32& x, S32& y) {
     const pathGridCell& cell = cells[U32(x) + U32(y) * cx];
-    x = S32(cell.parentX);
-    y = S32(cell.parentY);
+    x = cell.parentX;
+    y = cell.parentY;
   };
   // Each cell joins the route at most once; the bound only guards the loop.
   const U64 bound = U64(cx) * grid->getCellCountY() + 2;

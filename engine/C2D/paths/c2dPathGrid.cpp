@@ -56,8 +56,14 @@ bool pathGrid2d::setTileLayer(c2dTileLayer* layer) {
     Con::errorf("Tile Layer Size is invalid");
     return false;
   }
-  const size_t count = size_t(mCellCountX) * mCellCountY;
-  if (mCells.size() < count) mCells.resize(count);
+  const U64 count = U64(mCellCountX) * mCellCountY;
+  if (mCellCountX > MaxCellsPerSide || mCellCountY > MaxCellsPerSide || count > MaxCellCount) {
+    Con::warnf("pathGrid2d::setTileLayer() - Cannot lay a grid of %u x %u cells (at most %u a side and %u in all)!",
+               mCellCountX, mCellCountY, MaxCellsPerSide, U32(MaxCellCount));
+    mCellCountX = mCellCountY = 0;
+    return false;
+  }
+  if (mCells.size() < count) mCells.resize(size_t(count));
   resetCells();
   setSize(layer->getPhysics().getSize());
   mount(layer, Point2F(0.0f, 0.0f), 0.0f, true, true, false, true);
@@ -69,7 +75,7 @@ void pathGrid2d::resetCells() {
     for (U32 x = 0; x < mCellCountX; ++x) {
       pathGridCell& cell = cellAt(x, y);
       cell.unvisited = 1;
-      cell.costSoFar = cell.estimate = cell.totalCost = 0.0f;
+      cell.costSoFar = cell.estimate = 0.0f;
       cell.parentX = cell.parentY = -1.0f;
       loadCellWeight(x, y);
     }
@@ -90,7 +96,7 @@ void pathGrid2d::applyWeightCode(pathGridCell& cell, S32 code, bool fromCustomDa
     cell.weight = 0;
   } else if (code >= 1 && code <= 9) {
     cell.walkable = 1;
-    cell.weight = U32(code);
+    cell.weight = U8(code);
   } else if (code == BlockedCode) {
     cell.walkable = 0;
     cell.weight = 0;

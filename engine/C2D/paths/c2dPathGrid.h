@@ -12,17 +12,19 @@ class c2dTileLayer;
 class pathAStar2d;
 struct pathNode;
 
-// The search state of one cell; the A* search keeps it in place.
+// The search state of one cell; the A* search keeps it in place. Kept to 16
+// bytes: a grid holds one for every tile of its layer.
 struct pathGridCell {
-  U8 unvisited = 1;  // 0 once the search has closed the cell
   F32 costSoFar = 0.0f;
   F32 estimate = 0.0f;
-  F32 totalCost = 0.0f;
-  F32 parentX = -1.0f;  // -1, -1: not reached
-  F32 parentY = -1.0f;
+  S16 parentX = -1;  // -1, -1: not reached
+  S16 parentY = -1;
+  U8 unvisited = 1;  // 0 once the search has closed the cell
   U8 walkable = 1;
-  U32 weight = 0;  // extra cost of entering, 0..9
+  U8 weight = 0;  // extra cost of entering, 0..9
+  F32 totalCost() const { return costSoFar + estimate; }
 };
+static_assert(sizeof(pathGridCell) == 16);
 
 class pathGrid2d : public c2dSceneObject {
   typedef c2dSceneObject Parent;
@@ -30,6 +32,9 @@ class pathGrid2d : public c2dSceneObject {
  public:
   // Weight codes: 0 free, 1..9 extra cost, 10 blocked.
   static constexpr S32 BlockedCode = 10;
+  // The largest grid: cells a side (a parent is kept in 16 bits) and in all.
+  static constexpr U32 MaxCellsPerSide = 32767;
+  static constexpr U64 MaxCellCount = U64(1) << 24;
 
   pathGrid2d();
   explicit pathGrid2d(c2dTileLayer* layer);

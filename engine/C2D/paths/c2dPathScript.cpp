@@ -131,6 +131,9 @@ void c2dPath::resolveMountToID() {
         known = known || (n.x == v[0] && n.y == v[1] && n.rotation == v[2] && n.weight == v[3]);
       if (!known) addNode(v[0], v[1], v[2], v[3], -1);
     }
+    // Moving the path to its new bounds may reach its target: the callback
+    // may have deleted it.
+    if (!self) return;
     setDataField(field, nullptr, "");
   }
 
@@ -172,7 +175,7 @@ void c2dPath::resolveMountToID() {
     if (!self || !object) return;
     if (PathAttachment* a = findAttachment(object)) {
       a->rotationOffset = offset;
-      resetAttachment(*a);
+      if (!resetAttachment(*a)) return;
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "C2D/physics/c2dPhysics.h"
 #include "C2D/scene/c2dSceneObject.h"
@@ -89,8 +90,18 @@ void c2dPhysics::setCollisionPolyCustom(U32 count, const Point2F* points) {
     setCollisionPolyPrimitive(4);
     return;
   }
+  // Points in a line among the corners leave turns of 0, which read as
+  // negative: turned round, such a polygon no longer passes its own test.
+  std::vector<Point2F> oriented(count);
+  for (U32 i = 0; i < count; ++i) oriented[i] = positive ? points[i] : points[count - 1 - i];
+  if (count >= 3 && !isPolygonConvex(count, oriented.data(), nullptr)) {
+    Con::warnf("c2dPhysics::setCollisionPolyCustom() - Polygon is not convex!  Defaulting to Quad! (%s)",
+               describePoints(count, points).c_str());
+    setCollisionPolyPrimitive(4);
+    return;
+  }
   mLocalCollisionPolygon.setSize(count);
-  for (U32 i = 0; i < count; ++i) mLocalCollisionPolygon[i] = positive ? points[i] : points[count - 1 - i];
+  for (U32 i = 0; i < count; ++i) mLocalCollisionPolygon[i] = oriented[i];
   updateCollisionPolygon();
 }
 

@@ -652,15 +652,28 @@ void c2dSceneGraph::processTick() {
 
 void c2dSceneGraph::interpolateTick(F32 delta) {
   if (!mSentinel || mPaused) return;
-  // No callbacks run here, so the ring is walked as it stands, or its copy
-  // while that is good.
+  // No callbacks run in the walk, so the ring is walked as it stands, or its
+  // copy while that is good; attached controls, whose resizing may run
+  // script, are placed after it.
+  mAttachedGuiObjects.clear();
+  auto step = [&](c2dSceneObject* o) {
+    if (!o->isEnabled() || o->getPaused() || o->getDeletePending()) return;
+    o->interpolateTick(delta);
+    if (o->hasAttachedGui()) mAttachedGuiObjects.push_back(o);
+  };
   if (mTickOrderFresh && mTickOrderRing == mRingChanges) {
-    for (c2dSceneObject* o : mTickOrder)
-      if (o->isEnabled() && !o->getPaused() && !o->getDeletePending()) o->interpolateTick(delta);
-    return;
+    for (c2dSceneObject* o : mTickOrder) step(o);
+  } else {
+    for (c2dSceneObject* o = mSentinel->mSceneNext; o != mSentinel; o = o->mSceneNext) step(o);
   }
-  for (c2dSceneObject* o = mSentinel->mSceneNext; o != mSentinel; o = o->mSceneNext)
-    if (o->isEnabled() && !o->getPaused() && !o->getDeletePending()) o->interpolateTick(delta);
+  if (mAttachedGuiObjects.empty()) return;
+  SimObjectPtr<c2dSceneGraph> self(this);
+  std::vector<SimObjectPtr<c2dSceneObject>> attached(mAttachedGuiObjects.begin(), mAttachedGuiObjects.end());
+  mAttachedGuiObjects.clear();
+  for (SimObjectPtr<c2dSceneObject>& o : attached) {
+    if (o && o->getSceneGraph() == this && o->hasAttachedGui()) o->updateAttachedGui();
+    if (!self) return;
+  }
 }
 
 //-----------------------------------------------------------------------------

@@ -242,6 +242,8 @@ class c2dSceneGraph : public SimSet, public virtual ITickable {
   RingWalk* mWalks = nullptr;
   // Reused by every tick, so a steady scene allocates nothing.
   std::vector<c2dSceneObject*> mTickOrder;
+  // Objects whose attached control follows them after an interpolation walk.
+  std::vector<c2dSceneObject*> mAttachedGuiObjects;
   // Raised by every change of the ring; mTickOrder holds the ring as it was
   // at mTickOrderRing while mTickOrderFresh is set.
   U64 mRingChanges = 0;

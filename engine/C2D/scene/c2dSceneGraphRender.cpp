@@ -2,6 +2,7 @@
 // commands of c2dSceneGraph.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -201,6 +202,8 @@ U32 c2dSceneGraph::pickPoint(const Point2F& point, U32 groupMask, U32 layerMask,
                              const c2dSceneObject* excluded) {
   clearPickLists();
   if (!mContainer.isInitialised()) return 0;
+  // A point that is no point lies in no object.
+  if (!std::isfinite(point.x) || !std::isfinite(point.y)) return 0;
   if (!mContainer.findAtPoint(point, layerMask, groupMask, showInvisible, collectRender, mPickLayers, excluded))
     return 0;
   for (auto& layer : mPickLayers) {
@@ -451,6 +454,22 @@ S32 readTwoPoints(S32 argc, const char** argv, Point2F& a, Point2F& b) {
   return 0;
 }
 
+// Whether every number in the arguments from argv[from] up to argv[to - 1]
+// is finite as the C library reads it: "nan", "inf" or 1e39 name no place
+// (the engine's own reading would take "nan" as 0, the scene's centre).
+bool finiteCoordinates(const char** argv, S32 from, S32 to, const char* method) {
+  for (S32 a = from; a < to; ++a) {
+    const U32 count = c2dGetStringElementCount(argv[a]);
+    for (U32 i = 0; i < count; ++i) {
+      const F32 value = F32(std::strtod(c2dGetStringElement(argv[a], i), nullptr));
+      if (std::isfinite(value)) continue;
+      Con::warnf("c2dSceneGraph::%s() - Coordinates must be finite numbers! ('%s')", method, argv[a]);
+      return false;
+    }
+  }
+  return true;
+}
+
 S32 parseDrawOrderCommand(const char* text) {
   static const char* const names[] = {"FRONT", "BACK", "FORWARD", "BACKWARD"};
   for (S32 i = 0; i < 4; ++i)
@@ -492,6 +511,7 @@ ConsoleMethod(c2dSceneGraph, pickPoint, const char*, 1, 6,
     Con::warnf("c2dSceneGraph::pickPoint() - Invalid number of parameters!");
     return "";
   }
+  if (!finiteCoordinates(argv, 2, first, "pickPoint")) return "";
   PickOptions options;
   if (!readPickOptions("pickPoint", argc, argv, first, options)) return "";
   if (!object->pickPoint(point, options.groupMask, options.layerMask, options.showInvisible, options.excluded))
@@ -508,6 +528,7 @@ ConsoleMethod(c2dSceneGraph, pickLine, const char*, 1, 8,
     Con::warnf("c2dSceneGraph::pickLine() - Invalid number of parameters!");
     return "";
   }
+  if (!finiteCoordinates(argv, 2, first, "pickLine")) return "";
   PickOptions options;
   if (!readPickOptions("pickLine", argc, argv, first, options)) return "";
   if (!object->pickLine(start, end, options.groupMask, options.layerMask, options.showInvisible, options.excluded))
@@ -524,6 +545,7 @@ ConsoleMethod(c2dSceneGraph, pickRect, const char*, 1, 8,
     Con::warnf("c2dSceneGraph::pickRect() - Invalid number of parameters!");
     return "";
   }
+  if (!finiteCoordinates(argv, 2, first, "pickRect")) return "";
   PickOptions options;
   if (!readPickOptions("pickRect", argc, argv, first, options)) return "";
   if (!object->pickRect(corner, opposite, options.groupMask, options.layerMask, options.showInvisible,
@@ -552,6 +574,7 @@ ConsoleMethod(c2dSceneGraph, pickRadius, const char*, 2, 7,
     Con::warnf("c2dSceneGraph::pickRadius() - Invalid number of parameters!");
     return "";
   }
+  if (!finiteCoordinates(argv, 2, first, "pickRadius")) return "";
   PickOptions options;
   if (!readPickOptions("pickRadius", argc, argv, first, options)) return "";
   if (!object->pickRadius(centre, radius, options.groupMask, options.layerMask, options.showInvisible,

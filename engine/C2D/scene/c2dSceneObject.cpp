@@ -309,14 +309,21 @@ c2dSceneObject* c2dSceneObject::cloneWithBehaviors() {
   }
   clone->setModStaticFields(true);
   clone->setModDynamicFields(true);
-  clone->assignFieldsFrom(this);
+  // Callbacks of the copy (the "scenegraph" field's, and "onAdd") may delete
+  // this object: what is copied of it is copied while it stands.
+  SimObjectPtr<c2dSceneObject> self(this), made(clone);
+  if (!clone->copyFieldsFrom(this)) {
+    Con::warnf("c2dSceneObject::cloneWithBehaviors() - The source went away while its fields were copied!");
+    if (made) delete clone;
+    return nullptr;
+  }
   if (!clone->registerObject()) {
     Con::warnf("c2dSceneObject::cloneWithBehaviors() - Unable to register cloned object.");
     delete clone;
     return nullptr;
   }
-  copyTo(clone);
-  return clone;
+  if (self) copyTo(clone);
+  return made;
 }
 
 void c2dSceneObject::copyTo(SimObject* object) {
@@ -334,6 +341,8 @@ void c2dSceneObject::copyTo(SimObject* object) {
   dest->mVisible = mVisible;
   dest->mLifetime = mLifetime;
 
+  // The copy's target callbacks wait until it is whole.
+  dest->holdBodyCallbacks();
   dest->setPosition(mPhysics.getPosition());
   dest->setSize(mPhysics.getSize());
   dest->setRotation(mPhysics.getRotation());
@@ -397,6 +406,8 @@ void c2dSceneObject::copyTo(SimObject* object) {
 
   // Callbacks from here on may delete either object.
   SimObjectPtr<c2dSceneObject> guard(dest), source(this);
+  dest->releaseBodyCallbacks();
+  if (!guard || !source) return;
   if (c2dSceneGraph* scene = dest->mSceneGraph) {
     scene->removeFromScene(dest);
     if (!guard || !source) return;
@@ -439,22 +450,31 @@ void c2dSceneObject::copyTo(SimObject* object) {
 //-----------------------------------------------------------------------------
 // Spatial state
 
+// The three setters below raise a reached target's callback as their last
+// act (the callback may delete the object): callers re-check what they touch
+// afterwards.
 void c2dSceneObject::setArea(const Point2F& c1, const Point2F& c2) {
   const Point2F lo(std::min(c1.x, c2.x), std::min(c1.y, c2.y));
   const Point2F hi(std::max(c1.x, c2.x), std::max(c1.y, c2.y));
+  holdBodyCallbacks();
   setRotation(0.0f);
   setPosition((lo + hi) * 0.5f);
   setSize(hi - lo);
+  releaseBodyCallbacks();
 }
 
 void c2dSceneObject::setPosition(const Point2F& position) {
+  holdBodyCallbacks();
   mPhysics.setPosition(position);
   mPhysics.resetTickPosition();
+  releaseBodyCallbacks();
 }
 
 void c2dSceneObject::setRotation(F32 degrees) {
+  holdBodyCallbacks();
   mPhysics.setRotation(degrees);
   mPhysics.resetTickRotation();
+  releaseBodyCallbacks();
 }
 
 void c2dSceneObject::setFlip(bool flipX, bool flipY) {

@@ -88,6 +88,7 @@ class c2dSceneObject : public BehaviorComponent {
   void attachGui(GuiControl* control, c2dSceneWindow* window, bool sizeControl);
   void detachGui();
   void updateAttachedGui();
+  bool hasAttachedGui() const { return !mAttachedGuiControl.isNull() && !mAttachedGuiWindow.isNull(); }
   GuiControl* getAttachedGuiControl() const;
   c2dSceneWindow* getAttachedGuiWindow() const;
 
@@ -290,6 +291,12 @@ class c2dSceneObject : public BehaviorComponent {
   c2dSceneObject* clone(bool copyFields);
   // Takes over the source's record (same class only).
   virtual bool copy(c2dSceneObject* source, bool copyFields);
+  // The source's fields, all read before any is written; the "scenegraph"
+  // field (whose setter ticks the object and raises callbacks) comes last,
+  // and not at all when it names the scene this object is already in or
+  // this object is not registered yet. False when the source or this
+  // object is gone afterwards.
+  bool copyFieldsFrom(c2dSceneObject* source);
   bool loadCopy(const char* fileName);
   bool saveCopy(const char* fileName);
   // The "2DSO" versions.
@@ -488,6 +495,8 @@ class c2dSceneObject : public BehaviorComponent {
   SimObject* mSceneGraphField = nullptr;  // storage the "scenegraph" field nominally reads
   // Set while onAdd runs: the object does not count as registered yet.
   bool mRegistering = false;
+  // Set while a copy takes over another object's fields.
+  bool mCopyingFields = false;
   bool mSafeDeleteReady = true;
   // What every tick reads of every object, kept together and next to the
   // body, which begins with its own such fields.

@@ -32,6 +32,10 @@ struct c2dSceneObjectFields {
     c2dSceneGraph* scene = nullptr;
     if (!d || !*d || !Sim::findObject(d, scene)) return false;
     O* obj = of(o);
+    // A copy is placed by the copy itself (clone and copy put it in the
+    // scene first, cloneWithBehaviors once it is registered): being ticked
+    // in here would show it to scripts half built.
+    if (obj->mCopyingFields && (obj->mSceneGraph == scene || !obj->isProperlyAdded())) return false;
     Busy busy(obj);
     SimObjectPtr<c2dSceneGraph> target(scene);
     if (c2dSceneGraph* old = obj->mSceneGraph) {

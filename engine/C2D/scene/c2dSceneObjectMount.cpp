@@ -44,7 +44,10 @@ S32 c2dSceneObject::mount(c2dSceneObject* parent, const Point2F& offset, F32 for
   }
   const U32 before = parent->mLinkPoints.size();
   const S32 id = parent->addLinkPoint(offset);
+  // A snap's target callback may delete the parent.
+  SimObjectPtr<c2dSceneObject> keepParent(parent);
   const S32 result = mountToLinkpoint(parent, id, force, trackRotation, snap, owned, inheritAttributes);
+  if (!keepParent) return result;
   // A link point made here keeps one reference of its own; a reused one
   // returns to its former count.
   if (result == -1 || parent->mLinkPoints.size() == before) parent->removeMountNode(id);
@@ -78,7 +81,10 @@ S32 c2dSceneObject::mountToLinkpoint(c2dSceneObject* parent, S32 linkId, F32 for
     return -1;
   }
   if (getIsMounted()) dismount();
-  for (const c2dSceneObject* up = parent->mMountParent; up; up = up->mMountParent) {
+  // Only an object with riders can be above the parent: a long chain
+  // mounted from its top down costs no walk at each link.
+  for (const c2dSceneObject* up = mMountedChildren.empty() ? nullptr : parent->mMountParent; up;
+       up = up->mMountParent) {
     if (up == this) {
       Con::warnf("c2dSceneObject::mount() - Cannot mount to object that's mounted to me! ('%s')", getIdString());
       return -1;
@@ -234,9 +240,12 @@ void c2dSceneObject::resolveMountToID() {
   mSceneGraph->getSceneObjects(objects);
   std::vector<SimObjectPtr<c2dSceneObject>> ring(objects.begin(), objects.end());
   // Every match is mounted in turn: the last one wins.
+  SimObjectPtr<c2dSceneObject> self(this);
   for (SimObjectPtr<c2dSceneObject>& other : ring) {
     if (!other || !mSceneGraph) continue;
     if (Platform::atoi(other->getDataField(mountId, nullptr)) != n) continue;
     mount(other, mMountOffset, mMountForce, mMountTrackRotation, true, mMountOwned, mMountInheritAttributes);
+    // The snap's target callback may have deleted this object.
+    if (!self) return;
   }
 }

@@ -49,6 +49,12 @@ void setMountOption(c2dSceneObject* object, const char* field, const char* value
   object->setDataField(StringTable->insert(field), nullptr, value);
 }
 
+// Both ends of a new mount, where a snap's callback left them.
+void refreshMounted(const SimObjectPtr<c2dSceneObject>& parent, const SimObjectPtr<c2dSceneObject>& object) {
+  if (parent) parent->updateSpatialConfig(true);
+  if (object) object->updateSpatialConfig(true);
+}
+
 }  // namespace
 
 //-----------------------------------------------------------------------------
@@ -97,11 +103,10 @@ ConsoleMethod(c2dSceneObject, mount, S32, 1, 8,
     }
   }
   const MountOptions o = readMountOptions(argc, argv, next);
+  // A snap may reach the object's target, whose callback may delete either.
+  SimObjectPtr<c2dSceneObject> keepParent(parent), keepObject(object);
   const S32 id = object->mount(parent, offset, o.force, o.trackRotation, o.snap, o.owned, o.inheritAttributes);
-  if (id != -1) {
-    parent->updateSpatialConfig(true);
-    object->updateSpatialConfig(true);
-  }
+  if (id != -1) refreshMounted(keepParent, keepObject);
   return id;
 }
 
@@ -123,12 +128,10 @@ ConsoleMethod(c2dSceneObject, mountToLinkpoint, S32, 1, 7,
     return linkId;
   }
   const MountOptions o = readMountOptions(argc, argv, 4);
+  SimObjectPtr<c2dSceneObject> keepParent(parent), keepObject(object);
   const S32 id =
       object->mountToLinkpoint(parent, linkId, o.force, o.trackRotation, o.snap, o.owned, o.inheritAttributes);
-  if (id != -1) {
-    parent->updateSpatialConfig(true);
-    object->updateSpatialConfig(true);
-  }
+  if (id != -1) refreshMounted(keepParent, keepObject);
   return id;
 }
 

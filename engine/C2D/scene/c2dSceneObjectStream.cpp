@@ -173,7 +173,14 @@ bool c2dSceneObject::loadStream(Stream& stream, c2dSceneGraph* sceneGraph, c2dLo
   U32 reference = 0;
   if (!stream.read(&reference)) return false;
   mReferenceId = reference;
-  return c2dReadRecord(*this, kSceneObjectRecord, stream, c2dRecordLoad{sceneGraph, loadedObjects, copy});
+  // Targets reached while the record is applied raise their callbacks once
+  // it is all in; a callback that deletes the object fails the read.
+  SimObjectPtr<c2dSceneObject> self(this);
+  holdBodyCallbacks();
+  const bool ok = c2dReadRecord(*this, kSceneObjectRecord, stream, c2dRecordLoad{sceneGraph, loadedObjects, copy});
+  if (!self) return false;
+  releaseBodyCallbacks();
+  return ok && bool(self);
 }
 
 bool c2dSceneObject::readRecordBody(Stream& stream, const c2dRecordLoad& load, S32 version) {
@@ -229,13 +236,7 @@ bool c2dSceneObject::readRecordBody(Stream& stream, const c2dRecordLoad& load, S
   MountBlock m;
   m.rotationAtMount = mPhysics.getRotation();
   if (!walkMount(in, m, version)) return false;
-  c2dSceneObject* parent = nullptr;
-  if (m.parentReference > 0)
-    for (const SimObjectPtr<c2dSceneObject>& entry : load.loadedObjects)
-      if (entry && S32(entry->mReferenceId) == m.parentReference) {
-        parent = entry;
-        break;
-      }
+  c2dSceneObject* parent = m.parentReference > 0 ? load.loadedObjects.findByReference(U32(m.parentReference)) : nullptr;
   if (!parent) return true;
   if (version >= 9) setRotation(m.rotationAtMount);
   if (mount(parent, Point2F(m.offsetX, m.offsetY), m.force, m.track != 0, false, m.owned != 0, m.inherit != 0) ==
@@ -243,6 +244,31 @@ bool c2dSceneObject::readRecordBody(Stream& stream, const c2dRecordLoad& load, S
     return false;
   updateSpatialConfig(true);
   return true;
+}
+
+//-----------------------------------------------------------------------------
+// The objects read from one stream
+
+c2dLoadedObjects::c2dLoadedObjects() = default;
+c2dLoadedObjects::~c2dLoadedObjects() = default;
+
+void c2dLoadedObjects::emplace_back(c2dSceneObject* object) { mObjects.emplace_back(object); }
+
+c2dSceneObject* c2dLoadedObjects::findByReference(U32 reference) {
+  // An object's reference is set first thing when its record is read, so
+  // entries are indexed when a look-up comes, not when they are added.
+  for (; mIndexed < mObjects.size(); ++mIndexed)
+    if (const c2dSceneObject* object = mObjects[mIndexed])
+      mFirstByReference.emplace(object->getReferenceId(), mIndexed);
+  auto hit = mFirstByReference.find(reference);
+  if (hit != mFirstByReference.end()) {
+    c2dSceneObject* object = mObjects[hit->second];
+    if (object && object->getReferenceId() == reference) return object;
+  }
+  // The indexed entry went away or changed: the first of the rest.
+  for (const SimObjectPtr<c2dSceneObject>& entry : mObjects)
+    if (entry && entry->getReferenceId() == reference) return entry;
+  return nullptr;
 }
 
 //-----------------------------------------------------------------------------
@@ -275,32 +301,35 @@ c2dSceneObject* c2dSceneObject::clone(bool copyFields) {
   }
   clone->setModStaticFields(true);
   clone->setModDynamicFields(true);
-  SimObjectPtr<c2dSceneObject> self(this);
-  if (!clone->mSceneGraph) mSceneGraph->addToScene(clone, true);
-  if (!self) {
-    delete clone;
+  // Callbacks on the way may delete this object, or the clone with its scene.
+  SimObjectPtr<c2dSceneObject> self(this), kept(clone);
+  auto discard = [&]() -> c2dSceneObject* {
+    if (kept) delete clone;
     return nullptr;
-  }
+  };
+  if (!clone->mSceneGraph) mSceneGraph->addToScene(clone, true);
+  if (!self || !kept) return discard();
   InfiniteBitStream stream;
   if (!saveStream(stream, c2dSceneGraph::raiseSaveKey(), 1)) {
     Con::warnf("c2dSceneObject::clone() - Error saving Clone-stream!");
-    delete clone;
-    return nullptr;
+    return discard();
   }
   stream.setPosition(0);
   c2dLoadedObjects none;
   if (!clone->loadStream(stream, mSceneGraph, none, true)) {
     Con::warnf("c2dSceneObject::clone() - Error loading Clone-stream!");
-    delete clone;
-    return nullptr;
+    return discard();
   }
-  if (copyFields) clone->assignFieldsFrom(this);
+  if (!self) return discard();
+  if (copyFields && !clone->copyFieldsFrom(this)) {
+    Con::warnf("c2dSceneObject::clone() - The source went away while its fields were copied!");
+    return discard();
+  }
   if (!clone->registerObject()) {
     Con::warnf("c2dSceneGraph::clone() - Could not register object '%s'", getClassName());
-    delete clone;
-    return nullptr;
+    return discard();
   }
-  return clone;
+  return kept;
 }
 
 bool c2dSceneObject::copy(c2dSceneObject* source, bool copyFields) {
@@ -336,8 +365,18 @@ bool c2dSceneObject::copy(c2dSceneObject* source, bool copyFields) {
     Con::warnf("c2dSceneObject::copy() - Error loading Copy-stream!");
     return false;
   }
-  if (copyFields) assignFieldsFrom(source);
+  if (!self || !from) return false;
+  if (copyFields && !copyFieldsFrom(source)) return false;
   return true;
+}
+
+bool c2dSceneObject::copyFieldsFrom(c2dSceneObject* source) {
+  static StringTableEntry sceneGraphField = StringTable->insert("scenegraph");
+  SimObjectPtr<c2dSceneObject> self(this), from(source);
+  mCopyingFields = true;
+  assignFieldsFrom(source, sceneGraphField);
+  if (self) mCopyingFields = false;
+  return self && from;
 }
 
 bool c2dSceneObject::loadCopy(const char* fileName) {

@@ -375,6 +375,14 @@ namespace {
 c2dSceneObject* stillAlive(SimObjectId id, const c2dSceneObject* object) {
   return object && Sim::findObject(id) == object ? const_cast<c2dSceneObject*>(object) : nullptr;
 }
+
+// After the callbacks: a destination they deleted is none in the record (its
+// body went with it).
+void forgetDeletedDestination(c2dCollisionStatus& status, const c2dSceneObject* dst) {
+  if (dst) return;
+  status.dstObject = nullptr;
+  status.dstPhysics = nullptr;
+}
 }  // namespace
 
 void c2dSceneObject::dispatchCollision(c2dCollisionStatus& status, c2dDebugStats& stats) {
@@ -404,6 +412,8 @@ void c2dSceneObject::dispatchCollision(c2dCollisionStatus& status, c2dDebugStats
     if (!self) return;
     dst = stillAlive(dstId, dst);
   }
+  // The record no longer names a destination its callbacks deleted.
+  forgetDeletedDestination(status, dst);
   notifyCollision(&status);
   if (!self) return;
   dst = stillAlive(dstId, dst);
@@ -456,6 +466,7 @@ void c2dSceneObject::resolveCollisions(Vector<c2dCollisionStatus>& list, c2dDebu
       if (!self) return;
       dst = stillAlive(mResolveIds[k], dst);
     }
+    forgetDeletedDestination(status, dst);
     notifyCollision(&status);
     if (!self) return;
     dst = stillAlive(mResolveIds[k], dst);
@@ -540,7 +551,8 @@ const char* c2dSceneObject::getCollisionPoly() {
 void c2dSceneObject::interpolateTick(F32 delta) {
   if (mUsesPhysics || mPhysics.getSpatialDirty()) interpolateSpatial(delta);
   if (c2dSceneWindow* window = getMountedCameraWindow()) window->interpolateCameraMount(delta);
-  if (!mAttachedGuiControl.isNull() && !mAttachedGuiWindow.isNull()) updateAttachedGui();
+  // The attached control follows after the scene's whole walk: resizing it
+  // may run script (its "onResize", a scene window's "onExtentChange").
 }
 
 void c2dSceneObject::interpolateSpatial(F32 delta) {

@@ -33,6 +33,7 @@
 // fails the load).
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "console/simObject.h"
@@ -46,7 +47,24 @@ class c2dSceneObject;
 // The objects read so far from one stream, in stream order; records name
 // their mount parent through them. Entries clear themselves when a callback
 // deletes the object.
-typedef std::vector<SimObjectPtr<c2dSceneObject>> c2dLoadedObjects;
+class c2dLoadedObjects {
+ public:
+  c2dLoadedObjects();
+  ~c2dLoadedObjects();
+  c2dLoadedObjects(const c2dLoadedObjects&) = delete;
+  c2dLoadedObjects& operator=(const c2dLoadedObjects&) = delete;
+
+  void emplace_back(c2dSceneObject* object);
+  // The first object read whose record carried the reference, or none; in
+  // constant time however many were read (a mount chain names one parent
+  // per record).
+  c2dSceneObject* findByReference(U32 reference);
+
+ private:
+  std::vector<SimObjectPtr<c2dSceneObject>> mObjects;
+  std::unordered_map<U32, size_t> mFirstByReference;
+  size_t mIndexed = 0;
+};
 
 // What a reader gets besides the stream.
 struct c2dRecordLoad {

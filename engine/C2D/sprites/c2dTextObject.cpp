@@ -204,8 +204,10 @@ bool c2dTextObject::setFont(const char* name) {
   bool any = false;
   for (S32 s : sizes) any = addFontSize(s) || any;
   mLayoutDirty = true;
-  if (mAutoSize) autoSizeToText();
   if (!any) mFontName = StringTable->insert("");
+  // Last: the new size may move the text onto its position target, whose
+  // callback may delete it.
+  if (mAutoSize) autoSizeToText();
   return any;
 }
 
@@ -216,9 +218,10 @@ void c2dTextObject::setText(const StringBuffer& text) {
   mCharacterBoxes.assign(text.length() + 2, characterBox());
   mText = text;
   mLayoutDirty = true;
-  if (!mFonts.empty() && !mWordWrap) autoSizeToText();
   mCursor = S32(mText.length());
   mSelectionEnd = -1;
+  // Last, as in setFont.
+  if (!mFonts.empty() && !mWordWrap) autoSizeToText();
 }
 
 void c2dTextObject::setText(const char* text) { setText(StringBuffer(text ? text : "")); }
@@ -229,8 +232,9 @@ void c2dTextObject::insertText(const UTF16* text) {
   StringBuffer next(mText);
   next.insert(U32(cursor), text);
   const U32 inserted = next.length() - mText.length();
+  SimObjectPtr<c2dTextObject> self(this);
   setText(next);
-  mCursor = cursor + S32(inserted);
+  if (self) mCursor = cursor + S32(inserted);
 }
 
 //-----------------------------------------------------------------------------
@@ -289,9 +293,12 @@ void c2dTextObject::autoSizeToText() {
   }
   if (mTextAlign >= Left && mTextAlign <= Justify) position.y += (height - old.y) / 2.0f;
   c2dSceneObject::setSize(Point2F(width, height));
+  mAutoSize = true;
+  // A reached position target's callback comes last; it may delete the text.
+  holdBodyCallbacks();
   setPosition(position);
   updateSpatialConfig(true);
-  mAutoSize = true;
+  releaseBodyCallbacks();
 }
 
 void c2dTextObject::setSize(const Point2F& size) {
@@ -489,7 +496,9 @@ void c2dTextObject::deleteSelection() {
   const S32 cursor = mCursor;
   StringBuffer next(mText);
   next.cut(U32(cursor), U32(mSelectionEnd - cursor));
+  SimObjectPtr<c2dTextObject> self(this);
   setText(next);
+  if (!self) return;
   mCursor = cursor;
   mSelectionEnd = -1;
 }
@@ -558,8 +567,10 @@ void c2dTextObject::copyTo(SimObject* object) {
   auto* dest = dynamic_cast<c2dTextObject*>(object);
   if (!dest) return;
   dest->mAutoSize = false;
+  SimObjectPtr<c2dTextObject> kept(dest);
   dest->setText(mText);
-  dest->setFont(mFontName);
+  if (kept) dest->setFont(mFontName);
+  if (!kept) return;
   dest->mWordWrap = mWordWrap;
   dest->mHideOverflow = mHideOverflow;
   dest->mTextAlign = mTextAlign;

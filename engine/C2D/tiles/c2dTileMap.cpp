@@ -188,10 +188,15 @@ void c2dTileMap::setAllLayersToParent() {
   const Point2F position = mPhysics.getPosition();
   const Point2F size = mPhysics.getSize();
   const F32 rotation = mPhysics.getRotation();
+  // A layer's target callbacks may delete layers or the map: the list is
+  // read again at each step.
+  SimObjectPtr<c2dTileMap> self(this);
   for (U32 i = 0; i < mLayers.size(); ++i) {
-    mLayers[i]->setPosition(position);
-    mLayers[i]->setSize(size);
-    mLayers[i]->setRotation(rotation);
+    SimObjectPtr<c2dTileLayer> layer(mLayers[i]);
+    layer->setPosition(position);
+    if (layer) layer->setSize(size);
+    if (layer) layer->setRotation(rotation);
+    if (!self) return;
   }
 }
 

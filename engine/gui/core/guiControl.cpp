@@ -1053,8 +1053,8 @@ ConsoleMethod(GuiControl, addGuiControl, void, 1, 1, "(control) Adds a child con
 }
 
 ConsoleMethod(GuiControl, reorderChild, void, 2, 2, "(child1, child2) Moves child1 in front of child2.") {
-  GuiControl* ctrl1 = dynamic_cast<GuiControl*>(Sim::findObject(SimObjectId(Platform::atoi(argv[2]))));
-  GuiControl* ctrl2 = dynamic_cast<GuiControl*>(Sim::findObject(SimObjectId(Platform::atoi(argv[3]))));
+  GuiControl* ctrl1 = dynamic_cast<GuiControl*>(Sim::findObjectByIdText(argv[2]));
+  GuiControl* ctrl2 = dynamic_cast<GuiControl*>(Sim::findObjectByIdText(argv[3]));
   if (ctrl1 && ctrl2) object->reOrder(ctrl1, ctrl2);
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <random>
 
 #include "C2D/imagemaps/c2dImageMapPacker.h"
@@ -221,6 +223,69 @@ TEST(C2DImageMapPacker, RandomFrameSetsGiveConsistentLayouts) {
                              q.y + q.height <= p.y;
           ASSERT_TRUE(apart) << p.x << "," << p.y << " and " << q.x << "," << q.y;
         }
+    }
+  }
+}
+
+// The plain guillotine tree, searched depth first without shortcuts: the
+// packer's layout of a page must be exactly this tree's.
+struct GuillotineNode {
+  U32 x, y, width, height;
+  bool used = false;
+  std::unique_ptr<GuillotineNode> a, b;
+  GuillotineNode(U32 x0, U32 y0, U32 w0, U32 h0) : x(x0), y(y0), width(w0), height(h0) {}
+
+  GuillotineNode* insert(U32 w, U32 h) {
+    if (a) {
+      if (GuillotineNode* placed = a->insert(w, h)) return placed;
+      return b->insert(w, h);
+    }
+    if (used || width < w || height < h) return nullptr;
+    if (width == w && height == h) {
+      used = true;
+      return this;
+    }
+    if (width - w > height - h) {
+      a = std::make_unique<GuillotineNode>(x, y, w, height);
+      b = std::make_unique<GuillotineNode>(x + w, y, width - w, height);
+    } else {
+      a = std::make_unique<GuillotineNode>(x, y, width, h);
+      b = std::make_unique<GuillotineNode>(x, y + h, width, height - h);
+    }
+    return a->insert(w, h);
+  }
+};
+
+TEST(C2DImageMapPacker, FirstPageIsThePlainGuillotineTreesLayout) {
+  std::mt19937 rng(70);
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    const U32 max = 1u << std::uniform_int_distribution<int>(5, 9)(rng);
+    const bool pad = rng() & 1;
+    // Runs of equal tiny frames (long chains of cuts) and mixed sizes.
+    const int count = std::uniform_int_distribution<int>(1, 600)(rng);
+    const int spread = round % 3 == 0 ? 1 : std::uniform_int_distribution<int>(1, int(max) / 4)(rng);
+    std::uniform_int_distribution<int> side(1, spread);
+    std::vector<AcquiredFrame> frames;
+    for (int i = 0; i < count; ++i) frames.push_back(frameOf(U32(i), 0, 0, side(rng), side(rng), pad));
+    const ImageMapPackResult r = packImageMapFrames(frames, options(max, pad, true));
+    ASSERT_TRUE(r.ok);
+
+    // The packer's insertion order: by padded height, highest first (equal
+    // ones in frame order), inserted from the back.
+    std::vector<AcquiredFrame> order = frames;
+    std::stable_sort(order.begin(), order.end(),
+                     [](const AcquiredFrame& a, const AcquiredFrame& b) { return a.paddedHeight > b.paddedHeight; });
+    GuillotineNode page(0, 0, U32(r.pages[0].width), U32(r.pages[0].height));
+    const S32 inset = pad ? 1 : 0;
+    for (size_t i = order.size(); i-- > 0;) {
+      const AcquiredFrame& f = order[i];
+      const GuillotineNode* placed = page.insert(U32(f.paddedWidth), U32(f.paddedHeight));
+      const PackedFrame& got = r.frames[f.frame];
+      ASSERT_EQ(placed != nullptr, got.page == 0) << "frame " << f.frame;
+      if (!placed) continue;
+      EXPECT_EQ(got.pixelArea.x, S32(placed->x) + inset) << "frame " << f.frame;
+      EXPECT_EQ(got.pixelArea.y, S32(placed->y) + inset) << "frame " << f.frame;
     }
   }
 }
