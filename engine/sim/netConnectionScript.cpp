@@ -61,7 +61,7 @@ ConsoleMethod(NetConnection, getGhostID, S32, 1, 1, "") {
 // (address) Starts the connect handshake with that address.
 ConsoleMethod(NetConnection, connect, void, 1, 1, "") {
   NetAddress address;
-  if (!Net::stringToAddress(argv[2], &address)) {
+  if (!Net::stringToAddress(argv[2], &address, false)) {
     Con::errorf("NetConnection::connect: invalid address - %s", argv[2]);
     return;
   }

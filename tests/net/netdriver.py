@@ -306,7 +306,7 @@ class Program:
                         HOME=self.dir, XDG_DATA_HOME=os.path.join(self.dir, "data"))
         full_env.pop("DISPLAY", None)
         full_env.update(env or {})
-        self.proc = subprocess.Popen([binary, "main.cs"], cwd=self.dir, env=full_env, stdin=subprocess.DEVNULL,
+        self.proc = subprocess.Popen([os.path.abspath(binary), "main.cs"], cwd=self.dir, env=full_env, stdin=subprocess.DEVNULL,
                                      stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         self.lines = []
         self._queue = queue.Queue()
@@ -315,7 +315,7 @@ class Program:
 
     def _read(self):
         for raw in self.proc.stdout:
-            line = raw.decode("utf-8", "replace").rstrip("\r\n")
+            line = raw.decode("utf-8", "replace").rstrip()
             self.lines.append(line)
             self._queue.put(line)
         self._queue.put(None)
