@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "console/manifest.h"
 #include "console/simTestUtil.h"
 #include "core/bitStream.h"
 #include "net/netTestConnection.h"
@@ -378,5 +379,23 @@ TEST_F(NetHooks, ScriptDeletingTheConnectionInANotifyStopsTheWalk) {
   EXPECT_EQ(linesWith("notify 1").size(), 0u) << "no report after the deletion";
   server->deleteObject();
 }
+
+const ManifestRow kNetManifest[] = {
+    {nullptr, "QNetSetLogging", 1, 1},
+    {nullptr, "allowConnections", 1, 1},
+    {"NetConnection", "getAddress", 0, 0},
+    {"NetConnection", "setSimulatedNetParams", 2, 2},
+    {"NetConnection", "getPing", 0, 0},
+    {"NetConnection", "getPacketLoss", 0, 0},
+    {"NetConnection", "checkMaxRate", 0, 0},
+    {"NetConnection", "resolveGhostID", 1, 1},
+    {"NetConnection", "resolveObjectFromGhostIndex", 1, 1},
+    {"NetConnection", "getGhostID", 1, 1},
+    {"NetConnection", "connect", 1, 1},
+    {"NetConnection", "connectLocal", 0, 0},
+    {"NetConnection", "getGhostsActive", 0, 0},
+};
+
+TEST(ManifestNet, RegistrationsAreFoundWithTheirArgumentCounts) { checkManifest(kNetManifest); }
 
 }  // namespace netConnectionTest
