@@ -64,6 +64,9 @@ NetConnection::NetConnection() {
 }
 
 NetConnection::~NetConnection() {
+  // A connection destroyed without being removed (never registered) may
+  // still be pending.
+  GNet->removePendingConnection(this);
   unlinkEstablished();
   while (PacketNotify* note = popNotify()) delete note;
   if (gConnectionToServer == this) gConnectionToServer = nullptr;
