@@ -24,12 +24,18 @@ ConsoleMethod(NetTestConnection, getArrivalCount, S32, 0, 0, "") { return S32(ob
 // were reported arrived at the peer.
 ConsoleMethod(NetTestConnection, getArrivalList, const char*, 0, 0, "") {
   std::string text;
-  for (U32 v : object->arrivals) text += (text.empty() ? "" : " ") + std::to_string(v);
+  for (U32 v : object->arrivals) {
+    if (!text.empty()) text += ' ';
+    text += std::to_string(v);
+  }
   return returnText(text);
 }
 ConsoleMethod(NetTestConnection, getDeliveredList, const char*, 0, 0, "") {
   std::string text;
-  for (U32 v : object->delivered) text += (text.empty() ? "" : " ") + std::to_string(v);
+  for (U32 v : object->delivered) {
+    if (!text.empty()) text += ' ';
+    text += std::to_string(v);
+  }
   return returnText(text);
 }
 
@@ -46,11 +52,17 @@ ConsoleMethod(NetTestConnection, getNotifyQueueLength, S32, 0, 0, "") { return S
 // "delay size" of the rate this side sends at, and of its advertised maximum.
 ConsoleMethod(NetTestConnection, getCurRate, const char*, 0, 0, "") {
   const NetConnection::NetRate& r = object->getCurRate();
-  return returnText(std::to_string(r.updateDelay) + " " + std::to_string(r.packetSize));
+  std::string text = std::to_string(r.updateDelay);
+  text += ' ';
+  text += std::to_string(r.packetSize);
+  return returnText(text);
 }
 ConsoleMethod(NetTestConnection, getMaxRate, const char*, 0, 0, "") {
   const NetConnection::NetRate& r = object->getMaxRate();
-  return returnText(std::to_string(r.updateDelay) + " " + std::to_string(r.packetSize));
+  std::string text = std::to_string(r.updateDelay);
+  text += ' ';
+  text += std::to_string(r.packetSize);
+  return returnText(text);
 }
 
 ConsoleMethod(NetTestConnection, isEstablished, bool, 0, 0, "") { return object->isEstablished(); }
@@ -68,7 +80,10 @@ ConsoleFunction(netTestHuffmanCodes, const char*, 0, 0, "") {
   for (U32 c = 0; c < 256; ++c) {
     U32 bits = 0;
     U32 code = HuffmanProcessor::getCode(U8(c), &bits);
-    text += (c ? " " : "") + std::to_string(code) + "/" + std::to_string(bits);
+    if (c) text += ' ';
+    text += std::to_string(code);
+    text += '/';
+    text += std::to_string(bits);
   }
   return returnText(text);
 }
