@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "C2D/c2dSceneGraph.h"
-#include "C2D/c2dSceneObject.h"
+#include "C2D/scene/c2dSceneGraph.h"
+#include "C2D/scene/c2dSceneObject.h"
 #include "console/console.h"
 #include "console/simBase.h"
 #include "core/memStream.h"

@@ -10,6 +10,7 @@
 #include "console/typeValidators.h"
 #include "core/bitStream.h"
 #include "core/bitUtil.h"
+#include "core/crc.h"
 #include "core/stringTable.h"
 
 constinit AbstractClassRep* AbstractClassRep::classLinkList = nullptr;
@@ -21,6 +22,12 @@ struct ClassTable {
   U32 bitSize = 0;
 };
 ClassTable gClassTables[NetClassGroupsCount][NetClassTypesCount];
+U32 gClassCRC[NetClassGroupsCount] = {};
+
+U32 crcWord(U32 word, U32 crc) {
+  U8 bytes[4] = {U8(word), U8(word >> 8), U8(word >> 16), U8(word >> 24)};
+  return calculateCRC(bytes, 4, crc);
+}
 
 // Class type first, then the name byte by byte.
 bool classOrder(const AbstractClassRep* a, const AbstractClassRep* b) {
@@ -108,6 +115,17 @@ void AbstractClassRep::initialize() {
       for (U32 i = 0; i < table.classes.size(); ++i) table.classes[i]->mClassId[group] = S32(i);
       table.bitSize = U32(getBinLog2(getNextPow2(table.classes.size() + 1)));
     }
+    U32 crc = 0xFFFFFFFFu;
+    for (U32 type = 0; type < NetClassTypesCount; ++type) {
+      const ClassTable& table = gClassTables[group][type];
+      for (U32 id = 0; id < table.classes.size(); ++id) {
+        const char* name = table.classes[id]->mClassName;
+        crc = crcWord(type, crc);
+        crc = crcWord(id, crc);
+        crc = calculateCRC(name, U32(strlen(name)) + 1, crc);
+      }
+    }
+    gClassCRC[group] = crc;
   }
 
   initialized = true;
@@ -117,6 +135,8 @@ U32 AbstractClassRep::getClassCount(U32 group, U32 type) {
   if (group >= NetClassGroupsCount || type >= NetClassTypesCount) return 0;
   return gClassTables[group][type].classes.size();
 }
+
+U32 AbstractClassRep::getClassCRC(U32 group) { return group < NetClassGroupsCount ? gClassCRC[group] : 0; }
 
 U32 AbstractClassRep::getClassBitSize(U32 group, U32 type) {
   if (group >= NetClassGroupsCount || type >= NetClassTypesCount) return 0;

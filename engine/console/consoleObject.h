@@ -156,6 +156,10 @@ class AbstractClassRep {
   static U32 getClassCount(U32 group, U32 type);
   static U32 getClassBitSize(U32 group, U32 type);
   static AbstractClassRep* getClassById(U32 group, U32 type, S32 classId);
+  // Checksum of a group's class list (every class of the group in id order,
+  // with its type, id and name): two programs agree exactly when their
+  // tables do. 0 for a group outside the tables.
+  static U32 getClassCRC(U32 group);
 
   // Tab-separated class names, sorted by type then name: all classes, or the
   // class named `baseClass` and its descendants ("" when it has no class).

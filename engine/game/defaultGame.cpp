@@ -232,14 +232,22 @@ bool DefaultGame::runRootScript(S32 argc, const char** argv) {
 
 // With a shown window the buffer swap paces the frame. Without one (a script
 // run, a dedicated server, a minimised window) nothing would, so the loop
-// sleeps until the next simulation event is due or, when anything ticks, the
-// next 16 ms tick, at most 16 ms at a time; input and typed console lines
-// wake it sooner.
+// sleeps until the next simulation event is due, a connection is due to send,
+// ping or retry a handshake, or, when anything ticks, the next 16 ms tick, at
+// most 16 ms at a time; input, typed console lines and datagrams wake it
+// sooner.
 U32 DefaultGame::idleWaitMs() {
   if (Platform::isWindowShown()) return 0;
   U32 wait = Platform::IdleWaitMaxMs;
   U32 untilEvent = 0;
   if (Sim::getTimeToNextEvent(untilEvent) && untilEvent < wait) wait = untilEvent;
+  // Connection times run on the virtual clock: scale them back to real time.
+  U32 untilNet = GNet->getTimeUntilDue();
+  if (untilNet < wait) {
+    F32 scale = timeAdvance != 0 ? 1.0f : timeScale;
+    U32 real = scale > 0.0f ? U32(F32(untilNet) / scale) : wait;
+    if (real < wait) wait = real;
+  }
   const ITickable::TickState& ticks = ITickable::getTickState();
   bool anyTicking = false;
   for (ITickable* t : ticks.list) anyTicking |= t->isProcessingTicks();

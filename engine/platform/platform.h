@@ -89,6 +89,9 @@ void processTimeManager(U32 idleWaitMs = 0);
 
 // Real milliseconds since process start.
 U32 getRealMilliseconds();
+// Milliseconds since the system started: outlives the process (handshake
+// words that must grow across restarts).
+U32 getSystemMilliseconds();
 // The virtual clock: the sum of elapsed times handed to the simulation.
 U32 getVirtualMilliseconds();
 void advanceTime(U32 delta);

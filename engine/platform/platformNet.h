@@ -85,8 +85,9 @@ U32 getPendingLookupCount();
 
 bool compareAddresses(const NetAddress* a1, const NetAddress* a2);
 // Parses "ip:host:port", "host:port", "broadcast" and the "ipx:" forms. A
-// host name is looked up with a bounded wait.
-bool stringToAddress(const char* addressString, NetAddress* address);
+// host name is looked up with a bounded wait. A caller that reports the
+// failure itself passes reportErrors false.
+bool stringToAddress(const char* addressString, NetAddress* address, bool reportErrors = true);
 // "IP:a.b.c.d:port", "IP:Broadcast:port" or the IPX form; `out` holds 256 bytes.
 void addressToString(const NetAddress* address, char out[256]);
 

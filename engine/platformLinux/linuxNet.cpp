@@ -221,7 +221,7 @@ bool flushQueue(SocketEntry& e) {
 bool splitHostPort(const char* text, std::string& host, U16& port, const char* who) {
   if (strncasecmp(text, "ip:", 3) == 0) text += 3;
   if (strlen(text) > 255) {
-    Con::errorf("%s - address too long.", who);
+    if (who) Con::errorf("%s - address too long.", who);
     return false;
   }
   const char* colon = strchr(text, ':');
@@ -235,7 +235,7 @@ bool splitHostPort(const char* text, std::string& host, U16& port, const char* w
   char* end = nullptr;
   long value = strtol(p, &end, 10);
   if (end == p || *end != 0 || value < 0 || value > 65535) {
-    Con::errorf("%s - bad port in \"%s\".", who, text);
+    if (who) Con::errorf("%s - bad port in \"%s\".", who, text);
     return false;
   }
   port = U16(value);
@@ -742,7 +742,7 @@ bool compareAddresses(const NetAddress* a1, const NetAddress* a2) {
   return a1->type == NetAddressIP || memcmp(a1->nodeNum, a2->nodeNum, 6) == 0;
 }
 
-bool stringToAddress(const char* addressString, NetAddress* address) {
+bool stringToAddress(const char* addressString, NetAddress* address, bool reportErrors) {
   if (!addressString || !address) return false;
   if (strncasecmp(addressString, "ipx:", 4) == 0) {
     const char* rest = addressString + 4;
@@ -772,7 +772,7 @@ bool stringToAddress(const char* addressString, NetAddress* address) {
 
   std::string host;
   U16 port = 0;
-  if (!splitHostPort(addressString, host, port, "Net::stringToAddress")) return false;
+  if (!splitHostPort(addressString, host, port, reportErrors ? "Net::stringToAddress" : nullptr)) return false;
   NetAddress a;
   memset(&a, 0, sizeof a);
   a.type = NetAddressIP;
@@ -788,7 +788,7 @@ bool stringToAddress(const char* addressString, NetAddress* address) {
     auto box = std::make_shared<LookupBox>();
     startLookup(box, 1, host);
     if (!waitForLookup(box, 1, a.netNum)) {
-      Con::errorf("Net::stringToAddress - cannot resolve \"%s\".", host.c_str());
+      if (reportErrors) Con::errorf("Net::stringToAddress - cannot resolve \"%s\".", host.c_str());
       return false;
     }
   }

@@ -22,6 +22,12 @@ S64 monotonicNs() {
   return S64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
+S64 bootNs() {
+  timespec ts;
+  clock_gettime(CLOCK_BOOTTIME, &ts);
+  return S64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
 // Taken during static initialisation, so real time counts from process start.
 const S64 gProcessStartNs = monotonicNs();
 
@@ -76,6 +82,8 @@ class SteppedClock final : public Platform::ClockSource {
 }  // namespace
 
 namespace Platform {
+
+U32 getSystemMilliseconds() { return U32(bootNs() / 1000000); }
 
 ClockSource& getSystemClock() {
   static SystemClock* clock = new SystemClock;

@@ -1,12 +1,218 @@
 #pragma once
-// Connections between a client and a server. Engine networking fills in the
-// protocol; the frame only needs the connection to the server.
-#include "platform/types.h"
+// One connection to one peer, over UDP or to an in-process peer (a local
+// connection: client and server halves in the same program). Decides when to
+// send a data packet, negotiates the packet rate and size with the peer,
+// carries the payloads of the layers above inside the protocol's packets,
+// learns which packets arrived, pings a silent peer and times it out, and can
+// hold back or drop its own packets to simulate a bad network.
+#include "console/simObject.h"
+#include "console/simSet.h"
+#include "platform/event.h"
+#include "sim/connectionProtocol.h"
 
-class NetConnection {
+class BitStream;
+
+class NetConnection : public ConnectionProtocol, public SimGroup {
+  typedef SimGroup Parent;
+  friend class NetInterface;
+
  public:
-  virtual ~NetConnection() = default;
+  enum TypeFlags : U32 {
+    ConnectionToServer = 1,
+    LocalClientConnection = 4,
+    NetworkConnection = 8,
+  };
+  // Handshake states (the interface drives them).
+  enum ConnectState : U32 {
+    NotConnected = 0,
+    AwaitingChallengeResponse = 1,
+    AwaitingConnectResponse = 3,
+  };
+
+  static constexpr U32 HashTableSize = 127;
+  static constexpr U32 PingTimeout = 4500;
+  static constexpr U32 DefaultPingRetryCount = 15;
+  // Rates travel in 11 bits each; what a packet carries is clamped to these.
+  static constexpr U32 RateFieldBits = 11;
+  static constexpr U32 MinUpdateDelay = 32;
+  static constexpr U32 MaxUpdateDelay = 1024;
+  static constexpr U32 MinPacketSize = 200;
+  static constexpr U32 MaxPacketSize = 1500;
+
+  // One per data packet sent. Later layers hang their own lists on it.
+  struct PacketNotify {
+    virtual ~PacketNotify() = default;
+    bool rateChanged = false;
+    bool maxRateChanged = false;
+    U32 sendTime = 0;
+    PacketNotify* nextPacket = nullptr;
+  };
+
+  struct NetRate {
+    U32 updateDelay;
+    U32 packetSize;
+    bool changed;
+  };
+
+  NetConnection();
+  ~NetConnection() override;
+  DECLARE_CONOBJECT(NetConnection);
+  static void consoleInit();
+
+  // ---- protocol operations
+  void writeDemoStartBlock(BitStream* stream) override;
+  bool readDemoStartBlock(BitStream* stream) override;
+  void processRawPacket(BitStream* stream) override;
+  void sendPacket(BitStream* stream) override;
+  void keepAlive() override;
+  void handleConnectionEstablished() override;
+  void handleNotify(bool delivered) override;
+  void handlePacket(BitStream* stream) override;
+
+  // ---- connection operations, in slot order
+  // Whether a peer's connect request may create an object of this class.
+  virtual bool canRemoteCreate();
+  virtual void onTimedOut();
+  virtual void onConnectTimedOut();
+  virtual void onDisconnect(const char* reason);
+  virtual void onConnectionRejected(const char* reason);
+  virtual void onConnectionEstablished(bool isInitiator);
+  virtual void handleStartupError(const char* errorString);
+  virtual void writeConnectRequest(BitStream* stream);
+  virtual bool readConnectRequest(BitStream* stream, const char** errorString);
+  virtual void writeConnectAccept(BitStream* stream);
+  virtual bool readConnectAccept(BitStream* stream, const char** errorString);
+  virtual void setEstablished();
+  virtual PacketNotify* allocNotify();
+  // Payload of a data packet after the rate fields (events and ghosts, when
+  // those layers exist; subclasses add their own).
+  virtual void readPacket(BitStream* stream);
+  virtual void writePacket(BitStream* stream, PacketNotify* note);
+  virtual void packetReceived(PacketNotify* note);
+  virtual void packetDropped(PacketNotify* note);
+  virtual void connectionError(const char* errorString);
+  virtual void handleGhostMessage(S32 message, U32 sequence, U32 ghostCount);
+  virtual void processGhostAlwaysQueue();
+  virtual void handleRecordedBlock(U32 type, U32 size, void* data);
+  virtual void demoPlaybackComplete();
+
+  // ---- SimGroup half
+  void onRemove() override;
+
+  // ---- sending and time-outs
+  void checkPacketSend(bool force);
+  void checkMaxRate();
+  // True when the peer has been silent through every ping.
+  bool checkTimeout(U32 time);
+  // Virtual ms until this connection next needs the loop (send or ping).
+  U32 getTimeUntilDue(U32 now) const;
+
+  void connect(const NetAddress* address);
+  bool connectLocal(const char** errorString);
+  void sendDisconnectPacket(const char* reason);
+
+  void setLastError(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+  static const char* getLastError() { return mErrorBuffer; }
+
+  // ---- accessors
+  const NetAddress& getNetAddress() const { return mNetAddress; }
+  void setNetAddress(const NetAddress* address);
+  U32 getSequence() const { return mHandshakeSequence; }
+  void setSequence(U32 sequence) { mHandshakeSequence = sequence; }
+  bool isEstablished() const { return mEstablished; }
+  NetConnection* getNext() const { return mNextConnection; }
+  static NetConnection* getConnectionList() { return mConnectionList; }
+  // The established network connection with this address, or null.
+  static NetConnection* lookup(const NetAddress* address);
+  static U32 hashAddress(const NetAddress* address);
+
+  U32 getTypeFlags() const { return mTypeFlags; }
+  void setIsConnectionToServer() { mTypeFlags |= ConnectionToServer; }
+  bool isConnectionToServer() const { return (mTypeFlags & ConnectionToServer) != 0; }
+  void setIsLocalClientConnection() { mTypeFlags |= LocalClientConnection; }
+  bool isLocalClientConnection() const { return (mTypeFlags & LocalClientConnection) != 0; }
+  void setNetworkConnection(bool set) {
+    mTypeFlags = set ? (mTypeFlags | NetworkConnection) : (mTypeFlags & ~U32(NetworkConnection));
+  }
+  bool isNetworkConnection() const { return (mTypeFlags & NetworkConnection) != 0; }
+
+  void setNetClassGroup(U32 group) { mNetClassGroup = group; }
+  U32 getNetClassGroup() const { return mNetClassGroup; }
+
+  void setRemoteConnectionObject(NetConnection* connection) { mRemoteConnection = connection; }
+  NetConnection* getRemoteConnection() const { return mRemoteConnection; }
+  bool isLocalConnection() const { return mRemoteConnection.getObject() != nullptr; }
+  static void setLocalClientConnection(NetConnection* connection) { mLocalClientConnection = connection; }
+  static NetConnection* getLocalClientConnection() { return mLocalClientConnection; }
+
   // The client's connection to the server; null when not connected.
   static NetConnection* getConnectionToServer();
   static void setConnectionToServer(NetConnection* connection);
+
+  void setSimulatedNetParams(F32 packetLoss, U32 ping) {
+    mSimulatedPacketLoss = packetLoss;
+    mSimulatedPing = ping;
+  }
+  F32 getRoundTripTime() const { return mRoundTripTime; }
+  F32 getPacketLoss() const { return mPacketLoss; }
+  const NetRate& getCurRate() const { return mCurRate; }
+  const NetRate& getMaxRate() const { return mMaxRate; }
+  U32 getConnectState() const { return mConnectionState; }
+  U32 getPingSendCount() const { return mPingSendCount; }
+  U32 getNotifyQueueLength() const;
+
+  // Packet-rate preferences and the delay to the server they give.
+  static S32 PacketRateToServer;
+  static S32 PacketRateToClient;
+  static S32 PacketSize;
+
+ protected:
+  // Writes the rate fields of a data packet; used by checkPacketSend.
+  void writeRateFields(BitStream* stream, PacketNotify* note);
+  void readRateFields(BitStream* stream);
+  // Takes the oldest note off the queue (null when empty).
+  PacketNotify* popNotify();
+  // Links into / out of the established list and the address hash.
+  void linkEstablished();
+  void unlinkEstablished();
+
+  NetConnection* mNextConnection = nullptr;
+  NetConnection* mPrevConnection = nullptr;
+  NetConnection* mNextTableHash = nullptr;
+  bool mInHash = false;
+  bool mInList = false;
+
+  U32 mTypeFlags = 0;
+  U32 mNetClassGroup = 0;
+  U32 mLastUpdateTime = 0;
+  F32 mRoundTripTime = 0;
+  F32 mPacketLoss = 0;
+  U32 mSimulatedPing = 0;
+  F32 mSimulatedPacketLoss = 0;
+  U32 mSendDelayCredit = 0;
+
+  U32 mHandshakeSequence = 0;
+  U32 mConnectChallenge[4] = {0, 0, 0, 0};
+  bool mEstablished = false;
+  NetRate mCurRate = {102, 200, false};
+  NetRate mMaxRate = {102, 200, false};
+  SimObjectPtr<NetConnection> mRemoteConnection;
+  NetAddress mNetAddress = {};
+
+  U32 mPingSendCount = 0;
+  U32 mPingRetryCount = DefaultPingRetryCount;
+  U32 mLastPingSendTime = 0;
+
+  U32 mConnectSendCount = 0;
+  U32 mConnectLastSendTime = 0;
+  U32 mConnectionState = NotConnected;
+
+  PacketNotify* mNotifyQueueHead = nullptr;
+  PacketNotify* mNotifyQueueTail = nullptr;
+
+  static NetConnection* mConnectionList;
+  static NetConnection* mHashTable[HashTableSize];
+  static SimObjectPtr<NetConnection> mLocalClientConnection;
+  static char mErrorBuffer[256];
+  static U32 mDelayToServer;
 };

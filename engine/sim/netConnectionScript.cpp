@@ -1,0 +1,82 @@
+// Script methods of NetConnection.
+#include <cstdio>
+#include <cstring>
+
+#include "console/console.h"
+#include "console/simManager.h"
+#include "console/stringStack.h"
+#include "platform/platformNet.h"
+#include "platform/platformString.h"
+#include "sim/netConnection.h"
+
+namespace {
+constexpr S32 MaxGhostIndex = 4095;
+}
+
+// "local" for a local connection, else the peer's address text.
+ConsoleMethod(NetConnection, getAddress, const char*, 0, 0, "") {
+  if (object->isLocalConnection()) return "local";
+  char* buffer = Con::getReturnBuffer(256);
+  Net::addressToString(&object->getNetAddress(), buffer);
+  return buffer;
+}
+
+// (packetLoss, delayMs) Drops and delays this side's packets.
+ConsoleMethod(NetConnection, setSimulatedNetParams, void, 2, 2, "") {
+  object->setSimulatedNetParams(Platform::atof(argv[2]), U32(Platform::atoi(argv[3])));
+}
+
+// Round trip time in ms, truncated.
+ConsoleMethod(NetConnection, getPing, S32, 0, 0, "") { return S32(object->getRoundTripTime()); }
+
+// Packet loss in percent, truncated.
+ConsoleMethod(NetConnection, getPacketLoss, S32, 0, 0, "") { return S32(object->getPacketLoss() * 100.0f); }
+
+// Clamps the rate preferences and re-advertises this side's maximum rate.
+ConsoleMethod(NetConnection, checkMaxRate, void, 0, 0, "") { object->checkMaxRate(); }
+
+// (ghostIndex) The client-side ghost with that index; 0 until ghosting exists.
+ConsoleMethod(NetConnection, resolveGhostID, S32, 1, 1, "") {
+  S32 index = Platform::atoi(argv[2]);
+  if (index < 0 || index > MaxGhostIndex) return 0;
+  return 0;
+}
+
+// (ghostIndex) The server object ghosted with that index; 0 until ghosting exists.
+ConsoleMethod(NetConnection, resolveObjectFromGhostIndex, S32, 1, 1, "") {
+  S32 index = Platform::atoi(argv[2]);
+  if (index < 0 || index > MaxGhostIndex) return 0;
+  return 0;
+}
+
+// (object) Its ghost index on this connection, -1 when it has none.
+ConsoleMethod(NetConnection, getGhostID, S32, 1, 1, "") {
+  if (!Sim::findObject(argv[2])) {
+    Con::errorf("NetConnection::serverToGhostID - could not find specified object");
+    return -1;
+  }
+  return -1;
+}
+
+// (address) Starts the connect handshake with that address.
+ConsoleMethod(NetConnection, connect, void, 1, 1, "") {
+  NetAddress address;
+  if (!Net::stringToAddress(argv[2], &address, false)) {
+    Con::errorf("NetConnection::connect: invalid address - %s", argv[2]);
+    return;
+  }
+  object->connect(&address);
+}
+
+// Connects to a second object of this class in this program; "" on success,
+// else the error text (this connection is deleted then).
+ConsoleMethod(NetConnection, connectLocal, const char*, 0, 0, "") {
+  const char* error = nullptr;
+  if (object->connectLocal(&error)) return "";
+  char* buffer = Con::getReturnBuffer(256);
+  snprintf(buffer, 256, "%s", error ? error : "Unknown Error");
+  return buffer;
+}
+
+// Ghosts alive on this client connection; 0 until ghosting exists.
+ConsoleMethod(NetConnection, getGhostsActive, S32, 0, 0, "") { return 0; }

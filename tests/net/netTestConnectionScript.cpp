@@ -1,0 +1,94 @@
+// Script methods of the test connection class.
+#include <string>
+
+#include "console/console.h"
+#include "console/consoleObject.h"
+#include "console/stringStack.h"
+#include "core/bitStream.h"
+#include "net/netTestConnection.h"
+#include "platform/platformString.h"
+
+namespace {
+const char* returnText(const std::string& text) { return Con::getReturnBuffer(text.c_str()); }
+}  // namespace
+
+// (first, count) Queues numbered payloads for the data packets.
+ConsoleMethod(NetTestConnection, queuePayloads, void, 2, 2, "") {
+  object->queuePayloads(U32(Platform::atoi(argv[2])), U32(Platform::atoi(argv[3])));
+}
+
+// Payloads handed up so far.
+ConsoleMethod(NetTestConnection, getArrivalCount, S32, 0, 0, "") { return S32(object->arrivals.size()); }
+
+// Space-separated payload numbers: handed up here, and those whose packets
+// were reported arrived at the peer.
+ConsoleMethod(NetTestConnection, getArrivalList, const char*, 0, 0, "") {
+  std::string text;
+  for (U32 v : object->arrivals) {
+    if (!text.empty()) text += ' ';
+    text += std::to_string(v);
+  }
+  return returnText(text);
+}
+ConsoleMethod(NetTestConnection, getDeliveredList, const char*, 0, 0, "") {
+  std::string text;
+  for (U32 v : object->delivered) {
+    if (!text.empty()) text += ' ';
+    text += std::to_string(v);
+  }
+  return returnText(text);
+}
+
+// Payloads whose packets were reported arrived; and packets reported lost.
+ConsoleMethod(NetTestConnection, getDeliveredCount, S32, 0, 0, "") { return S32(object->delivered.size()); }
+ConsoleMethod(NetTestConnection, getLostCount, S32, 0, 0, "") {
+  S32 lost = 0;
+  for (U8 n : object->notifies) lost += n == 0;
+  return lost;
+}
+// Packets still waiting for their fate.
+ConsoleMethod(NetTestConnection, getNotifyQueueLength, S32, 0, 0, "") { return S32(object->getNotifyQueueLength()); }
+
+// "delay size" of the rate this side sends at, and of its advertised maximum.
+ConsoleMethod(NetTestConnection, getCurRate, const char*, 0, 0, "") {
+  const NetConnection::NetRate& r = object->getCurRate();
+  std::string text = std::to_string(r.updateDelay);
+  text += ' ';
+  text += std::to_string(r.packetSize);
+  return returnText(text);
+}
+ConsoleMethod(NetTestConnection, getMaxRate, const char*, 0, 0, "") {
+  const NetConnection::NetRate& r = object->getMaxRate();
+  std::string text = std::to_string(r.updateDelay);
+  text += ' ';
+  text += std::to_string(r.packetSize);
+  return returnText(text);
+}
+
+ConsoleMethod(NetTestConnection, isEstablished, bool, 0, 0, "") { return object->isEstablished(); }
+ConsoleMethod(NetTestConnection, getHandshakeSequence, const char*, 0, 0, "") {
+  return returnText(std::to_string(object->getSequence()));
+}
+ConsoleMethod(NetTestConnection, getPingSendCount, S32, 0, 0, "") { return S32(object->getPingSendCount()); }
+// (force) Sends a data packet now if the window allows.
+ConsoleMethod(NetTestConnection, sendNow, void, 0, 0, "") { object->checkPacketSend(true); }
+
+// The bit streams' Huffman codes as "code/bits" for characters 0 to 255, for
+// drivers that read the strings the engine writes.
+ConsoleFunction(netTestHuffmanCodes, const char*, 0, 0, "") {
+  std::string text;
+  for (U32 c = 0; c < 256; ++c) {
+    U32 bits = 0;
+    U32 code = HuffmanProcessor::getCode(U8(c), &bits);
+    if (c) text += ' ';
+    text += std::to_string(code);
+    text += '/';
+    text += std::to_string(bits);
+  }
+  return returnText(text);
+}
+
+// (group) This program's class-list checksum of a network class group.
+ConsoleFunction(netTestClassCRC, const char*, 1, 1, "") {
+  return returnText(std::to_string(AbstractClassRep::getClassCRC(U32(Platform::atoi(argv[1])))));
+}
