@@ -2,12 +2,12 @@
 // The rigid body of one 2D world object: placement, size, rotation, motion,
 // mass, collision shape and targets, and its "2DPM" record.
 #include "C2D/physics/c2dCollision.h"
+#include "C2D/physics/c2dPhysicsOwner.h"
 #include "C2D/utility/c2dUtility.h"
 #include "core/stringTable.h"
 #include "core/tVector.h"
 #include "math/mPoint.h"
 
-class SimObject;
 class Stream;
 
 class c2dPhysics {
@@ -46,7 +46,7 @@ class c2dPhysics {
 
   // Binds the body to its owner (callbacks go to it; none raises nothing)
   // and resets motion, limits, targets and the collision polygon.
-  void initialise(SimObject* owner, const char* debugName = nullptr);
+  void initialise(c2dPhysicsOwner* owner, const char* debugName = nullptr);
 
   // ---- setters ------------------------------------------------------------------
   void setPosition(const Point2F& position);
@@ -169,7 +169,7 @@ class c2dPhysics {
   // ---- getters ------------------------------------------------------------------
   bool getInitialised() const { return mInitialised; }
   bool getSpatialDirty() const { return mSpatialDirty; }
-  SimObject* getOwner() const { return mOwner; }
+  c2dPhysicsOwner* getOwner() const { return mOwner; }
   StringTableEntry getDebugName() const { return mDebugName; }
   const Vector<Point2F>& getLocalCollisionPolygon() const { return mLocalCollisionPolygon; }
   const Vector<Point2F>& getWorldCollisionPolygon() const { return mWorldCollisionPolygon; }
@@ -299,7 +299,7 @@ class c2dPhysics {
   Point2F mPosition;
   Point2F mPreTickPosition, mPostTickPosition, mRenderTickPosition;
   bool mInitialised = false;
-  SimObject* mOwner = nullptr;
+  c2dPhysicsOwner* mOwner = nullptr;
   StringTableEntry mDebugName;
   Vector<Point2F> mLocalCollisionPolygon;
   Vector<Point2F> mWorldCollisionPolygon;
