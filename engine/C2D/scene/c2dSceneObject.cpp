@@ -498,7 +498,21 @@ void c2dSceneObject::updateSpatialConfig(bool updateLinkPoints) {
     std::swap(mLocalCorners[1], mLocalCorners[2]);
   }
   mLocalBounds.set(mLocalCorners[0], mLocalCorners[2] - mLocalCorners[0]);
-  c2dTransformRectangle(mPhysics.getRotationMatrix(), mLocalCorners, mPhysics.getPosition(), mWorldCorners);
+  placeWorldCorners(mPhysics.getRotationMatrix(), mPhysics.getPosition());
+  mContainerBounds = mWorldArea;
+  const U32 mode = mPhysics.getCollisionDetection();
+  if (mode == c2dPhysics::FULL_DETECTION || mode == c2dPhysics::CIRCLE_DETECTION) {
+    const F32 d = 2.0f * mPhysics.getCollisionCircleRadius();
+    const Point2F centre = mWorldArea.point + mWorldArea.extent * 0.5f;
+    const Point2F extent(std::max(mWorldArea.extent.x, d), std::max(mWorldArea.extent.y, d));
+    mContainerBounds.set(centre - extent * 0.5f, extent);
+  }
+  mSceneGraph->updateObjectBins(this);
+  mPhysics.setSpatialDirty(false);
+}
+
+void c2dSceneObject::placeWorldCorners(const c2dMatrix& rotation, const Point2F& position) {
+  c2dTransformRectangle(rotation, mLocalCorners, position, mWorldCorners);
   Point2F lo = mWorldCorners[0], hi = mWorldCorners[0];
   for (const Point2F& c : mWorldCorners) {
     lo.set(std::min(lo.x, c.x), std::min(lo.y, c.y));
@@ -509,16 +523,6 @@ void c2dSceneObject::updateSpatialConfig(bool updateLinkPoints) {
   mWorldClip[1] = hi.x;
   mWorldClip[2] = lo.y;
   mWorldClip[3] = hi.y;
-  mContainerBounds = mWorldArea;
-  const U32 mode = mPhysics.getCollisionDetection();
-  if (mode == c2dPhysics::FULL_DETECTION || mode == c2dPhysics::CIRCLE_DETECTION) {
-    const F32 d = 2.0f * mPhysics.getCollisionCircleRadius();
-    const Point2F centre = lo + (hi - lo) * 0.5f;
-    const Point2F extent(std::max(mWorldArea.extent.x, d), std::max(mWorldArea.extent.y, d));
-    mContainerBounds.set(centre - extent * 0.5f, extent);
-  }
-  mSceneGraph->updateObjectBins(this);
-  mPhysics.setSpatialDirty(false);
 }
 
 bool c2dSceneObject::getIsPointInObject(const Point2F& worldPoint) { return mPhysics.isPointInside(worldPoint); }

@@ -397,6 +397,9 @@ class c2dSceneObject : public BehaviorComponent, public c2dPhysicsOwner {
   void placeWorldLimitEdges();
   void updateLinkPointsWorld();
   void interpolateSpatial(F32 delta);
+  // The world corners, area and clip of the local corners turned and placed:
+  // at the tick position for the spatial state, at the render position between ticks.
+  void placeWorldCorners(const c2dMatrix& rotation, const Point2F& position);
   bool checkCollisionActive(bool& send, bool& receive);
   bool hasBaseTickPasses();
   void classifyTickPasses();
