@@ -192,12 +192,3 @@ bool c2dSceneGraph::readObjects(Stream& stream, c2dLoadedObjects& loadedObjects)
   }
   return true;
 }
-
-//-----------------------------------------------------------------------------
-// Script methods
-
-// (file) writes the scene to a scene file; false after a warning.
-ConsoleMethod(c2dSceneGraph, saveScene, bool, 1, 1, "(file)") { return object->saveScene(argv[2]); }
-
-// (file) replaces the scene with the file's; false (and an empty scene) after a warning.
-ConsoleMethod(c2dSceneGraph, loadScene, bool, 1, 1, "(file)") { return object->loadScene(argv[2]); }

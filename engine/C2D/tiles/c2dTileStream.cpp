@@ -34,7 +34,6 @@ U8 flag(bool value) { return value ? 1 : 0; }
 
 bool finite(F32 a, F32 b) { return std::isfinite(a) && std::isfinite(b); }
 
-
 const char* objectLabel(SimObject* object) { return object->getName() ? object->getName() : object->getIdString(); }
 
 // What a cell's node is written as: false when it would be written with a
@@ -461,41 +460,8 @@ bool c2dTileLayer::setLayerFile(const char* value) {
   return true;
 }
 
-namespace c2dTileStreamFields {
-bool layerFile(ConsoleObject* object, const char* data) { return static_cast<c2dTileLayer*>(object)->setLayerFile(data); }
-}  // namespace c2dTileStreamFields
-
-void c2dTileLayer::initPersistFields() {
-  addProtectedField("LayerFile", TypeFilename, Offset(mLayerFile, c2dTileLayer), &c2dTileStreamFields::layerFile,
-                    &defaultProtectedGetFn);
-  Parent::initPersistFields();
-}
-
 void c2dTileLayer::copyTo(SimObject* object) {
   Parent::copyTo(object);
   // A copy gets its cells by loading the same layer file, never by copying them.
   if (auto* dest = dynamic_cast<c2dTileLayer*>(object)) dest->setLayerFile(getLayerFile());
-}
-
-//-----------------------------------------------------------------------------
-// Script methods
-
-ConsoleMethod(c2dTileMap, loadTileMapDataBlock, bool, 1, 1, "(datablock) loads the file its \"tilemapFile\" names") {
-  return object->loadTileMapDataBlock(argv[2]);
-}
-
-ConsoleMethod(c2dTileMap, loadTileMap, bool, 1, 1, "(file) replaces the layers by the file's") {
-  return object->loadTileMap(argv[2]);
-}
-
-ConsoleMethod(c2dTileMap, saveTileMap, bool, 1, 1, "(file) writes the map and its layers") {
-  return object->saveTileMap(argv[2]);
-}
-
-ConsoleMethod(c2dTileLayer, loadTileLayer, bool, 1, 1, "(file) replaces the grid and cells by the file's") {
-  return object->loadTileLayer(argv[2]);
-}
-
-ConsoleMethod(c2dTileLayer, saveTileLayer, bool, 1, 1, "(file) writes the layer; raises onLayerSaved") {
-  return object->saveTileLayer(argv[2]);
 }
