@@ -87,7 +87,6 @@ class c2dParticleEffect : public c2dSceneObject {
   F32 getEffectAge() const { return mEffectAge; }
   // The tick advances the age; tests and the benchmark drive it directly.
   void setEffectAge(F32 age) { mEffectAge = age; }
-  bool getDisableParticleInterpolation() const { return mDisableParticleInterpolation; }
   // The kart game's particle parent (mode7AddObject).
   SimObjectPtr<c2dParticleEffect>& getParticleParent() { return mParticleParent; }
 

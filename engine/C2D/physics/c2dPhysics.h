@@ -201,7 +201,6 @@ class c2dPhysics {
   F32 getRestitution() const { return mRestitution; }
   F32 getForceScale() const { return mForceScale; }
   F32 getDamping() const { return mDamping; }
-  bool getDampingActive() const { return mDampingActive; }
   bool getAutoMassInertia() const { return mAutoMassInertia; }
   bool getImmovable() const { return mImmovable; }
   const Point2F& getPreTickPosition() const { return mPreTickPosition; }
@@ -225,7 +224,6 @@ class c2dPhysics {
   const Point2F& getLinearVelocity() const { return mLinearVelocity; }
   F32 getAngularVelocity() const { return mAngularVelocity; }
   bool getLinearVelocityActive() const { return mLinearVelocityActive; }
-  bool getAngularVelocityActive() const { return mAngularVelocityActive; }
   F32 getMinLinearVelocity() const { return mMinLinearVelocity; }
   F32 getMinAngularVelocity() const { return mMinAngularVelocity; }
   F32 getMaxLinearVelocity() const { return mMaxLinearVelocity; }
@@ -235,7 +233,6 @@ class c2dPhysics {
   const Point2F& getAccumulatedForce() const { return mAccumulatedForce; }
   F32 getAccumulatedAngularForce() const { return mAccumulatedAngularForce; }
   bool getAccumulatedForceActive() const { return mAccumulatedForceActive; }
-  bool getAccumulatedAngularForceActive() const { return mAccumulatedAngularForceActive; }
   U32 getLastSaveKey() const { return mLastSaveKey; }
 
   // True when every turn of the closed list has the same sign (a zero turn

@@ -334,7 +334,6 @@ class c2dSceneObject : public BehaviorComponent, public c2dPhysicsOwner {
   bool getLifetimeActive() const { return mLifetimeActive; }
   F32 getMountRotation() const { return mMountRotation; }
   F32 getAutoMountRotation() const { return mAutoMountRotation; }
-  bool getAutoMountRotationActive() const { return mAutoMountRotationActive; }
   U32 getWorldLimitMode() const { return mWorldLimitMode; }
   const Point2F& getWorldLimitMin() const { return mWorldLimitMin; }
   const Point2F& getWorldLimitMax() const { return mWorldLimitMax; }
@@ -400,7 +399,6 @@ class c2dSceneObject : public BehaviorComponent, public c2dPhysicsOwner {
   // The world corners, area and clip of the local corners turned and placed:
   // at the tick position for the spatial state, at the render position between ticks.
   void placeWorldCorners(const c2dMatrix& rotation, const Point2F& position);
-  bool checkCollisionActive(bool& send, bool& receive);
   bool hasBaseTickPasses();
   void classifyTickPasses();
   bool integrateIsIdle() const;
