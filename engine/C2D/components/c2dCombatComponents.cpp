@@ -112,19 +112,6 @@ void DealsDamageAdvComponent::explode(const Point2F& position) {
   if (self) mLastExplosion = clone;
 }
 
-// dealDamage(amount, victimId): true when the victim holds a component that
-// takes damage.
-ConsoleMethod(DealsDamageAdvComponent, dealDamage, bool, 2, 2, "(amount, victimId)") {
-  return object->dealDamage(S32(std::atoi(argv[2])), Sim::findObjectByIdText(argv[3]));
-}
-
-// explode("x y"): a one-shot explosion there; a missing number reads as 0.
-ConsoleMethod(DealsDamageAdvComponent, explode, void, 1, 1, "(\"x y\")") {
-  Point2F at(0.0f, 0.0f);
-  std::sscanf(argv[2], "%f %f", &at.x, &at.y);
-  object->explode(at);
-}
-
 //-----------------------------------------------------------------------------
 // TakesDamageAdvComponent
 
@@ -244,16 +231,6 @@ void TakesDamageAdvComponent::explode() {
   playNamedProfile(mExplodeProfile, mExplodeSound, "TakesDamageAdvComponent::explode -- Cannot find audioProfile %s");
 }
 
-// Gives the owner back its health, frame and visibility, and a new
-// invincibility window.
-ConsoleMethod(TakesDamageAdvComponent, spawn, void, 0, 0, "()") { object->spawn(); }
-
-// Explodes the owner without taking a life.
-ConsoleMethod(TakesDamageAdvComponent, explode, void, 0, 0, "()") { object->explode(); }
-
-// The next spawn gives no invincibility; the current window stays.
-ConsoleMethod(TakesDamageAdvComponent, setVincible, void, 0, 0, "()") { object->setVincible(); }
-
 //-----------------------------------------------------------------------------
 // Shooters
 
@@ -341,9 +318,3 @@ void TimerShootsAdvComponent::onUpdate() {
   mNextFire = c2dMillisecondsToS32(r * (hi - lo) + lo + F32(now));
   shoot(false);
 }
-
-// fire([unused]): a rate-limited shot; false when the rate holds it back.
-ConsoleMethod(ShootsAdvComponent, fire, bool, 0, 1, "([unused])") { return object->fire(); }
-
-// fire([unused]): a shot at once; the timer keeps its next time.
-ConsoleMethod(TimerShootsAdvComponent, fire, bool, 0, 1, "([unused])") { return object->fire(); }

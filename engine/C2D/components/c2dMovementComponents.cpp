@@ -211,6 +211,3 @@ void MoveWaveComponent::updateMove() {
   const Point2F target(at.x + F32(mDirectionSign) * mSpeed, at.y + std::sin(mWavePhase) * mSpeed);
   owner->moveTo(target, mSpeed, false, false, false, 0.1f);
 }
-
-// Runs one step of the wave movement at once.
-ConsoleMethod(MoveWaveComponent, updateMove, void, 0, 0, "()") { object->updateMove(); }

@@ -9,21 +9,7 @@
 
 IMPLEMENT_CO_DATABLOCK_V1(c2dBaseDatablock);
 
-// The global set's own class: scripts get its id, and a script delete of it
-// is refused, so it is never freed under its data blocks. Only the one
-// instance may be registered.
-class c2dDatablockSet : public SimSet {
-  typedef SimSet Parent;
-
- public:
-  DECLARE_CONOBJECT(c2dDatablockSet);
-  bool onAdd() override { return this == &c2dBaseDatablock::getGlobalSet() && Parent::onAdd(); }
-};
 IMPLEMENT_CONOBJECT(c2dDatablockSet);
-
-ConsoleMethod(c2dDatablockSet, delete, void, 0, 0, "() refused: the set lives for the whole run") {
-  Con::errorf("c2dDatablockSet::delete() - The global 2D data block set cannot be deleted!");
-}
 
 SimSet& c2dBaseDatablock::getGlobalSet() {
   // Lives for the whole run; only its registration follows its members.
@@ -59,27 +45,6 @@ void c2dBaseDatablock::onRemove() {
 
 //-----------------------------------------------------------------------------
 // Script interface
-
-ConsoleFunction(getC2DDatablockSet, S32, 0, 0, "() id of the set of every registered 2D data block") {
-  SimSet& set = c2dBaseDatablock::getGlobalSet();
-  return set.isProperlyAdded() ? S32(set.getId()) : 0;
-}
-
-ConsoleMethod(c2dBaseDatablock, getDatablockClassName, const char*, 0, 0, "() the data block's class name") {
-  return object->getClassName();
-}
-
-ConsoleMethod(c2dBaseDatablock, getDefaultConfigDatablock, const char*, 0, 0, "() the default-configuration name") {
-  return object->getDefaultConfig();
-}
-
-ConsoleMethod(c2dBaseDatablock, getIsValid, bool, 0, 0, "() whether the data block prepared itself") {
-  return object->getIsValid();
-}
-
-ConsoleMethod(c2dBaseDatablock, setDefaultConfigDatablock, void, 1, 1, "(name) sets the default-configuration name") {
-  object->setDefaultConfig(argv[2]);
-}
 
 //-----------------------------------------------------------------------------
 

@@ -29,6 +29,17 @@ class c2dBaseDatablock : public SimDataBlock {
   StringTableEntry mDefaultConfig;
 };
 
+// The global set's own class: scripts get its id, and a script delete of it
+// is refused, so it is never freed under its data blocks. Only the one
+// instance may be registered.
+class c2dDatablockSet : public SimSet {
+  typedef SimSet Parent;
+
+ public:
+  DECLARE_CONOBJECT(c2dDatablockSet);
+  bool onAdd() override { return this == &c2dBaseDatablock::getGlobalSet() && Parent::onAdd(); }
+};
+
 // A field naming a 2D data block by name or id. The storage is a
 // SimObjectPtr<c2dBaseDatablock>, so it clears itself when the block goes.
 DefineConsoleType(Typec2dBaseDatablockPtr)

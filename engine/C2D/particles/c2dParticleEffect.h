@@ -2,10 +2,20 @@
 // The scene object that owns and drives particle emitters: it carries the
 // effect-wide graphs that scale its emitters' particles (and can replace
 // their emission graphs), its age, and the ordered list of its emitters.
+#include <functional>
+
 #include "C2D/particles/c2dGraphField.h"
 #include "C2D/scene/c2dSceneObject.h"
 
 class c2dParticleEmitter;
+
+// What saving an effect file and an emitter file share: the file is written
+// beside the target and renamed over it only when whole; `stop` stops the
+// effect (its "onStopEffect" may delete the saver) and answers whether the
+// saver is still there; `write` writes the record. Failures are warned as
+// `caller`'s, naming the `kind` of file and, when writing fails, `saving`.
+bool c2dSaveParticleFile(const char* path, const char* caller, const char* kind, const char* saving,
+                         const std::function<bool()>& stop, const std::function<bool(Stream&)>& write);
 
 class c2dParticleEffect : public c2dSceneObject {
   typedef c2dSceneObject Parent;
@@ -77,7 +87,6 @@ class c2dParticleEffect : public c2dSceneObject {
   F32 getEffectAge() const { return mEffectAge; }
   // The tick advances the age; tests and the benchmark drive it directly.
   void setEffectAge(F32 age) { mEffectAge = age; }
-  bool getDisableParticleInterpolation() const { return mDisableParticleInterpolation; }
   // The kart game's particle parent (mode7AddObject).
   SimObjectPtr<c2dParticleEffect>& getParticleParent() { return mParticleParent; }
 

@@ -7,7 +7,6 @@
 #include "C2D/particles/c2dParticleEmitter.h"
 #include "C2D/scene/c2dSceneGraph.h"
 #include "console/console.h"
-#include "console/scriptPath.h"
 #include "core/resManager.h"
 
 namespace {
@@ -22,15 +21,6 @@ U8 flag(bool value) { return value ? 1 : 0; }
 
 // One float of a record: a non-finite number is damage, like a short read.
 bool readFinite(Stream& stream, F32& value) { return stream.read(&value) && std::isfinite(value); }
-
-void expandInto(char* out, const char* path, bool forWrite) {
-  const bool ok =
-      forWrite ? Con::expandScriptFilename(out, 1024, path) : Con::expandScriptPath(out, 1024, path);
-  if (!ok) {
-    std::strncpy(out, path, 1023);
-    out[1023] = 0;
-  }
-}
 
 // The smallest emitter record: its identifier and version.
 constexpr U32 kEmitterHeaderBytes = 8;
@@ -133,7 +123,7 @@ bool c2dParticleEffect::loadEffect(const char* path) {
     return false;
   }
   char expanded[1024];
-  expandInto(expanded, path ? path : "", false);
+  c2dRecord::expandPath(expanded, path, false);
   // Opened before anything is cleared: a missing file changes nothing.
   Stream* stream = ResourceManager ? ResourceManager->openStream(expanded) : nullptr;
   if (!stream) {
@@ -154,25 +144,36 @@ bool c2dParticleEffect::loadEffect(const char* path) {
   return true;
 }
 
+bool c2dSaveParticleFile(const char* path, const char* caller, const char* kind, const char* saving,
+                         const std::function<bool()>& stop, const std::function<bool(Stream&)>& write) {
+  char expanded[1024];
+  c2dRecord::expandPath(expanded, path, true);
+  c2dRecord::SafeFile file;
+  if (!file.open(expanded, caller)) {
+    Con::warnf("%s - Could not open File '%s' for %s Save.", caller, expanded, kind);
+    return false;
+  }
+  if (!stop() || !write(file.stream()) || !file.commit()) {
+    Con::warnf("%s - Error Saving %s!", caller, saving);
+    return false;
+  }
+  return true;
+}
+
 bool c2dParticleEffect::saveEffect(const char* path) {
   if (!getSceneGraph()) {
     Con::warnf("c2dParticleEffect::saveEffect() - Cannot Save-Effect; not in a scene!");
     return false;
   }
-  char expanded[1024];
-  expandInto(expanded, path ? path : "", true);
-  // Written beside the target and renamed over it only when whole.
-  c2dRecord::SafeFile file;
-  if (!file.open(expanded, "c2dParticleEffect::saveEffect()")) {
-    Con::warnf("c2dParticleEffect::saveEffect() - Could not open File '%s' for Effect Save.", expanded);
-    return false;
-  }
   SimObjectPtr<c2dParticleEffect> self(this);
-  stopEffect(false, false);
-  if (!self || !saveStream(file.stream(), c2dSceneGraph::raiseSaveKey(), 1) || !file.commit()) {
-    Con::warnf("c2dParticleEffect::saveEffect() - Error Saving Effect/Emitter(s)!");
-    return false;
-  }
+  const bool saved = c2dSaveParticleFile(
+      path, "c2dParticleEffect::saveEffect()", "Effect", "Effect/Emitter(s)",
+      [&] {
+        stopEffect(false, false);
+        return !self.isNull();
+      },
+      [&](Stream& stream) { return saveStream(stream, c2dSceneGraph::raiseSaveKey(), 1); });
+  if (!saved) return false;
   if (isMethod("onEffectSaved")) Con::executef(this, 1, "onEffectSaved");
   return true;
 }

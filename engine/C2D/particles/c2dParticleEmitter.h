@@ -126,7 +126,6 @@ class c2dParticleEmitter : public SimObject {
   // The enumeration names; "" for a value outside them.
   const char* getParticleOrientation() const;
   void setEmitterType(S32 type) { mEmitterType = type; }
-  S32 getEmitterTypeValue() const { return mEmitterType; }
   const char* getEmitterType() const;
   void setAlignAngleOffset(F32 degrees) { mAlignAngleOffset = degrees; }
   F32 getAlignAngleOffset() const { return mAlignAngleOffset; }

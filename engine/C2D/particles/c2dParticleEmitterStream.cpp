@@ -6,7 +6,6 @@
 #include "C2D/particles/c2dParticleEmitter.h"
 #include "C2D/scene/c2dSceneGraph.h"
 #include "console/console.h"
-#include "console/scriptPath.h"
 #include "core/resManager.h"
 
 namespace {
@@ -25,15 +24,6 @@ bool readFinite(Stream& stream, F32& value) { return stream.read(&value) && std:
 bool readFinite(Stream& stream, Point2F& value) { return readFinite(stream, value.x) && readFinite(stream, value.y); }
 
 bool writePoint(Stream& stream, const Point2F& p) { return stream.write(p.x) && stream.write(p.y); }
-
-void expandInto(char* out, const char* path, bool forWrite) {
-  const bool ok =
-      forWrite ? Con::expandScriptFilename(out, 1024, path) : Con::expandScriptPath(out, 1024, path);
-  if (!ok) {
-    std::strncpy(out, path, 1023);
-    out[1023] = 0;
-  }
-}
 
 // The settings of fields 5 to 26, read whole before any is stored.
 struct EmitterSettings {
@@ -272,26 +262,15 @@ bool c2dParticleEmitter::saveEmitter(const char* path) {
     Con::warnf("c2dParticleEmitter::saveEmitter() - The emitter is not part of a Scene!");
     return false;
   }
-  char expanded[1024];
-  expandInto(expanded, path ? path : "", true);
-  // Written beside the target and renamed over it only when whole.
-  c2dRecord::SafeFile file;
-  if (!file.open(expanded, "c2dParticleEmitter::saveEmitter()")) {
-    Con::warnf("c2dParticleEmitter::saveEmitter() - Could not open File '%s' for Emitter Save.", expanded);
-    return false;
-  }
   // "onStopEffect" may delete the effect, and this emitter with it.
   SimObjectPtr<c2dParticleEmitter> self(this);
-  mParentEffect->stopEffect(false, false);
-  if (!self || !mParentEffect) {
-    Con::warnf("c2dParticleEmitter::saveEmitter() - Error Saving Emitter!");
-    return false;
-  }
-  if (!saveStream(file.stream(), c2dSceneGraph::raiseSaveKey(), 1) || !file.commit()) {
-    Con::warnf("c2dParticleEmitter::saveEmitter() - Error Saving Emitter!");
-    return false;
-  }
-  return true;
+  return c2dSaveParticleFile(
+      path, "c2dParticleEmitter::saveEmitter()", "Emitter", "Emitter",
+      [&] {
+        mParentEffect->stopEffect(false, false);
+        return !self.isNull() && mParentEffect != nullptr;
+      },
+      [&](Stream& stream) { return saveStream(stream, c2dSceneGraph::raiseSaveKey(), 1); });
 }
 
 bool c2dParticleEmitter::loadEmitter(const char* path) {
@@ -300,7 +279,7 @@ bool c2dParticleEmitter::loadEmitter(const char* path) {
     return false;
   }
   char expanded[1024];
-  expandInto(expanded, path ? path : "", false);
+  c2dRecord::expandPath(expanded, path, false);
   Stream* stream = ResourceManager ? ResourceManager->openStream(expanded) : nullptr;
   if (!stream) {
     Con::warnf("c2dParticleEmitter::loadEmitter() - Could not Open File '%s' for Emitter Load.", expanded);

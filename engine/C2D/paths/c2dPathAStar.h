@@ -88,8 +88,6 @@ class pathAStar2d : public c2dSceneObject {
   void emptyPath();
   // The world position of a point in the grid's local space.
   Point2F toWorld(F32 localX, F32 localY) const;
-  Point2F cellWorld(F32 cellX, F32 cellY) const;
-  Point2F cellLocal(F32 cellX, F32 cellY) const;
   // Nodes from the end cell back to the start; then the merge.
   void buildNodes(const Point2F& start, S32 startX, S32 startY, S32 endX, S32 endY, bool simplify);
   void mergeNodes();

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "C2D/physics/c2dPhysics.h"
-#include "C2D/scene/c2dSceneObject.h"
 #include "console/console.h"
 
 namespace {
@@ -509,7 +508,7 @@ bool polygonPolygon(F32 dt, c2dCollisionStatus& st) {
 }
 
 bool customDetect(F32 dt, c2dCollisionStatus& st) {
-  auto* owner = dynamic_cast<c2dSceneObject*>(st.srcPhysics->getOwner());
+  c2dPhysicsOwner* owner = st.srcPhysics->getOwner();
   return owner ? owner->onCustomCollisionDetect(dt, st) : false;
 }
 }  // namespace

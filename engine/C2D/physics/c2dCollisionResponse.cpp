@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "C2D/physics/c2dPhysics.h"
-#include "C2D/scene/c2dSceneObject.h"
 #include "console/console.h"
 #include "console/simObject.h"
 #include "qgl/glBinding.h"
@@ -26,8 +25,11 @@ Point2F scaledTo(const Point2F& v, F32 length) {
   return l > 0.0f ? v * (length / l) : Point2F(0.0f, 0.0f);
 }
 
-c2dSceneObject* sceneOwner(const c2dPhysics* body) {
-  return body ? dynamic_cast<c2dSceneObject*>(body->getOwner()) : nullptr;
+c2dPhysicsOwner* ownerOf(const c2dPhysics* body) { return body ? body->getOwner() : nullptr; }
+
+SimObject* ownerObject(const c2dPhysics* body) {
+  c2dPhysicsOwner* owner = ownerOf(body);
+  return owner ? owner->getPhysicsOwnerObject() : nullptr;
 }
 
 // The modes that act on one body alone.
@@ -39,11 +41,11 @@ void respondOwnMode(U32 mode, c2dPhysics* body, c2dCollisionStatus& st) {
       break;
     case c2dPhysics::KILL_RESPONSE:
       st.handled = true;
-      if (c2dSceneObject* owner = sceneOwner(body)) owner->safeDelete();
+      if (c2dPhysicsOwner* owner = ownerOf(body)) owner->onKillResponse();
       break;
     case c2dPhysics::CUSTOM_RESPONSE:
       st.handled = true;
-      if (c2dSceneObject* owner = sceneOwner(body)) owner->onCustomCollisionResponse(st);
+      if (c2dPhysicsOwner* owner = ownerOf(body)) owner->onCustomCollisionResponse(st);
       break;
     default:
       break;
@@ -56,8 +58,8 @@ struct OwnerWatch {
   SimObjectPtr<SimObject> src, dst;
   bool hadSrc, hadDst;
   explicit OwnerWatch(const c2dCollisionStatus& st)
-      : src(st.srcPhysics ? st.srcPhysics->getOwner() : nullptr),
-        dst(st.dstPhysics ? st.dstPhysics->getOwner() : nullptr),
+      : src(ownerObject(st.srcPhysics)),
+        dst(ownerObject(st.dstPhysics)),
         hadSrc(!src.isNull()),
         hadDst(!dst.isNull()) {}
   bool srcAlive() const { return !hadSrc || !src.isNull(); }
@@ -94,7 +96,8 @@ void c2dPhysics::resolveCollision(c2dCollisionStatus& st) {
   if (st.overlapped) {
     if (src.getOverlapSeparation()) {
       // A trigger reports overlaps but is never pushed out of them.
-      if (st.srcObject && st.srcObject->getIsTrigger()) return;
+      c2dPhysicsOwner* owner = ownerOf(st.srcPhysics);
+      if (owner && owner->getPhysicsIsTrigger()) return;
       separateAndMark(st);
     }
     applyResponse(st);

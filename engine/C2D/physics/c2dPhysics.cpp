@@ -62,7 +62,7 @@ c2dPhysics::c2dPhysics() : mDebugName(StringTable->insert("")) { setSize(Point2F
 
 c2dPhysics::~c2dPhysics() = default;
 
-void c2dPhysics::initialise(SimObject* owner, const char* debugName) {
+void c2dPhysics::initialise(c2dPhysicsOwner* owner, const char* debugName) {
   mOwner = owner;
   mDebugName = StringTable->insert(debugName ? debugName : "");
   mAtRest = false;
@@ -523,7 +523,7 @@ void c2dPhysics::flushCallbacks() {
   const U8 pending = mPendingCallbacks;
   mPendingCallbacks = 0;
   // The owner (and this body with it) may be gone after any callback.
-  SimObjectPtr<SimObject> owner(mOwner);
+  SimObjectPtr<SimObject> owner(mOwner ? mOwner->getPhysicsOwnerObject() : nullptr);
   if ((pending & PendingRotationTarget) && owner) Con::executef(owner, 1, "onRotationTarget");
   if ((pending & PendingPositionTarget) && owner) Con::executef(owner, 1, "onPositionTarget");
 }

@@ -2,12 +2,12 @@
 // The rigid body of one 2D world object: placement, size, rotation, motion,
 // mass, collision shape and targets, and its "2DPM" record.
 #include "C2D/physics/c2dCollision.h"
+#include "C2D/physics/c2dPhysicsOwner.h"
 #include "C2D/utility/c2dUtility.h"
 #include "core/stringTable.h"
 #include "core/tVector.h"
 #include "math/mPoint.h"
 
-class SimObject;
 class Stream;
 
 class c2dPhysics {
@@ -46,7 +46,7 @@ class c2dPhysics {
 
   // Binds the body to its owner (callbacks go to it; none raises nothing)
   // and resets motion, limits, targets and the collision polygon.
-  void initialise(SimObject* owner, const char* debugName = nullptr);
+  void initialise(c2dPhysicsOwner* owner, const char* debugName = nullptr);
 
   // ---- setters ------------------------------------------------------------------
   void setPosition(const Point2F& position);
@@ -169,7 +169,7 @@ class c2dPhysics {
   // ---- getters ------------------------------------------------------------------
   bool getInitialised() const { return mInitialised; }
   bool getSpatialDirty() const { return mSpatialDirty; }
-  SimObject* getOwner() const { return mOwner; }
+  c2dPhysicsOwner* getOwner() const { return mOwner; }
   StringTableEntry getDebugName() const { return mDebugName; }
   const Vector<Point2F>& getLocalCollisionPolygon() const { return mLocalCollisionPolygon; }
   const Vector<Point2F>& getWorldCollisionPolygon() const { return mWorldCollisionPolygon; }
@@ -201,7 +201,6 @@ class c2dPhysics {
   F32 getRestitution() const { return mRestitution; }
   F32 getForceScale() const { return mForceScale; }
   F32 getDamping() const { return mDamping; }
-  bool getDampingActive() const { return mDampingActive; }
   bool getAutoMassInertia() const { return mAutoMassInertia; }
   bool getImmovable() const { return mImmovable; }
   const Point2F& getPreTickPosition() const { return mPreTickPosition; }
@@ -225,7 +224,6 @@ class c2dPhysics {
   const Point2F& getLinearVelocity() const { return mLinearVelocity; }
   F32 getAngularVelocity() const { return mAngularVelocity; }
   bool getLinearVelocityActive() const { return mLinearVelocityActive; }
-  bool getAngularVelocityActive() const { return mAngularVelocityActive; }
   F32 getMinLinearVelocity() const { return mMinLinearVelocity; }
   F32 getMinAngularVelocity() const { return mMinAngularVelocity; }
   F32 getMaxLinearVelocity() const { return mMaxLinearVelocity; }
@@ -235,7 +233,6 @@ class c2dPhysics {
   const Point2F& getAccumulatedForce() const { return mAccumulatedForce; }
   F32 getAccumulatedAngularForce() const { return mAccumulatedAngularForce; }
   bool getAccumulatedForceActive() const { return mAccumulatedForceActive; }
-  bool getAccumulatedAngularForceActive() const { return mAccumulatedAngularForceActive; }
   U32 getLastSaveKey() const { return mLastSaveKey; }
 
   // True when every turn of the closed list has the same sign (a zero turn
@@ -299,7 +296,7 @@ class c2dPhysics {
   Point2F mPosition;
   Point2F mPreTickPosition, mPostTickPosition, mRenderTickPosition;
   bool mInitialised = false;
-  SimObject* mOwner = nullptr;
+  c2dPhysicsOwner* mOwner = nullptr;
   StringTableEntry mDebugName;
   Vector<Point2F> mLocalCollisionPolygon;
   Vector<Point2F> mWorldCollisionPolygon;

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "C2D/physics/c2dPhysics.h"
-#include "C2D/scene/c2dSceneObject.h"
 #include "console/console.h"
 #include "platform/platformString.h"
 
@@ -106,10 +105,9 @@ void c2dPhysics::setCollisionPolyCustom(U32 count, const Point2F* points) {
 }
 
 void c2dPhysics::getOwnerFlips(F32& fx, F32& fy) const {
-  // Only a scene object flips its body; other owners and probes never do.
-  const auto* object = dynamic_cast<const c2dSceneObject*>(mOwner);
-  fx = object && object->getFlipX() ? -1.0f : 1.0f;
-  fy = object && object->getFlipY() ? -1.0f : 1.0f;
+  // A body with no owner (a probe, a test body) is never flipped.
+  fx = mOwner && mOwner->getPhysicsFlipX() ? -1.0f : 1.0f;
+  fy = mOwner && mOwner->getPhysicsFlipY() ? -1.0f : 1.0f;
 }
 
 void c2dPhysics::updateCollisionPolygon() {

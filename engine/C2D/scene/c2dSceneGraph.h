@@ -159,8 +159,6 @@ class c2dSceneGraph : public SimSet, public virtual ITickable {
   S32 getLayerSortMode(U32 layer) const { return layer < LayerCount ? mLayerSortMode[layer] : SORT_NORMAL; }
   bool getLoading() const { return mLoading; }
   void setLoading(bool loading) { mLoading = loading; }
-  U32 getMaxBinRelocations() const { return mMaxBinRelocations; }
-  U32 getMaxCollisionBinsSearched() const { return mMaxCollisionBinsSearched; }
   c2dSceneObject* getGlobalTileMap() const;
   c2dBaseDatablock* getConfigDatablock() const { return mConfigDataBlock; }
 

@@ -6,7 +6,6 @@
 #include "C2D/scene/c2dSceneGraph.h"
 #include "C2D/scene/c2dSceneObject.h"
 #include "console/console.h"
-#include "console/scriptPath.h"
 #include "core/resManager.h"
 #include "platform/platformString.h"
 
@@ -18,15 +17,6 @@ const c2dRecordVersion<c2dSceneGraph> kSceneVersions[] = {
 };
 const c2dRecordFormat<c2dSceneGraph> kSceneRecord{"c2dSceneGraph", "2DSG", kSceneVersions};
 
-void expandInto(char* out, const char* path, bool forWrite) {
-  const bool ok =
-      forWrite ? Con::expandScriptFilename(out, 1024, path) : Con::expandScriptPath(out, 1024, path);
-  if (!ok) {
-    std::strncpy(out, path, 1023);
-    out[1023] = 0;
-  }
-}
-
 U8 flag(bool value) { return value ? 1 : 0; }
 
 }  // namespace
@@ -36,7 +26,7 @@ U8 flag(bool value) { return value ? 1 : 0; }
 
 bool c2dSceneGraph::saveScene(const char* path) {
   char expanded[1024];
-  expandInto(expanded, path ? path : "", true);
+  c2dRecord::expandPath(expanded, path, true);
   // Written beside the target and renamed over it only when whole.
   c2dRecord::SafeFile file;
   if (!file.open(expanded, "c2dSceneGraph::saveScene()")) {
@@ -93,7 +83,7 @@ bool c2dSceneGraph::loadScene(const char* path) {
   SimObjectPtr<c2dSceneGraph> self(this);
   mLoading = true;
   char expanded[1024];
-  expandInto(expanded, path ? path : "", false);
+  c2dRecord::expandPath(expanded, path, false);
   Stream* stream = ResourceManager ? ResourceManager->openStream(expanded) : nullptr;
   if (!stream) {
     Con::warnf("c2dSceneGraph::loadScene() - Could not Open File '%s' for Scene-Load.", expanded);
@@ -202,12 +192,3 @@ bool c2dSceneGraph::readObjects(Stream& stream, c2dLoadedObjects& loadedObjects)
   }
   return true;
 }
-
-//-----------------------------------------------------------------------------
-// Script methods
-
-// (file) writes the scene to a scene file; false after a warning.
-ConsoleMethod(c2dSceneGraph, saveScene, bool, 1, 1, "(file)") { return object->saveScene(argv[2]); }
-
-// (file) replaces the scene with the file's; false (and an empty scene) after a warning.
-ConsoleMethod(c2dSceneGraph, loadScene, bool, 1, 1, "(file)") { return object->loadScene(argv[2]); }

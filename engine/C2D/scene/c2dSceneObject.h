@@ -22,7 +22,7 @@ class c2dSceneWindow;
 class c2dSceneObjectGroup;
 struct QglQuadBlend;
 
-class c2dSceneObject : public BehaviorComponent {
+class c2dSceneObject : public BehaviorComponent, public c2dPhysicsOwner {
   typedef BehaviorComponent Parent;
 
  public:
@@ -73,8 +73,14 @@ class c2dSceneObject : public BehaviorComponent {
   virtual void notifyCollision(c2dCollisionStatus* /*record*/) {}
   // CUSTOM detection and response modes hand the pair to the object: the base
   // finds nothing and only marks the record handled.
-  virtual bool onCustomCollisionDetect(F32 /*elapsed*/, c2dCollisionStatus& /*status*/) { return false; }
-  virtual void onCustomCollisionResponse(c2dCollisionStatus& status) { status.handled = true; }
+  bool onCustomCollisionDetect(F32 /*elapsed*/, c2dCollisionStatus& /*status*/) override { return false; }
+  void onCustomCollisionResponse(c2dCollisionStatus& status) override { status.handled = true; }
+  // The rest of what its bodies need of the object.
+  SimObject* getPhysicsOwnerObject() override { return this; }
+  bool getPhysicsFlipX() const override { return mFlipX; }
+  bool getPhysicsFlipY() const override { return mFlipY; }
+  bool getPhysicsIsTrigger() const override { return mIsTrigger; }
+  void onKillResponse() override { safeDelete(); }
   // Triggers set this: an overlap they start is neither separated nor answered.
   void setIsTrigger(bool trigger) { mIsTrigger = trigger; }
   bool getIsTrigger() const { return mIsTrigger; }
@@ -339,7 +345,6 @@ class c2dSceneObject : public BehaviorComponent {
   bool getLifetimeActive() const { return mLifetimeActive; }
   F32 getMountRotation() const { return mMountRotation; }
   F32 getAutoMountRotation() const { return mAutoMountRotation; }
-  bool getAutoMountRotationActive() const { return mAutoMountRotationActive; }
   U32 getWorldLimitMode() const { return mWorldLimitMode; }
   const Point2F& getWorldLimitMin() const { return mWorldLimitMin; }
   const Point2F& getWorldLimitMax() const { return mWorldLimitMax; }
@@ -402,7 +407,9 @@ class c2dSceneObject : public BehaviorComponent {
   void placeWorldLimitEdges();
   void updateLinkPointsWorld();
   void interpolateSpatial(F32 delta);
-  bool checkCollisionActive(bool& send, bool& receive);
+  // The world corners, area and clip of the local corners turned and placed:
+  // at the tick position for the spatial state, at the render position between ticks.
+  void placeWorldCorners(const c2dMatrix& rotation, const Point2F& position);
   bool hasBaseTickPasses();
   void classifyTickPasses();
   bool integrateIsIdle() const;

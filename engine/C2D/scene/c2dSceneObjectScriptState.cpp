@@ -9,11 +9,13 @@
 #include "C2D/scene/c2dSceneObject.h"
 #include "C2D/scene/c2dSceneObjectDatablock.h"
 #include "C2D/scene/c2dSceneObjectScriptArgs.h"
+#include "C2D/scene/c2dSceneWindow.h"
 #include "C2D/utility/c2dUtility.h"
 #include "component/behaviorInstance.h"
 #include "console/console.h"
 #include "console/simManager.h"
 #include "console/stringStack.h"
+#include "gui/core/guiControl.h"
 #include "platform/platformString.h"
 
 using c2dScriptArgs::formatIdList;
@@ -496,4 +498,27 @@ ConsoleMethod(c2dSceneObject, getAllLinkpointIDs, const char*, 0, 0, "() every l
   std::vector<S32> ids;
   for (const c2dSceneObject::LinkPoint& link : object->getLinkPoints()) ids.push_back(link.id);
   return formatIdList(ids, "c2dSceneObject::getAllLinkpointIDs() - Too many linkpoint IDs to return to scripts!");
+}
+
+ConsoleMethod(c2dSceneObject, attachGui, void, 2, 3, "(guiControl, sceneWindow, [sizeControl])") {
+  GuiControl* control = nullptr;
+  if (!Sim::findObject(argv[2], control)) {
+    Con::warnf("c2dSceneObject::attachGui() - Couldn't find GuiControl %s!", argv[2]);
+    return;
+  }
+  c2dSceneWindow* window = nullptr;
+  if (!Sim::findObject(argv[3], window)) {
+    Con::warnf("c2dSceneObject::attachGui() - Couldn't find c2dSceneWindow %s!", argv[3]);
+    return;
+  }
+  object->attachGui(control, window, argc >= 5 && Platform::atob(argv[4]));
+}
+
+ConsoleMethod(c2dSceneObject, detachGui, void, 0, 0, "()") { object->detachGui(); }
+
+// (datablock) the data block whose values config data blocks are compared
+// with; a name that is not such a data block changes nothing.
+ConsoleFunction(setDefaultSceneObjectDatablock, void, 1, 1, "(datablock)") {
+  c2dSceneObjectDatablock* block = nullptr;
+  if (Sim::findObject(argv[1], block)) c2dSceneObject::setDefaultSceneObjectDatablock(block);
 }

@@ -5,7 +5,6 @@
 #include "C2D/scene/c2dSceneGraph.h"
 #include "C2D/scene/c2dSceneObject.h"
 #include "console/console.h"
-#include "console/scriptPath.h"
 #include "core/bitStream.h"
 #include "core/resManager.h"
 #include "platform/platformString.h"
@@ -274,19 +273,6 @@ c2dSceneObject* c2dLoadedObjects::findByReference(U32 reference) {
 //-----------------------------------------------------------------------------
 // Copies through a record stream
 
-namespace {
-
-// Expands a script-relative name into out; the name as given when that fails.
-void expandName(const char* name, char* out, bool forWrite) {
-  const bool ok = forWrite ? Con::expandScriptFilename(out, 1024, name) : Con::expandScriptPath(out, 1024, name);
-  if (!ok) {
-    std::strncpy(out, name, 1023);
-    out[1023] = 0;
-  }
-}
-
-}  // namespace
-
 c2dSceneObject* c2dSceneObject::clone(bool copyFields) {
   if (!mSceneGraph) {
     Con::warnf("c2dSceneObject::clone() - Cannot Clone Object (%d); not in a scene!", S32(getId()));
@@ -385,7 +371,7 @@ bool c2dSceneObject::loadCopy(const char* fileName) {
     return false;
   }
   char path[1024];
-  expandName(fileName ? fileName : "", path, false);
+  c2dRecord::expandPath(path, fileName, false);
   Stream* stream = ResourceManager ? ResourceManager->openStream(path) : nullptr;
   if (!stream) {
     Con::warnf("c2dSceneObject::loadCopy() - Could not Open File '%s' for Copy.", path);
@@ -408,7 +394,7 @@ bool c2dSceneObject::saveCopy(const char* fileName) {
     return false;
   }
   char path[1024];
-  expandName(fileName ? fileName : "", path, true);
+  c2dRecord::expandPath(path, fileName, true);
   c2dRecord::SafeFile file;
   if (!file.open(path, "c2dSceneObject::saveCopy()")) {
     Con::warnf("c2dSceneObject::saveCopy() - Could not open File '%s' for Copy.", path);

@@ -560,15 +560,5 @@ void c2dSceneObject::interpolateSpatial(F32 delta) {
   mPhysics.interpolateRotation(delta);
   const F32 a = mPhysics.getRenderTickRotation() * F32(M_PI) / 180.0f;
   const c2dMatrix rotation(std::cos(a), -std::sin(a), std::sin(a), std::cos(a));
-  c2dTransformRectangle(rotation, mLocalCorners, mPhysics.getRenderTickPosition(), mWorldCorners);
-  Point2F lo = mWorldCorners[0], hi = mWorldCorners[0];
-  for (const Point2F& c : mWorldCorners) {
-    lo.set(std::min(lo.x, c.x), std::min(lo.y, c.y));
-    hi.set(std::max(hi.x, c.x), std::max(hi.y, c.y));
-  }
-  mWorldArea.set(lo, hi - lo);
-  mWorldClip[0] = lo.x;
-  mWorldClip[1] = hi.x;
-  mWorldClip[2] = lo.y;
-  mWorldClip[3] = hi.y;
+  placeWorldCorners(rotation, mPhysics.getRenderTickPosition());
 }

@@ -118,7 +118,6 @@ class c2dSceneWindow : public GuiControl, public virtual ITickable {
   SimSet& getMouseOverObjects() { return mMouseOverObjects; }
   c2dSceneObject* getDontRenderObject() const;
   void setDontRenderObject(c2dSceneObject* object);
-  bool getMode7Camera() const { return mMode7Camera; }
   void setMode7Camera(bool on) { mMode7Camera = on; }
   void setMode7CameraAngle(F32 degrees, const Point3F& axis) {
     mMode7TiltAngle = degrees;
@@ -126,7 +125,6 @@ class c2dSceneWindow : public GuiControl, public virtual ITickable {
   }
   F32 getMode7TiltAngle() const { return mMode7TiltAngle; }
   const Point3F& getMode7TiltAxis() const { return mMode7TiltAxis; }
-  Resource<GFont>& getDebugFont() { return mDebugFont; }
   const ColorF& getDebugTextColour() const { return mDebugTextColour; }
   const ColorF& getDebugBannerColour() const { return mDebugBannerColour; }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "console/scriptPath.h"
 #include "core/resManager.h"
 #include "platform/platformFile.h"
 #include "platform/platformRandom.h"
@@ -69,6 +70,15 @@ bool readShortString(Stream& stream, char buffer[256]) {
 
 //-----------------------------------------------------------------------------
 // Files replaced whole
+
+void expandPath(char out[1024], const char* path, bool forWrite) {
+  if (!path) path = "";
+  const bool ok = forWrite ? Con::expandScriptFilename(out, 1024, path) : Con::expandScriptPath(out, 1024, path);
+  if (!ok) {
+    std::strncpy(out, path, 1023);
+    out[1023] = 0;
+  }
+}
 
 SafeFile::~SafeFile() {
   if (mTemp.empty()) return;

@@ -115,6 +115,10 @@ bool bytesLeft(Stream& stream, U64 n);
 // A short string (length byte, at most 255 bytes) that must be whole.
 bool readShortString(Stream& stream, char buffer[256]);
 
+// A script-relative file name expanded for reading or writing into out (1024
+// bytes); the name as given when it cannot be expanded.
+void expandPath(char out[1024], const char* path, bool forWrite);
+
 // A file written through a temporary file beside it, renamed into place only
 // by commit: a failed save leaves the previous file as it was.
 class SafeFile {

@@ -27,7 +27,6 @@ class c2dAnimatedSprite : public c2dSceneObject {
 
   c2dAnimationController& getController() { return mController; }
   const c2dAnimationController& getController() const { return mController; }
-  bool getEndReported() const { return mEndReported; }
   bool getFrameChangeCallback() const { return mFrameChangeCallback; }
   void setFrameChangeCallback(bool on) { mFrameChangeCallback = on; }
   F32 getSpeedFactor() const { return mSpeedFactor; }

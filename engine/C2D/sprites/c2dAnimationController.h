@@ -40,11 +40,8 @@ class c2dAnimationController {
   const TextureHandle& getFrameTexture() const { return mFrameTexture; }
   const TextureArea& getFrameTextureArea() const { return mFrameArea; }
   const PixelArea& getFramePixelArea() const { return mFramePixels; }
-  F32 getFrameTextureWidth() const { return mFrameArea.width; }
-  F32 getFrameTextureHeight() const { return mFrameArea.height; }
   S32 getFrameIndex() const { return mFrameIndex; }
   S32 getCurrentFrame() const { return mCurrentFrame; }
-  S32 getLastFrame() const { return mLastFrame; }
   F32 getTime() const { return mTime; }
   F32 getTotalTime() const { return mTotalTime; }
   F32 getFrameTime() const { return mFrameTime; }

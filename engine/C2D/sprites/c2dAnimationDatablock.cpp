@@ -117,6 +117,3 @@ void c2dAnimationDatablock::calculateAnimation() {
 
 //-----------------------------------------------------------------------------
 // Script interface
-
-// calculateAnimation(): rebuilds the frame list after its fields changed.
-ConsoleMethod(c2dAnimationDatablock, calculateAnimation, void, 0, 0, "") { object->calculateAnimation(); }

@@ -166,24 +166,3 @@ bool c2dChunkedSprite::readRecordV1(Stream& stream, const c2dRecordLoad&) {
 }
 
 // ---- script methods --------------------------------------------------------------
-
-ConsoleMethod(c2dChunkedSprite, setChunkedImage, bool, 1, 1, "(name) a chunked image data block") {
-  return object->setChunkedImage(argv[2]);
-}
-
-// ("x y") or (x, y): whole copies across and down.
-ConsoleMethod(c2dChunkedSprite, setRepeat, void, 1, 2, "(\"x y\") or (x, y)") {
-  S32 x = 0, y = 0;
-  if (argc == 3 && c2dGetStringElementCount(argv[2]) == 2) {
-    x = Platform::atoi(c2dGetStringElement(argv[2], 0));
-    y = Platform::atoi(c2dGetStringElement(argv[2], 1));
-  } else if (argc == 4 && c2dGetStringElementCount(argv[2]) == 1) {
-    x = Platform::atoi(argv[2]);
-    y = Platform::atoi(argv[3]);
-  } else {
-    Con::warnf("c2dChunkedSprite::setRepeat() - Invalid number of parameters!");
-    return;
-  }
-  object->setRepeat(x, y);
-}
-

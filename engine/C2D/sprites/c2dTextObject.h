@@ -80,7 +80,6 @@ class c2dTextObject : public c2dSceneObject {
   F32 getLineHeight() const { return mLineHeight; }
   F32 getAspectRatio() const { return mAspectRatio; }
   F32 getLineSpacing() const { return mLineSpacing; }
-  F32 getCharacterSpacing() const { return mCharacterSpacing; }
   S32 getTextAlign() const { return mTextAlign; }
   bool getWordWrap() const { return mWordWrap; }
   bool getAutoSize() const { return mAutoSize; }
@@ -108,7 +107,6 @@ class c2dTextObject : public c2dSceneObject {
   S32 getSelectionEnd() const { return mSelectionEnd; }
   void setCursorVisible(bool on) { mCursorVisible = on; }
   void setSelectionAlpha(F32 alpha) { mSelectionAlpha = alpha; }
-  const ColorF& getCursorColour() const { return mCursorColour; }
 
   // ---- scene object ----------------------------------------------------------------
   void copyTo(SimObject* object) override;

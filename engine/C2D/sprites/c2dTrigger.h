@@ -55,8 +55,6 @@ class c2dTrigger : public c2dSceneObject {
     std::vector<SimObjectId> mOrder;
     std::unordered_set<SimObjectId> mMembers;
   };
-  const IdSet& getInsideSet(S32 which) const { return mInsideSets[which & 1]; }
-  S32 getCurrentSet() const { return mCurrentSet; }
 
  protected:
   friend struct c2dTriggerFields;

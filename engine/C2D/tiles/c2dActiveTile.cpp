@@ -231,14 +231,3 @@ bool c2dTestTile::readRecordV1(Stream& stream, const c2dRecordLoad&) {
 }
 
 // ---- script methods ------------------------------------------------------------------
-
-// (imageMap [, frame]) the picture the turret shows.
-ConsoleMethod(c2dGunTurret, setImageMap, bool, 1, 2, "(imageMap [, frame])") {
-  const U32 frame = argc > 3 ? U32(Platform::atoi(argv[3])) : 0;
-  return object->setImageMap(argv[2], frame);
-}
-
-ConsoleMethod(c2dGunTurret, setFrame, bool, 1, 1, "(frame)") { return object->setFrame(U32(Platform::atoi(argv[2]))); }
-
-// (object) the scene object the turret turns towards.
-ConsoleMethod(c2dGunTurret, setTrackObject, bool, 1, 1, "(object)") { return object->setTrackObject(argv[2]); }

@@ -12,6 +12,7 @@
 #include "C2D/imagemaps/c2dImageMapDatablock.h"
 #include "C2D/tiles/c2dTileMap.h"
 #include "console/console.h"
+#include "console/consoleTypes.h"
 #include "console/simManager.h"
 
 IMPLEMENT_CONOBJECT(c2dTileLayer);
@@ -461,4 +462,14 @@ void c2dTileLayer::setTileIcons(const char* imageMapName) {
     return;
   }
   mTileIcons.set(map);
+}
+
+namespace c2dTileLayerFields {
+bool layerFile(ConsoleObject* object, const char* data) { return static_cast<c2dTileLayer*>(object)->setLayerFile(data); }
+}  // namespace c2dTileLayerFields
+
+void c2dTileLayer::initPersistFields() {
+  addProtectedField("LayerFile", TypeFilename, Offset(mLayerFile, c2dTileLayer), &c2dTileLayerFields::layerFile,
+                    &defaultProtectedGetFn);
+  Parent::initPersistFields();
 }

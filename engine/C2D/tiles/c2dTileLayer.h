@@ -178,9 +178,6 @@ class c2dTileLayer : public c2dSceneObject {
   const Point2F& getRenderPanPosition() const { return mRenderPanPosition; }
   bool getGridActive() const { return mGridActive; }
   bool getScriptIconActive() const { return mScriptIconActive; }
-  bool getCustomIconActive() const { return mCustomIconActive; }
-  bool getCursorIconActive() const { return mCursorIconActive; }
-  F32 getCursorBlinkPeriod() const { return mCursorBlinkPeriod; }
   F32 getCursorBlinkTimer() const { return mCursorBlinkTimer; }
   bool getCursorShown() const { return mCursorShown; }
   const Point2I& getCursorPosition() const { return mCursorPosition; }

@@ -486,3 +486,24 @@ ConsoleMethod(c2dTileLayer, setCursorPosition, void, 1, 2, "(\"x y\") or (x, y)"
 ConsoleMethod(c2dTileLayer, setTileIcons, void, 1, 1, "(imageMap) at least two frames") {
   object->setTileIcons(argv[2]);
 }
+
+ConsoleMethod(c2dTileLayer, pickTile, const char*, 1, 2, "(\"x y\") or (x, y) world point; \"cellX cellY\" or \"\"") {
+  Point2F point;
+  if (!c2dScriptArgs::readStrictPoint(argc, argv, 2, point)) {
+    Con::warnf("c2dTileLayer::pickTile() - Invalid number of parameters!");
+    return "";
+  }
+  Point2I cell;
+  if (!object->pickTile(point, cell)) return "";
+  char* buffer = Con::getReturnBuffer(32);
+  std::snprintf(buffer, 32, "%d %d", cell.x, cell.y);
+  return buffer;
+}
+
+ConsoleMethod(c2dTileLayer, loadTileLayer, bool, 1, 1, "(file) replaces the grid and cells by the file's") {
+  return object->loadTileLayer(argv[2]);
+}
+
+ConsoleMethod(c2dTileLayer, saveTileLayer, bool, 1, 1, "(file) writes the layer; raises onLayerSaved") {
+  return object->saveTileLayer(argv[2]);
+}

@@ -70,3 +70,15 @@ ConsoleMethod(c2dTileMap, getTileLayer, S32, 1, 1, "(index) the layer's id, -1 w
 ConsoleMethod(c2dTileMap, setAllLayersToParent, void, 0, 0, "() layers take the map's position, size and rotation") {
   object->setAllLayersToParent();
 }
+
+ConsoleMethod(c2dTileMap, loadTileMapDataBlock, bool, 1, 1, "(datablock) loads the file its \"tilemapFile\" names") {
+  return object->loadTileMapDataBlock(argv[2]);
+}
+
+ConsoleMethod(c2dTileMap, loadTileMap, bool, 1, 1, "(file) replaces the layers by the file's") {
+  return object->loadTileMap(argv[2]);
+}
+
+ConsoleMethod(c2dTileMap, saveTileMap, bool, 1, 1, "(file) writes the map and its layers") {
+  return object->saveTileMap(argv[2]);
+}

@@ -67,19 +67,6 @@ Point2F c2dTileLayer::layerToTilePoint(const Point2F& p, U32 x, U32 y) const {
                  ((p.y + 1.0f) * 0.5f - F32(y) / cy) * cy * 2.0f - 1.0f);
 }
 
-ConsoleMethod(c2dTileLayer, pickTile, const char*, 1, 2, "(\"x y\") or (x, y) world point; \"cellX cellY\" or \"\"") {
-  Point2F point;
-  if (!c2dScriptArgs::readStrictPoint(argc, argv, 2, point)) {
-    Con::warnf("c2dTileLayer::pickTile() - Invalid number of parameters!");
-    return "";
-  }
-  Point2I cell;
-  if (!object->pickTile(point, cell)) return "";
-  char* buffer = Con::getReturnBuffer(32);
-  std::snprintf(buffer, 32, "%d %d", cell.x, cell.y);
-  return buffer;
-}
-
 namespace {
 
 // Clips the outline to cell (x, y) and gives the cell the result: false when

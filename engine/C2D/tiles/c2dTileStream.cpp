@@ -13,7 +13,6 @@
 #include "C2D/tiles/c2dTileMap.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
-#include "console/scriptPath.h"
 #include "console/simManager.h"
 #include "core/resManager.h"
 #include "platform/platformString.h"
@@ -34,21 +33,6 @@ const c2dRecordFormat<c2dTileMap> kMapRecord{"c2dTileMap", "2DTM", kMapVersions}
 U8 flag(bool value) { return value ? 1 : 0; }
 
 bool finite(F32 a, F32 b) { return std::isfinite(a) && std::isfinite(b); }
-
-// A script path for reading; the path itself when it cannot be expanded.
-void expandForRead(char out[1024], const char* path) {
-  if (!Con::expandScriptPath(out, 1024, path ? path : "")) {
-    std::strncpy(out, path ? path : "", 1023);
-    out[1023] = 0;
-  }
-}
-
-void expandForWrite(char out[1024], const char* path) {
-  if (!Con::expandScriptFilename(out, 1024, path ? path : "")) {
-    std::strncpy(out, path ? path : "", 1023);
-    out[1023] = 0;
-  }
-}
 
 const char* objectLabel(SimObject* object) { return object->getName() ? object->getName() : object->getIdString(); }
 
@@ -319,7 +303,7 @@ bool c2dTileMap::loadTileMapDataBlock(const char* name) {
     return false;
   }
   char expanded[1024];
-  expandForRead(expanded, name);
+  c2dRecord::expandPath(expanded, name, false);
   c2dSceneObjectDatablock* datablock = nullptr;
   if (!Sim::findObject(expanded, datablock) || !datablock->getIsValid()) {
     Con::warnf("c2dTileMap::loadTileMapDataBlock() - Couldn't find TileMap datablock (%s)", name ? name : "");
@@ -339,7 +323,7 @@ bool c2dTileMap::loadTileMap(const char* path) {
     return false;
   }
   char expanded[1024];
-  expandForRead(expanded, path);
+  c2dRecord::expandPath(expanded, path, false);
   // Opened before the layers go: a path that finds nothing changes nothing.
   Stream* stream = ResourceManager ? ResourceManager->openStream(expanded) : nullptr;
   if (!stream) {
@@ -377,7 +361,7 @@ bool c2dTileMap::saveTileMap(const char* path) {
     return false;
   }
   char expanded[1024];
-  expandForWrite(expanded, path);
+  c2dRecord::expandPath(expanded, path, true);
   // Written beside the target and renamed over it only when whole.
   c2dRecord::SafeFile file;
   if (!file.open(expanded, "c2dTileMap::saveTileMap()")) {
@@ -400,7 +384,7 @@ bool c2dTileLayer::loadTileLayer(const char* path) {
     return false;
   }
   char expanded[1024];
-  expandForRead(expanded, path);
+  c2dRecord::expandPath(expanded, path, false);
   // Opened before the cells go: a path that finds nothing changes nothing.
   Stream* stream = ResourceManager ? ResourceManager->openStream(expanded) : nullptr;
   if (!stream) {
@@ -429,7 +413,7 @@ bool c2dTileLayer::saveTileLayer(const char* path) {
     return false;
   }
   char expanded[1024];
-  expandForWrite(expanded, path);
+  c2dRecord::expandPath(expanded, path, true);
   c2dRecord::SafeFile file;
   if (!file.open(expanded, "c2dTileLayer::saveTileLayer()")) {
     Con::warnf("c2dTileMap::saveTileLayer() - Could not open File '%s' for Tile-Layer Save.", expanded);
@@ -476,41 +460,8 @@ bool c2dTileLayer::setLayerFile(const char* value) {
   return true;
 }
 
-namespace c2dTileStreamFields {
-bool layerFile(ConsoleObject* object, const char* data) { return static_cast<c2dTileLayer*>(object)->setLayerFile(data); }
-}  // namespace c2dTileStreamFields
-
-void c2dTileLayer::initPersistFields() {
-  addProtectedField("LayerFile", TypeFilename, Offset(mLayerFile, c2dTileLayer), &c2dTileStreamFields::layerFile,
-                    &defaultProtectedGetFn);
-  Parent::initPersistFields();
-}
-
 void c2dTileLayer::copyTo(SimObject* object) {
   Parent::copyTo(object);
   // A copy gets its cells by loading the same layer file, never by copying them.
   if (auto* dest = dynamic_cast<c2dTileLayer*>(object)) dest->setLayerFile(getLayerFile());
-}
-
-//-----------------------------------------------------------------------------
-// Script methods
-
-ConsoleMethod(c2dTileMap, loadTileMapDataBlock, bool, 1, 1, "(datablock) loads the file its \"tilemapFile\" names") {
-  return object->loadTileMapDataBlock(argv[2]);
-}
-
-ConsoleMethod(c2dTileMap, loadTileMap, bool, 1, 1, "(file) replaces the layers by the file's") {
-  return object->loadTileMap(argv[2]);
-}
-
-ConsoleMethod(c2dTileMap, saveTileMap, bool, 1, 1, "(file) writes the map and its layers") {
-  return object->saveTileMap(argv[2]);
-}
-
-ConsoleMethod(c2dTileLayer, loadTileLayer, bool, 1, 1, "(file) replaces the grid and cells by the file's") {
-  return object->loadTileLayer(argv[2]);
-}
-
-ConsoleMethod(c2dTileLayer, saveTileLayer, bool, 1, 1, "(file) writes the layer; raises onLayerSaved") {
-  return object->saveTileLayer(argv[2]);
 }

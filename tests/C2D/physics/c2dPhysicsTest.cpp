@@ -16,7 +16,21 @@ using corvex::test::SimTest;
 
 // A body bound as the scene would bind it.
 struct Body : c2dPhysics {
-  explicit Body(SimObject* owner = nullptr) { initialise(owner); }
+  explicit Body(c2dPhysicsOwner* owner = nullptr) { initialise(owner); }
+};
+
+// An owner that is no scene object: the body knows it only through the owner
+// interface, and its callbacks go to the object that interface names.
+struct ScriptOwner : c2dPhysicsOwner {
+  explicit ScriptOwner(SimObject* object) : object(object) {}
+  SimObject* getPhysicsOwnerObject() override { return object; }
+  bool getPhysicsFlipX() const override { return false; }
+  bool getPhysicsFlipY() const override { return false; }
+  bool getPhysicsIsTrigger() const override { return false; }
+  bool onCustomCollisionDetect(F32, c2dCollisionStatus&) override { return false; }
+  void onCustomCollisionResponse(c2dCollisionStatus&) override {}
+  void onKillResponse() override {}
+  SimObject* object;
 };
 
 // One tick as the owner runs it: its constant force (times the mass when
@@ -387,7 +401,8 @@ TEST_F(C2DPhysics, TargetCallbacksGoToTheOwner) {
                 "function BodyOwner::onRotationTarget(%this) { $hits = $hits @ \"r\"; }");
   SimObject* owner = Sim::findObject("BodyOwner");
   ASSERT_NE(owner, nullptr);
-  Body b(owner);
+  ScriptOwner scriptOwner(owner);
+  Body b(&scriptOwner);
   b.setLinearVelocity(Point2F(20, 0));
   b.setPositionTarget(Point2F(10, 0), true, true, true, 0.1f);
   b.setAngularVelocity(90);

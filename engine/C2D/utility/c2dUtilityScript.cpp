@@ -102,7 +102,7 @@ ConsoleFunction(c2dAssert, void, 2, 2, "(condition, message) does nothing") {}
 // Ends the program with the message when the condition reads false.
 ConsoleFunction(c2dAssertISV, void, 2, 2, "(condition, message)") {
   if (Platform::atob(argv[1])) return;
-  if (PlatformAssert::processAssert(PlatformAssert::Fatal_ISV, "C2D/utility/c2dUtilityFunctions.cpp", __LINE__, argv[2]))
+  if (PlatformAssert::processAssert(PlatformAssert::Fatal_ISV, "C2D/utility/c2dUtilityScript.cpp", __LINE__, argv[2]))
     PlatformAssert::debugBreak();
 }
 
