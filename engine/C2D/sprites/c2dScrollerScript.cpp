@@ -12,7 +12,7 @@
 #include "console/consoleTypes.h"
 #include "console/simManager.h"
 #include "core/stringTable.h"
-#include "math/mathTypes.h"
+#include "console/mathTypes.h"
 #include "platform/platformString.h"
 #include "qgl/gBitmap.h"
 #include "qgl/glBinding.h"

@@ -10,7 +10,7 @@
 #include "console/simManager.h"
 #include "console/stringStack.h"
 #include "core/stringTable.h"
-#include "math/mathTypes.h"
+#include "console/mathTypes.h"
 #include "platform/platformString.h"
 #include "qgl/dgl.h"
 #include "qgl/gBitmap.h"
