@@ -48,7 +48,7 @@ class GuiArrayCtrl : public GuiControl {
     rowCount = mSize.y;
   }
   Point2I getGridSize() const { return mSize; }
-  Point2I getCellSize() const { return mCellSize; }
+  Point2I getCellDim() const { return mCellSize; }
   Point2I getHeaderDim() const { return mHeaderDim; }
   Point2I getMouseOverCell() const { return mMouseOverCell; }
   void setHeaderDim(Point2I dim) { mHeaderDim = dim; }
