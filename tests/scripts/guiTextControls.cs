@@ -9,7 +9,8 @@ new GuiControlProfile(AutoProfile) { fontType = "DejaVu Sans"; fontSize = 14; au
 new GuiCanvas(TestCanvas);
 TestCanvas.resize(0, 0, 640, 480);
 new GuiControl(Main) { profile = "GuiDefaultProfile"; extent = "640 480"; };
-TestCanvas.setContent(Main);
+TestCanvas.add(Main);
+echo("main awake ", Main.isAwake());
 
 echo("-- text from the GUI file");
 new GuiTextCtrl(FromFile) { profile = "GuiDefaultProfile"; text = "From the file"; };
@@ -19,27 +20,34 @@ echo("after setText: field ", FromFile.text, "; value ", FromFile.getValue());
 FromFile.text = "Written";
 echo("after a field write: ", FromFile.getText());
 
-echo("-- the bound variable on wake, cut to maxLength");
-$Long = "";
-for (%i = 0; %i < 200; %i++) $Long = $Long @ "abcdefghij";
-echo("variable length ", strlen($Long));
-// "h", then a two-byte character that a 2-byte cut would split.
-$Accent = "h\xc3\xa9llo";
-$Unset = "";
-deleteVariables("$Unset");
-function wakeWith(%var, %max) {
-  %c = new GuiTextCtrl() { profile = "GuiDefaultProfile"; variable = %var; maxLength = %max; text = "before"; };
+echo("-- the bound variable on wake, cut to maxLength (and written back)");
+function long() {
+  %s = "";
+  for (%i = 0; %i < 200; %i++) %s = %s @ "abcdefghij";
+  return %s;
+}
+echo("variable length ", strlen(long()));
+function wakeWith(%value, %max) {
+  $Bound = %value;
+  %c = new GuiTextCtrl() { profile = "GuiDefaultProfile"; variable = "$Bound"; maxLength = %max; text = "before"; };
   Main.add(%c);
   %t = %c.getText();
+  if ($Bound !$= %t) echo("  variable not written back: ", $Bound);
   %c.delete();
   return %t;
 }
-echo("maxLength 10: ", wakeWith("$Long", 10));
-echo("maxLength 2 on a 2-byte character: ", wakeWith("$Accent", 2), " (", strlen(wakeWith("$Accent", 2)), " bytes)");
-echo("maxLength -5: [", wakeWith("$Long", -5), "]");
-echo("maxLength 5000: ", strlen(wakeWith("$Long", 5000)), " bytes");
-echo("unset variable: [", wakeWith("$Unset", 1024), "]");
-FromFile.setText($Long);
+echo("maxLength 10: ", wakeWith(long(), 10));
+// "h", then a two-byte character that a 2-byte cut would split.
+echo("maxLength 2 on a 2-byte character: ", wakeWith("h\xc3\xa9llo", 2), " (", strlen(wakeWith("h\xc3\xa9llo", 2)), " bytes)");
+echo("maxLength -5: [", wakeWith(long(), -5), "]");
+echo("maxLength 5000: ", strlen(wakeWith(long(), 5000)), " bytes");
+echo("maxLength 3 on a 3-byte text: ", wakeWith("xyz", 3));
+deleteVariables("$Bound");
+%c = new GuiTextCtrl() { profile = "GuiDefaultProfile"; variable = "$Bound"; text = "before"; };
+Main.add(%c);
+echo("unset variable empties the text: [", %c.getText(), "]");
+%c.delete();
+FromFile.setText(long());
 echo("setText keeps 1024 bytes: ", strlen(FromFile.getText()));
 new GuiTextCtrl(Bound) { profile = "GuiDefaultProfile"; variable = "$BoundVar"; };
 Main.add(Bound);

@@ -130,8 +130,10 @@ const char* GuiTextCtrl::getScriptValue() { return getText(); }
 void GuiTextCtrl::setScriptValue(const char* value) { setText(value); }
 
 void GuiTextCtrl::setText(const char* text) {
+  // Before onAdd (fields of a GUI file) the text only waits in the field:
+  // writing the bound variable then would overwrite it with that text.
   GuiControlProfile* profile = mProfile;
-  if (!profile) return;
+  if (!profile || !isProperlyAdded()) return;
   if (text) {
     const size_t n = cutLength(text, MAX_STRING_LENGTH);
     std::memmove(mText, text, n);
