@@ -147,6 +147,9 @@ new GuiControlProfile(RaceResultsProfile)
    fontType = "DejaVu Sans";
    fontSize = 20;
    fontColor = "230 230 240";
+   fontColorHL = "20 20 30";
+   fillColorHL = "250 200 60";
+   borderColorHL = "250 200 60";
    justify = "center";
 };
 
@@ -296,15 +299,23 @@ function buildRaceScreen()
          text = "";
          visible = false;
       };
-      new GuiTextCtrl(RaceResults)
+      // The results: one row per kart, "place, kart, laps, time".
+      new GuiScrollCtrl(RaceResults)
       {
          profile = "RaceResultsProfile";
-         horizSizing = "width";
+         horizSizing = "center";
          vertSizing = "center";
-         position = "0 280";
-         extent = "800 30";
-         text = "";
+         position = "200 180";
+         extent = "400 120";
+         hScrollBar = "alwaysOff";
+         vScrollBar = "dynamic";
          visible = false;
+         new GuiTextListCtrl(RaceResultsList)
+         {
+            profile = "RaceResultsProfile";
+            columns = "0 60 230 290";
+            fitParentWidth = true;
+         };
       };
       new GuiTextCtrl(RaceResultsHint)
       {
@@ -1057,8 +1068,21 @@ function finishRace()
    RaceMessage.setText(%place == 1 ? "You win!" : "Finished " @ placeText(%place));
    RaceMessage.setVisible(true);
    RaceTimeText.setText("Time " @ convertTime(%total));
-   RaceResults.setText("Total " @ convertTime(%total) @ "   Best lap " @ bestLapText());
+   RaceResultsList.clear();
+   for (%k = 0; %k < $Race::kartCount; %k++)
+   {
+      %time = $Race::finishTime[%k] !$= "" ? convertTime($Race::finishTime[%k]) : "";
+      if (%k == 0)
+         %time = convertTime(%total);
+      %laps = $Race::lap[%k] > $Race::laps ? $Race::laps : $Race::lap[%k];
+      RaceResultsList.addRow(%k, racePlace(%k) TAB (%k == 0 ? "You" : "Kart " @ %k) TAB
+         %laps @ "/" @ $Race::laps TAB %time);
+   }
+   RaceResultsList.sortNumerical(0);
+   RaceResultsList.setSelectedById(0);
    RaceResults.setVisible(true);
+   for (%r = 0; %r < RaceResultsList.rowCount(); %r++)
+      echo("Results row: " @ strreplace(RaceResultsList.getRowText(%r), "\t", " | "));
    RaceResultsHint.setText("Press Enter to race again, Escape to quit");
    RaceResultsHint.setVisible(true);
    echo("Race over: place " @ %place @ ", total " @ convertTime(%total) @ ".");
