@@ -237,4 +237,30 @@ TEST_F(ControlsDraw, BitmapSourceRectOfWidthZeroIsIgnored) {
   EXPECT_TRUE(outline);
 }
 
+TEST_F(ControlsDraw, BitmapSetValueTable) {
+  ASSERT_EQ(runCommand("convert -size 64x64 xc:green PNG24:'" + root + "/square.png'"), 0);
+  Con::evaluate("new GuiBitmapCtrl(Pic) { profile = \"PlainProfile\"; extent = \"64 64\"; };");
+  auto* pic = object<GuiBitmapCtrl>("Pic");
+  content->addObject(pic);
+  struct Case {
+    const char* bitmap;
+    const char* x;
+    const char* y;
+    Point2I start;
+  } cases[] = {
+      {"", "-1", "0", {255, 0}},
+      {"", "256", "-256", {0, 0}},
+      {"square", "0", "0", {32, 32}},
+      {"square", "-33", "224", {255, 0}},
+      // Extreme values: no overflow, no endless loop.
+      {"", "-2147483648", "2147483647", {0, 255}},
+      {"square", "2147483647", "-2147483648", {31, 32}},
+      {"", "-99999999999999", "99999999999999", {0, 255}},
+  };
+  for (const Case& c : cases) {
+    Con::evaluatef("Pic.setBitmap(\"%s\"); Pic.setValue(\"%s\", \"%s\");", c.bitmap, c.x, c.y);
+    EXPECT_EQ(pic->getStartPoint(), c.start) << c.bitmap << " " << c.x << " " << c.y;
+  }
+}
+
 }  // namespace guiControlsDrawTest
