@@ -148,6 +148,8 @@ new GuiControlProfile(RaceResultsProfile)
    fontSize = 20;
    fontColor = "230 230 240";
    fontColorHL = "20 20 30";
+   opaque = true;
+   fillColor = "20 20 40 200";
    fillColorHL = "250 200 60";
    borderColorHL = "250 200 60";
    justify = "center";
@@ -305,8 +307,8 @@ function buildRaceScreen()
          profile = "RaceResultsProfile";
          horizSizing = "center";
          vertSizing = "center";
-         position = "200 180";
-         extent = "400 120";
+         position = "200 280";
+         extent = "400 100";
          hScrollBar = "alwaysOff";
          vScrollBar = "dynamic";
          visible = false;
@@ -322,7 +324,7 @@ function buildRaceScreen()
          profile = "RaceResultsProfile";
          horizSizing = "width";
          vertSizing = "center";
-         position = "0 320";
+         position = "0 390";
          extent = "800 30";
          text = "";
          visible = false;
