@@ -42,7 +42,7 @@ void GuiBitmapCtrl::setBitmap(const char* name, bool resize) {
     mTextureHandle = TextureHandle(mBitmapName, BitmapTexture, true);
     if (mTextureHandle && resize) {
       Point2I ext(S32(mTextureHandle.getWidth()), S32(mTextureHandle.getHeight()));
-      GuiControl::resize(getPosition(), ext);
+      resize(getPosition(), ext);
       if (GuiControl* parent = getParent()) {
         onParentResized(parent->getExtent(), parent->getExtent());
       } else {
@@ -79,7 +79,7 @@ void GuiBitmapCtrl::onSleep() {
 void GuiBitmapCtrl::inspectPostApply() {
   Parent::inspectPostApply();
   if (!mWrap && getExtent() == Point2I(0, 0) && mTextureHandle)
-    GuiControl::resize(getPosition(), Point2I(S32(mTextureHandle.getWidth()), S32(mTextureHandle.getHeight())));
+    resize(getPosition(), Point2I(S32(mTextureHandle.getWidth()), S32(mTextureHandle.getHeight())));
 }
 
 void GuiBitmapCtrl::onRender(Point2I offset, const RectI& updateRect) {
