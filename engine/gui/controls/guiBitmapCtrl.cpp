@@ -1,6 +1,7 @@
 #include "gui/controls/guiBitmapCtrl.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "console/console.h"
 #include "console/consoleTypes.h"
@@ -42,7 +43,7 @@ void GuiBitmapCtrl::setBitmap(const char* name, bool resize) {
     mTextureHandle = TextureHandle(mBitmapName, BitmapTexture, true);
     if (mTextureHandle && resize) {
       Point2I ext(S32(mTextureHandle.getWidth()), S32(mTextureHandle.getHeight()));
-      resize(getPosition(), ext);
+      this->resize(getPosition(), ext);
       if (GuiControl* parent = getParent()) {
         onParentResized(parent->getExtent(), parent->getExtent());
       } else {
@@ -90,7 +91,9 @@ void GuiBitmapCtrl::onRender(Point2I offset, const RectI& updateRect) {
     const RectI source = sourceRectUsable() ? mSourceRect : RectI(0, 0, tw, th);
     if (mWrap && tw > 0 && th > 0) {
       const S32 xShift = mStartPoint.x % tw, yShift = mStartPoint.y % th;
-      const S32 cols = S32(F32(getWidth()) / F32(tw)) + 1, rows = S32(F32(getHeight()) / F32(th)) + 1;
+      // Columns i while i < width / tw + 1, rows likewise.
+      const S32 cols = S32(std::ceil(double(getWidth()) / tw + 1.0));
+      const S32 rows = S32(std::ceil(double(getHeight()) / th + 1.0));
       // Only the tiles that meet the update rectangle: a wide control with a
       // small picture would otherwise draw millions of unseen quads.
       const long long ux0 = updateRect.point.x, uy0 = updateRect.point.y;

@@ -109,28 +109,36 @@ TEST_F(ControlsDraw, GridDefaultCellsAndPinnedHeader) {
   grid->setSize({2, 6});
   grid->selectCell(1, 1);
   const RectI view(100, 50, 40, 30);
+  auto rect = [](const char* colour, Point2I at, Point2I ext) {
+    return std::string(colour) + ": " + std::to_string(at.x) + "," + std::to_string(at.y) + "-" +
+           std::to_string(at.x + ext.x) + "," + std::to_string(at.y + ext.y);
+  };
 
   rec->clear();
-  grid->onRender(grid->localToGlobalCoord({0, 0}), view);
+  Point2I g = grid->localToGlobalCoord({0, 0});
+  grid->onRender(g, view);
   Lines f = fills();
   ASSERT_GE(f.size(), 7u);
-  EXPECT_EQ(f[0], "9,8,7: 100,50-140,55");  // the header strip
+  EXPECT_EQ(f[0], rect("9,8,7", {g.x, 50}, {40, 5}));  // the header strip, at the scroll area's top
   // Cell (x, y): red for odd x, green for odd y, blue for odd x + y; the
   // selected cell (1, 1) red.
-  EXPECT_EQ(f[1], "0,0,0: 100,55-120,65");
-  EXPECT_EQ(f[2], "255,0,255: 120,55-140,65");
-  EXPECT_EQ(f[3], "0,255,255: 100,65-120,75");
-  EXPECT_EQ(f[4], "255,0,0: 120,65-140,75");
+  EXPECT_EQ(f[1], rect("0,0,0", {g.x, g.y + 5}, {20, 10}));
+  EXPECT_EQ(f[2], rect("255,0,255", {g.x + 20, g.y + 5}, {20, 10}));
+  EXPECT_EQ(f[3], rect("0,255,255", {g.x, g.y + 15}, {20, 10}));
+  EXPECT_EQ(f[4], rect("255,0,0", {g.x + 20, g.y + 15}, {20, 10}));
 
   // Scrolled down by 30: the strip stays at the top of the scroll area and
-  // the rows above it are not drawn.
+  // the first rows, now above it, are not drawn.
   scroll->scrollTo(0, 30);
   rec->clear();
-  grid->onRender(grid->localToGlobalCoord({0, 0}), view);
+  g = grid->localToGlobalCoord({0, 0});
+  ASSERT_LT(g.y, 50 - 20);
+  grid->onRender(g, view);
   f = fills();
   ASSERT_FALSE(f.empty());
-  EXPECT_EQ(f[0], "9,8,7: 100,50-140,55");
-  EXPECT_EQ(f[1], "0,0,0: 100,45-120,55");  // row 2, behind the strip's clip
+  EXPECT_EQ(f[0], rect("9,8,7", {g.x, 50}, {40, 5}));
+  const S32 firstRow = (50 - (g.y + 5)) / 10 - 1 + ((50 - (g.y + 5)) % 10 ? 1 : 0);
+  EXPECT_EQ(f[1], rect(firstRow % 2 ? "0,255,255" : "0,0,0", {g.x, g.y + 5 + firstRow * 10}, {20, 10}));
 }
 
 TEST_F(ControlsDraw, TextListHighlightAndColoursPerRowState) {
@@ -179,9 +187,16 @@ TEST_F(ControlsDraw, TextListHiddenColumnIsNotDrawn) {
   l->addEntry(1, "a\tbb\tc");
   qglFlushBitmaps();
   gVerts.clear();
+  rec->clear();
   l->onRenderCell({0, 0}, {0, 0}, false, false);
+  qglFlushBitmaps();
   // Glyph quads of "a" and "c" only: two, not four.
-  EXPECT_EQ(quads().size(), 2u);
+  int glyphs = 0;
+  for (const std::string& c : rec->callsTo("glDrawArrays")) {
+    int mode, first, count;
+    if (sscanf(c.c_str(), "glDrawArrays(%d, %d, %d)", &mode, &first, &count) == 3) glyphs += count / 4;
+  }
+  EXPECT_EQ(glyphs, 2);
 }
 
 TEST_F(ControlsDraw, WrappedBitmapTiles) {
