@@ -132,14 +132,16 @@ void GuiTextCtrl::setScriptValue(const char* value) { setText(value); }
 void GuiTextCtrl::setText(const char* text) {
   // Before onAdd (fields of a GUI file) the text only waits in the field:
   // writing the bound variable then would overwrite it with that text.
-  GuiControlProfile* profile = mProfile;
-  if (!profile || !isProperlyAdded()) return;
+  if (!isProperlyAdded()) return;
   if (text) {
     const size_t n = cutLength(text, MAX_STRING_LENGTH);
     std::memmove(mText, text, n);
     mText[n] = 0;
   }
   mText[MAX_STRING_LENGTH] = 0;
+  // A control left without any profile keeps the text only.
+  GuiControlProfile* profile = mProfile;
+  if (!profile) return;
   // Holding a reference keeps the profile's font loaded while we measure.
   profile->incRefCount();
   takeProfileFont();
