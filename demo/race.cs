@@ -165,6 +165,11 @@ new GuiControlProfile(RaceResultsProfile)
    fontType = "DejaVu Sans";
    fontSize = 20;
    fontColor = "230 230 240";
+   fontColorHL = "20 20 30";
+   opaque = true;
+   fillColor = "20 20 40 200";
+   fillColorHL = "250 200 60";
+   borderColorHL = "250 200 60";
    justify = "center";
 };
 
@@ -318,62 +323,30 @@ function buildRaceScreen()
          text = "";
          visible = false;
       };
-      new GuiTextCtrl(RaceResults)
+      // The results: one row per kart, "place, kart, laps, time".
+      new GuiScrollCtrl(RaceResults)
       {
          profile = "RaceResultsProfile";
-         horizSizing = "width";
+         horizSizing = "center";
          vertSizing = "center";
-         position = "0 280";
-         extent = "800 30";
-         text = "";
+         position = "200 280";
+         extent = "400 100";
+         hScrollBar = "alwaysOff";
+         vScrollBar = "dynamic";
          visible = false;
-      };
-      new GuiTextCtrl(RaceResultLine0)
-      {
-         profile = "RaceResultsProfile";
-         horizSizing = "width";
-         vertSizing = "center";
-         position = "0 320";
-         extent = "800 28";
-         text = "";
-         visible = false;
-      };
-      new GuiTextCtrl(RaceResultLine1)
-      {
-         profile = "RaceResultsProfile";
-         horizSizing = "width";
-         vertSizing = "center";
-         position = "0 348";
-         extent = "800 28";
-         text = "";
-         visible = false;
-      };
-      new GuiTextCtrl(RaceResultLine2)
-      {
-         profile = "RaceResultsProfile";
-         horizSizing = "width";
-         vertSizing = "center";
-         position = "0 376";
-         extent = "800 28";
-         text = "";
-         visible = false;
-      };
-      new GuiTextCtrl(RaceResultLine3)
-      {
-         profile = "RaceResultsProfile";
-         horizSizing = "width";
-         vertSizing = "center";
-         position = "0 404";
-         extent = "800 28";
-         text = "";
-         visible = false;
+         new GuiTextListCtrl(RaceResultsList)
+         {
+            profile = "RaceResultsProfile";
+            columns = "0 60 230 290";
+            fitParentWidth = true;
+         };
       };
       new GuiTextCtrl(RaceResultsHint)
       {
          profile = "RaceResultsProfile";
          horizSizing = "width";
          vertSizing = "center";
-         position = "0 448";
+         position = "0 390";
          extent = "800 30";
          text = "";
          visible = false;
@@ -1267,13 +1240,14 @@ function finishRace()
    RaceMessage.setText(%place == 1 ? "You win!" : "Finished " @ placeText(%place));
    RaceMessage.setVisible(true);
    RaceTimeText.setText("Time " @ convertTime(%total));
-   RaceResults.setText("Total " @ convertTime(%total) @ "   Best lap " @ bestLapText());
    RaceResults.setVisible(true);
    RaceResultsHint.setText("Press Enter to race again, Escape to quit");
    RaceResultsHint.setVisible(true);
    if ($haveCanvas)
       showArrowCursor();
    showResults();
+   for (%r = 0; %r < RaceResultsList.rowCount(); %r++)
+      echo("Results row: " @ strreplace(RaceResultsList.getRowText(%r), "\t", " | "));
    echo("Race over: place " @ %place @ ", total " @ convertTime(%total) @ ".");
 }
 
@@ -1287,27 +1261,28 @@ function showArrowCursor()
 
 // The results: every kart in finishing order with its total time; karts
 // still racing follow, in their places on the track, until they finish.
+// One row a kart, keyed by kart number, the player's row selected.
 function showResults()
 {
-   for (%p = 1; %p <= $Race::kartCount; %p++)
-      %atPlace[%p] = -1;
+   RaceResultsList.clear();
    for (%i = 0; %i < $Race::kartCount; %i++)
-      %atPlace[racePlace(%i)] = %i;
-   for (%p = 1; %p <= $Race::kartCount; %p++)
    {
-      %i = %atPlace[%p];
-      %line = "RaceResultLine" @ (%p - 1);
-      if (!isObject(%line) || %i < 0)
-         continue;
+      %p = racePlace(%i);
       if ($Race::finishTime[%i] !$= "")
          %time = convertTime($Race::finishTime[%i] - $Race::startSimTime);
       else
          %time = "racing";
-      %line.setText(placeText(%p) @ "   " @ $Race::kartName[%i] @ "   " @ %time);
-      %line.setVisible(true);
-      if ($Race::trace)
-         echo("Result: " @ %p SPC %i SPC %time);
+      %laps = $Race::lap[%i] > $Race::laps ? $Race::laps : $Race::lap[%i];
+      RaceResultsList.addRow(%i, %p TAB $Race::kartName[%i] TAB %laps @ "/" @ $Race::laps TAB %time);
+      %timeAt[%p] = %time;
+      %kartAt[%p] = %i;
    }
+   RaceResultsList.sortNumerical(0);
+   RaceResultsList.setSelectedById(0);
+   if ($Race::trace)
+      for (%p = 1; %p <= $Race::kartCount; %p++)
+         if (%kartAt[%p] !$= "")
+            echo("Result: " @ %p SPC %kartAt[%p] SPC %timeAt[%p]);
 }
 
 function nearestWaypoint(%sprite)
@@ -1332,15 +1307,6 @@ function placeText(%p)
    if (%p == 2) return "2nd";
    if (%p == 3) return "3rd";
    return %p @ "th";
-}
-
-function bestLapText()
-{
-   %best = 0;
-   for (%l = 2; %l <= $Race::laps; %l++)
-      if (getLapTix(%l) < getLapTix(%best + 1))
-         %best = %l - 1;
-   return convertTime(getLapTix(%best + 1));
 }
 
 // Takes the race's objects down (for another race).

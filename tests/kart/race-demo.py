@@ -183,6 +183,11 @@ def drive(skidlark, demo):
         game.close()
 
 
+def kart_count(text):
+    m = re.search(r"^Race built: (\d+) karts", text, re.M)
+    return int(m.group(1)) if m else -1
+
+
 def lap(skidlark, demo):
     game = Game(skidlark, demo,
                 "$Race::trace = true;\n$Race::startAtOnce = true;\n$Race::kart0Computer = true;\n"
@@ -209,6 +214,15 @@ def lap(skidlark, demo):
             return fail(game, "kart 0 did not go round the loop")
         if not re.search(r"^Race over: place \d, total \d\d:\d\d:\d\d\d\.\s*$", text, re.M):
             return fail(game, "no results")
+        # The results table: one row per kart, in place order, the player's
+        # with the race's total time.
+        rows = re.findall(r"^Results row: (.*?)\s*$", text, re.M)
+        places = [int(r.split(" | ")[0]) for r in rows]
+        if places != sorted(places) or places[:1] != [1] or len(rows) != kart_count(text):
+            return fail(game, "results table rows out of place order: %r" % rows)
+        you = [r for r in rows if r.split(" | ")[1] == "You"]
+        if len(you) != 1 or not re.match(r"\d\d:\d\d:\d\d\d$", you[0].split(" | ")[3]):
+            return fail(game, "the player's row has no time: %r" % rows)
         game.find_window()
         if game.window:
             game.xdo("key", "--window", game.window, "Escape")

@@ -1,0 +1,3 @@
+#include "gui/controls/guiBackgroundCtrl.h"
+
+IMPLEMENT_CONOBJECT(GuiBackgroundCtrl);
