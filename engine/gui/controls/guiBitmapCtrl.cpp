@@ -6,7 +6,7 @@
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "core/stringTable.h"
-#include "math/mathTypes.h"
+#include "console/mathTypes.h"
 #include "qgl/dgl.h"
 
 IMPLEMENT_CONOBJECT(GuiBitmapCtrl);
