@@ -121,7 +121,7 @@ function Gate::onCollision(%this, %other) {
 function runTrigger(%what) {
   $gateDeletes = %what;
   echo("-- a moving trigger runs into a body whose onCollision deletes ", %what);
-  new c2dSceneObject(Post) { class = Gate; scenegraph = World; Position = "4 0"; Size = "2 2";
+  new c2dSceneObject(Pillar) { class = Gate; scenegraph = World; Position = "4 0"; Size = "2 2";
     CollisionActiveReceive = true; CollisionCallback = true; };
   new c2dTrigger(Runner) { scenegraph = World; Position = "0 0"; Size = "2 2"; UsesPhysics = true;
     LinearVelocity = "200 0"; };
@@ -131,7 +131,7 @@ function runTrigger(%what) {
 function World::onUpdateSceneTick(%this) {
   $ticks++;
   if ($ticks < 3) return;
-  echo("after 3 ticks: Runner ", isObject(Runner), ", Post ", isObject(Post));
+  echo("after 3 ticks: Runner ", isObject(Runner), ", Pillar ", isObject(Pillar));
   World.UseUpdateCallback = false;
   World.clearScene();
   if ($gateDeletes $= "itself")
