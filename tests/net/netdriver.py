@@ -389,11 +389,11 @@ if __name__ == "__main__":
     import sys
     if len(sys.argv) == 3 and sys.argv[1] == "golden":
         with open(sys.argv[2]) as f:
-            spec = json.load(f)
+            table = json.load(f)
         codes = None
-        if spec.get("huffman"):
-            codes = {chr(i): tuple(map(int, item.split("/"))) for i, item in enumerate(spec["huffman"].split())}
-        print("\n".join(golden(spec["cases"], codes)))
+        if table.get("huffman"):
+            codes = {chr(i): tuple(map(int, item.split("/"))) for i, item in enumerate(table["huffman"].split())}
+        print("\n".join(golden(table["cases"], codes)))
     elif len(sys.argv) == 3 and sys.argv[1] == "md5":
         check_md5_block()
         with open(sys.argv[2]) as f:
