@@ -32,6 +32,7 @@
 #include "platform/platformNet.h"
 #include "sim/netConnection.h"
 #include "sim/netInterface.h"
+#include "../tests/nullGame.h"
 
 namespace {
 
@@ -44,25 +45,7 @@ constexpr int kPings = 2000;
 double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
 // Hands each received datagram to the network interface at once.
-struct BenchGame : GameInterface {
-  bool mainInitialize(S32, const char**) override { return true; }
-  void mainLoop() override {}
-  void mainShutdown() override {}
-  void gameDeactivate(bool) override {}
-  void gameReactivate() override {}
-  void textureKill() override {}
-  void textureResurrect() override {}
-  void refreshWindow() override {}
-  void processQuitEvent() override {}
-  void processTimeEvent(const TimeEvent&) override {}
-  void processInputEvent(const InputEvent&) override {}
-  void processMouseMoveEvent(const MouseMoveEvent&) override {}
-  void processScreenTouchEvent(const ScreenTouchEvent&) override {}
-  void processConsoleEvent(const ConsoleEvent&) override {}
-  void processPacketReceiveEvent(const PacketReceiveEvent&) override {}
-  void processConnectedAcceptEvent(const ConnectedAcceptEvent&) override {}
-  void processConnectedReceiveEvent(const ConnectedReceiveEvent&) override {}
-  void processConnectedNotifyEvent(const ConnectedNotifyEvent&) override {}
+struct BenchGame : corvex::test::NullGame {
   void postEvent(const Event& e) override {
     if (e.type == PacketReceiveEventType) GNet->processPacketReceiveEvent(static_cast<const PacketReceiveEvent&>(e));
   }
