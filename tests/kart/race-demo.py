@@ -409,6 +409,15 @@ def quit_game(game):
     return None if code == 0 else "exit code %d after Escape" % code
 
 
+def passed(game, summary):
+    """Escape and a clean exit end a passing mode with its summary line."""
+    error = quit_game(game)
+    if error:
+        return fail(game, error)
+    print(summary)
+    return 0
+
+
 def speed(trace):
     """Mean speed in track units a second over trace lines in a row."""
     (t0, x0, y0, _), (t1, x1, y1, _) = trace[0], trace[-1]
@@ -466,12 +475,8 @@ def places(skidlark, demo):
             return fail(game, "a kart moved %.2f before \"Go!\" of the second race" % moved)
         if math.hypot(waiting[0][0][0] - 4, waiting[0][0][1] - 11.6) > 0.01:
             return fail(game, "kart 0 not on its grid place: %s" % (waiting[0][0],))
-        error = quit_game(game)
-        if error:
-            return fail(game, error)
-        print("places: results %s; karts at least %.2f apart; %d still lines before the second start" %
-              (results, closest, len(waiting)))
-        return 0
+        return passed(game, "places: results %s; karts at least %.2f apart; %d still lines before the second start" %
+                      (results, closest, len(waiting)))
     finally:
         game.close()
 
@@ -514,11 +519,7 @@ def boost(skidlark, demo):
         game.xdo("keyup", "Up")
         if boosted < 1.4 * plain:
             return fail(game, "the boost did not make kart 0 faster: %.2f -> %.2f" % (plain, boosted))
-        error = quit_game(game)
-        if error:
-            return fail(game, error)
-        print("boost: %.2f, %.2f after Space alone, %.2f boosted" % (plain, spaced, boosted))
-        return 0
+        return passed(game, "boost: %.2f, %.2f after Space alone, %.2f boosted" % (plain, spaced, boosted))
     finally:
         game.close()
 
@@ -542,11 +543,7 @@ def drift(skidlark, demo):
         game.xdo("keyup", "Up")
         if not ok:
             return fail(game, "no drift or no skid sound at full lock and top speed")
-        error = quit_game(game)
-        if error:
-            return fail(game, error)
-        print("drift: %d drifting samples" % game.output().count("Drifting at"))
-        return 0
+        return passed(game, "drift: %d drifting samples" % game.output().count("Drifting at"))
     finally:
         game.close()
 
@@ -581,11 +578,7 @@ def pond(skidlark, demo):
             return fail(game, "kart 0 left the pond's surroundings (%.1f from its middle)" % far)
         if LAP.search(game.output()):
             return fail(game, "circling the pond counted a lap")
-        error = quit_game(game)
-        if error:
-            return fail(game, error)
-        print("pond: %.0f degrees around the pond, no lap" % around(""))
-        return 0
+        return passed(game, "pond: %.0f degrees around the pond, no lap" % around(""))
     finally:
         game.close()
 
@@ -632,11 +625,7 @@ def tree(skidlark, demo):
             return fail(game, "kart 0 never reached the tree: %.2f from it" % nearest)
         if speed(last) > 0.3:
             return fail(game, "kart 0 did not stop at the tree: %.2f a second" % speed(last))
-        error = quit_game(game)
-        if error:
-            return fail(game, error)
-        print("tree: kart 0 stopped %.2f from the tree's middle" % nearest)
-        return 0
+        return passed(game, "tree: kart 0 stopped %.2f from the tree's middle" % nearest)
     finally:
         game.close()
 
@@ -681,11 +670,7 @@ def bump(skidlark, demo):
             return fail(game, "kart 0 never reached kart 1: %.2f between them" % min(apart))
         if "Sound: BumpSound" not in game.output():
             return fail(game, "no bump sound")
-        error = quit_game(game)
-        if error:
-            return fail(game, error)
-        print("bump: karts at least %.2f apart" % min(apart))
-        return 0
+        return passed(game, "bump: karts at least %.2f apart" % min(apart))
     finally:
         game.close()
 
@@ -722,11 +707,7 @@ def far(skidlark, demo):
             return fail(game, "kart 0 passed the fence: y %.2f" % deepest)
         if red < 100:
             return fail(game, "kart 0 not drawn at y %.1f: %d red pixels" % (deepest, red))
-        error = quit_game(game)
-        if error:
-            return fail(game, error)
-        print("far: %.2f a second beyond the map, stopped at y %.2f, %d red pixels of kart 0" % (slow, deepest, red))
-        return 0
+        return passed(game, "far: %.2f a second beyond the map, stopped at y %.2f, %d red pixels of kart 0" % (slow, deepest, red))
     finally:
         game.close()
 
@@ -787,11 +768,7 @@ def cursor(skidlark, demo):
         if race[0] > 2 or race[1] > 2 or red:
             return fail(game, "a cursor in the race: %d white, %d black, %d red pixels at the pointer" %
                         (race[0], race[1], red))
-        error = quit_game(game)
-        if error:
-            return fail(game, error)
-        print("cursor: arrow of %d white and %d black pixels on the title screen, none in the race" % (white, black))
-        return 0
+        return passed(game, "cursor: arrow of %d white and %d black pixels on the title screen, none in the race" % (white, black))
     finally:
         game.close()
 
