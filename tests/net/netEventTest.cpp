@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <map>
@@ -17,6 +18,7 @@
 
 #include "console/simTestUtil.h"
 #include "core/bitStream.h"
+#include "net/netDriverTestUtil.h"
 #include "net/netTestConnection.h"
 #include "net/netTestEvent.h"
 #include "platform/platform.h"
@@ -270,8 +272,8 @@ TEST_F(NetEvents, EdgeCasesOfTheEventSection) {
          for (U32 n = 1; n <= 200; ++n) a->postTestEvent(NetEvent::GuaranteedOrdered, n);
          for (int i = 0; i < 10; ++i) a->checkPacketSend(true);
          deliver(aToB, b);
-         EXPECT_EQ(b->eventArrivals.size(), 127u) << "sequences 0 to 126";
-         EXPECT_EQ(a->getOrderedSendQueueLength(), 73u);
+         EXPECT_EQ(b->eventArrivals.size(), 126u) << "sequences 0 to 125 while none is acknowledged";
+         EXPECT_EQ(a->getOrderedSendQueueLength(), 74u);
          settle();
          EXPECT_EQ(b->eventArrivals.size(), 200u);
          EXPECT_EQ(a->getLastAckedEventSeq(), 199);
@@ -451,8 +453,307 @@ TEST_F(NetEvents, CallbacksThatDeleteTheConnectionStopTheWalk) {
   b->checkPacketSend(true);
   deliver(bToA, a);
   EXPECT_EQ(Sim::findObject(id), nullptr);
-  EXPECT_EQ(linesWith("notice").size(), 3u);
+  // The walk stops at the third; removal tells the two that arrived after it.
+  EXPECT_EQ(linesWith("notice").size(), 5u);
   b->deleteObject();
+}
+
+//-----------------------------------------------------------------------------
+// Golden bits from the Python writer
+
+std::string jsonText(const std::string& text) {
+  std::string out = "\"";
+  char b[8];
+  for (unsigned char ch : text) {
+    if (ch < 0x20 || ch == '"' || ch == '\\') {
+      snprintf(b, sizeof b, "\\u%04x", ch);
+      out += b;
+    } else {
+      out += char(ch);
+    }
+  }
+  return out + "\"";
+}
+
+TEST_F(NetEvents, EventSectionsMatchThePythonWriter) {
+  pair();
+  const U32 bits = AbstractClassRep::getClassBitSize(NetClassGroupGame, NetClassTypeEvent);
+  auto id = [](AbstractClassRep& rep) { return std::to_string(rep.getClassId(NetClassGroupGame)); };
+  const std::string test = id(NetTestEvent::dynClassRep), message = id(ConnectionMessageEvent::dynClassRep),
+                    string = id(NetStringEvent::dynClassRep), simple = id(SimpleMessageEvent::dynClassRep);
+
+  a->postTestEvent(NetEvent::Guaranteed, 7);
+  a->postTestEvent(NetEvent::Unguaranteed, 0xCAFEBABE);
+  a->sendConnectionMessage(5, 0x01020304, 1000);
+  a->postNetEvent(new NetStringEvent(3, NetStringHandle("hello")));
+  a->postNetEvent(new SimpleMessageEvent("hi there, peer"));
+  NetConnection::PacketNotify first, second, third;
+  std::vector<std::string> ours;
+  std::vector<U8> bytes = a->writeSection(&first);
+  ours.push_back(hexBytes(bytes.data(), U32(bytes.size())));
+  const std::vector<U8> firstBytes = bytes;
+  // The first packet is lost after a newer one went out: its guaranteed
+  // event goes again, its ordered events ahead of a newer one, which then
+  // needs its own number.
+  a->postTestEvent(NetEvent::GuaranteedOrdered, 11);
+  a->writeSection(&second);
+  a->eventsLost(&first);
+  a->eventsDelivered(&second);
+  a->postTestEvent(NetEvent::GuaranteedOrdered, 12);
+  bytes = a->writeSection(&third);
+  ours.push_back(hexBytes(bytes.data(), U32(bytes.size())));
+  // An empty section is two 0 flags.
+  NetConnection::PacketNotify empty;
+  bytes = b->writeSection(&empty);
+  ours.push_back(hexBytes(bytes.data(), U32(bytes.size())));
+
+  const std::string orderedHead = "{\"seq\": 0, \"id\": " + message +
+                                  ", \"kind\": \"message\", \"sequence\": 16909060, \"message\": 5, \"ghosts\": 1000},"
+                                  "{\"seq\": 1, \"id\": " + string +
+                                  ", \"kind\": \"string\", \"slot\": 3, \"text\": \"hello\"},"
+                                  "{\"seq\": 2, \"id\": " + simple +
+                                  ", \"kind\": \"simple\", \"text\": \"hi there, peer\"}";
+  std::string json = "{\"huffman\": \"" + huffmanCodeTable() + "\", \"cases\": [" +
+                     "{\"events\": {\"classBits\": " + std::to_string(bits) + ", \"unordered\": [" +
+                     "{\"id\": " + test + ", \"kind\": \"test\", \"type\": 1, \"number\": 7}," +
+                     "{\"id\": " + test + ", \"kind\": \"test\", \"type\": 2, \"number\": 3405691582}]," +
+                     "\"ordered\": [" + orderedHead + "]}}," +
+                     "{\"events\": {\"classBits\": " + std::to_string(bits) + ", \"unordered\": [" +
+                     "{\"id\": " + test + ", \"kind\": \"test\", \"type\": 1, \"number\": 7}], \"ordered\": [" +
+                     orderedHead + ", {\"seq\": 4, \"id\": " + test +
+                     ", \"kind\": \"test\", \"type\": 0, \"number\": 12}]}}," +
+                     "{\"events\": {\"classBits\": " + std::to_string(bits) + ", \"unordered\": [], \"ordered\": []}}]}";
+  EXPECT_EQ(runNetDriver("golden", json), ours);
+
+  // The peer reads the first section: the message reaches its ghost
+  // handler, the announcement its remote strings, the text the console.
+  b->setTranslatesStrings(true);
+  b->readSection(firstBytes);
+  EXPECT_EQ(b->lastError, "");
+  EXPECT_EQ(numbers(b), (std::vector<U32>{7, 0xCAFEBABE}));
+  EXPECT_EQ(b->ghostMessages, (std::vector<std::vector<U32>>{{5, 0x01020304, 1000}}));
+  EXPECT_STREQ(b->getStringTable()->lookupRemoteString(3).getString(), "hello");
+  EXPECT_EQ(linesWith("Mapping string: hello to index: 3").size(), 1u);
+  EXPECT_EQ(linesWith("RMSG " + std::to_string(b->getId()) + "  hi there, peer").size(), 1u);
+  a->deleteObject();
+  b->deleteObject();
+}
+
+TEST_F(NetEvents, PackStringMatchesThePythonWriterAndReadsBack) {
+  pair();
+  struct Case {
+    const char* text;
+    const char* back;  // what unpackString gives
+    U32 kind;
+  };
+  const Case cases[] = {
+      {"", "", 0},
+      {"12", "12", 3},
+      {"012", "012", 1},
+      {"+12", "+12", 1},
+      {"-40000", "-40000", 3},
+      {"-2147483648", "-2147483648", 1},
+      {"2147483648", "2147483648", 1},
+      {"2147483647", "2147483647", 3},
+      {"-0", "-0", 1},
+      {"300", "300", 3},
+      {"\x01" "17", "\x01" "17", 2},
+      {"\x01" "40", "\x01" "8", 2},
+      {"a plain text", "a plain text", 1},
+      {"99999999999999999999", "99999999999999999999", 1},
+  };
+  std::vector<std::string> ours;
+  std::string json = "{\"huffman\": \"" + huffmanCodeTable() + "\", \"cases\": [";
+  for (const Case& c : cases) {
+    U8 buffer[300] = {};
+    BitStream out(buffer, sizeof buffer);
+    a->packString(&out, c.text);
+    ours.push_back(hexBytes(buffer, out.getPosition()));
+    json += std::string(&c == cases ? "" : ", ") + "{\"pack\": " + jsonText(c.text) + "}";
+  }
+  json += "]}";
+  std::vector<std::string> python = runNetDriver("golden", json);
+  ASSERT_EQ(python, ours);
+  for (size_t i = 0; i < python.size(); ++i) {
+    SCOPED_TRACE(cases[i].text);
+    std::vector<U8> bytes;
+    for (size_t k = 0; k + 1 < python[i].size(); k += 2) bytes.push_back(U8(std::stoi(python[i].substr(k, 2), nullptr, 16)));
+    bytes.push_back(0);
+    BitStream in(bytes.data(), S32(bytes.size()));
+    EXPECT_EQ(U32(in.readInt(2)), cases[i].kind);
+    BitStream again(bytes.data(), S32(bytes.size()));
+    char text[1024];
+    b->unpackString(&again, text);
+    EXPECT_STREQ(text, cases[i].back);
+  }
+  // A damaged stream reads as an empty text.
+  U8 one = 0x03;
+  BitStream cut(&one, 1);
+  char text[1024] = "x";
+  b->unpackString(&cut, text);
+  EXPECT_STREQ(text, "");
+  a->deleteObject();
+  b->deleteObject();
+}
+
+//-----------------------------------------------------------------------------
+// The connection string table
+
+TEST_F(NetEvents, SlotsAreReusedLeastRecentlyUsedFirstAndRepeatsPostNothing) {
+  pair();
+  a->setTranslatesStrings(true);
+  ConnectionStringTable* t = a->getStringTable();
+  std::vector<NetStringHandle> s;
+  for (int i = 0; i < 35; ++i) s.emplace_back(("text " + std::to_string(i)).c_str());
+  for (U32 i = 0; i < 32; ++i) EXPECT_EQ(t->slotForString(s[i]), i);
+  EXPECT_EQ(a->getOrderedSendQueueLength(), 32u);
+  EXPECT_EQ(t->slotForString(s[32]), 0u) << "the 33rd takes slot 0 again";
+  EXPECT_EQ(a->getOrderedSendQueueLength(), 33u) << "with a new announcement";
+  bool onPeer = true;
+  EXPECT_EQ(t->slotForString(s[1], &onPeer), 1u);
+  EXPECT_FALSE(onPeer);
+  EXPECT_EQ(a->getOrderedSendQueueLength(), 33u) << "a repeat posts nothing";
+  EXPECT_EQ(t->slotForString(s[33]), 2u) << "slot 1 became the most recently used";
+  EXPECT_EQ(t->lookupString(s[0]), 0u);
+  EXPECT_EQ(t->lookupString(s[5]), 5u);
+  EXPECT_EQ(gNetStringTable->getRefCount(s[0].getIndex()), 2u) << "ours and its queued announcement: the slot let go";
+
+  // The peer learns each slot, in order; the sender sees them confirmed.
+  b->setTranslatesStrings(true);
+  settle();
+  EXPECT_STREQ(b->getStringTable()->lookupRemoteString(0).getString(), "text 32");
+  EXPECT_STREQ(b->getStringTable()->lookupRemoteString(2).getString(), "text 33");
+  EXPECT_STREQ(b->getStringTable()->lookupRemoteString(5).getString(), "text 5");
+  EXPECT_TRUE(t->slotForString(s[5], &onPeer) == 5 && onPeer);
+  a->deleteObject();
+  b->deleteObject();
+}
+
+TEST_F(NetEvents, LostAnnouncementIsSentAgainAndConfirmedOnlyOnArrival) {
+  pair();
+  a->setTranslatesStrings(true);
+  b->setTranslatesStrings(true);
+  NetStringHandle hello("hello");
+  bool onPeer = true;
+  U32 slot = a->getStringTable()->slotForString(hello, &onPeer);
+  EXPECT_FALSE(onPeer);
+  a->checkPacketSend(true);
+  aToB.clear();  // lost
+  a->checkPacketSend(true);
+  deliver(aToB, b);
+  b->checkPacketSend(true);
+  deliver(bToA, a);
+  EXPECT_FALSE(a->getStringTable()->isSlotConfirmed(slot));
+  a->checkPacketSend(true);
+  deliver(aToB, b);
+  EXPECT_FALSE(a->getStringTable()->isSlotConfirmed(slot)) << "arrived, not yet acknowledged";
+  b->checkPacketSend(true);
+  deliver(bToA, a);
+  EXPECT_TRUE(a->getStringTable()->isSlotConfirmed(slot));
+  EXPECT_EQ(linesWith("Mapping string: hello to index: " + std::to_string(slot)).size(), 1u);
+
+  // A tagged argument travels as its slot and reads back as the text.
+  std::string tag = "\x01" + std::to_string(hello.getIndex());
+  a->sendString(tag.c_str());
+  a->sendString("-40000");
+  NetStringHandle fresh("never sent before");
+  a->sendString(("\x01" + std::to_string(fresh.getIndex())).c_str());
+  settle(3);
+  EXPECT_EQ(b->stringArrivals, (std::vector<std::string>{"tag hello", "-40000", "tag never sent before"}));
+  // An id the global table does not hold announces nothing.
+  for (const char* text : {"\x01" "99999", "\x01", "\x01" "-3", "\x01" "0"}) a->validateSendString(text);
+  EXPECT_EQ(a->getOrderedSendQueueLength(), 0u);
+  a->deleteObject();
+  b->deleteObject();
+}
+
+// Ids in use in the global table whose text starts with the prefix.
+U32 textsWithPrefix(const std::string& prefix) {
+  U32 n = 0;
+  for (U32 id = 1; id < gNetStringTable->getTableSize(); ++id) {
+    const char* text = gNetStringTable->lookupString(id);
+    if (text && std::string(text).rfind(prefix, 0) == 0) ++n;
+  }
+  return n;
+}
+
+TEST_F(NetEvents, APeersTextsLeaveTheGlobalTableWithTheConnection) {
+  const size_t before = gNetStringTable->getTextStorageBytes();
+  pair();
+  a->setTranslatesStrings(true);
+  b->setTranslatesStrings(true);
+  for (int i = 0; i < 500; ++i) {
+    std::string text = "peer text " + std::to_string(i) + std::string(100, 'x');
+    a->getStringTable()->slotForString(NetStringHandle(text.c_str()));
+    if (i % 20 == 0) settle(1);
+  }
+  settle();
+  EXPECT_GT(textsWithPrefix("peer text "), 0u);
+  b->deleteObject();
+  a->deleteObject();
+  EXPECT_EQ(textsWithPrefix("peer text "), 0u);
+  EXPECT_LE(gNetStringTable->getTextStorageBytes(), before);
+}
+
+TEST_F(NetEvents, RoundsOfNewTextsKeepTheStorageBoundedBySlotsAndEventsInFlight) {
+  pair();
+  a->setTranslatesStrings(true);
+  b->setTranslatesStrings(true);
+  const size_t base = gNetStringTable->getTextStorageBytes();
+  const size_t textSize = 200;
+  size_t most = 0;
+  for (int round = 0; round < 20; ++round) {
+    for (int i = 0; i < 500; ++i) {
+      std::string text = std::to_string(round) + "/" + std::to_string(i) + " " + std::string(textSize - 10, 'y');
+      a->getStringTable()->slotForString(NetStringHandle(text.c_str()));
+      a->checkPacketSend(true);
+      deliver(aToB, b);
+      b->checkPacketSend(true);
+      deliver(bToA, a);
+      most = std::max(most, gNetStringTable->getTextStorageBytes());
+    }
+    settle();
+    // 32 slots on each side once everything has arrived.
+    EXPECT_LE(gNetStringTable->getTextStorageBytes(), base + 64 * (textSize + 1)) << "round " << round;
+  }
+  // Announcements in flight hold theirs as well.
+  EXPECT_LE(most, base + (64 + 8) * (textSize + 1));
+  a->deleteObject();
+  b->deleteObject();
+}
+
+TEST_F(NetEvents, RecordingFormOfTheRemoteStrings) {
+  pair();
+  b->setTranslatesStrings(true);
+  b->getStringTable()->setRemoteString(0, NetStringHandle("zero"));
+  b->getStringTable()->setRemoteString(31, NetStringHandle("last"));
+  U8 buffer[600] = {};
+  BitStream out(buffer, sizeof buffer);
+  b->getStringTable()->writeDemoStartBlock(&out);
+  a->setTranslatesStrings(true);
+  BitStream in(buffer, S32(out.getPosition()));
+  a->getStringTable()->readDemoStartBlock(&in);
+  EXPECT_STREQ(a->getStringTable()->lookupRemoteString(0).getString(), "zero");
+  EXPECT_STREQ(a->getStringTable()->lookupRemoteString(31).getString(), "last");
+  EXPECT_EQ(a->getStringTable()->lookupRemoteString(5).getString(), nullptr);
+  a->deleteObject();
+  b->deleteObject();
+}
+
+TEST_F(NetEvents, StringHandlesCountTheirReferences) {
+  U32 id;
+  {
+    NetStringHandle one("counted");
+    id = one.getIndex();
+    NetStringHandle two = one;
+    EXPECT_EQ(gNetStringTable->getRefCount(id), 2u);
+    NetStringHandle three(id);
+    EXPECT_EQ(gNetStringTable->getRefCount(id), 3u);
+    two = NetStringHandle();
+    EXPECT_EQ(gNetStringTable->getRefCount(id), 2u);
+    EXPECT_TRUE(NetStringHandle(U32(999999)).isNull());
+  }
+  EXPECT_EQ(gNetStringTable->lookupString(id), nullptr);
 }
 
 //-----------------------------------------------------------------------------
@@ -471,6 +772,7 @@ TEST_F(NetEvents, MsgPrintsTheTextWithTheReceivingConnectionsId) {
   EXPECT_EQ(linesWith("msg: ").size(), 1u);
   callGlobal("msg", "NoSuchObject", "x");
   EXPECT_EQ(a->getOrderedSendQueueLength(), 0u);
+  other->deleteObject();
   a->deleteObject();
   b->deleteObject();
 }
