@@ -197,10 +197,11 @@ void NetConnection::writeEventSection(BitStream* stream, PacketNotify* note) {
   }
   stream->writeFlag(false);
 
+  // A hook that removes the connection frees the packet note with it.
   std::shared_ptr<bool> alive = getAliveToken();
   for (NetEventNote* ev = note->eventList; ev; ev = ev->mNextEvent) {
     ev->mEvent->notifySent(this);
-    if (!*alive) return;
+    if (!*alive || isRemoved()) return;
   }
 }
 
@@ -261,7 +262,7 @@ void NetConnection::readEventSection(BitStream* stream) {
     if (unorderedPhase) {
       event->process(this);
       event->decRef();
-      if (!*alive || mErrorBuffer[0]) return;
+      if (!*alive || isRemoved() || mErrorBuffer[0]) return;
       continue;
     }
 
@@ -283,7 +284,7 @@ void NetConnection::readEventSection(BitStream* stream) {
     NetEventNote::free(note);
     event->process(this);
     event->decRef();
-    if (!*alive || mErrorBuffer[0]) return;
+    if (!*alive || isRemoved() || mErrorBuffer[0]) return;
   }
 }
 

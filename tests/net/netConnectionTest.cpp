@@ -352,6 +352,7 @@ TEST_F(NetHooks, ScriptDeletingTheConnectionInANotifyStopsTheWalk) {
 const ManifestRow kNetManifest[] = {
     {nullptr, "QNetSetLogging", 1, 1},
     {nullptr, "allowConnections", 1, 1},
+    {nullptr, "msg", 2, 2},
     {"NetConnection", "getAddress", 0, 0},
     {"NetConnection", "setSimulatedNetParams", 2, 2},
     {"NetConnection", "getPing", 0, 0},

@@ -70,6 +70,8 @@ struct Wire : NetTestConnection {
   }
   using NetConnection::eventsDelivered;
   using NetConnection::eventsLost;
+  using NetConnection::readEventStartBlock;
+  using NetConnection::writeEventStartBlock;
 };
 
 void deliver(Channel& q, Wire* to) {
@@ -414,6 +416,36 @@ TEST_F(NetEvents, EdgeCasesOfTheEventSection) {
     aToB.clear();
     bToA.clear();
   }
+}
+
+TEST_F(NetEvents, WaitingEventsSurviveTheRecordingStartBlock) {
+  pair();
+  for (U32 n = 1; n <= 4; ++n) a->postTestEvent(NetEvent::GuaranteedOrdered, n);
+  a->checkPacketSend(true);
+  aToB.clear();  // 1 to 4 lost
+  a->postTestEvent(NetEvent::GuaranteedOrdered, 5);
+  a->postTestEvent(NetEvent::GuaranteedOrdered, 6);
+  a->checkPacketSend(true);
+  deliver(aToB, b);
+  ASSERT_EQ(b->getWaitingReceiveCount(), 2u);
+
+  U8 buffer[256] = {};
+  BitStream out(buffer, sizeof buffer);
+  b->writeEventStartBlock(&out);
+  Wire* copy = make<Wire>();
+  BitStream in(buffer, S32(out.getPosition()));
+  EXPECT_TRUE(copy->readEventStartBlock(&in));
+  EXPECT_EQ(copy->getWaitingReceiveCount(), 2u);
+  // The lost events, sent again, reach the copy: all six in order.
+  b->checkPacketSend(true);
+  deliver(bToA, a);
+  NetConnection::PacketNotify note;
+  copy->readSection(a->writeSection(&note));
+  EXPECT_EQ(copy->lastError, "");
+  EXPECT_EQ(numbers(copy), (std::vector<U32>{1, 2, 3, 4, 5, 6}));
+  copy->deleteObject();
+  a->deleteObject();
+  b->deleteObject();
 }
 
 TEST_F(NetEvents, ConnectionMessageReachesThePeersGhostHandler) {
