@@ -685,11 +685,14 @@ TEST_F(NetEvents, LostAnnouncementIsSentAgainAndConfirmedOnlyOnArrival) {
   EXPECT_EQ(linesWith("Mapping string: hello to index: " + std::to_string(slot)).size(), 1u);
 
   // A tagged argument travels as its slot and reads back as the text.
-  std::string tag = "\x01" + std::to_string(hello.getIndex());
+  std::string tag(1, '\x01');
+  tag += std::to_string(hello.getIndex());
   a->sendString(tag.c_str());
   a->sendString("-40000");
   NetStringHandle fresh("never sent before");
-  a->sendString(("\x01" + std::to_string(fresh.getIndex())).c_str());
+  std::string freshTag(1, '\x01');
+  freshTag += std::to_string(fresh.getIndex());
+  a->sendString(freshTag.c_str());
   settle(3);
   EXPECT_EQ(b->stringArrivals, (std::vector<std::string>{"tag hello", "-40000", "tag never sent before"}));
   // An id the global table does not hold announces nothing.

@@ -37,8 +37,10 @@ bool NetTestConnection::postTestEvent(S32 guaranteeType, U32 number) {
 void NetTestConnection::sendString(const char* text) {
   validateSendString(text);
   std::string arg = text;
-  if (text[0] == '\x01' && getStringTable())
-    arg = "\x01" + std::to_string(getStringTable()->lookupString(NetStringHandle(U32(atoi(text + 1)))));
+  if (text[0] == '\x01' && getStringTable()) {
+    arg.assign(1, '\x01');
+    arg += std::to_string(getStringTable()->lookupString(NetStringHandle(U32(atoi(text + 1)))));
+  }
   postNetEvent(new NetTestStringEvent(arg.c_str()));
 }
 
