@@ -12,6 +12,8 @@
 #include "core/bitStream.h"
 #include "platform/platform.h"
 #include "platform/platformNet.h"
+#include "sim/connectionStringTable.h"
+#include "sim/netEvent.h"
 #include "sim/netInterface.h"
 
 IMPLEMENT_CO_NETCLASS(NetConnection, NetClassGroupGameMask, NetClassTypeNone, NetEventDirAny);
@@ -63,12 +65,19 @@ NetConnection::NetConnection() {
   checkMaxRate();
 }
 
+NetConnection::PacketNotify::~PacketNotify() { NetEventNote::releaseList(eventList); }
+
 NetConnection::~NetConnection() {
   // A connection destroyed without being removed (never registered) may
   // still be pending.
   GNet->removePendingConnection(this);
   unlinkEstablished();
   while (PacketNotify* note = popNotify()) delete note;
+  // Nothing is told at this point: removal has told what it could.
+  NetEventNote::releaseList(mSendEventQueueHead);
+  NetEventNote::releaseList(mUnorderedSendEventQueueHead);
+  NetEventNote::releaseList(mWaitSeqEvents);
+  NetEventNote::releaseList(mNotifyEventList);
   if (gConnectionToServer == this) gConnectionToServer = nullptr;
 }
 
@@ -153,6 +162,8 @@ void NetConnection::onRemove() {
   unlinkEstablished();
   // Every packet still in flight is lost to this side.
   while (mNotifyQueueHead) handleNotify(false);
+  // (the ghosting layer clears its tables here)
+  releaseEventQueues();
   if (gConnectionToServer == this) gConnectionToServer = nullptr;
   Parent::onRemove();
 }
@@ -354,6 +365,14 @@ void NetConnection::setLastError(const char* fmt, ...) {
 }
 
 //-----------------------------------------------------------------------------
+// Payload: events, then ghosts (when the ghosting layer exists)
+
+void NetConnection::readPacket(BitStream* stream) { readEventSection(stream); }
+void NetConnection::writePacket(BitStream* stream, PacketNotify* note) { writeEventSection(stream, note); }
+void NetConnection::packetReceived(PacketNotify* note) { eventsDelivered(note); }
+void NetConnection::packetDropped(PacketNotify* note) { eventsLost(note); }
+
+//-----------------------------------------------------------------------------
 // Hooks with nothing to do at this level
 
 bool NetConnection::canRemoteCreate() { return false; }
@@ -363,10 +382,6 @@ void NetConnection::onDisconnect(const char*) {}
 void NetConnection::onConnectionRejected(const char*) {}
 void NetConnection::onConnectionEstablished(bool) {}
 void NetConnection::handleStartupError(const char*) {}
-void NetConnection::readPacket(BitStream*) {}
-void NetConnection::writePacket(BitStream*, PacketNotify*) {}
-void NetConnection::packetReceived(PacketNotify*) {}
-void NetConnection::packetDropped(PacketNotify*) {}
 void NetConnection::connectionError(const char*) {}
 void NetConnection::handleGhostMessage(S32, U32, U32) {}
 void NetConnection::processGhostAlwaysQueue() {}

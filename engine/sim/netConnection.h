@@ -5,12 +5,17 @@
 // carries the payloads of the layers above inside the protocol's packets,
 // learns which packets arrived, pings a silent peer and times it out, and can
 // hold back or drop its own packets to simulate a bad network.
+#include <memory>
+
 #include "console/simObject.h"
 #include "console/simSet.h"
 #include "platform/event.h"
 #include "sim/connectionProtocol.h"
 
 class BitStream;
+class ConnectionStringTable;
+class NetEvent;
+struct NetEventNote;
 
 class NetConnection : public ConnectionProtocol, public SimGroup {
   typedef SimGroup Parent;
@@ -41,10 +46,14 @@ class NetConnection : public ConnectionProtocol, public SimGroup {
 
   // One per data packet sent. Later layers hang their own lists on it.
   struct PacketNotify {
-    virtual ~PacketNotify() = default;
+    // Releases the events still listed (a note freed without its fate).
+    virtual ~PacketNotify();
     bool rateChanged = false;
     bool maxRateChanged = false;
     U32 sendTime = 0;
+    // Events the packet carried, in the order written.
+    NetEventNote* eventList = nullptr;
+    // (the ghost updates' list follows the events' when ghosting exists)
     PacketNotify* nextPacket = nullptr;
   };
 
@@ -98,6 +107,37 @@ class NetConnection : public ConnectionProtocol, public SimGroup {
 
   // ---- SimGroup half
   void onRemove() override;
+
+  // ---- network events
+  // Queues the event; the caller keeps no reference. With sending off,
+  // nothing is queued and false is the answer.
+  bool postNetEvent(NetEvent* event);
+  void setSendingEvents(bool sending) { mSendingEvents = sending; }
+  bool isSendingEvents() const { return mSendingEvents; }
+  // Posts a guaranteed ordered message that the peer hands to its
+  // handleGhostMessage.
+  void sendConnectionMessage(U32 message, U32 sequence = 0, U32 ghostCount = 0);
+
+  S32 getNextSendEventSeq() const { return mNextSendEventSeq; }
+  S32 getNextRecvEventSeq() const { return mNextRecvEventSeq; }
+  S32 getLastAckedEventSeq() const { return mLastAckedEventSeq; }
+  // Queue lengths: ordered send, unordered send, received and waiting for
+  // their turn, sent and waiting for the acknowledgement of earlier ones.
+  U32 getOrderedSendQueueLength() const;
+  U32 getUnorderedSendQueueLength() const;
+  U32 getWaitingReceiveCount() const;
+  U32 getWaitingAckCount() const;
+
+  // ---- tagged strings on the wire
+  // True creates the table of 32 slots shared with the peer; false drops it.
+  void setTranslatesStrings(bool translate);
+  ConnectionStringTable* getStringTable() const { return mStringTable.get(); }
+  // Makes sure the peer learns a tagged string before a later ordered
+  // event uses its slot.
+  void validateSendString(const char* text);
+  // Remote command arguments: empty, plain, tagged (slot) or integer.
+  void packString(BitStream* stream, const char* text);
+  void unpackString(BitStream* stream, char buffer[1024]);
 
   // ---- sending and time-outs
   void checkPacketSend(bool force);
@@ -172,6 +212,18 @@ class NetConnection : public ConnectionProtocol, public SimGroup {
   void readRateFields(BitStream* stream);
   // Takes the oldest note off the queue (null when empty).
   PacketNotify* popNotify();
+  // The event section of a data packet (ahead of the ghost section) and the
+  // fates of the packets that carried events.
+  void writeEventSection(BitStream* stream, PacketNotify* note);
+  void readEventSection(BitStream* stream);
+  void eventsDelivered(PacketNotify* note);
+  void eventsLost(PacketNotify* note);
+  // At removal: tells every queued event its fate and frees the queues.
+  void releaseEventQueues();
+  // The event state in a recording's start block (recordings fill them).
+  void writeEventStartBlock(BitStream* stream);
+  bool readEventStartBlock(BitStream* stream);
+
   // Links into / out of the established list and the address hash.
   void linkEstablished();
   void unlinkEstablished();
@@ -209,6 +261,23 @@ class NetConnection : public ConnectionProtocol, public SimGroup {
 
   PacketNotify* mNotifyQueueHead = nullptr;
   PacketNotify* mNotifyQueueTail = nullptr;
+
+  // Events: the ordered send queue, the unordered send queue (guaranteed and
+  // unguaranteed), ordered events received ahead of their turn (sorted by
+  // sequence) and ordered events that arrived but wait for earlier ones to
+  // be acknowledged (sorted by sequence).
+  NetEventNote* mSendEventQueueHead = nullptr;
+  NetEventNote* mSendEventQueueTail = nullptr;
+  NetEventNote* mUnorderedSendEventQueueHead = nullptr;
+  NetEventNote* mUnorderedSendEventQueueTail = nullptr;
+  NetEventNote* mWaitSeqEvents = nullptr;
+  NetEventNote* mNotifyEventList = nullptr;
+  bool mSendingEvents = true;
+  S32 mNextSendEventSeq = 0;
+  S32 mNextRecvEventSeq = 0;
+  S32 mLastAckedEventSeq = -1;
+
+  std::unique_ptr<ConnectionStringTable> mStringTable;
 
   static NetConnection* mConnectionList;
   static NetConnection* mHashTable[HashTableSize];

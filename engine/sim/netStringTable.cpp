@@ -19,33 +19,16 @@ void NetStringTable::destroy() {
   gNetStringTable = nullptr;
 }
 
-NetStringTable::NetStringTable() : mEntries(InitialSize) {
+NetStringTable::NetStringTable() : mEntries(InitialSize), mTexts(InitialSize) {
   for (U32 i = 1; i < InitialSize; ++i) mEntries[i].next = i + 1 < InitialSize ? S32(i + 1) : -1;
 }
 
 void NetStringTable::grow() {
   U32 oldSize = U32(mEntries.size());
   mEntries.resize(oldSize * 2);
+  mTexts.resize(oldSize * 2);
   for (U32 i = oldSize; i < mEntries.size(); ++i) mEntries[i].next = i + 1 < mEntries.size() ? S32(i + 1) : -1;
   mFirstFree = S32(oldSize);
-}
-
-const char* NetStringTable::storeText(const char* text) {
-  size_t len = strlen(text) + 1;
-  char* dst;
-  if (len > DataChunkSize) {
-    mLargeTexts.push_back(std::make_unique<char[]>(len));
-    dst = mLargeTexts.back().get();
-  } else {
-    if (mChunkUsed + len > DataChunkSize) {
-      mChunks.push_back(std::make_unique<char[]>(DataChunkSize));
-      mChunkUsed = 0;
-    }
-    dst = mChunks.back().get() + mChunkUsed;
-    mChunkUsed += U32(len);
-  }
-  memcpy(dst, text, len);
-  return dst;
 }
 
 U32 NetStringTable::addString(const char* text) {
@@ -60,8 +43,12 @@ U32 NetStringTable::addString(const char* text) {
   S32 id = mFirstFree;
   mFirstFree = mEntries[id].next;
   if (mFirstFree == -1) grow();
+  size_t len = strlen(text) + 1;
+  mTexts[id] = std::make_unique<char[]>(len);
+  memcpy(mTexts[id].get(), text, len);
+  mTextBytes += len;
   Entry& e = mEntries[id];
-  e.text = storeText(text);
+  e.text = mTexts[id].get();
   e.refCount = 1;
   e.scriptRefCount = 0;
   e.next = mBuckets[bucket];
@@ -116,8 +103,56 @@ void NetStringTable::freeEntry(U32 id) {
       break;
     }
   }
+  mTextBytes -= strlen(mEntries[id].text) + 1;
+  mEntries[id].text = nullptr;
+  mTexts[id].reset();
   mEntries[id].next = mFirstFree;
   mFirstFree = S32(id);
+}
+
+//-----------------------------------------------------------------------------
+// Handles
+
+NetStringHandle::NetStringHandle(const char* text) {
+  if (gNetStringTable) mIndex = gNetStringTable->addString(text);
+}
+
+NetStringHandle::NetStringHandle(U32 id) {
+  if (gNetStringTable && gNetStringTable->lookupString(id)) {
+    gNetStringTable->incStringRef(id);
+    mIndex = id;
+  }
+}
+
+NetStringHandle::NetStringHandle(const NetStringHandle& other) : mIndex(other.mIndex) {
+  if (mIndex && gNetStringTable) gNetStringTable->incStringRef(mIndex);
+}
+
+NetStringHandle& NetStringHandle::operator=(const NetStringHandle& other) {
+  if (this != &other) {
+    if (other.mIndex && gNetStringTable) gNetStringTable->incStringRef(other.mIndex);
+    release();
+    mIndex = other.mIndex;
+  }
+  return *this;
+}
+
+NetStringHandle& NetStringHandle::operator=(NetStringHandle&& other) noexcept {
+  if (this != &other) {
+    release();
+    mIndex = other.mIndex;
+    other.mIndex = 0;
+  }
+  return *this;
+}
+
+void NetStringHandle::release() {
+  if (mIndex && gNetStringTable) gNetStringTable->removeString(mIndex, false);
+  mIndex = 0;
+}
+
+const char* NetStringHandle::getString() const {
+  return mIndex && gNetStringTable ? gNetStringTable->lookupString(mIndex) : nullptr;
 }
 
 U32 NetStringTable::getRefCount(U32 id) const { return validId(id) ? U32(mEntries[id].refCount) : 0; }

@@ -12,7 +12,6 @@ class NetStringTable final : public TaggedStringTable {
  public:
   static constexpr U32 InitialSize = 16;
   static constexpr U32 HashTableSize = 2128;
-  static constexpr U32 DataChunkSize = 65536;
 
   // Library start-up and shutdown of the global table.
   static void create();
@@ -33,6 +32,8 @@ class NetStringTable final : public TaggedStringTable {
   U32 getRefCount(U32 id) const;
   U32 getScriptRefCount(U32 id) const;
   U32 getTableSize() const { return U32(mEntries.size()); }
+  // Bytes held for texts of entries in use.
+  size_t getTextStorageBytes() const { return mTextBytes; }
 
   // 0x01, the id and a space, then the entry's text with "%1".."%9" replaced
   // by the arguments; always zero-terminated within bufferSize.
@@ -52,16 +53,45 @@ class NetStringTable final : public TaggedStringTable {
     return validId(id) && (mEntries[id].refCount != 0 || mEntries[id].scriptRefCount != 0);
   }
   void grow();
-  const char* storeText(const char* text);
   void freeEntry(U32 id);
 
   std::vector<Entry> mEntries;
+  // Each entry's text lives as long as the entry: a peer that announces
+  // ever new texts must not grow the table without end.
+  std::vector<std::unique_ptr<char[]>> mTexts;
   S32 mFirstFree = 1;
   S32 mBuckets[HashTableSize] = {};
-  std::vector<std::unique_ptr<char[]>> mChunks;
-  U32 mChunkUsed = DataChunkSize;  // bytes used in the last chunk
-  std::vector<std::unique_ptr<char[]>> mLargeTexts;  // texts longer than a chunk
+  size_t mTextBytes = 0;
 };
 
 // Null outside create/destroy.
 extern NetStringTable* gNetStringTable;
+
+// A counted id of the global table: holds one reference while it names a
+// string. Copying adds a reference; dropping one removes it (never a
+// script reference).
+class NetStringHandle {
+ public:
+  NetStringHandle() = default;
+  // Adds the text (one reference).
+  explicit NetStringHandle(const char* text);
+  // Takes one more reference on an id in use; an id not in use gives the
+  // empty handle.
+  explicit NetStringHandle(U32 id);
+  NetStringHandle(const NetStringHandle& other);
+  NetStringHandle(NetStringHandle&& other) noexcept : mIndex(other.mIndex) { other.mIndex = 0; }
+  NetStringHandle& operator=(const NetStringHandle& other);
+  NetStringHandle& operator=(NetStringHandle&& other) noexcept;
+  ~NetStringHandle() { release(); }
+
+  U32 getIndex() const { return mIndex; }
+  bool isNull() const { return mIndex == 0; }
+  // The text, or null for the empty handle.
+  const char* getString() const;
+  bool operator==(const NetStringHandle& other) const { return mIndex == other.mIndex; }
+  bool operator!=(const NetStringHandle& other) const { return mIndex != other.mIndex; }
+
+ private:
+  void release();
+  U32 mIndex = 0;
+};

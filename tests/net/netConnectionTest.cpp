@@ -13,6 +13,7 @@
 #include "console/manifest.h"
 #include "console/simTestUtil.h"
 #include "core/bitStream.h"
+#include "net/netDriverTestUtil.h"
 #include "net/netTestConnection.h"
 #include "platform/platform.h"
 #include "sim/netInterface.h"
@@ -22,42 +23,10 @@ using namespace corvex::test;
 
 namespace netConnectionTest {
 
-std::string hex(const U8* data, U32 size) {
-  std::string out;
-  char b[3];
-  for (U32 i = 0; i < size; ++i) {
-    snprintf(b, sizeof b, "%02x", data[i]);
-    out += b;
-  }
-  return out;
-}
+std::string hex(const U8* data, U32 size) { return hexBytes(data, size); }
+std::vector<std::string> runDriver(const char* mode, const std::string& input) { return runNetDriver(mode, input); }
 
-// Runs the Python driver on a JSON file; its output lines.
-std::vector<std::string> runDriver(const char* mode, const std::string& input) {
-  std::string dir = makeTempDir("netdriver");
-  std::string file = dir + "/in";
-  writeFile(file, input);
-  std::string output;
-  int status = runCommand(std::string("python3 ") + CORVEX_NETTEST_DRIVER + "/netdriver.py " + mode + " " + file,
-                          &output);
-  removeTree(dir);
-  EXPECT_EQ(status, 0) << output;
-  std::vector<std::string> lines;
-  std::istringstream in(output);
-  for (std::string l; std::getline(in, l);)
-    if (!l.empty()) lines.push_back(l);
-  return lines;
-}
-
-std::string huffmanCodes() {
-  std::string text;
-  for (U32 c = 0; c < 256; ++c) {
-    U32 bits = 0;
-    U32 code = HuffmanProcessor::getCode(U8(c), &bits);
-    text += (c ? " " : "") + std::to_string(code) + "/" + std::to_string(bits);
-  }
-  return text;
-}
+std::string huffmanCodes() { return huffmanCodeTable(); }
 
 struct HeaderEnd : ConnectionProtocol {
   void sendPacket(BitStream*) override {}
@@ -383,6 +352,7 @@ TEST_F(NetHooks, ScriptDeletingTheConnectionInANotifyStopsTheWalk) {
 const ManifestRow kNetManifest[] = {
     {nullptr, "QNetSetLogging", 1, 1},
     {nullptr, "allowConnections", 1, 1},
+    {nullptr, "msg", 2, 2},
     {"NetConnection", "getAddress", 0, 0},
     {"NetConnection", "setSimulatedNetParams", 2, 2},
     {"NetConnection", "getPing", 0, 0},

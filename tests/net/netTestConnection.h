@@ -3,6 +3,8 @@
 // may create it, its hooks raise script callbacks of the same names, and its
 // data packets carry numbered payloads that are re-sent until they arrive.
 #include <deque>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "sim/netConnection.h"
@@ -32,6 +34,19 @@ class NetTestConnection : public NetConnection {
   void packetReceived(PacketNotify* note) override;
   void packetDropped(PacketNotify* note) override;
 
+  // Posts a numbered test event of a guarantee type (0 ordered, 1
+  // guaranteed, 2 unguaranteed); false when sending is off.
+  bool postTestEvent(S32 guaranteeType, U32 number);
+  // Sends a text in a test event through validateSendString and packString:
+  // a tagged string goes as its slot.
+  void sendString(const char* text);
+  // (guarantee type, number) of test events processed here, in order.
+  std::vector<std::pair<S32, U32>> eventArrivals;
+  // (number, made it) of the delivery notices of test events sent from here.
+  std::vector<std::pair<U32, bool>> eventNotices;
+  // Texts of string events processed here ("tag TEXT" for a tagged one).
+  std::vector<std::string> stringArrivals;
+
   // Payloads first..first+count-1 wait to be sent.
   void queuePayloads(U32 first, U32 count);
   // Payload numbers in the order the peer's packets handed them up.
@@ -45,4 +60,7 @@ class NetTestConnection : public NetConnection {
   U32 payloadsPerPacket = 8;
   // Whether the notify hook raises "onNotify" (tests of deletion in hooks).
   bool notifyCallbacks = false;
+  // Whether test events raise "onTestEvent" (number) on arrival and
+  // "onTestNotice" (number, made it) on their delivery notice.
+  bool eventCallbacks = false;
 };

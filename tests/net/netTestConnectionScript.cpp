@@ -17,6 +17,19 @@ ConsoleMethod(NetTestConnection, queuePayloads, void, 2, 2, "") {
   object->queuePayloads(U32(Platform::atoi(argv[2])), U32(Platform::atoi(argv[3])));
 }
 
+// (guaranteeType, number) Posts a numbered test event; false when sending is off.
+ConsoleMethod(NetTestConnection, postTestEvent, bool, 2, 2, "") {
+  return object->postTestEvent(Platform::atoi(argv[2]), U32(Platform::atoi(argv[3])));
+}
+// Turns string translation on.
+ConsoleMethod(NetTestConnection, translateStrings, void, 0, 0, "") { object->setTranslatesStrings(true); }
+// (text) Sends the text in a test event; a tagged string as its slot.
+ConsoleMethod(NetTestConnection, sendString, void, 1, 1, "") { object->sendString(argv[2]); }
+// (on) Whether events may be posted.
+ConsoleMethod(NetTestConnection, setSendingEvents, void, 1, 1, "") { object->setSendingEvents(Platform::atob(argv[2])); }
+// Test events processed here so far.
+ConsoleMethod(NetTestConnection, getEventArrivalCount, S32, 0, 0, "") { return S32(object->eventArrivals.size()); }
+
 // Payloads handed up so far.
 ConsoleMethod(NetTestConnection, getArrivalCount, S32, 0, 0, "") { return S32(object->arrivals.size()); }
 

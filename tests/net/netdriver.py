@@ -362,14 +362,81 @@ class Program:
 # ---- golden bytes for the engine's own tests --------------------------------
 
 
+def event_payload(w, e, codes=None):
+    """The packed form of one event of the connection core."""
+    kind = e["kind"]
+    if kind == "test":  # the tests' numbered event: guarantee type, number
+        w.int(e["type"], 2).u32(e["number"])
+    elif kind == "message":  # connection message: sequence, message, ghost count
+        w.u32(e["sequence"]).int(e["message"], 3).int(e["ghosts"], 13)
+    elif kind == "string":  # slot announcement: slot, text
+        w.int(e["slot"], 5).string(e["text"], codes)
+    elif kind == "simple":  # diagnostic message: text
+        w.string(e["text"], codes)
+    else:
+        raise ValueError(kind)
+
+
+def event_section(w, section, codes=None):
+    """Unordered events, a 0 flag, ordered events with their sequence
+    numbers (one flag when it follows the previous one, else 7 bits), a 0
+    flag."""
+    bits = section["classBits"]
+    for e in section["unordered"]:
+        w.flag(True).int(e["id"], bits)
+        event_payload(w, e, codes)
+    w.flag(False)
+    prev = -2
+    for e in section["ordered"]:
+        w.flag(True)
+        if not w.flag(e["seq"] == prev + 1).bits[-1]:
+            w.int(e["seq"] & 0x7F, 7)
+        prev = e["seq"]
+        w.int(e["id"], bits)
+        event_payload(w, e, codes)
+    w.flag(False)
+    return w
+
+
+INTEGER_FORM = re.compile(r"-?(0|[1-9][0-9]*)")
+
+
+def pack_string(w, text, codes=None):
+    """A remote command argument: 2-bit kind (0 empty, 1 plain, 2 tag slot,
+    3 integer) and its value. Integers are the plain decimal form of a value
+    whose magnitude fits 31 bits."""
+    if text == "":
+        return w.int(0, 2)
+    if text[0] == "\x01":
+        digits = re.match(r"-?[0-9]*", text[1:]).group(0)
+        return w.int(2, 2).int(int(digits or "0") & 31, 5)
+    if INTEGER_FORM.fullmatch(text) and text != "-0" and abs(int(text)) <= 2147483647:
+        v = int(text)
+        w.int(3, 2).flag(v < 0)
+        m = abs(v)
+        if w.flag(m < 128).bits[-1]:
+            return w.int(m, 7)
+        if w.flag(m < 32768).bits[-1]:
+            return w.int(m, 15)
+        return w.int(m, 31)
+    return w.int(1, 2).string(text, codes)
+
+
 def golden(cases, codes=None):
-    """Hex of each case: {"header": [parity, seq, ack, type, ack_bytes, mask]}
-    or {"handshake": kind, "seq": n, ...} with digest, class, group, crc,
-    reason as the layout needs."""
+    """Hex of each case: {"header": [parity, seq, ack, type, ack_bytes, mask]},
+    {"handshake": kind, "seq": n, ...} with digest, class, group, crc,
+    reason as the layout needs, {"events": section} (see event_section) or
+    {"pack": text}."""
     out = []
     for c in cases:
         if "header" in c:
             out.append(header(*c["header"]).bytes().hex())
+            continue
+        if "events" in c:
+            out.append(event_section(BitWriter(), c["events"], codes).bytes().hex())
+            continue
+        if "pack" in c:
+            out.append(pack_string(BitWriter(), c["pack"], codes).bytes().hex())
             continue
         kind, w = c["handshake"], BitWriter()
         w.u8(kind).u32(c["seq"])

@@ -1,0 +1,54 @@
+// Bytes as the event section of a data packet on a connection that
+// translates strings, with every event class of the connection core
+// registered: the first byte picks whether the connection is to a server.
+// Nothing may crash; once the connection is gone no event note is left and
+// the tagged-string table holds no more text than before.
+#include <cstdlib>
+
+#include "console/console.h"
+#include "console/simManager.h"
+#include "core/bitStream.h"
+#include "core/stringTable.h"
+#include "fuzzTarget.h"
+#include "sim/netConnection.h"
+#include "sim/netEvent.h"
+#include "sim/netStringTable.h"
+
+namespace {
+struct EventSectionReader : NetConnection {
+  void read(BitStream* stream) {
+    setLastError("%s", "");
+    readEventSection(stream);
+  }
+};
+}  // namespace
+
+FUZZ_TARGET(netEvents) {
+  static bool ready = [] {
+    if (!StringTable) _StringTable::create();
+    Con::init();
+    if (!Sim::isInitialized()) Sim::init();
+    if (!gNetStringTable) NetStringTable::create();
+    return true;
+  }();
+  (void)ready;
+  if (size < 1 || size > 1501) return 0;
+
+  const size_t textBytes = gNetStringTable->getTextStorageBytes();
+  auto* connection = new EventSectionReader;
+  if (!connection->registerObject()) std::abort();
+  if (data[0] & 1) connection->setIsConnectionToServer();
+  connection->setTranslatesStrings(true);
+  SimObjectPtr<NetConnection> alive(connection);
+
+  // The same bytes twice: the second pass meets the events the first left
+  // waiting for their turn.
+  for (int pass = 0; pass < 2 && alive; ++pass) {
+    BitStream stream(const_cast<uint8_t*>(data + 1), S32(size - 1));
+    connection->read(&stream);
+  }
+  if (NetConnection* c = alive) c->deleteObject();
+  if (NetEventNote::getLiveCount() != 0) std::abort();
+  if (gNetStringTable->getTextStorageBytes() > textBytes) std::abort();
+  return 0;
+}
