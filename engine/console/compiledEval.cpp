@@ -1381,7 +1381,7 @@ void leaveRun(Activation* A, const char* retValue) {
 // returned (or was refused): its result becomes the top text.
 inline void finishInlineCall(Activation* A, const char* ret, const StringStack::Number* retNumber = nullptr) {
   A->callEntry->mCallDepth--;
-  if (!gEvalState.callStack.empty()) gEvalState.callStack.pop_back();
+  A->callEntry = nullptr;
   STR.popFrame();
   if (retNumber)
     STR.setNumber(*retNumber);
@@ -1964,7 +1964,6 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
         Step step = callFunction(A->rs, ip, opIp, call);
         if (step == Step::StackFault) goto stackFault;
         if (step != Step::EnterScript) break;
-        gEvalState.callStack.push_back(call.entry);
         call.entry->mCallDepth++;
         A->resumeIp = ip;
         A->callEntry = call.entry;
@@ -2156,6 +2155,15 @@ execFinished: {
 }
 
 }  // namespace
+
+// The entry of the innermost script-to-script call in progress: its caller's
+// activation holds it until the call has returned. The innermost run is the
+// callee of any such call it makes, so the search starts below it.
+Namespace::Entry* Con::getCurrentCallEntry() {
+  for (U32 depth = gExecDepth; depth > 1; depth--)
+    if (Namespace::Entry* entry = activationAt(depth - 1)->callEntry) return entry;
+  return nullptr;
+}
 
 const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNamespace, U32 argc, const char** argv,
                             bool noCalls, StringTableEntry packageName, S32 setFrame) {

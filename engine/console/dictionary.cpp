@@ -663,10 +663,6 @@ StringTableEntry getCurrentScopeNamespaceName() {
   return ns ? ns->mName : nullptr;
 }
 
-Namespace::Entry* getCurrentCallEntry() {
-  return gEvalState.callStack.empty() ? nullptr : gEvalState.callStack.last();
-}
-
 StringTableEntry getCurrentCallFunctionName() {
   Namespace::Entry* e = getCurrentCallEntry();
   return e ? e->mFunctionName : nullptr;

@@ -187,7 +187,6 @@ class ExprEvalState {
   bool traceOn = false;
   Dictionary globalVars;
   Vector<Dictionary*> stack;  // innermost last
-  Vector<Namespace::Entry*> callStack;
 
   ExprEvalState();
   ~ExprEvalState();
