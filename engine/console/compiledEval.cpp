@@ -897,11 +897,11 @@ Step callFunction(RunState& rs, U32& ip, U32 opIp, ScriptCall& call) {
     gEvalState.currentFrame()->code = block;
     gEvalState.currentFrame()->ip = opIp;
   }
-  U32 callArgc;
-  const char** callArgv;
   // Arguments made from numbers stay unwritten: a script callee binds them
-  // as numbers; every other reader below writes them first.
-  STR.getArgcArgvLazy(fnToCall, &callArgc, &callArgv);
+  // as numbers, and reads the others from the frame, so the vector is made
+  // only for the readers below that take it.
+  U32 callArgc = STR.frameArgc(fnToCall);
+  const char** callArgv = STR.mArgV;
 
   Namespace::Entry* entry = nullptr;
   SimObject* saveThis = gEvalState.thisObject;
@@ -931,6 +931,7 @@ Step callFunction(RunState& rs, U32& ip, U32 opIp, ScriptCall& call) {
     const char* routing = nullptr;
     if (target->handlesConsoleMethod(fnToCall, &routing) && routing && strtol(routing, nullptr, 10) == -2) {
       STR.writeFrameArgs();
+      callArgv = STR.frameArgv(fnToCall, callArgc);
       SimObjectPtr<SimObject> alive(target);
       target->forwardMethodToChildren(S32(callArgc), callArgv);
       // The forwarded calls reused the shared argument vector, and may have
@@ -964,8 +965,10 @@ Step callFunction(RunState& rs, U32& ip, U32 opIp, ScriptCall& call) {
     return Step::GoOn;
   }
 
-  if (!(entry->mType == Namespace::Entry::ScriptFunctionType && entry->mCode && entry->mFunctionOffset))
+  if (!(entry->mType == Namespace::Entry::ScriptFunctionType && entry->mCode && entry->mFunctionOffset)) {
     STR.writeFrameArgs();
+    callArgv = STR.frameArgv(fnToCall, callArgc);
+  }
   Step step = Step::GoOn;
   if (entry->mType == Namespace::Entry::ScriptFunctionType) {
     // A declaration with no body leaves no code to run.
@@ -1002,9 +1005,9 @@ inline bool sameVariableName(StringTableEntry a, StringTableEntry b) { return a 
 
 // Argument i's text. Numbers pass argNumbers only from a call in the
 // dispatch loop, whose argument frame is the string stack's innermost and
-// may hold number texts not yet written.
+// may hold number texts not yet written; its argument vector is not made.
 inline const char* argText(const char** argv, const StringStack::Number* argNumbers, U32 i) {
-  return argNumbers && argNumbers[i].kind ? STR.frameArgText(i) : argv[i + 1];
+  return argNumbers ? STR.frameArgText(i) : argv[i + 1];
 }
 
 // Parameter i's value. A local bound from an argument made from a number
@@ -1013,9 +1016,15 @@ inline const char* argText(const char** argv, const StringStack::Number* argNumb
 inline void bindValue(Dictionary::Entry* e, U32 i, U32 wantArgc, const char** argv,
                       const StringStack::Number* argNumbers) {
   if (argNumbers && i < wantArgc && e->type < 0 && e->name[0] == '%') {
+    // The entry holds no engine storage (type below 0): stored in place.
     const StringStack::Number& n = argNumbers[i];
-    if (n.kind == StringStack::IntNumber) return e->setIntValue(n.i);
-    if (n.kind == StringStack::FloatNumber && numberTextExact(n.f)) return e->setFloatValue(F32(n.f));
+    if (n.kind == StringStack::IntNumber) {
+      e->type = Dictionary::Entry::TypeInternalInt;
+      e->ival = n.i;
+      e->fval = F32(n.i);
+      return;
+    }
+    if (n.kind == StringStack::FloatNumber && numberTextExact(n.f)) return entrySetFloat(e, F32(n.f));
   }
   e->setStringValue(i < wantArgc ? argText(argv, argNumbers, i) : "");
 }
@@ -1263,7 +1272,10 @@ Activation* enterRun(CodeBlock* block, U32& ip, const char* functionName, Namesp
     U32 wantArgc = argc ? argc - 1 : 0;
     if (wantArgc > fnArgc) wantArgc = fnArgc;
     if (gEvalState.traceOn) {
-      if (argNumbers) STR.writeFrameArgs();
+      if (argNumbers) {
+        STR.writeFrameArgs();
+        argv = STR.frameArgv(nullptr, argc);
+      }
       traceCall(true, packageName, thisNamespace, fnName, wantArgc, argv, nullptr);
     }
     if (setFrame >= 2 &&
@@ -1369,7 +1381,7 @@ void leaveRun(Activation* A, const char* retValue) {
 // returned (or was refused): its result becomes the top text.
 inline void finishInlineCall(Activation* A, const char* ret, const StringStack::Number* retNumber = nullptr) {
   A->callEntry->mCallDepth--;
-  if (!gEvalState.callStack.empty()) gEvalState.callStack.pop_back();
+  A->callEntry = nullptr;
   STR.popFrame();
   if (retNumber)
     STR.setNumber(*retNumber);
@@ -1952,7 +1964,6 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
         Step step = callFunction(A->rs, ip, opIp, call);
         if (step == Step::StackFault) goto stackFault;
         if (step != Step::EnterScript) break;
-        gEvalState.callStack.push_back(call.entry);
         call.entry->mCallDepth++;
         A->resumeIp = ip;
         A->callEntry = call.entry;
@@ -2144,6 +2155,15 @@ execFinished: {
 }
 
 }  // namespace
+
+// The entry of the innermost script-to-script call in progress: its caller's
+// activation holds it until the call has returned. The innermost run is the
+// callee of any such call it makes, so the search starts below it.
+Namespace::Entry* Con::getCurrentCallEntry() {
+  for (U32 depth = gExecDepth; depth > 1; depth--)
+    if (Namespace::Entry* entry = activationAt(depth - 1)->callEntry) return entry;
+  return nullptr;
+}
 
 const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNamespace, U32 argc, const char** argv,
                             bool noCalls, StringTableEntry packageName, S32 setFrame) {

@@ -550,7 +550,7 @@ void ExprEvalState::ensureSharedFrame(Namespace* ns, StringTableEntry frameName)
   ns->mFrameDictionary->scopeNamespace = ns;
 }
 
-void ExprEvalState::pushFrame(StringTableEntry frameName, Namespace* ns, S32 frameSetting) {
+void ExprEvalState::pushNewFrame(StringTableEntry frameName, Namespace* ns, S32 frameSetting) {
   if (!ns) ns = Namespace::global();
   if (!ns) return;
   saveTopPosition();
@@ -577,39 +577,7 @@ void ExprEvalState::pushFrame(StringTableEntry frameName, Namespace* ns, S32 fra
   positions.push_back({frameName, nullptr, 0});
 }
 
-void ExprEvalState::pushHeldFrame(Dictionary* frame, StringTableEntry frameName, Namespace* ns) {
-  // Every recursive call comes here: saveTopPosition and ensureSharedFrame
-  // written out.
-  if (!stack.empty()) {
-    const Dictionary* top = stack.last();
-    positions.back() = {top->scopeName, top->code, top->ip};
-  }
-  if (!ns->mFrameDictionary) ensureSharedFrame(ns, frameName);
-  frame->code = nullptr;
-  frame->ip = 0;
-  frame->isOwner = true;
-  frame->heldByRun = true;
-  frame->scopeName = frameName;
-  frame->scopeNamespace = ns;
-  stack.push_back(frame);
-  positions.push_back({frameName, nullptr, 0});
-}
-
-void ExprEvalState::popFrame() {
-  if (stack.empty()) return;
-  Dictionary* frame = stack.last();
-  stack.pop_back();
-  positions.pop_back();
-  if (!stack.empty()) {
-    // A frame of the same namespace above it renamed and moved the shared
-    // dictionary: the caller goes on under its own name.
-    Dictionary* top = stack.last();
-    const FramePosition& own = positions.back();
-    top->scopeName = own.scopeName;
-    top->code = own.code;
-    top->ip = own.ip;
-  }
-  if (!frame->isOwner) return;
+void ExprEvalState::releasePrivateFrame(Dictionary* frame) {
   // Pushed again over itself (the debugger evaluating in it): the frame is
   // still in use below, so it is neither emptied nor given away.
   if (frame->pushedAgain) {
@@ -693,10 +661,6 @@ Namespace* getCurrentScopeNamespace() {
 StringTableEntry getCurrentScopeNamespaceName() {
   Namespace* ns = getCurrentScopeNamespace();
   return ns ? ns->mName : nullptr;
-}
-
-Namespace::Entry* getCurrentCallEntry() {
-  return gEvalState.callStack.empty() ? nullptr : gEvalState.callStack.last();
 }
 
 StringTableEntry getCurrentCallFunctionName() {

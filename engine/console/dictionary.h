@@ -187,7 +187,6 @@ class ExprEvalState {
   bool traceOn = false;
   Dictionary globalVars;
   Vector<Dictionary*> stack;  // innermost last
-  Vector<Namespace::Entry*> callStack;
 
   ExprEvalState();
   ~ExprEvalState();
@@ -196,12 +195,62 @@ class ExprEvalState {
 
   // frameSetting 2 or more (a recursive call) gives the frame its own table;
   // otherwise the namespace's cached frame is used.
-  void pushFrame(StringTableEntry frameName, Namespace* ns, S32 frameSetting = 1);
+  void pushFrame(StringTableEntry frameName, Namespace* ns, S32 frameSetting = 1) {
+    // A call of a namespace whose shared frame exists, inline: most calls.
+    if (frameSetting < 2 && ns && ns->mFrameDictionary) {
+      if (!stack.empty()) {
+        const Dictionary* top = stack.last();
+        positions.back() = {top->scopeName, top->code, top->ip};
+      }
+      ns->mFrameDictionary->scopeName = frameName;
+      stack.push_back(ns->mFrameDictionary);
+      positions.push_back({frameName, nullptr, 0});
+      return;
+    }
+    pushNewFrame(frameName, ns, frameSetting);
+  }
   // Pushes a private frame the evaluator holds itself (empty, kept when
   // popped); the namespace's cached frame is made as pushFrame would.
-  void pushHeldFrame(Dictionary* frame, StringTableEntry frameName, Namespace* ns);
+  // Inline: every recursive call pushes one.
+  void pushHeldFrame(Dictionary* frame, StringTableEntry frameName, Namespace* ns) {
+    if (!stack.empty()) {
+      const Dictionary* top = stack.last();
+      positions.back() = {top->scopeName, top->code, top->ip};
+    }
+    if (!ns->mFrameDictionary) ensureSharedFrame(ns, frameName);
+    frame->code = nullptr;
+    frame->ip = 0;
+    frame->isOwner = true;
+    frame->heldByRun = true;
+    frame->scopeName = frameName;
+    frame->scopeNamespace = ns;
+    stack.push_back(frame);
+    positions.push_back({frameName, nullptr, 0});
+  }
   // Puts the innermost frame's dictionary back as its own function left it.
-  void popFrame();
+  // Inline: every script call pops one.
+  void popFrame() {
+    if (stack.empty()) return;
+    Dictionary* frame = stack.last();
+    stack.pop_back();
+    positions.pop_back();
+    if (!stack.empty()) {
+      // A frame of the same namespace above it renamed and moved the shared
+      // dictionary: the caller goes on under its own name.
+      Dictionary* top = stack.last();
+      const FramePosition& own = positions.back();
+      top->scopeName = own.scopeName;
+      top->code = own.code;
+      top->ip = own.ip;
+    }
+    if (!frame->isOwner) return;
+    // A held frame its call left empty needs nothing more.
+    if (frame->heldByRun && !frame->pushedAgain) {
+      const Dictionary::HashTableData* table = frame->getTable();
+      if (!table->count && !table->usedCount && table->removed.empty()) return;
+    }
+    releasePrivateFrame(frame);
+  }
   void pushFrameRef(S32 stackIndex);
   // Pushes the frame at stackIndex again, with its function name, so code
   // run now reads and writes that frame's locals; popFrame undoes it.
@@ -226,6 +275,9 @@ class ExprEvalState {
   // frame was pushed over it (the innermost frame's live in its dictionary).
   std::vector<FramePosition> positions;
   void saveTopPosition();
+  void pushNewFrame(StringTableEntry frameName, Namespace* ns, S32 frameSetting);
+  // A private frame popped: emptied and kept, or given back.
+  void releasePrivateFrame(Dictionary* frame);
   // The namespace's shared frame, made on its first call.
   void ensureSharedFrame(Namespace* ns, StringTableEntry frameName);
 

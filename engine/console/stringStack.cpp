@@ -140,17 +140,16 @@ char* StringStack::getArgBuffer(U32 size) {
   return ret;
 }
 
-void StringStack::pushStart(U32 start, const Number* number) {
-  if (mStartStackSize == mStartCapacity) {
-    mStartCapacity *= 2;
-    mStartOffsets = static_cast<U32*>(growArray(mStartOffsets, mStartCapacity * sizeof(U32)));
-    mStartNumbers = static_cast<Number*>(growArray(mStartNumbers, mStartCapacity * sizeof(Number)));
-  }
-  if (number)
-    mStartNumbers[mStartStackSize] = *number;
-  else
-    mStartNumbers[mStartStackSize].kind = NoNumber;
-  mStartOffsets[mStartStackSize++] = start;
+void StringStack::growStarts() {
+  mStartCapacity *= 2;
+  mStartOffsets = static_cast<U32*>(growArray(mStartOffsets, mStartCapacity * sizeof(U32)));
+  mStartNumbers = static_cast<Number*>(growArray(mStartNumbers, mStartCapacity * sizeof(Number)));
+}
+
+void StringStack::growFrames() {
+  mFrameCapacity *= 2;
+  mFrameOffsets = static_cast<U32*>(growArray(mFrameOffsets, mFrameCapacity * sizeof(U32)));
+  mFrameNumbers = static_cast<Number*>(growArray(mFrameNumbers, mFrameCapacity * sizeof(Number)));
 }
 
 void StringStack::advance() {
@@ -178,26 +177,6 @@ void StringStack::advance() {
   }
   mStart += mLen;
   mLen = 0;
-}
-
-void StringStack::pushArgument() {
-  // An argument made from a number keeps it beside its text; the text is
-  // written when first read (an empty text in its room marks it unwritten,
-  // as a number's text is never empty).
-  Number number = mPending;
-  if (number.kind && U64(mStart) + kLazyArgRoom + MaxTopMargin <= ReservedSize) {
-    pushStart(mStart, &number);
-    dropPending();
-    validateBufferSize(mStart + kLazyArgRoom + 2);
-    mBuffer[mStart] = 0;
-    mStart += kLazyArgRoom;
-    mBuffer[mStart] = 0;
-    mBuffer[mStart + 1] = 0;
-    mStart += 1;
-    mLen = 0;
-    return;
-  }
-  advanceChar(0);
 }
 
 void StringStack::advanceChar(char c) {
@@ -259,35 +238,6 @@ U32 StringStack::compare() {
   return ret;
 }
 
-void StringStack::pushFrame() {
-  if (mNumFrames == mFrameCapacity) {
-    mFrameCapacity *= 2;
-    mFrameOffsets = static_cast<U32*>(growArray(mFrameOffsets, mFrameCapacity * sizeof(U32)));
-    mFrameNumbers = static_cast<Number*>(growArray(mFrameNumbers, mFrameCapacity * sizeof(Number)));
-  }
-  // The text below the frame is its top again when the frame is popped
-  // without a result: a number there stays unwritten while the arguments
-  // are built above the gap, and is written out when there is no gap.
-  const bool gap = U64(mStart) + ArgFrameGap + MaxTopMargin <= ReservedSize;
-  if (mPending.kind && !gap) writePending();
-  mFrameNumbers[mNumFrames] = mPending;
-  dropPending();
-  mFrameOffsets[mNumFrames++] = mStartStackSize;
-  pushStart(mStart);
-  if (gap) mStart += ArgFrameGap;
-  validateBufferSize(mStart + 1);
-  mBuffer[mStart] = 0;
-  mLen = 0;
-}
-
-void StringStack::popFrame() {
-  if (!mNumFrames) return;
-  mStartStackSize = mFrameOffsets[--mNumFrames];
-  mStart = mStartOffsets[mStartStackSize];
-  mLen = 0;
-  mPending = mFrameNumbers[mNumFrames];
-}
-
 void StringStack::writeArgText(U32 k) {
   const Number& n = mStartNumbers[k];
   char* text = mBuffer + mStartOffsets[k];
@@ -310,22 +260,31 @@ const char* StringStack::frameArgText(U32 i) {
   return mBuffer + mStartOffsets[k];
 }
 
-void StringStack::getArgcArgvLazy(StringTableEntry name, U32* argc, const char*** in_argv) {
+U32 StringStack::frameArgcSlow(StringTableEntry name) {
   if (mPending.kind) writePending();
-  U32 argCount = 0;
+  if (!mNumFrames) return 1;
+  U32 startStack = mFrameOffsets[mNumFrames - 1] + 1;
+  U32 argCount = mStartStackSize > startStack ? mStartStackSize - startStack : 0;
+  if (__builtin_expect(argCount > sArgLimit, 0)) {
+    Con::warnf("%s: %u arguments given; only the first %u are passed.", name ? name : "", argCount, sArgLimit);
+    argCount = sArgLimit;
+  }
+  return argCount + 1;
+}
+
+const char** StringStack::frameArgv(StringTableEntry name, U32 argc) {
   mArgV[0] = name ? name : "";
   if (mNumFrames) {
     U32 startStack = mFrameOffsets[mNumFrames - 1] + 1;
-    argCount = mStartStackSize > startStack ? mStartStackSize - startStack : 0;
-    if (__builtin_expect(argCount > sArgLimit, 0)) {
-      Con::warnf("%s: %u arguments given; only the first %u are passed.", name ? name : "", argCount, sArgLimit);
-      argCount = sArgLimit;
-    }
-    if (__builtin_expect(argCount + 1 > mArgVCapacity, 0)) growArgV(sArgLimit + 1);
-    for (U32 i = 0; i < argCount; i++) mArgV[i + 1] = mBuffer + mStartOffsets[startStack + i];
+    if (__builtin_expect(argc > mArgVCapacity, 0)) growArgV(sArgLimit + 1);
+    for (U32 i = 1; i < argc; i++) mArgV[i] = mBuffer + mStartOffsets[startStack + i - 1];
   }
-  *argc = argCount + 1;
-  *in_argv = mArgV;
+  return mArgV;
+}
+
+void StringStack::getArgcArgvLazy(StringTableEntry name, U32* argc, const char*** in_argv) {
+  *argc = frameArgc(name);
+  *in_argv = frameArgv(name, *argc);
 }
 
 void StringStack::getArgcArgv(StringTableEntry name, U32* argc, const char*** in_argv, bool popStackFrame) {

@@ -116,16 +116,54 @@ class StringStack {
   void advanceChar(char c);
   void push() { advanceChar(0); }
   // A call's argument: as push, but a number's text is written only when
-  // read (getArgcArgv, frameArgText, writeFrameArgs).
-  void pushArgument();
+  // read (getArgcArgv, frameArgText, writeFrameArgs). Inline, as are the
+  // frame's push and pop: every script call runs them.
+  void pushArgument() {
+    // An empty text in its room marks the number unwritten (a number's
+    // text is never empty).
+    if (mPending.kind && U64(mStart) + kLazyArgRoom + MaxTopMargin <= ReservedSize) {
+      pushStart(mStart, &mPending);
+      dropPending();
+      validateBufferSize(mStart + kLazyArgRoom + 2);
+      mBuffer[mStart] = 0;
+      mStart += kLazyArgRoom;
+      mBuffer[mStart] = 0;
+      mBuffer[mStart + 1] = 0;
+      mStart += 1;
+      mLen = 0;
+      return;
+    }
+    advanceChar(0);
+  }
   void rewind();
   void rewindTerminate();
   // Compares the two top texts without case; leaves the older position with
   // the empty text. 1 when equal.
   U32 compare();
 
-  void pushFrame();
-  void popFrame();
+  void pushFrame() {
+    if (__builtin_expect(mNumFrames == mFrameCapacity, 0)) growFrames();
+    // The text below the frame is its top again when the frame is popped
+    // without a result: a number there stays unwritten while the arguments
+    // are built above the gap, and is written out when there is no gap.
+    const bool gap = U64(mStart) + ArgFrameGap + MaxTopMargin <= ReservedSize;
+    if (mPending.kind && !gap) writePending();
+    mFrameNumbers[mNumFrames] = mPending;
+    dropPending();
+    mFrameOffsets[mNumFrames++] = mStartStackSize;
+    pushStart(mStart);
+    if (gap) mStart += ArgFrameGap;
+    validateBufferSize(mStart + 1);
+    mBuffer[mStart] = 0;
+    mLen = 0;
+  }
+  void popFrame() {
+    if (!mNumFrames) return;
+    mStartStackSize = mFrameOffsets[--mNumFrames];
+    mStart = mStartOffsets[mStartStackSize];
+    mLen = 0;
+    mPending = mFrameNumbers[mNumFrames];
+  }
   // argv[0] is name, then the texts pushed since the innermost frame began
   // (at most argLimit(); a call with more is told so on the console). With
   // pop the frame is popped afterwards.
@@ -134,6 +172,18 @@ class StringStack {
   // unwritten (empty) until frameArgText or writeFrameArgs makes them: a
   // script callee binds such arguments from their numbers.
   void getArgcArgvLazy(StringTableEntry name, U32* argc, const char*** in_argv);
+  // getArgcArgvLazy in two steps, for a caller that may not need the
+  // vector: the count (with the warning when over the limit), then the
+  // vector for that count.
+  U32 frameArgc(StringTableEntry name) {
+    if (mPending.kind || !mNumFrames) return frameArgcSlow(name);
+    U32 startStack = mFrameOffsets[mNumFrames - 1] + 1;
+    U32 argCount = mStartStackSize > startStack ? mStartStackSize - startStack : 0;
+    if (__builtin_expect(argCount > sArgLimit, 0)) return frameArgcSlow(name);
+    return argCount + 1;
+  }
+  U32 frameArgcSlow(StringTableEntry name);
+  const char** frameArgv(StringTableEntry name, U32 argc);
   // Argument i of the innermost frame as text, written now if it was not.
   const char* frameArgText(U32 i);
   void writeFrameArgs();
@@ -154,7 +204,16 @@ class StringStack {
   void grow(U32 size);
   // The part of a len-byte text that fits at the top.
   U32 clampLength(U32 len);
-  void pushStart(U32 start, const Number* number = nullptr);
+  void pushStart(U32 start, const Number* number = nullptr) {
+    if (__builtin_expect(mStartStackSize == mStartCapacity, 0)) growStarts();
+    if (number)
+      mStartNumbers[mStartStackSize] = *number;
+    else
+      mStartNumbers[mStartStackSize].kind = NoNumber;
+    mStartOffsets[mStartStackSize++] = start;
+  }
+  void growStarts();
+  void growFrames();
   // Room kept for an argument's number text until it is written.
   static constexpr U32 kLazyArgRoom = 32;
   void writeArgText(U32 startIndex);

@@ -30,6 +30,12 @@ ConsoleFunction(evalCallsTick, void, 0, 0, "() Interrupts the scripts after a nu
   if (evalCallsTest::gInterruptAfter > 0 && --evalCallsTest::gInterruptAfter == 0) Con::interruptScripts();
 }
 
+// The script function whose call is in progress, as engine code asks for it.
+ConsoleFunction(evalCallsWhoCalls, const char*, 0, 0, "() The innermost script function called from script.") {
+  StringTableEntry name = Con::getCurrentCallFunctionName();
+  return name ? name : "-";
+}
+
 // Engine code calling back into script in the middle of a script call.
 ConsoleFunction(evalCallsReenter, const char*, 2, 2, "(fn, arg) Calls the script function fn from the engine.") {
   return Con::executefGlobal(2, argv[1], argv[2]);
@@ -48,7 +54,6 @@ TEST(EvalCalls, InterruptDeepInNestedCallsLeavesNothingBehind) {
       "}\n"
       "function evalCallsSum(%n) { if (%n <= 0) return 0; return %n + evalCallsSum(%n - 1); }\n");
   const U32 framesBefore = U32(gEvalState.stack.size());
-  const U32 callsBefore = U32(gEvalState.callStack.size());
   Con::evaluate("trace(true);");
   gInterruptAfter = 100;
   EXPECT_STREQ(Con::evaluate("return \"<\" @ evalCallsSpin(20) @ \">\";"), "");
@@ -59,7 +64,7 @@ TEST(EvalCalls, InterruptDeepInNestedCallsLeavesNothingBehind) {
   EXPECT_EQ(countLines(cap, "Entering evalCallsSpin("), 21u);
   EXPECT_EQ(countLines(cap, "Leaving evalCallsSpin() - return "), 21u);
   EXPECT_EQ(gEvalState.stack.size(), framesBefore);
-  EXPECT_EQ(gEvalState.callStack.size(), callsBefore);
+  EXPECT_EQ(Con::getCurrentCallEntry(), nullptr);
   EXPECT_EQ(Con::getExecDepth(), 0u);
   // The next run finds calls and locals as before.
   cap.clear();
@@ -115,6 +120,32 @@ TEST(EvalCalls, EngineCallbacksInsideCallsSeeTheirOwnFramesAndResults) {
   EXPECT_STREQ(Con::getVariable("$evalCallsAfter"), "");
   EXPECT_EQ(Con::getExecDepth(), 0u);
   EXPECT_STREQ(Con::evaluate("return evalCallsOuter(2);"), "o2[i12]i12o2");
+}
+
+TEST(EvalCalls, EngineCodeSeesTheInnermostScriptCall) {
+  ConsoleCapture cap;
+  Con::evaluate(
+      "function evalCallsAsk() { return evalCallsWhoCalls(); }\n"
+      "function evalCallsAskAfter() { %r = evalCallsAsk(); return %r @ \"/\" @ evalCallsWhoCalls(); }\n"
+      "function evalCallsAskDeep(%n) { if (%n > 0) return evalCallsAskDeep(%n - 1); return evalCallsWhoCalls(); }\n"
+      "function evalCallsAskReentered() { return evalCallsReenter(\"evalCallsAsk\", 0); }\n"
+      "function evalCallsAskReenteredAfter() { evalCallsAsk(); return evalCallsReenter(\"evalCallsAsk\", 0); }\n");
+  const struct {
+    const char* script;
+    const char* expected;
+  } cases[] = {
+      {"return evalCallsWhoCalls();", "-"},
+      {"return evalCallsAsk();", "evalCallsAsk"},
+      // The caller's own call is in progress again once its callee returned.
+      {"return evalCallsAskAfter();", "evalCallsAsk/evalCallsAskAfter"},
+      {"return evalCallsAskDeep(5);", "evalCallsAskDeep"},
+      // A run the engine starts is not a script-to-script call: the script
+      // call that made the engine call is still the innermost one.
+      {"return evalCallsAskReentered();", "evalCallsAskReentered"},
+      {"return evalCallsAskReenteredAfter();", "evalCallsAskReenteredAfter"},
+  };
+  for (const auto& c : cases) EXPECT_STREQ(Con::evaluate(c.script), c.expected) << c.script;
+  EXPECT_EQ(Con::getCurrentCallEntry(), nullptr);
 }
 
 }  // namespace evalCallsTest
