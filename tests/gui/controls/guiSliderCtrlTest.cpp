@@ -92,7 +92,7 @@ TEST_F(SliderTest, ClickSnapsToTheTicksUnlessShiftIsHeld) {
   pressAt(at.x, at.y);
   EXPECT_FLOAT_EQ(s->getValue(), 4.0f);
   EXPECT_EQ(log(), "alt ");
-  releaseAt(at.x, at.y);
+  canvas->processInputEvent(mouseButton(false));
   EXPECT_EQ(log(), "alt cmd ");
   EXPECT_FLOAT_EQ(Con::getFloatVariable("$SliderValue", -1), 4.0f);
 
@@ -103,7 +103,7 @@ TEST_F(SliderTest, ClickSnapsToTheTicksUnlessShiftIsHeld) {
     return e;
   }());
   EXPECT_NEAR(s->getValue(), 3.7f, 1e-5);
-  releaseAt(at.x, at.y);
+  canvas->processInputEvent(mouseButton(false));
 
   // A drag raises onMouseDragged, snaps and runs AltCommand each time.
   Con::evaluate("function Slider::onMouseDragged(%this) { logCb(drag); }");
@@ -114,7 +114,8 @@ TEST_F(SliderTest, ClickSnapsToTheTicksUnlessShiftIsHeld) {
   releaseAt(0, at.y);  // dragged off the left end
   EXPECT_FLOAT_EQ(s->getValue(), 0.0f);
   EXPECT_EQ(log(), "alt drag alt drag alt cmd ");
-  EXPECT_STREQ(Con::evaluate("Slider.getValue();"), "0");
+  Con::evaluate("$got = Slider.getValue();");
+  EXPECT_STREQ(Con::getVariable("$got"), "0");
 }
 
 TEST_F(SliderTest, ValueEdgeCases) {
@@ -195,6 +196,7 @@ TEST_F(SliderTest, LineModeBothOrientations) {
   EXPECT_FALSE(h->showsValue());
   rec->clear();
   h->onRender({100, 100}, RectI(0, 0, 640, 480));
+  const std::vector<std::string> calls = rec->calls();
   std::vector<std::string> l = lines();
   ASSERT_GE(l.size(), 12u);
   EXPECT_EQ(l[0], "105,110-195,110");
@@ -205,7 +207,7 @@ TEST_F(SliderTest, LineModeBothOrientations) {
   const RectI thumb = h->getThumb();
   EXPECT_EQ(thumb, RectI(45 - 4, 0, 8, 20));
   bool fill = false;
-  for (const std::string& c : rec->calls()) fill |= c == "glRecti(146, 100, 154, 120)";
+  for (const std::string& c : calls) fill |= c == "glRecti(146, 100, 154, 120)";
   EXPECT_TRUE(fill);
 
   // Vertical, 20 x 100: the track down the middle, ticks across it, and
@@ -227,17 +229,18 @@ TEST_F(SliderTest, LineModeBothOrientations) {
   EXPECT_EQ(v->getThumb(), RectI((20 - 9) / 2 - 10, 25 - 4, 20, 8));
   EXPECT_EQ(textCorner().x, 1 << 30) << "no value text";
 
-  // Ticks 0 still draws the two end ticks; a huge count at most one a pixel.
+  // Ticks 0 still draws the two end ticks; a huge count at most one a pixel
+  // (after them, six lines of the raised thumb).
   v->deleteObject();
   auto* many = makeSlider("extent = \"100 20\"; ticks = 0;", "BoxProfile");
   rec->clear();
   many->onRender({0, 0}, RectI(0, 0, 640, 480));
-  EXPECT_EQ(lines().size(), 3u);
+  EXPECT_EQ(lines().size(), 3u + 6u);
   many->deleteObject();
   many = makeSlider("extent = \"100 20\"; ticks = 1000000000;", "BoxProfile");
   rec->clear();
   many->onRender({0, 0}, RectI(0, 0, 640, 480));
-  EXPECT_EQ(lines().size(), 1u + 90u);
+  EXPECT_EQ(lines().size(), 1u + 90u + 6u);
 }
 
 TEST_F(SliderTest, ValueTextUnderTheThumb) {

@@ -183,12 +183,12 @@ TEST_F(TextEditTest, KeyTable) {
   press(KEY_INSERT);
   EXPECT_TRUE(edit->isInsertMode());
 
-  // The bound variable follows every change after Command ran.
-  Con::evaluate("Edit.variable = \"$Typed\"; Edit.command = \"logCb($Typed);\";");
+  // The bound variable follows every change, written after Command ran.
+  Con::evaluate("Edit.variable = \"$Typed\"; Edit.command = \"logCb($Typed);\"; $Typed = old;");
   state(edit, "ab", 2);
   resetLog();
   type("c");
-  EXPECT_EQ(log(), "ab ");
+  EXPECT_EQ(log(), "old ");
   EXPECT_STREQ(Con::getVariable("$Typed"), "abc");
 }
 
@@ -311,12 +311,15 @@ TEST_F(TextEditTest, HistoryOfThree) {
   EXPECT_EQ(edit->getTextUTF8(), "typed!");
 
   // History lines keep 1023 units, never half a surrogate pair.
-  std::string longLine(1022, 'a');
-  longLine += "\xF0\x9F\x98\x80";  // one character, two units, at 1022-1023
-  edit->setText(longLine.c_str());
-  edit->addHistoryLine(edit->textBuffer().getPtr(), true);
+  std::vector<UTF16> longLine(1022, 'a');
+  longLine.insert(longLine.end(), {0xD83D, 0xDE00, 0});  // one character, two units, at 1022-1023
+  edit->addHistoryLine(longLine.data(), true);
   press(KEY_UP);
   EXPECT_EQ(edit->textBuffer().length(), 1022u);
+  longLine[1022] = 'b';
+  edit->addHistoryLine(longLine.data(), true);
+  press(KEY_UP);
+  EXPECT_EQ(edit->textBuffer().length(), 1023u);
 }
 
 TEST_F(TextEditTest, NoHistoryInPasswordModeOrWithSizeZero) {
@@ -388,9 +391,10 @@ TEST_F(TextEditTest, ScriptMethods) {
   auto* edit = makeEdit();
   ASSERT_TRUE(edit);
   state(edit, "h\xC3\xA9llo", 0);
-  EXPECT_STREQ(Con::evaluate("Edit.getText();"), "h\xC3\xA9llo");
-  Con::evaluate("Edit.setCursorPos(99);");
-  EXPECT_STREQ(Con::evaluate("Edit.getCursorPos();"), "5");
+  Con::evaluate("$got = Edit.getText();");
+  EXPECT_STREQ(Con::getVariable("$got"), "h\xC3\xA9llo");
+  Con::evaluate("Edit.setCursorPos(99); $got = Edit.getCursorPos();");
+  EXPECT_STREQ(Con::getVariable("$got"), "5");
   Con::evaluate("Edit.setCursorPos(-4);");
   EXPECT_EQ(edit->getCursorPos(), 0);
   resetLog();
@@ -401,7 +405,8 @@ TEST_F(TextEditTest, ScriptMethods) {
   std::string text(1023, 'a');
   text += "\xC3\xA9";
   edit->setScriptValue(text.c_str());
-  EXPECT_EQ(std::string(Con::evaluate("Edit.getText();")), std::string(1023, 'a'));
+  Con::evaluate("$got = Edit.getText();");
+  EXPECT_EQ(std::string(Con::getVariable("$got")), std::string(1023, 'a'));
 }
 
 TEST_F(TextEditTest, SetTextAndTheBoundVariable) {

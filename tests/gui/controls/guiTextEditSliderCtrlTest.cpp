@@ -110,7 +110,8 @@ TEST_F(SpinTest, Formats) {
   EXPECT_EQ(text(s), "43");
   // A refused format: a console error, and the one before stays.
   Con::evaluate("Spin.format = \"%s%n\";");
-  EXPECT_STREQ(Con::evaluate("Spin.format;"), "%1.0f");
+  Con::evaluate("$got = Spin.format;");
+  EXPECT_STREQ(Con::getVariable("$got"), "%1.0f");
   s->setText("7");
   EXPECT_EQ(text(s), "7");
   // At most 19 bytes are shown.
