@@ -29,6 +29,11 @@ LAPS = (PANEL[0] + 160, PANEL[1] + 84, 80, 30)
 VOLUME = re.compile(r"^Music volume ([0-9.]+)\s*$", re.M)
 
 
+def line(text, whole):
+    """Whether the output holds the whole line (console lines may end in a blank)."""
+    return re.search(r"^" + re.escape(whole) + r"\s*$", text, re.M) is not None
+
+
 def click(game, x, y):
     return game.xdo("mousemove", "--window", game.window, str(x), str(y), "click", "1")
 
@@ -48,11 +53,13 @@ def main():
         if not game.wait_for(lambda t: "Options open." in t, 60):
             return fail(game, "O did not open the options")
 
-        # The name field has the focus: clear it, type, Return.
+        # The name field has the focus: clear it, type, Return. xdotool types
+        # "é" through a key it maps for the moment; slow keys give the
+        # program time to read the key before the map is put back.
         game.xdo("key", "--window", game.window, "ctrl+u")
-        game.xdo("type", "--window", game.window, "--delay", "30", NAME)
+        game.xdo("type", "--window", game.window, "--delay", "250", NAME)
         game.xdo("key", "--window", game.window, "Return")
-        if not game.wait_for(lambda t: "Player name: " + NAME + "\n" in t, 60):
+        if not game.wait_for(lambda t: line(t, "Player name: " + NAME), 60):
             return fail(game, "Return did not set the name")
 
         # Laps: 3, two clicks on the down arrow.
@@ -72,13 +79,13 @@ def main():
             to = thumb_x + (x + 5 + int(track * 0.4) - thumb_x) * step // 5
             game.xdo("mousemove", "--window", game.window, str(to), str(y + 10))
             time.sleep(0.1)
-        if not game.wait_for(lambda t: "Music volume 0.4\n" in t, 30):
+        if not game.wait_for(lambda t: line(t, "Music volume 0.4"), 30):
             return fail(game, "the drag did not reach 0.4")
         set_before = game.output().count("Music volume set to")
         if set_before:
             return fail(game, "Command ran before the release")
         game.xdo("mouseup", "1")
-        if not game.wait_for(lambda t: "Music volume set to 0.4\n" in t, 30):
+        if not game.wait_for(lambda t: line(t, "Music volume set to 0.4"), 30):
             return fail(game, "no Command on release")
         volumes = VOLUME.findall(game.output())[before:]
         if len(set(volumes)) < 2:

@@ -43,8 +43,10 @@ Edit.makeFirstResponder(true);
 echo("ready");
 )";
 
-// Whether the output holds each line, in this order.
-bool inOrder(const std::string& out, const std::vector<std::string>& lines, size_t from = 0) {
+// Whether the output holds each line, in this order (console lines may end
+// in a blank).
+bool inOrder(std::string out, const std::vector<std::string>& lines, size_t from = 0) {
+  for (size_t at; (at = out.find(" \n")) != std::string::npos;) out.erase(at, 1);
   for (const std::string& l : lines) {
     const size_t at = out.find("\n" + l + "\n", from);
     if (at == std::string::npos) return false;
