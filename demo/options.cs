@@ -32,17 +32,17 @@ new GuiControlProfile(SkidlarkLabelProfile)
    justify = "left";
 };
 
+// The fields draw on the panel: light text, dark on the gold selection.
 new GuiControlProfile(SkidlarkEditProfile)
 {
    fontType = "DejaVu Sans";
    fontSize = 18;
-   fontColor = "20 24 40";
-   fontColorHL = "255 255 255";
+   fontColor = "230 230 240";
+   fontColorHL = "20 24 40";
    fontColorNA = "120 120 130";
-   opaque = true;
-   fillColor = "200 208 232 255";
-   fillColorHL = "240 240 250 255";
-   cursorColor = "20 24 40 255";
+   fillColor = "34 56 120 255";
+   fillColorHL = "250 200 60 255";
+   cursorColor = "250 200 60 255";
    border = 1;
    borderColor = "250 200 60 255";
    textOffset = "6 0";
@@ -51,9 +51,11 @@ new GuiControlProfile(SkidlarkEditProfile)
    modal = true;
 };
 
+// The arrow column is filled in fillColor under black arrows.
 new GuiControlProfile(SkidlarkNumberEditProfile : SkidlarkEditProfile)
 {
    numbersOnly = true;
+   fillColor = "200 208 232 255";
 };
 
 new GuiControlProfile(SkidlarkSliderProfile)

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "audio/audio.h"
+#include "audio/audioDataBlock.h"
+#include "audio/audioTestUtil.h"
 #include "console/console.h"
 #include "gui/controls/guiSliderCtrl.h"
 #include "gui/window/windowTestUtil.h"
@@ -291,6 +294,40 @@ TEST_F(SliderTest, BitmapModeFromFivePieces) {
   s->deleteObject();
   s = makeSlider("extent = \"100 20\";", "FourPieces");
   EXPECT_FALSE(s->usesBitmap());
+}
+
+// The hover sound plays through the recording OpenAL when the mouse comes
+// over an active slider, not while the slider holds the mouse.
+TEST_F(SliderTest, HoverSound) {
+  FakeAL fake;
+  writeFile(root + "/tone.wav", toneWav(800));
+  ASSERT_TRUE(OpenALInit());
+  Con::evaluate(
+      "new AudioDescription(OverDesc) { volume = 1; };"
+      "new AudioProfile(OverSound) { filename = \"tone.wav\"; description = OverDesc; };");
+  pieceProfile("HoverProfile", 0, "soundButtonOver = OverSound;");
+  auto* s = makeSlider("extent = \"100 20\";", "HoverProfile");
+  ASSERT_TRUE(s);
+  const Point2I inside = s->localToGlobalCoord({50, 10}), outside(20, 20);
+  auto plays = [&] { return fake.calls("alSourcePlay").size(); };
+  fake.clearLog();
+  moveTo(outside.x, outside.y);
+  moveTo(inside.x, inside.y);
+  EXPECT_EQ(plays(), 1u);
+  // Pressed, dragged out and back: no sound while the mouse is held.
+  pressAt(inside.x, inside.y);
+  moveTo(outside.x, outside.y);
+  moveTo(inside.x, inside.y);
+  releaseAt(inside.x, inside.y);
+  EXPECT_EQ(plays(), 1u);
+  // An inactive slider stays silent.
+  s->setActive(false);
+  moveTo(outside.x, outside.y);
+  moveTo(inside.x, inside.y);
+  EXPECT_EQ(plays(), 1u);
+  s->deleteObject();
+  object<AudioProfile>("OverSound")->deleteObject();
+  OpenALShutdownDriver();
 }
 
 }  // namespace guiSliderCtrlTest
