@@ -2,7 +2,7 @@
 // Opens the game window with its first screen (a title, a menu panel, a
 // road scrolling under a kart and a footer that follow the window's size),
 // turns on the console window on a terminal; Enter starts the race
-// (race.cs) and Escape quits.
+// (race.cs), O opens the options (options.cs) and Escape quits.
 echo(getVersionString());
 
 // Pace the main loop at about 60 passes a second instead of spinning.
@@ -170,7 +170,7 @@ new GuiControl(MainScreen)
          horizSizing = "width";
          position = "10 90";
          extent = "340 30";
-         text = "Press Enter to race";
+         text = "Enter to race, O for options";
       };
       new GuiTextCtrl()
       {
@@ -225,7 +225,7 @@ if ($haveCanvas)
 
 function enterToRace(%value)
 {
-   if (%value != 1 || !$haveCanvas)
+   if (%value != 1 || !$haveCanvas || optionsOpen())
       return;
    if (!$Race::running || $Race::over)
       startRace();
@@ -236,11 +236,27 @@ GlobalActionMap.bind(keyboard, enter, enterToRace);
 function escapeToQuit(%value)
 {
    echo("escapeToQuit(" @ %value @ ")");
-   if (%value == 1)
+   if (%value == 1 && optionsOpen())
+      closeOptions();
+   else if (%value == 1)
       quit();
 }
 GlobalActionMap.bind(keyboard, escape, escapeToQuit);
 echo("GlobalActionMap.bind(keyboard, escape, escapeToQuit);");
+
+// The options screen (options.cs): O opens it from the title screen, Escape
+// there returns to the title.
+exec("options.cs");
+function optionsOpen()
+{
+   return $haveCanvas && Canvas.getContent() == OptionsScreen.getId();
+}
+function optionsKey(%value)
+{
+   if (%value == 1)
+      openOptions();
+}
+GlobalActionMap.bind(keyboard, o, optionsKey);
 echo("Type script at the % prompt; quit() ends the program.");
 
 function onExit()

@@ -1273,7 +1273,11 @@ function showResults()
       else
          %time = "racing";
       %laps = $Race::lap[%i] > $Race::laps ? $Race::laps : $Race::lap[%i];
-      RaceResultsList.addRow(%i, %p TAB $Race::kartName[%i] TAB %laps @ "/" @ $Race::laps TAB %time);
+      %name = $Race::kartName[%i];
+      // The player's own kart under the name from the options.
+      if (%i == 0 && $pref::Player::name !$= "")
+         %name = strreplace($pref::Player::name, "\t", " ");
+      RaceResultsList.addRow(%i, %p TAB %name TAB %laps @ "/" @ $Race::laps TAB %time);
       %timeAt[%p] = %time;
       %kartAt[%p] = %i;
    }

@@ -152,4 +152,11 @@ bool setClipboard(const char* text);
 void setInputModifiers(U8 modifiers);
 U8 getInputModifiers();
 
+// The input method's place while a text field is awake or focused: the
+// rectangle (window pixels) near which it shows what is being composed.
+// Typed text keeps arriving either way: other controls rely on it.
+void enableIME(S32 x = 0, S32 y = 0, S32 width = 0, S32 height = 0);
+void disableIME();
+bool isIMEEnabled();
+
 }  // namespace Platform

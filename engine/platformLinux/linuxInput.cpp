@@ -696,6 +696,23 @@ bool setClipboard(const char* text) {
   return SDL_SetClipboardText(text) == 0;
 }
 
+namespace {
+bool gImeEnabled = false;
+}
+
+void enableIME(S32 x, S32 y, S32 width, S32 height) {
+  gImeEnabled = true;
+  if (!LinuxWindow::hasDisplay()) return;
+  SDL_Rect rect{x, y, width, height};
+  SDL_SetTextInputRect(&rect);
+}
+
+// Only forgets the place: stopping SDL's text input would starve every other
+// control that takes typed characters.
+void disableIME() { gImeEnabled = false; }
+
+bool isIMEEnabled() { return gImeEnabled; }
+
 void setInputModifiers(U8 modifiers) { gInputModifiers = modifiers; }
 U8 getInputModifiers() { return gInputModifiers; }
 

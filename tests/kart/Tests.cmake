@@ -38,3 +38,12 @@ if(XVFB AND Python3_Interpreter_FOUND)
 endif()
 # Mode7 views drawn by the real skidlark: each case on its own Xvfb server.
 corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/kart/mode7XvfbTest.cpp Mode7Program 1024x768 180)
+# The options screen of the example game, played with xdotool: the name with
+# an accented letter, the laps' arrows, a drag of the music slider, Escape
+# back to the title and a race of one lap whose results name the player.
+if(XVFB AND Python3_Interpreter_FOUND)
+  add_test(NAME OptionsDemo.NameLapsMusicAndBack
+           COMMAND ${WITH_XVFB} -s "-screen 0 1024x768x24" ${Python3_EXECUTABLE}
+                   ${CMAKE_SOURCE_DIR}/tests/kart/options-demo.py $<TARGET_FILE:skidlark> ${CMAKE_SOURCE_DIR}/demo)
+  set_tests_properties(OptionsDemo.NameLapsMusicAndBack PROPERTIES LABELS gl TIMEOUT 600)
+endif()

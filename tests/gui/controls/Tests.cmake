@@ -1,3 +1,8 @@
 # The text list and the bitmap border control in the real program under its
 # own Xvfb server (leak checking off with Mesa, as for the other GL cases).
 corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/gui/controls/controlsProgramTest.cpp ControlsProgram 1024x768 180)
+# The text edit drawn on a real GL context and read back from the back
+# buffer, and the text edit, spin edit and slider in the real program (the
+# clipboard through xclip): each case on its own Xvfb server.
+corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/gui/controls/guiTextEditXvfbTest.cpp TextEditUnderX 1024x768 120)
+corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/gui/controls/textEditProgramTest.cpp TextEditProgram 1024x768 180)

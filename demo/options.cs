@@ -1,0 +1,248 @@
+// Skidlark HD example project: the options screen.
+// O on the title screen opens it; the Back button or Escape returns to the
+// title. The player's name (shown in the results), the number of laps and
+// the music's volume. The panel has room for one more row below the music.
+
+// Refused input (a letter in the laps field, a name too long) beeps.
+new AudioProfile(InputDeniedSound)
+{
+   filename = "sounds/beepLow.wav";
+   description = AudioEffect;
+   preload = true;
+};
+
+new AudioDescription(AudioQuietEffect)
+{
+   volume = 0.3;
+   type = $Audio::EffectsChannel;
+};
+
+new AudioProfile(SliderOverSound)
+{
+   filename = "sounds/beepHigh.wav";
+   description = AudioQuietEffect;
+   preload = true;
+};
+
+new GuiControlProfile(SkidlarkLabelProfile)
+{
+   fontType = "DejaVu Sans";
+   fontSize = 18;
+   fontColor = "230 230 240";
+   justify = "left";
+};
+
+// The fields draw on the panel: light text, dark on the gold selection.
+new GuiControlProfile(SkidlarkEditProfile)
+{
+   fontType = "DejaVu Sans";
+   fontSize = 18;
+   fontColor = "230 230 240";
+   fontColorHL = "20 24 40";
+   fontColorNA = "120 120 130";
+   fillColor = "34 56 120 255";
+   fillColorHL = "250 200 60 255";
+   cursorColor = "250 200 60 255";
+   border = 1;
+   borderColor = "250 200 60 255";
+   textOffset = "6 0";
+   canKeyFocus = true;
+   tab = true;
+   modal = true;
+};
+
+// The arrow column is filled in fillColor under black arrows.
+new GuiControlProfile(SkidlarkNumberEditProfile : SkidlarkEditProfile)
+{
+   numbersOnly = true;
+   fillColor = "200 208 232 255";
+};
+
+new GuiControlProfile(SkidlarkSliderProfile)
+{
+   fontType = "DejaVu Sans";
+   fontSize = 12;
+   fontColor = "230 230 240";
+   fillColor = "250 200 60 255";
+   bevelColorHL = "255 240 180 255";
+   bevelColorLL = "120 90 20 255";
+   borderColor = "160 120 30 255";
+   soundButtonOver = SliderOverSound;
+   modal = true;
+};
+
+new GuiControlProfile(SkidlarkButtonProfile)
+{
+   fontType = "DejaVu Sans";
+   fontSize = 18;
+   fontColor = "20 24 40";
+   fontColorHL = "20 24 40";
+   opaque = true;
+   fillColor = "250 200 60 255";
+   fillColorHL = "255 224 120 255";
+   border = 1;
+   borderColor = "20 24 40 255";
+   justify = "center";
+   canKeyFocus = true;
+   modal = true;
+};
+
+if ($pref::Player::name $= "")
+   $pref::Player::name = "You";
+if ($Race::laps $= "")
+   $Race::laps = 3;
+if ($pref::Audio::musicVolume $= "")
+   $pref::Audio::musicVolume = 1;
+
+new GuiControl(OptionsScreen)
+{
+   profile = "SkidlarkScreenProfile";
+   horizSizing = "width";
+   vertSizing = "height";
+   position = "0 0";
+   extent = "800 600";
+
+   new GuiTextCtrl(OptionsTitle)
+   {
+      profile = "SkidlarkTitleProfile";
+      horizSizing = "width";
+      vertSizing = "bottom";
+      position = "0 60";
+      extent = "800 56";
+      text = "Options";
+   };
+
+   new GuiControl(OptionsPanel)
+   {
+      profile = "SkidlarkPanelProfile";
+      horizSizing = "center";
+      vertSizing = "center";
+      position = "170 140";
+      extent = "460 340";
+
+      new GuiTextCtrl()
+      {
+         profile = "SkidlarkLabelProfile";
+         position = "24 30";
+         extent = "130 30";
+         text = "Name";
+      };
+      new GuiTextEditCtrl(OptionsNameEdit)
+      {
+         profile = "SkidlarkEditProfile";
+         position = "160 30";
+         extent = "270 30";
+         variable = "$pref::Player::name";
+         maxLength = 20;
+         altCommand = "optionsNameEntered();";
+      };
+
+      new GuiTextCtrl()
+      {
+         profile = "SkidlarkLabelProfile";
+         position = "24 84";
+         extent = "130 30";
+         text = "Laps";
+      };
+      new GuiTextEditSliderCtrl(OptionsLapsEdit)
+      {
+         profile = "SkidlarkNumberEditProfile";
+         position = "160 84";
+         extent = "80 30";
+         variable = "$Race::laps";
+         maxLength = 1;
+         range = "1 5";
+         increment = 1;
+         format = "%1.0f";
+         validate = "optionsLapsEntered();";
+         altCommand = "optionsLapsEntered();";
+      };
+
+      new GuiTextCtrl()
+      {
+         profile = "SkidlarkLabelProfile";
+         position = "24 138";
+         extent = "130 30";
+         text = "Music";
+      };
+      new GuiSliderCtrl(OptionsMusicSlider)
+      {
+         profile = "SkidlarkSliderProfile";
+         position = "160 134";
+         extent = "270 40";
+         range = "0 1";
+         ticks = 9;
+         value = 1;
+         altCommand = "optionsMusicVolume();";
+         command = "optionsMusicSet();";
+      };
+
+      // (Room for one more row at y 192.)
+
+      new GuiTextCtrl(OptionsHint)
+      {
+         profile = "SkidlarkSmallTextProfile";
+         horizSizing = "width";
+         position = "10 246";
+         extent = "440 24";
+         text = "Back or Escape returns to the title";
+      };
+      new GuiButtonCtrl(OptionsBackButton)
+      {
+         profile = "SkidlarkButtonProfile";
+         horizSizing = "center";
+         position = "170 280";
+         extent = "120 36";
+         text = "Back";
+         command = "closeOptions();";
+      };
+   };
+};
+
+// O on the title screen.
+function openOptions()
+{
+   if (!$haveCanvas || Canvas.getContent() != MainScreen.getId())
+      return;
+   Canvas.setContent(OptionsScreen);
+   // The slider shows the music's volume as it is.
+   OptionsMusicSlider.setValue($pref::Audio::musicVolume);
+   OptionsNameEdit.makeFirstResponder(true);
+   echo("Options open.");
+}
+
+function closeOptions()
+{
+   if (Canvas.getContent() != OptionsScreen.getId())
+      return;
+   // What was typed in the laps field counts even without Return.
+   optionsLapsEntered();
+   Canvas.setContent(MainScreen);
+   echo("Options closed: name " @ $pref::Player::name @ ", " @ $Race::laps @ " laps, music "
+        @ $pref::Audio::musicVolume @ ".");
+}
+
+function optionsNameEntered()
+{
+   echo("Player name: " @ $pref::Player::name);
+}
+
+// The laps field shows and keeps only a number of laps the race allows.
+function optionsLapsEntered()
+{
+   OptionsLapsEdit.setText(OptionsLapsEdit.getText());
+   echo("Laps: " @ $Race::laps);
+}
+
+function optionsMusicVolume()
+{
+   $pref::Audio::musicVolume = OptionsMusicSlider.getValue();
+   if ($Audio::available)
+      alxSetChannelVolume($Audio::MusicChannel, $pref::Audio::musicVolume);
+   echo("Music volume " @ alxGetChannelVolume($Audio::MusicChannel));
+}
+
+function optionsMusicSet()
+{
+   echo("Music volume set to " @ $pref::Audio::musicVolume);
+}

@@ -1,0 +1,117 @@
+#!/usr/bin/env python3
+"""The example game's options screen in the real program, on a copy of demo/
+under the X server of $DISPLAY, played with xdotool: O opens it from the
+title screen; a name typed with "é" and Return sets $pref::Player::name; two
+clicks on the laps field's down arrow leave one lap; a drag of the music
+slider's thumb sets the music channel's volume at every step and runs the
+slider's Command once, on release; Escape returns to the title (not out of
+the game); Enter races one lap with kart 0 on a computer driver and the
+results name the player.
+
+usage: options-demo.py SKIDLARK DEMO_FOLDER"""
+import importlib.util
+import os
+import re
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+spec = importlib.util.spec_from_file_location("race_demo", os.path.join(HERE, "race-demo.py"))
+race_demo = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(race_demo)
+Game, fail, passed = race_demo.Game, race_demo.fail, race_demo.passed
+
+NAME = "Ren\u00e9e"
+# The options panel (460 x 340) is centred in the 800 x 600 window.
+PANEL = (170, 140)
+SLIDER = (PANEL[0] + 160, PANEL[1] + 134, 270, 40)
+LAPS = (PANEL[0] + 160, PANEL[1] + 84, 80, 30)
+VOLUME = re.compile(r"^Music volume ([0-9.]+)\s*$", re.M)
+
+
+def line(text, whole):
+    """Whether the output holds the whole line (console lines may end in a blank)."""
+    return re.search(r"^" + re.escape(whole) + r"\s*$", text, re.M) is not None
+
+
+def click(game, x, y):
+    return game.xdo("mousemove", "--window", game.window, str(x), str(y), "click", "1")
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__)
+        return 2
+    skidlark, demo = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    game = Game(skidlark, demo, "$Race::kart0Computer = true;", {"CORVEX_STEP_CLOCK": "1"})
+    try:
+        if not game.wait_for(lambda t: "The first screen is up." in t, 120) or not game.find_window():
+            return fail(game, "no title screen")
+        if not game.xdo("windowfocus", "--sync", game.window):
+            return fail(game, "cannot focus the game window")
+        game.xdo("key", "--window", game.window, "o")
+        if not game.wait_for(lambda t: "Options open." in t, 60):
+            return fail(game, "O did not open the options")
+
+        # The name field has the focus: clear it, type, Return. xdotool types
+        # "é" through a key it maps for the moment; slow keys give the
+        # program time to read the key before the map is put back.
+        game.xdo("key", "--window", game.window, "ctrl+u")
+        game.xdo("type", "--window", game.window, "--delay", "250", NAME)
+        game.xdo("key", "--window", game.window, "Return")
+        if not game.wait_for(lambda t: line(t, "Player name: " + NAME), 60):
+            return fail(game, "Return did not set the name")
+
+        # Laps: 3, two clicks on the down arrow.
+        for _ in range(2):
+            click(game, LAPS[0] + LAPS[2] - 7, LAPS[1] + LAPS[3] * 3 // 4)
+            time.sleep(0.3)
+
+        # The music slider's thumb stands at the right end (volume 1) under
+        # its centre line; drag it to 40 % of the track.
+        x, y, w, h = SLIDER
+        thumb_x = x + 5 + (w - 9) - 4 + 4
+        track = w - 10
+        before = len(VOLUME.findall(game.output()))
+        game.xdo("mousemove", "--window", game.window, str(thumb_x), str(y + 10))
+        game.xdo("mousedown", "1")
+        for step in range(1, 6):
+            to = thumb_x + (x + 5 + int(track * 0.4) - thumb_x) * step // 5
+            game.xdo("mousemove", "--window", game.window, str(to), str(y + 10))
+            time.sleep(0.1)
+        if not game.wait_for(lambda t: line(t, "Music volume 0.4"), 30):
+            return fail(game, "the drag did not reach 0.4")
+        set_before = game.output().count("Music volume set to")
+        if set_before:
+            return fail(game, "Command ran before the release")
+        game.xdo("mouseup", "1")
+        if not game.wait_for(lambda t: line(t, "Music volume set to 0.4"), 30):
+            return fail(game, "no Command on release")
+        volumes = VOLUME.findall(game.output())[before:]
+        if len(set(volumes)) < 2:
+            return fail(game, "the channel volume did not follow the drag: %s" % volumes)
+        time.sleep(0.5)
+        if game.output().count("Music volume set to") != 1:
+            return fail(game, "Command ran more than once")
+
+        # Escape returns to the title; the game goes on.
+        game.xdo("key", "--window", game.window, "Escape")
+        if not game.wait_for(lambda t: "Options closed: name " + NAME + ", 1 laps, music 0.4." in t, 60):
+            return fail(game, "Escape did not close the options")
+        time.sleep(0.5)
+        if game.proc.poll() is not None:
+            return fail(game, "Escape on the options screen ended the game")
+
+        # Race one lap; the results carry the name.
+        game.xdo("key", "--window", game.window, "Return")
+        if not game.wait_for(lambda t: "Race built:" in t and ", 1 laps." in t, 60):
+            return fail(game, "Enter did not start a race of one lap")
+        if not game.wait_for(lambda t: re.search(r"^Results row: \d \| " + NAME + r" \| 1/1 \| ", t, re.M), 600):
+            return fail(game, "the results do not name the player")
+        return passed(game, "options: name, laps, music volume and the results as a player sees them")
+    finally:
+        game.close()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
