@@ -1,3 +1,6 @@
 # The text list and the bitmap border control in the real program under its
 # own Xvfb server (leak checking off with Mesa, as for the other GL cases).
 corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/gui/controls/controlsProgramTest.cpp ControlsProgram 1024x768 180)
+# The drop-down selector and the list box drawn in a real window, each case
+# on its own Xvfb server.
+corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/gui/controls/popUpListBoxXvfbTest.cpp PopUpUnderX 1024x768 180)
