@@ -89,6 +89,16 @@ Pop.setEnumContent("guicontrol", "horizsizing");
 echo("horizSizing: ", openRows(Pop));
 Pop.delete();
 
+echo("-- bitmap names with no room for their suffix");
+// 1022 bytes: a file name the field takes, but not with "_n" added.
+%name = "pictures/";
+for (%i = 0; %i < 1013; %i++) %name = %name @ "x";
+echo("name length ", strlen(%name));
+new GuiPopUpMenuCtrl(Pictured) { position = "20 100"; extent = "120 20"; bitmap = %name; };
+Main.add(Pictured);
+echo("awake ", Pictured.isAwake(), ", bitmap field length ", strlen(Pictured.bitmap));
+Pictured.delete();
+
 echo("-- the extended selector");
 function PopEx::onSelect(%this, %id, %text) { echo("  onSelect ", %id, " [", %text, "]"); }
 function PopEx::onCancel(%this) { echo("  onCancel"); }

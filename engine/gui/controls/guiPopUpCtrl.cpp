@@ -29,7 +29,7 @@ const ColorI kWhite(255, 255, 255, 255);
 const ColorI kGrey(128, 128, 128, 255);
 
 // Bitmap names get "_n" or "_d" added; longer names are refused.
-constexpr size_t kBitmapNameLimit = 256;
+constexpr size_t kBitmapNameLimit = 1024;  // as the bitmap buttons
 
 void setModulation(const ColorI& c) {
   qglSetModulationColor(ColorF(c.red / 255.0f, c.green / 255.0f, c.blue / 255.0f, c.alpha / 255.0f));
