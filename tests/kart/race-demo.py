@@ -776,7 +776,7 @@ def cursor(skidlark, demo):
         game.close()
 
 
-KARTS = re.compile(r"^Karts: \d+ (.*?)\s*$", re.M)
+KART_LINE = re.compile(r"^Karts: \d+ (.*?)\s*$", re.M)
 
 
 def karts(skidlark, demo):
@@ -786,7 +786,7 @@ def karts(skidlark, demo):
     game = Game(skidlark, demo, "$Race::trace = true;\n$Race::startAtOnce = true;", after=after)
     try:
         if not game.wait_for(lambda t: len(re.findall(r"^Race built: ", t, re.M)) >= 3 and
-                             len(KARTS.findall(t.split("Race built: ")[-1])) >= 1, 120):
+                             len(KART_LINE.findall(t.split("Race built: ")[-1])) >= 1, 120):
             return fail(game, "three races were not built and traced")
         text = game.output()
         built = [int(n) for n in re.findall(r"^Race built: (\d+) karts", text, re.M)]
@@ -794,7 +794,7 @@ def karts(skidlark, demo):
             return fail(game, "kart counts %r, expected 4, 3 and 4" % built)
         # The trace of the race with three karts has three positions.
         second = text.split("Race built: ")[2]
-        lines = KARTS.findall(second)
+        lines = KART_LINE.findall(second)
         if not lines or any(len(positions(words)) != 3 for words in lines):
             return fail(game, "the second race's trace lines do not have three karts")
         if not game.find_window():
