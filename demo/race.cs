@@ -20,9 +20,11 @@
 //   $Race::kart0AtPond    kart 0 starts at the pond's edge, heading in
 //   $Race::kart0Wait      with $Race::kart0Computer: kart 0's driver waits
 //                         this many milliseconds after "Go!"
+//   $Race::kartCount      karts in the next race (2 to 4, default 4)
 exec("track.cs");
 
-$Race::kartCount = 4;
+if ($Race::kartCount $= "")
+   $Race::kartCount = 4;
 // The karts' names in the results, in the colours of their pictures.
 $Race::kartName[0] = "You";
 $Race::kartName[1] = "Blue";
@@ -182,6 +184,9 @@ function startRace()
       endRaceScene();
    if ($Race::laps $= "" || $Race::laps < 1 || $Race::laps > 5)
       $Race::laps = 3;
+   if ($Race::kartCount $= "" || $Race::kartCount < 2 || $Race::kartCount > 4)
+      $Race::kartCount = 4;
+   $Race::kartCount = mFloor($Race::kartCount);
    if (isFunction(startMusic))
       startMusic();
    buildRaceScreen();
@@ -424,7 +429,7 @@ function buildTrack()
       $Race::kartSprite[%i] = %kart;
       resetKartRecord(%i);
    }
-   setKarts(Kart0, Kart1, Kart2, Kart3, "", "", "", "");
+   setKarts(Kart0, Kart1, $Race::kartCount > 2 ? "Kart2" : "", $Race::kartCount > 3 ? "Kart3" : "", "", "", "", "");
    // Every record starts clean: the last race may have left a driver's
    // controls, a push or a pick-up in it.
    for (%i = 0; %i < $Race::kartCount; %i++)

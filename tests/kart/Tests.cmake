@@ -27,7 +27,8 @@ if(XVFB AND Python3_Interpreter_FOUND)
       tree RaceDemo.TreeStopsKart
       bump RaceDemo.KartsStayApart
       far RaceDemo.BeyondTheMapSlowedFencedAndDrawn
-      cursor RaceDemo.ArrowOnMenusNoCursorInRace)
+      cursor RaceDemo.ArrowOnMenusNoCursorInRace
+      karts RaceDemo.KartCountForTheNextRace)
   while(race_modes)
     list(POP_FRONT race_modes mode name)
     add_test(NAME ${name}

@@ -33,7 +33,10 @@ bump:  kart 0 driving into a parked kart stays apart from it, with a sound.
 far:   kart 0 beyond the map is slowed as on grass, stopped by the fence
        and still drawn.
 cursor: the arrow is drawn at the pointer on the title screen before any
-       mouse move, and no cursor at all in the race."""
+       mouse move, and no cursor at all in the race.
+karts: a race of four karts, then $Race::kartCount set to 3 (as the options
+       screen's pop-up does) and the race started again: the next race has
+       three karts, each traced; an out-of-range count races four."""
 import math
 import os
 import re
@@ -773,9 +776,38 @@ def cursor(skidlark, demo):
         game.close()
 
 
+KART_LINE = re.compile(r"^Karts: \d+ (.*?)\s*$", re.M)
+
+
+def karts(skidlark, demo):
+    # Each count is set between races, the way the options screen sets it.
+    after = ('function raceWith(%n) { $Race::kartCount = %n; startRace(); }\n'
+             'schedule(1500, 0, raceWith, 3);\nschedule(3000, 0, raceWith, 9);\n')
+    game = Game(skidlark, demo, "$Race::trace = true;\n$Race::startAtOnce = true;", after=after)
+    try:
+        if not game.wait_for(lambda t: len(re.findall(r"^Race built: ", t, re.M)) >= 3 and
+                             len(KART_LINE.findall(t.split("Race built: ")[-1])) >= 1, 120):
+            return fail(game, "three races were not built and traced")
+        text = game.output()
+        built = [int(n) for n in re.findall(r"^Race built: (\d+) karts", text, re.M)]
+        if built[:3] != [4, 3, 4]:
+            return fail(game, "kart counts %r, expected 4, 3 and 4" % built)
+        # The trace of the race with three karts has three positions.
+        second = text.split("Race built: ")[2]
+        lines = KART_LINE.findall(second)
+        if not lines or any(len(positions(words)) != 3 for words in lines):
+            return fail(game, "the second race's trace lines do not have three karts")
+        if not game.find_window():
+            return fail(game, "no game window")
+        return passed(game, "karts: 4, 3 and 4 karts raced")
+    finally:
+        game.close()
+
+
 def main():
     modes = {"drive": drive, "lap": lap, "effects": effects, "dust": dust, "places": places, "boost": boost,
-             "drift": drift, "pond": pond, "tree": tree, "bump": bump, "far": far, "cursor": cursor}
+             "drift": drift, "pond": pond, "tree": tree, "bump": bump, "far": far, "cursor": cursor,
+             "karts": karts}
     if len(sys.argv) != 4 or sys.argv[1] not in modes:
         print(__doc__)
         return 2

@@ -108,6 +108,7 @@ class GuiScrollCtrl : public GuiControl {
   const RectI& getLeftArrowRect() const { return mLeftArrowRect; }
   const RectI& getRightArrowRect() const { return mRightArrowRect; }
   S32 getScrollBarThickness() const { return mScrollBarThickness; }
+  const Point2I& getChildMargin() const { return mChildMargin; }
   S32 getArrowLength() const { return mScrollBarArrowBtnLength; }
   S32 getBaseThumbSize() const { return mBaseThumbSize; }
   Region getHitRegion() const { return mHitRegion; }

@@ -6,3 +6,9 @@ corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/gui/controls/controlsProgramTest.cpp
 # clipboard through xclip): each case on its own Xvfb server.
 corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/gui/controls/guiTextEditXvfbTest.cpp TextEditUnderX 1024x768 120)
 corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/gui/controls/textEditProgramTest.cpp TextEditProgram 1024x768 180)
+# The drop-down selector and the list box drawn in a real window, each case
+# on its own Xvfb server.
+corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/gui/controls/popUpListBoxXvfbTest.cpp PopUpUnderX 1024x768 180)
+# The selector, the key-binding dialog and the mouse-event control in the real
+# program under its own Xvfb server, driven by xdotool.
+corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/gui/controls/popUpProgramTest.cpp PopUpProgram 1024x768 180)
