@@ -1,7 +1,7 @@
 // Skidlark HD example project: the options screen.
 // O on the title screen opens it; the Back button or Escape returns to the
 // title. The player's name (shown in the results), the number of laps and
-// the music's volume. The panel has room for one more row below the music.
+// the music's volume and the number of karts in the next race.
 
 // Refused input (a letter in the laps field, a name too long) beeps.
 new AudioProfile(InputDeniedSound)
@@ -56,6 +56,16 @@ new GuiControlProfile(SkidlarkNumberEditProfile : SkidlarkEditProfile)
 {
    numbersOnly = true;
    fillColor = "200 208 232 255";
+};
+
+// The karts selector and its open list: dark rows, the chosen one in gold.
+new GuiControlProfile(SkidlarkPopUpProfile : SkidlarkEditProfile)
+{
+   opaque = true;
+   fontColorHL = "20 24 40";
+   fontColorSEL = "20 24 40";
+   fillColorHL = "250 200 60 255";
+   textOffset = "6 2";
 };
 
 new GuiControlProfile(SkidlarkSliderProfile)
@@ -177,7 +187,21 @@ new GuiControl(OptionsScreen)
          command = "optionsMusicSet();";
       };
 
-      // (Room for one more row at y 192.)
+      new GuiTextCtrl()
+      {
+         profile = "SkidlarkLabelProfile";
+         position = "24 192";
+         extent = "130 30";
+         text = "Karts";
+      };
+      new GuiPopUpMenuCtrl(OptionsKartsPopUp)
+      {
+         profile = "SkidlarkPopUpProfile";
+         position = "160 192";
+         extent = "80 30";
+         variable = "$Race::kartCount";
+         command = "optionsKartsChosen();";
+      };
 
       new GuiTextCtrl(OptionsHint)
       {
@@ -207,6 +231,10 @@ function openOptions()
    Canvas.setContent(OptionsScreen);
    // The slider shows the music's volume as it is.
    OptionsMusicSlider.setValue($pref::Audio::musicVolume);
+   if (OptionsKartsPopUp.size() == 0)
+      for (%n = 2; %n <= 4; %n++)
+         OptionsKartsPopUp.add(%n, %n);
+   OptionsKartsPopUp.setSelected($Race::kartCount, false);
    OptionsNameEdit.makeFirstResponder(true);
    echo("Options open.");
 }
@@ -219,7 +247,7 @@ function closeOptions()
    optionsLapsEntered();
    Canvas.setContent(MainScreen);
    echo("Options closed: name " @ $pref::Player::name @ ", " @ $Race::laps @ " laps, music "
-        @ $pref::Audio::musicVolume @ ".");
+        @ $pref::Audio::musicVolume @ ", " @ $Race::kartCount @ " karts.");
 }
 
 function optionsNameEntered()
@@ -232,6 +260,11 @@ function optionsLapsEntered()
 {
    OptionsLapsEdit.setText(OptionsLapsEdit.getText());
    echo("Laps: " @ $Race::laps);
+}
+
+function optionsKartsChosen()
+{
+   echo("Karts: " @ $Race::kartCount);
 }
 
 function optionsMusicVolume()

@@ -4,7 +4,8 @@ under the X server of $DISPLAY, played with xdotool: O opens it from the
 title screen; a name typed with "é" and Return sets $pref::Player::name; two
 clicks on the laps field's down arrow leave one lap; a drag of the music
 slider's thumb sets the music channel's volume at every step and runs the
-slider's Command once, on release; Escape returns to the title (not out of
+slider's Command once, on release; a click opens the karts selector and a
+click on "3" sets $Race::kartCount; Escape returns to the title (not out of
 the game); Enter races one lap with kart 0 on a computer driver and the
 results name the player.
 
@@ -26,6 +27,7 @@ NAME = "Ren\u00e9e"
 PANEL = (170, 140)
 SLIDER = (PANEL[0] + 160, PANEL[1] + 134, 270, 40)
 LAPS = (PANEL[0] + 160, PANEL[1] + 84, 80, 30)
+KARTS = (PANEL[0] + 160, PANEL[1] + 192, 80, 30)
 VOLUME = re.compile(r"^Music volume ([0-9.]+)\s*$", re.M)
 
 
@@ -94,9 +96,19 @@ def main():
         if game.output().count("Music volume set to") != 1:
             return fail(game, "Command ran more than once")
 
+        # Karts: the list opens below the selector (a one-pixel border); rows
+        # are the font's height + 2 (DejaVu Sans 18: about 24), so the middle
+        # of the second row, "3", lies 1.5 rows down for any height 21 to 27.
+        x, y, w, h = KARTS
+        click(game, x + w // 2, y + h // 2)
+        time.sleep(0.5)
+        click(game, x + w // 2, y + h + 1 + 36)
+        if not game.wait_for(lambda t: line(t, "Karts: 3"), 30):
+            return fail(game, "the karts selector did not set 3")
+
         # Escape returns to the title; the game goes on.
         game.xdo("key", "--window", game.window, "Escape")
-        if not game.wait_for(lambda t: "Options closed: name " + NAME + ", 1 laps, music 0.4." in t, 60):
+        if not game.wait_for(lambda t: "Options closed: name " + NAME + ", 1 laps, music 0.4, 3 karts." in t, 60):
             return fail(game, "Escape did not close the options")
         time.sleep(0.5)
         if game.proc.poll() is not None:
@@ -104,11 +116,11 @@ def main():
 
         # Race one lap; the results carry the name.
         game.xdo("key", "--window", game.window, "Return")
-        if not game.wait_for(lambda t: "Race built:" in t and ", 1 laps." in t, 60):
+        if not game.wait_for(lambda t: "Race built: 3 karts," in t and ", 1 laps." in t, 60):
             return fail(game, "Enter did not start a race of one lap")
         if not game.wait_for(lambda t: re.search(r"^Results row: \d \| " + NAME + r" \| 1/1 \| ", t, re.M), 600):
             return fail(game, "the results do not name the player")
-        return passed(game, "options: name, laps, music volume and the results as a player sees them")
+        return passed(game, "options: name, laps, music volume, karts and the results as a player sees them")
     finally:
         game.close()
 
