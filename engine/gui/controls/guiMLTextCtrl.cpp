@@ -326,7 +326,7 @@ void GuiMLTextCtrl::reflow() {
   mInReflow = false;
 
   for (LayoutLine* l = mLineList; l; l = l->next) mLineIndex.push_back(l);
-  Parent::resize(getPosition(), Point2I(getWidth(), mContentHeight));
+  resize(getPosition(), Point2I(getWidth(), mContentHeight));
   raiseResize();
 }
 
