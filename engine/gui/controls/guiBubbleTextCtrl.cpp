@@ -1,5 +1,6 @@
 #include "gui/controls/guiBubbleTextCtrl.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "console/console.h"
@@ -66,6 +67,9 @@ void GuiBubbleTextCtrl::onMouseDown(const GuiEvent& event) {
   text->setText(mText, U32(std::strlen(mText)));
   bubble->addObject(text);
   dlg->addObject(bubble);
+  // The dialog covers the canvas, so a bubble opened anywhere is not clipped
+  // by the dialog's own 320 x 320.
+  dlg->resize(Point2I(0, 0), Point2I(std::max(320, root->getWidth()), std::max(320, root->getHeight())));
   bubble->resize(event.mousePoint, Point2I(300, 55));
   mDlg = dlg;
   mBubble = bubble;
