@@ -122,6 +122,17 @@ TEST_F(MLText, LinesAndRuns) {
   EXPECT_EQ(ls[2].runs[0].start, 9u);
 }
 
+TEST_F(MLText, ProfileFontThatCannotBeMade) {
+  pieceProfile("BadFaceProfile", 0, "fontType = \"no/such face\";");
+  ML* c = make("some text");
+  c->setControlProfile(object<GuiControlProfile>("BadFaceProfile"));
+  takeLog();
+  c->reflow();
+  EXPECT_EQ(c->getLines(), nullptr);
+  EXPECT_EQ(takeLog(), "");
+  EXPECT_EQ(c->positionAtPoint(Point2I(5, 5)), 8u);
+}
+
 TEST_F(MLText, TagsShownAsTextOrTaken) {
   // Each text's runs, as the characters they cover.
   struct Case {
@@ -360,6 +371,11 @@ TEST_F(MLText, CallbacksThatDeleteTheControl) {
   // Deleted inside a pass run by a hit test.
   pressAt(3, 5);
   releaseAt(3, 5);
+  EXPECT_FALSE(p);
+  // Deleted inside a pass run before drawing.
+  c = make("x", 300, "GuiMLTextCtrl", "", "Doomed");
+  p = c;
+  content->preRender();
   EXPECT_FALSE(p);
   Con::setVariable("$killOnResize", "0");
 
