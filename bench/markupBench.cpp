@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "console/console.h"
@@ -128,5 +129,7 @@ int main() {
   a->deleteObject();
   b->deleteObject();
   e->deleteObject();
+  std::error_code ignored;
+  std::filesystem::remove_all(cacheDir, ignored);
   return ok ? 0 : 2;
 }

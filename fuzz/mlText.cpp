@@ -3,6 +3,7 @@
 // text and the stripped form stays within its bound.
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "console/console.h"
@@ -44,6 +45,10 @@ FUZZ_TARGET(mlText) {
     registerFontLoader();
     static char cacheDir[] = "/tmp/mltext-fuzz-XXXXXX";
     if (!mkdtemp(cacheDir)) std::abort();
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(cacheDir, ignored);
+    });
     Con::setVariable("$GUI::fontCacheDirectory", cacheDir);
     Con::evaluate("new GuiControlProfile(MLFuzzProfile) { fontType = \"DejaVu Sans\"; fontSize = 12; };");
     GuiControlProfile* profile = nullptr;

@@ -5,7 +5,9 @@
 // the mouse and closed by the next click.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "gui/canvas/skidlarkUnderX.h"
 #include "testUtil.h"
@@ -97,6 +99,15 @@ TEST(MarkupProgram, MarkupAndSmallControlsDraw) {
   ASSERT_TRUE(game.xdo("mousemove " + w + " 60 215"));
   ASSERT_TRUE(game.xdo("mousemove " + w + " 120 215 mouseup 1"));
   ASSERT_TRUE(game.waitForPixel(40, 212, "#00FFFF")) << game.pixel(40, 212);
+  // Ctrl+C puts the selected characters on the clipboard.
+  ASSERT_TRUE(game.xdo("key " + w + " ctrl+c"));
+  std::string copied;
+  for (int i = 0; i < 50 && copied.empty(); i++) {
+    runCommand("timeout 5 xclip -selection clipboard -o 2>/dev/null", &copied);
+    if (copied.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_GE(copied.size(), 5u) << copied;
+  EXPECT_EQ(std::string("abcdefghijklmn").substr(0, copied.size()), copied);
 
   WindowPicture pic;
   ASSERT_TRUE(game.grab(pic));
