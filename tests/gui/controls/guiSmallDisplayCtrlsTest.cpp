@@ -122,15 +122,15 @@ TEST_F(SmallCtrls, FadeinOverlayOnTheTestClock) {
   for (const Step& s : steps) {
     clock.clock.advanceMs(s.at - now);
     now = s.at;
-    fills();
+    rec->clear();
     f->onRender({0, 0}, RectI(0, 0, 640, 480));
+    // The overlay's colour as drawn, then its rectangle.
+    int alpha = -1;
+    for (const std::string& c : rec->calls()) sscanf(c.c_str(), "glColor4ub(0, 0, 0, %d)", &alpha);
+    EXPECT_EQ(alpha, s.alpha) << s.at;
     const Lines drawn = fills();
     ASSERT_FALSE(drawn.empty());
     EXPECT_EQ(drawn.back(), "0,0,0: 0,0-64,64");
-    int a = -1;
-    for (const std::string& c : rec->calls()) sscanf(c.c_str(), "glColor4ub(0, 0, 0, %d)", &a);
-    (void)a;
-    EXPECT_EQ(f->overlayAlpha(s.at), s.alpha) << s.at;
     EXPECT_EQ(f->isDone(), s.done) << s.at;
   }
   // fadeoutTime 0 ends fully visible and done; negative times count as 0.
