@@ -12,3 +12,5 @@ corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/gui/controls/popUpListBoxXvfbTest.cp
 # The selector, the key-binding dialog and the mouse-event control in the real
 # program under its own Xvfb server, driven by xdotool.
 corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/gui/controls/popUpProgramTest.cpp PopUpProgram 1024x768 180)
+# Markup text and the small display controls drawn by the real program.
+corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/gui/controls/markupProgramTest.cpp MarkupProgram 1024x768 180)
