@@ -72,12 +72,6 @@ void qglQueueFrameQuad(U32 texture, const QglQuadBlend& blend, const Point2F cor
 // Asking GL itself would draw them.
 bool qglQuadsWaiting();
 
-// Quads (four corners each, colours unused) drawn at once in one glDrawArrays
-// of GL_QUADS with the texture, colour and blending that are current: the
-// picture glBegin(GL_QUADS) would draw from the same corners, and the current
-// texture coordinate ends as the last corner's.
-void qglDrawTexturedQuads(const TextVertex* verts, U32 count);
-
 // Text ---------------------------------------------------------------------
 // Point is the upper-left corner of the line box; the colour table (or null)
 // is indexed by the colour codes up to maxColorIndex; spin is in degrees.

@@ -99,7 +99,7 @@ bool hooksInPlace() { return ::glEnable == HOOK_OF(glEnable); }
 // The caller's arrays are kept and put back by the draw; arrays it left
 // enabled that the draw does not feed would be read past their end, so they
 // go off. The texture coordinate array fed after is the first unit's.
-void beginBatchArrays(const TextVertex* verts) {
+void beginBatchArrays(const std::vector<TextVertex>& verts) {
   glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
   glDisableClientState(GL_NORMAL_ARRAY);
   glDisableClientState(GL_INDEX_ARRAY);
@@ -114,7 +114,7 @@ void beginBatchArrays(const TextVertex* verts) {
   glVertexPointer(2, GL_FLOAT, sizeof(TextVertex), &verts[0].x);
 }
 
-void feedTexCoords(const TextVertex* verts) {
+void feedTexCoords(const std::vector<TextVertex>& verts) {
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
   glTexCoordPointer(2, GL_FLOAT, sizeof(TextVertex), &verts[0].u);
 }
@@ -135,9 +135,9 @@ void drawFrameQuadBatch() {
     glDisable(GL_BLEND);
   }
   glColor4fv(blend.colour);
-  beginBatchArrays(verts.data());
+  beginBatchArrays(verts);
   glDisableClientState(GL_COLOR_ARRAY);
-  feedTexCoords(verts.data());
+  feedTexCoords(verts);
   glDrawArrays(GL_QUADS, 0, GLsizei(verts.size()));
   glPopClientAttrib();
   // The current texture coordinate as the last immediate quad left it.
@@ -164,10 +164,10 @@ void drawBitmapBatch() {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
-  beginBatchArrays(verts.data());
+  beginBatchArrays(verts);
   glEnableClientState(GL_COLOR_ARRAY);
   glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(TextVertex), &verts[0].color);
-  feedTexCoords(verts.data());
+  feedTexCoords(verts);
   glDrawElements(GL_TRIANGLES, GLsizei(verts.size() / 4 * 6), GL_UNSIGNED_SHORT, quadIndices());
   glPopClientAttrib();
 
@@ -264,17 +264,6 @@ void qglQueueFrameQuad(U32 texture, const QglQuadBlend& blend, const Point2F cor
     vert.v = v[i];
     gBatch.verts.push_back(vert);
   }
-}
-
-void qglDrawTexturedQuads(const TextVertex* verts, U32 count) {
-  if (count < 4) return;
-  beginBatchArrays(verts);
-  glDisableClientState(GL_COLOR_ARRAY);
-  feedTexCoords(verts);
-  glDrawArrays(GL_QUADS, 0, GLsizei(count / 4 * 4));
-  glPopClientAttrib();
-  const TextVertex& last = verts[count / 4 * 4 - 1];
-  glTexCoord2f(last.u, last.v);
 }
 
 bool qglQuadsWaiting() { return !gBatch.verts.empty() && hooksInPlace(); }

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <vector>
 
 #include "C2D/tiles/c2dActiveTile.h"
 #include "C2D/sprites/c2dAnimationController.h"
@@ -75,15 +74,8 @@ void wrapRange(S64 start, S64 steps, U32 count, bool wrap, S64& first, S64& last
 
 U32 wrappedAt(U32 wrappedStart, S64 step, U32 count) { return U32((S64(wrappedStart) + step) % S64(count)); }
 
-// Quads go to GL in runs that share one texture, each run one array draw; a
-// change of texture, or anything drawn by other means, ends the run. The
-// corners wait in one buffer kept from frame to frame.
-constexpr size_t kMaxRunCorners = 4 * 4096;
-std::vector<TextVertex>& runCorners() {
-  static std::vector<TextVertex> corners;
-  return corners;
-}
-
+// Quads go to GL in runs that share one texture; a change of texture, or
+// anything drawn by other means, ends the run.
 class QuadRun {
  public:
   QuadRun() = default;
@@ -101,24 +93,22 @@ class QuadRun {
   // Corner 0 gets (s0, t0), 1 (s1, t0), 2 (s1, t1), 3 (s0, t1).
   void quad(const Point2F& q0, const Point2F& q1, const Point2F& q2, const Point2F& q3, F32 s0, F32 t0, F32 s1,
             F32 t1) {
-    std::vector<TextVertex>& corners = runCorners();
     if (!mOpen) {
-      corners.clear();
-      mOpen = true;
-    } else if (corners.size() >= kMaxRunCorners) {
-      end();
+      glBegin(GL_QUADS);
       mOpen = true;
     }
-    corners.push_back(corner(q0, s0, t0));
-    corners.push_back(corner(q1, s1, t0));
-    corners.push_back(corner(q2, s1, t1));
-    corners.push_back(corner(q3, s0, t1));
+    glTexCoord2f(s0, t0);
+    glVertex2f(q0.x, q0.y);
+    glTexCoord2f(s1, t0);
+    glVertex2f(q1.x, q1.y);
+    glTexCoord2f(s1, t1);
+    glVertex2f(q2.x, q2.y);
+    glTexCoord2f(s0, t1);
+    glVertex2f(q3.x, q3.y);
   }
   void end() {
     if (!mOpen) return;
-    std::vector<TextVertex>& corners = runCorners();
-    qglDrawTexturedQuads(corners.data(), U32(corners.size()));
-    corners.clear();
+    glEnd();
     mOpen = false;
   }
   // Another drawer may have bound a texture of its own.
@@ -128,15 +118,6 @@ class QuadRun {
   }
 
  private:
-  static TextVertex corner(const Point2F& q, F32 s, F32 t) {
-    TextVertex v;
-    v.x = q.x;
-    v.y = q.y;
-    v.u = s;
-    v.v = t;
-    return v;
-  }
-
   U32 mBound = 0;
   bool mKnown = false;
   bool mOpen = false;
