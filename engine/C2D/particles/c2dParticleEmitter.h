@@ -23,23 +23,23 @@ class c2dSceneGraph;
 // One particle: a record of a node block, either on the free list or on the
 // emitter's live list. The animation controller, used by animated emitters
 // only, lives apart (made for the node the first time it is needed and kept
-// with it), so a tick walks three cache lines a particle, and a frame's
-// interpolation the first two.
+// with it). A tick touches the first 136 bytes only; a frame's interpolation
+// the positions at the front and the quad at the back.
 struct c2dParticleNode {
   c2dParticleNode* previous = nullptr;
   c2dParticleNode* next = nullptr;
-  // What interpolation reads and writes, together.
-  Point2F vertices[4];
-  F32 matrix[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+  // What a tick reads and writes, together at the front.
   Point2F previousPosition;
   Point2F currentPosition;
-  Point2F renderPosition;
   F32 lifetime = 0.0f;
   F32 age = 0.0f;
   Point2F position;
   Point2F velocity;
   F32 rotation = 0.0f;
   bool collided = false;
+  // The matrix is owed a rebuild from rotation and size: a tick only decides
+  // it, and whoever next needs the quad builds it (see finishQuads).
+  bool matrixPending = false;
   F32 speed = 0.0f;
   F32 spin = 0.0f;
   F32 fixedForce = 0.0f;
@@ -52,6 +52,10 @@ struct c2dParticleNode {
   F32 baseRandomMotion = 0.0f;
   ColorF colour;
   Point2F lastMatrixSize{-1.0f, -1.0f};
+  // The quad, which interpolation places between ticks.
+  Point2F renderPosition;
+  F32 matrix[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+  Point2F vertices[4];
   std::unique_ptr<c2dAnimationController> animation;
 };
 
@@ -165,12 +169,22 @@ class c2dParticleEmitter : public SimObject {
   void freeAllParticles();
   void destroyParticleNodes();
   // The live list's sentinel: next is the newest particle, previous the oldest.
-  const c2dParticleNode& getLiveList() const { return mLiveSentinel; }
+  // Its particles' quads are complete.
+  const c2dParticleNode& getLiveList() const {
+    finishQuads();
+    return mLiveSentinel;
+  }
   S32 getActiveParticleCount() const { return mActiveParticleCount; }
   U32 getNodeBlockCount() const { return mNodeBlocks.size(); }
   U32 getNodeBlockSize() const { return mNodeBlockSize; }
   // Render positions and vertices between ticks (fraction of the tick still to come).
   void interpolateParticles(F32 fraction);
+  // Builds the quads the last tick left owing: each owed matrix, and the
+  // vertices at each particle's place with that tick's corners. A tick's own
+  // work stops at the particles' state, since a frame's interpolation places
+  // the vertices again anyway; everything that reads or replaces a quad
+  // outside interpolation calls this first.
+  void finishQuads() const;
 
   // ---- drawing, collisions and copying ----------------------------------------------------
   // Draws the live particles; the view arguments are not used.
@@ -236,6 +250,11 @@ class c2dParticleEmitter : public SimObject {
   c2dParticleNode* mFreeList = nullptr;
   c2dParticleNode mLiveSentinel;
   S32 mActiveParticleCount = 0;
+  // The last tick placed no vertices yet; the corners it would have used.
+  mutable bool mQuadsPending = false;
+  Point2F mPendingCorners[4];
+  // Inside a tick's emission: the tick's end owes the new particles' quads.
+  bool mEmitting = false;
 
   c2dGraphField_BV mParticleLife;
   c2dGraphField_BV mQuantity;

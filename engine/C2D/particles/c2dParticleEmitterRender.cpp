@@ -58,6 +58,7 @@ void c2dParticleEmitter::renderEmitter(const RectF& /*viewArea*/, const RectF& /
     if (mAttachRotationToEmitter) glRotatef(effect.getPhysics().getRenderTickRotation(), 0.0f, 0.0f, 1.0f);
   }
 
+  finishQuads();
   GLuint boundName = 0;
   bool anyBound = false;
   F32 last[4] = {-1.0f, -1.0f, -1.0f, -1.0f};

@@ -139,6 +139,7 @@ bool c2dParticleEmitter::writeRecordV3(Stream& stream, U32 saveKey) {
   }
   if (!stream.write(U32(mActiveParticleCount))) return false;
   // Oldest first, so that a read, which links each at the head, keeps the order.
+  finishQuads();
   for (c2dParticleNode* p = mLiveSentinel.previous; p != &mLiveSentinel; p = p->previous) {
     if (!writeParticle(stream, *p)) return false;
     if (mUsingAnimation && !particleAnimation(p).saveStream(stream, saveKey)) return false;
@@ -236,6 +237,7 @@ bool c2dParticleEmitter::readRecordBody(Stream& stream, const c2dRecordLoad& loa
       p->matrix[k] = stored.matrix[k];
     }
     p->lastMatrixSize = stored.lastMatrixSize;
+    p->matrixPending = false;
     p->size = stored.size;
     p->speed = stored.speed;
     p->spin = stored.spin;

@@ -45,6 +45,15 @@ void placeVertices(c2dParticleNode& p, const Point2F corners[4], const Point2F& 
     p.vertices[i].set(m[0] * c.x + m[1] * c.y + at.x, m[2] * c.x + m[3] * c.y + at.y);
   }
 }
+
+// The quad the tick would have built: the owed matrix, then the corners at the place.
+void finishQuad(c2dParticleNode& p, const Point2F corners[4], const Point2F& at) {
+  if (p.matrixPending) {
+    buildMatrix(p);
+    p.matrixPending = false;
+  }
+  placeVertices(p, corners, at);
+}
 }  // namespace
 
 bool c2dParticleEmitter::createParticleNodeBlock() {
@@ -59,6 +68,8 @@ bool c2dParticleEmitter::createParticleNodeBlock() {
 }
 
 c2dParticleNode* c2dParticleEmitter::createParticle() {
+  // A particle made outside a tick gets its quad at once, the others theirs first.
+  if (!mEmitting) finishQuads();
   if (!mFreeList && !createParticleNodeBlock()) return nullptr;
   c2dParticleNode* p = mFreeList;
   mFreeList = p->next;
@@ -163,7 +174,6 @@ c2dAnimationController& c2dParticleEmitter::particleAnimation(c2dParticleNode* p
 [[gnu::always_inline]] inline void c2dParticleEmitter::integrateParticle(c2dParticleNode* p, F32 f, F32 dt,
                                                                        const LifeGraphs& g) {
   p->previousPosition = p->currentPosition;
-  p->renderPosition = p->currentPosition;
 
   p->size.x = g.sizeXBounds(g.sizeX(f) * p->baseSize.x);
   p->size.y = g.fixedAspect ? p->size.x : g.sizeYBounds(g.sizeY(f) * p->baseSize.y);
@@ -198,6 +208,7 @@ c2dAnimationController& c2dParticleEmitter::particleAnimation(c2dParticleNode* p
     if (d < 0.0f) d += 360.0f;
     p->rotation = -d - mAlignAngleOffset;
     buildMatrix(*p);
+    p->matrixPending = false;
   } else {
     bool rebuild;
     if (std::fabs(p->spin) >= kParticleEpsilon) {
@@ -206,12 +217,13 @@ c2dAnimationController& c2dParticleEmitter::particleAnimation(c2dParticleNode* p
     } else {
       rebuild = p->size.x != p->lastMatrixSize.x || p->size.y != p->lastMatrixSize.y;
     }
+    // The rotation and size stay as they are until the next decision, so the
+    // matrix can be built from them later.
     if (rebuild) {
-      buildMatrix(*p);
+      p->matrixPending = true;
       p->lastMatrixSize = p->size;
     }
   }
-  placeVertices(*p, g.corners, p->position);
   p->currentPosition = p->position;
 }
 
@@ -233,7 +245,11 @@ void c2dParticleEmitter::updateEmitter(F32 /*sceneTime*/, F32 elapsed, c2dDebugS
 
     if (!mPaused) {
       if (mSingleParticle) {
-        if (mActiveParticleCount == 0) createParticle();
+        if (mActiveParticleCount == 0) {
+          mEmitting = true;
+          createParticle();
+          mEmitting = false;
+        }
       } else {
         mParticleEmissionTime += elapsed;
         const F32 t = mParentEffect->getEffectAge();
@@ -252,12 +268,18 @@ void c2dParticleEmitter::updateEmitter(F32 /*sceneTime*/, F32 elapsed, c2dDebugS
             mParticleEmissionTime -= count / rate;
             if (mParticleEmissionTime < 0.0f) mParticleEmissionTime = 0.0f;
             if (std::fabs(mParticleEmissionTime) < kParticleEpsilon) mParticleEmissionTime = 0.0f;
+            mEmitting = true;
             for (U32 n = U32(count); n > 0; --n)
               if (!createParticle()) break;
+            mEmitting = false;
           }
         }
       }
     }
+    // Every live particle was integrated or made in this tick: its vertices
+    // are owed at its place with these corners.
+    mQuadsPending = true;
+    for (U32 i = 0; i < 4; ++i) mPendingCorners[i] = mQuadCorners[i];
   }
   stats.particleStat0 += mNodeBlocks.size() * mNodeBlockSize;
   stats.particleStat1 += U32(mActiveParticleCount);
@@ -344,8 +366,20 @@ void c2dParticleEmitter::configureParticle(c2dParticleNode* p) {
   integrateParticle(p, 0.0f, 0.0f);
 }
 
+void c2dParticleEmitter::finishQuads() const {
+  if (!mQuadsPending) return;
+  mQuadsPending = false;
+  for (c2dParticleNode* p = mLiveSentinel.next; p != &mLiveSentinel; p = p->next) {
+    __builtin_prefetch(p->next->next);
+    finishQuad(*p, mPendingCorners, p->currentPosition);
+  }
+}
+
 void c2dParticleEmitter::integrateParticle(c2dParticleNode* p, F32 f, F32 dt) {
+  // Outside a tick's emission the particle's quad is made at once.
+  if (!mEmitting) finishQuads();
   integrateParticle(p, f, dt, LifeGraphs(*this));
+  if (!mEmitting) finishQuad(*p, mQuadCorners, p->currentPosition);
 }
 
 void c2dParticleEmitter::interpolateParticles(F32 fraction) {
@@ -353,10 +387,12 @@ void c2dParticleEmitter::interpolateParticles(F32 fraction) {
   Point2F corners[4];
   for (U32 i = 0; i < 4; ++i) corners[i] = mQuadCorners[i];
   const F32 rest = 1.0f - fraction;
+  // These vertices replace the ones the last tick owes.
+  mQuadsPending = false;
   for (c2dParticleNode* p = mLiveSentinel.next; p != &mLiveSentinel; p = p->next) {
     __builtin_prefetch(p->next->next);
     p->renderPosition.x = p->currentPosition.x * rest + p->previousPosition.x * fraction;
     p->renderPosition.y = p->currentPosition.y * rest + p->previousPosition.y * fraction;
-    placeVertices(*p, corners, p->renderPosition);
+    finishQuad(*p, corners, p->renderPosition);
   }
 }

@@ -527,4 +527,41 @@ TEST_F(ParticleEmitter, InterpolationBlendsTheLastTwoPositions) {
   }
 }
 
+// A tick leaves each quad owed; whoever reads it later (a save, a draw
+// without interpolation, the list) gets the quad of that tick: its corners,
+// even after the pivot moved, and the matrix of its rotation and size.
+TEST_F(ParticleEmitter, QuadsReadAfterATickAreThatTicks) {
+  c2dParticleEmitter* e = effect->addEmitter();
+  keys(e, "quantity_base", {0, 200});
+  keys(e, "spin_base", {0, 90});
+  keys(e, "sizex_life", {0, 1, 1, 3});
+  e->setParticleOrientationMode(c2dParticleEmitter::RANDOM);
+  for (int i = 0; i < 5; ++i) tick(e);
+  Point2F corners[4];
+  for (U32 i = 0; i < 4; ++i) corners[i] = e->getQuadCorners()[i];
+  tick(e);
+  e->setPivotPoint(0.1f, 0.9f);
+  ASSERT_NE(e->getQuadCorners()[0].x, corners[0].x);
+  const auto particles = live(e);
+  ASSERT_GT(particles.size(), 10u);
+  for (const c2dParticleNode* p : particles) {
+    const F32 theta = -p->rotation * (F32(M_PI) / 180.0f);
+    EXPECT_FLOAT_EQ(p->matrix[0], std::cos(theta) * p->size.x);
+    EXPECT_FLOAT_EQ(p->matrix[2], std::sin(theta) * p->size.x);
+    for (U32 i = 0; i < 4; ++i) {
+      EXPECT_EQ(p->vertices[i].x, p->matrix[0] * corners[i].x + p->matrix[1] * corners[i].y + p->currentPosition.x);
+      EXPECT_EQ(p->vertices[i].y, p->matrix[2] * corners[i].x + p->matrix[3] * corners[i].y + p->currentPosition.y);
+    }
+  }
+  // A particle made outside a tick gets its quad at once, with the corners of now.
+  c2dParticleNode* made = e->createParticle();
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->vertices[0].x,
+            made->matrix[0] * e->getQuadCorners()[0].x + made->matrix[1] * e->getQuadCorners()[0].y +
+                made->currentPosition.x);
+  for (const c2dParticleNode* p : particles)
+    EXPECT_EQ(p->vertices[1].y, p->matrix[2] * corners[1].x + p->matrix[3] * corners[1].y + p->currentPosition.y)
+        << "the others keep the tick's";
+}
+
 }  // namespace c2dParticleEmitterTest
