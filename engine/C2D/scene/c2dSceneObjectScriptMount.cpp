@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "C2D/scene/c2dSceneObject.h"
-#include "C2D/scene/c2dSceneObjectScriptArgs.h"
+#include "C2D/utility/c2dScriptArgs.h"
 #include "C2D/utility/c2dUtility.h"
 #include "console/console.h"
 #include "console/simManager.h"

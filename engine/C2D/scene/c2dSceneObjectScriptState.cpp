@@ -8,7 +8,7 @@
 #include "C2D/scene/c2dSceneGraph.h"
 #include "C2D/scene/c2dSceneObject.h"
 #include "C2D/scene/c2dSceneObjectDatablock.h"
-#include "C2D/scene/c2dSceneObjectScriptArgs.h"
+#include "C2D/utility/c2dScriptArgs.h"
 #include "C2D/scene/c2dSceneWindow.h"
 #include "C2D/utility/c2dUtility.h"
 #include "component/behaviorInstance.h"

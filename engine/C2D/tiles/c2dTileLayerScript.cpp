@@ -10,7 +10,7 @@
 #include "C2D/sprites/c2dAnimationController.h"
 #include "C2D/imagemaps/c2dImageMapDatablock.h"
 #include "C2D/physics/c2dPhysics.h"
-#include "C2D/scene/c2dSceneObjectScriptArgs.h"
+#include "C2D/utility/c2dScriptArgs.h"
 #include "C2D/tiles/c2dTileLayer.h"
 #include "C2D/tiles/c2dTileMap.h"
 #include "C2D/utility/c2dUtility.h"

@@ -1,4 +1,4 @@
-#include "C2D/scene/c2dSceneObjectScriptArgs.h"
+#include "C2D/utility/c2dScriptArgs.h"
 
 #include <cstdio>
 #include <cstring>
