@@ -18,7 +18,6 @@ struct Block {
 
 constexpr size_t kBlockSize = 64 * 1024;
 Block* gBlocks = nullptr;
-size_t gBytes = 0;
 
 Block* newBlock(size_t need) {
   size_t size = need > kBlockSize ? need : kBlockSize;
@@ -29,7 +28,6 @@ Block* newBlock(size_t need) {
   block->size = size;
   block->used = 0;
   gBlocks = block;
-  gBytes += size;
   return block;
 }
 
@@ -52,7 +50,5 @@ void consoleAllocReset() {
     std::free(gBlocks);
     gBlocks = next;
   }
-  gBytes = 0;
 }
 
-size_t consoleAllocBytes() { return gBytes; }

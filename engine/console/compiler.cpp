@@ -242,7 +242,6 @@ DepthGuard::DepthGuard() {
 }
 DepthGuard::~DepthGuard() { --gDepth; }
 bool DepthGuard::tooDeep() const { return gTooDeep; }
-bool compileTooDeep() { return gTooDeep; }
 
 U32 precompileBlock(StmtNode* block, U32 loopCount) {
   U32 sum = 0;

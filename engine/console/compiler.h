@@ -14,8 +14,6 @@ class StmtNode;
 // whole at the start and end of every compile.
 void* consoleAlloc(U32 size);
 void consoleAllocReset();
-// Bytes currently held by the scratch allocator (for tests and limits).
-size_t consoleAllocBytes();
 
 // Text to number for constants: "true" (any case) is 1; any other text
 // that is not a number warns (when a file is given) and gives 0.
@@ -147,7 +145,6 @@ struct DepthGuard {
   ~DepthGuard();
   bool tooDeep() const;
 };
-bool compileTooDeep();
 
 // Everything a compile of one statement chain produces.
 struct CompiledScript {

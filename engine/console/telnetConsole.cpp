@@ -113,13 +113,6 @@ void TelnetConsole::configure(S32 port, const char* password, const char* listen
   }
 }
 
-U32 TelnetConsole::getClientCount() const {
-  U32 n = 0;
-  for (Client* c = mClients; c; c = c->next)
-    if (c->socket != InvalidSocket) n++;
-  return n;
-}
-
 void TelnetConsole::sendText(Client* client, const char* text, U32 length) {
   if (client->socket == InvalidSocket || !length) return;
   if (Net::send(client->socket, reinterpret_cast<const U8*>(text), S32(length)) != NetOK) closeClient(client);

@@ -41,9 +41,6 @@ class TelnetConsole {
   void process();
   void configure(S32 port, const char* password, const char* listenPassword, bool remoteEcho);
 
-  // Open client connections (tests, diagnostics).
-  U32 getClientCount() const;
-
  private:
   enum { MaxLine = 512, ReceiveSize = 256, MaxTries = 3 };
   enum State { FullAccess = 4, ListenOnly = 5 };

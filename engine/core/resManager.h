@@ -219,7 +219,6 @@ class ResManager {
   std::string mWriteablePath;
   bool mWriteRestricted = false;  // an empty list lets everything be written
   std::string mModPaths;
-  bool mModPathsSet = false;
   ResourceObject mPurgeHead;     // sentinel of the purge list
   ResourceObject mResourceHead;  // sentinel of the list of all resources
   ResDictionary mDictionary;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "C2D/imagemaps/c2dImageMapDatablock.h"
+#include "C2D/utility/c2dScriptArgs.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "console/simManager.h"
@@ -12,12 +13,6 @@
 #include "platform/platformString.h"
 
 namespace {
-
-const char* formatPair(S32 a, S32 b) {
-  char* buffer = Con::getReturnBuffer(32);
-  std::snprintf(buffer, 32, "%d %d", a, b);
-  return buffer;
-}
 
 bool frameInRange(c2dImageMapDatablock* map, S32 frame) { return frame >= 0 && frame < S32(map->getFrameTotal()); }
 
@@ -47,7 +42,7 @@ ConsoleMethod(c2dImageMapDatablock, getFrameSize, const char*, 1, 1, "(frame) \"
     return "";
   }
   const PixelArea& area = object->getFramePixelArea(U32(frame));
-  return formatPair(area.width, area.height);
+  return c2dScriptArgs::formatCell(area.width, area.height);
 }
 
 ConsoleMethod(c2dImageMapDatablock, getFrameTexturePage, S32, 1, 1, "(frame) number of the page holding it") {
@@ -72,7 +67,7 @@ ConsoleMethod(c2dImageMapDatablock, getSrcBitmapName, const char*, 0, 0, "() the
 }
 
 ConsoleMethod(c2dImageMapDatablock, getSrcBitmapSize, const char*, 0, 0, "() \"width height\" of the source") {
-  return formatPair(object->getSourceWidth(), object->getSourceHeight());
+  return c2dScriptArgs::formatCell(object->getSourceWidth(), object->getSourceHeight());
 }
 
 ConsoleMethod(c2dImageMapDatablock, getTexturePageCount, S32, 0, 0, "() number of texture pages") {
@@ -97,7 +92,7 @@ ConsoleMethod(c2dImageMapDatablock, getTexturePageSize, const char*, 1, 1, "(pag
     return "";
   }
   const TexturePage& p = object->getTexturePages()[U32(page)];
-  return formatPair(p.width, p.height);
+  return c2dScriptArgs::formatCell(p.width, p.height);
 }
 
 ConsoleMethod(c2dImageMapDatablock, setFilterMode, void, 1, 1, "(NONE|SMOOTH) filters the loaded pages") {

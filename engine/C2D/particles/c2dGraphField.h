@@ -92,8 +92,6 @@ class c2dGraphField {
       const F32 b = d * key.value;
       return (a + b) * mScale;
     }
-    // Whether the value is the same at every time.
-    bool isConstant() const { return mCount < 2; }
 
    private:
     const DataKey* mKeys;

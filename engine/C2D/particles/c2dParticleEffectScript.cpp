@@ -8,19 +8,13 @@
 #include "C2D/particles/c2dGraphField.h"
 #include "C2D/particles/c2dParticleEffect.h"
 #include "C2D/particles/c2dParticleEmitter.h"
+#include "C2D/utility/c2dScriptArgs.h"
 #include "console/console.h"
 #include "console/simBase.h"
 #include "console/stringStack.h"
 #include "platform/platformString.h"
 
 namespace {
-
-// "%f %f" whole: the largest floats take 47 characters each.
-const char* effectPairResult(F32 a, F32 b) {
-  char text[128];
-  std::snprintf(text, sizeof text, "%f %f", double(a), double(b));
-  return Con::getReturnBuffer(text);
-}
 
 // "true count time" after a successful run, else "false".
 const char* effectPeakResult(bool ok, U32 count, F32 time) {
@@ -186,7 +180,7 @@ ConsoleMethod(c2dParticleEffect, getDataKey, const char*, 1, 1, "(keyIndex)") {
   const F32 value = graph ? graph->getDataKeyValue(index) : 0.0f;
   graph = effectGraph(object, "getDataKeyTime");
   const F32 time = graph ? graph->getDataKeyTime(index) : 0.0f;
-  return effectPairResult(time, value);
+  return c2dScriptArgs::formatPair(time, value);
 }
 
 ConsoleMethod(c2dParticleEffect, getDataKeyCount, S32, 0, 0, "()") {

@@ -156,7 +156,6 @@ class c2dParticleEmitter : public SimObject {
   c2dImageMapDatablock* getImageMap() const { return mImageMap.get(); }
   StringTableEntry getAnimationName() const { return mAnimationName; }
   bool getUsingAnimation() const { return mUsingAnimation; }
-  void enableMode7Tilt() { mMode7Tilt = true; }
   bool getMode7Tilt() const { return mMode7Tilt; }
   F32 getQuantityPrefScale() const { return mQuantityPrefScale; }
   bool getPaused() const { return mPaused; }

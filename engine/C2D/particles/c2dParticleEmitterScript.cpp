@@ -7,6 +7,7 @@
 
 #include "C2D/particles/c2dParticleEffect.h"
 #include "C2D/particles/c2dParticleEmitter.h"
+#include "C2D/utility/c2dScriptArgs.h"
 #include "C2D/utility/c2dUtility.h"
 #include "console/console.h"
 #include "console/stringStack.h"
@@ -25,14 +26,6 @@ S32 emitterNameIndex(const char* name, const char* const* names, S32 count, S32 
 const char* const kEmitterOrientationNames[] = {"ALIGNED", "FIXED", "RANDOM"};
 const char* const kEmitterTypeNames[] = {"POINT", "LINEX", "LINEY", "AREA"};
 
-// "%f %f" whole: the largest floats take 47 characters each.
-const char* emitterPairResult(F32 a, F32 b) {
-  char text[128];
-  std::snprintf(text, sizeof text, "%f %f", double(a), double(b));
-  return Con::getReturnBuffer(text);
-}
-
-const char* emitterTextResult(const std::string& text) { return Con::getReturnBuffer(text.c_str()); }
 
 }  // namespace
 
@@ -69,7 +62,7 @@ ConsoleMethod(c2dParticleEmitter, getDataKey, const char*, 1, 1, "(keyIndex)") {
   const U32 index = U32(Platform::atoi(argv[2]));
   const F32 value = object->getDataKeyValue(index);
   const F32 time = object->getDataKeyTime(index);
-  return emitterPairResult(time, value);
+  return c2dScriptArgs::formatPair(time, value);
 }
 
 ConsoleMethod(c2dParticleEmitter, getDataKeyCount, S32, 0, 0, "()") { return object->getDataKeyCount(); }
@@ -168,7 +161,7 @@ ConsoleMethod(c2dParticleEmitter, setImageMap, bool, 1, 2, "(imageMapName [, fra
 // "name frame", or nothing while the emitter uses an animation.
 ConsoleMethod(c2dParticleEmitter, getImageMapNameFrame, const char*, 0, 0, "()") {
   if (object->getUsingAnimation()) return "";
-  return emitterTextResult(std::string(object->getImageMapName()) + " " + std::to_string(S32(object->getFrame())));
+  return c2dScriptArgs::formatText(std::string(object->getImageMapName()) + " " + std::to_string(S32(object->getFrame())));
 }
 
 ConsoleMethod(c2dParticleEmitter, setAnimationName, bool, 1, 1, "(animationName)") {
@@ -181,23 +174,16 @@ ConsoleMethod(c2dParticleEmitter, getUsingAnimation, bool, 0, 0, "()") { return 
 
 // ("x y") or (x, y); any other shape is refused.
 ConsoleMethod(c2dParticleEmitter, setPivotPoint, void, 1, 2, "(x y) or (x, y)") {
-  const U32 words = c2dGetStringElementCount(argv[2]);
-  F32 x, y;
-  if (argc == 3 && words == 2) {
-    x = Platform::atof(c2dGetStringElement(argv[2], 0));
-    y = Platform::atof(c2dGetStringElement(argv[2], 1));
-  } else if (argc == 4 && words == 1) {
-    x = Platform::atof(argv[2]);
-    y = Platform::atof(argv[3]);
-  } else {
-    Con::warnf("c2dParticleEmitter::setPivotPoint() - Invalid number of parameters!");
+  Point2F pivot;
+  if (!c2dScriptArgs::readStrictPoint(argc, argv, 2, pivot)) {
+    c2dScriptArgs::warnParameters("c2dParticleEmitter::setPivotPoint");
     return;
   }
-  object->setPivotPoint(x, y);
+  object->setPivotPoint(pivot.x, pivot.y);
 }
 ConsoleMethod(c2dParticleEmitter, getPivotPoint, const char*, 0, 0, "()") {
   const Point2F& pivot = object->getPivotPoint();
-  return emitterPairResult(pivot.x, pivot.y);
+  return c2dScriptArgs::formatPair(pivot.x, pivot.y);
 }
 
 ConsoleMethod(c2dParticleEmitter, setUseEffectEmission, void, 1, 1, "(useEffectEmission)") {
@@ -264,7 +250,7 @@ ConsoleMethod(c2dParticleEmitter, setBlending, void, 1, 3, "(blendingOn [, srcBl
 }
 // "on src dst" with the factors' names.
 ConsoleMethod(c2dParticleEmitter, getBlending, const char*, 0, 0, "()") {
-  return emitterTextResult(std::string(object->getBlending() ? "1 " : "0 ") +
+  return c2dScriptArgs::formatText(std::string(object->getBlending() ? "1 " : "0 ") +
                            c2dGetSrcBlendFactorDescription(S32(object->getSrcBlendFactor())) + " " +
                            c2dGetDstBlendFactorDescription(S32(object->getDstBlendFactor())));
 }

@@ -6,6 +6,7 @@
 #include "C2D/paths/c2dPathAStar.h"
 #include "C2D/paths/c2dPathGrid.h"
 #include "C2D/tiles/c2dTileLayer.h"
+#include "C2D/utility/c2dScriptArgs.h"
 #include "C2D/utility/c2dUtility.h"
 #include "console/console.h"
 #include "console/stringStack.h"
@@ -27,21 +28,14 @@ bool pathDistanceArg(const pathAStar2d* path, const char* text, F32& d) {
   return path->getNodeCount() > 0;
 }
 
-const char* pathPointResult(const Point2F& p) {
-  const int n = std::snprintf(nullptr, 0, "%f %f", p.x, p.y);
-  char* out = Con::getReturnBuffer(U32(n) + 1);
-  std::snprintf(out, size_t(n) + 1, "%f %f", p.x, p.y);
-  return out;
-}
-
 }  // namespace
 ConsoleMethod(pathAStar2d, calculate, bool, 2, 4, "(\"sx sy\", \"dx dy\", [cutCorners], [simplify])") {
   if (c2dGetStringElementCount(argv[2]) < 2 || c2dGetStringElementCount(argv[3]) < 2) {
     Con::warnf("pathGrid2d::calculate( sX / sy , dX dY ) - Invalid number of parameters!");
     return false;
   }
-  const Point2F start(Platform::atof(c2dGetStringElement(argv[2], 0)), Platform::atof(c2dGetStringElement(argv[2], 1)));
-  const Point2F end(Platform::atof(c2dGetStringElement(argv[3], 0)), Platform::atof(c2dGetStringElement(argv[3], 1)));
+  const Point2F start = c2dGetStringElementVector(argv[2]);
+  const Point2F end = c2dGetStringElementVector(argv[3]);
   const bool cutCorners = argc > 4 && Platform::atob(argv[4]);
   const bool simplify = argc > 5 && Platform::atob(argv[5]);
   return object->calculate(start, end, cutCorners, simplify);
@@ -70,13 +64,13 @@ ConsoleMethod(pathAStar2d, getSplineAngle, S32, 1, 1, "(distance) heading on the
 ConsoleMethod(pathAStar2d, getLinearWorld, const char*, 1, 1, "(distance) \"x y\", \"false\" when off the path") {
   F32 d = 0.0f;
   if (!pathDistanceArg(object, argv[2], d)) return "false";
-  return pathPointResult(object->linearWorld(d));
+  return c2dScriptArgs::formatPair(object->linearWorld(d));
 }
 
 ConsoleMethod(pathAStar2d, getSplineWorld, const char*, 1, 1, "(distance) \"x y\" on the spline") {
   F32 d = 0.0f;
   if (!pathDistanceArg(object, argv[2], d)) return "false";
-  return pathPointResult(object->splineWorld(d));
+  return c2dScriptArgs::formatPair(object->splineWorld(d));
 }
 
 ConsoleMethod(pathAStar2d, getNodeWorldCoords, const char*, 1, 1, "(index) \"x y\", \"InvalidNode\" when none") {
@@ -86,7 +80,7 @@ ConsoleMethod(pathAStar2d, getNodeWorldCoords, const char*, 1, 1, "(index) \"x y
     Con::errorf("pathAStarc2d::getNodeWorldCoords() -- node (%i) does not exist!", index);
     return "InvalidNode";
   }
-  return pathPointResult(object->nodeWorld(U32(index)));
+  return c2dScriptArgs::formatPair(object->nodeWorld(U32(index)));
 }
 
 ConsoleMethod(pathAStar2d, getPathCoordsList, const char*, 0, 0, "() \"x y x y ...\" of every node but the last") {

@@ -53,8 +53,8 @@ ConsoleMethod(pathGrid2d, createPath, S32, 4, 6, "(\"sx sy\", \"dx dy\", cutCorn
     Con::warnf("pathGrid2d::calculate( sX / sy , dX dY ) - Invalid number of parameters!");
     return 0;
   }
-  const Point2F start(Platform::atof(c2dGetStringElement(argv[2], 0)), Platform::atof(c2dGetStringElement(argv[2], 1)));
-  const Point2F end(Platform::atof(c2dGetStringElement(argv[3], 0)), Platform::atof(c2dGetStringElement(argv[3], 1)));
+  const Point2F start = c2dGetStringElementVector(argv[2]);
+  const Point2F end = c2dGetStringElementVector(argv[3]);
   return object->createPath(start, end, Platform::atob(argv[4]), Platform::atob(argv[5]));
 }
 

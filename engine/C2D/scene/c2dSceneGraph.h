@@ -158,7 +158,6 @@ class c2dSceneGraph : public SimSet, public virtual ITickable {
   bool getUseUpdateCallback() const { return mUseUpdateCallback; }
   S32 getLayerSortMode(U32 layer) const { return layer < LayerCount ? mLayerSortMode[layer] : SORT_NORMAL; }
   bool getLoading() const { return mLoading; }
-  void setLoading(bool loading) { mLoading = loading; }
   c2dSceneObject* getGlobalTileMap() const;
   c2dBaseDatablock* getConfigDatablock() const { return mConfigDataBlock; }
 

@@ -12,6 +12,7 @@
 #include "C2D/scene/c2dSceneObject.h"
 #include "C2D/scene/c2dSceneObjectSet.h"
 #include "C2D/scene/c2dSceneWindow.h"
+#include "C2D/utility/c2dScriptArgs.h"
 #include "C2D/utility/c2dUtility.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
@@ -133,19 +134,15 @@ c2dSceneObject* findSceneObject(const char* text) {
   return Sim::findObject(text, object) ? object : nullptr;
 }
 
-// Debug modes as one list argument or as separate arguments; false when
-// there is nothing to read.
+// Debug modes as one list argument or as separate arguments; false (after
+// the method's warning) when there is nothing to read.
 bool readDebugModes(const char* method, S32 argc, const char** argv, Vector<S32>& modes) {
-  const U32 elements = c2dGetStringElementCount(argv[2]);
-  if (argc == 3) {
-    if (elements == 0) {
-      Con::warnf("c2dSceneGraph::%s() - Invalid number of parameters!", method);
-      return false;
-    }
-    for (U32 i = 0; i < elements; ++i) modes.push_back(Platform::atoi(c2dGetStringElement(argv[2], i)));
-    return true;
+  const std::vector<S32> numbers = c2dScriptArgs::readNumberList(argc, argv, 2);
+  if (numbers.empty()) {
+    c2dScriptArgs::warnParameters(method);
+    return false;
   }
-  for (S32 i = 2; i < argc; ++i) modes.push_back(Platform::atoi(argv[i]));
+  for (S32 mode : numbers) modes.push_back(mode);
   return true;
 }
 
@@ -193,17 +190,10 @@ ConsoleMethod(c2dSceneGraph, getGlobalTileMap, S32, 0, 0, "()") {
 
 // ("x y" [, gravitic]) or (x, y [, gravitic])
 ConsoleMethod(c2dSceneGraph, setConstantForce, void, 1, 3, "(\"x y\" [, gravitic]) or (x, y [, gravitic])") {
-  const U32 elements = c2dGetStringElementCount(argv[2]);
   Point2F force;
   bool gravitic = false;
-  if (elements == 2 && argc <= 4) {
-    force = c2dGetStringElementVector(argv[2]);
-    if (argc == 4) gravitic = Platform::atob(argv[3]);
-  } else if (elements == 1 && argc >= 4) {
-    force.set(Platform::atof(argv[2]), Platform::atof(argv[3]));
-    if (argc == 5) gravitic = Platform::atob(argv[4]);
-  } else {
-    Con::warnf("c2dSceneGraph::setConstantForce() - Invalid number of parameters!");
+  if (!c2dScriptArgs::readPointAndFlag(argc, argv, force, gravitic)) {
+    c2dScriptArgs::warnParameters("c2dSceneGraph::setConstantForce");
     return;
   }
   object->setConstantForce(force, gravitic);
@@ -268,7 +258,7 @@ ConsoleMethod(c2dSceneGraph, getSceneObjectList, const char*, 0, 0, "()") {
 // ("m0 m1 ..." or m0, m1, ...) switches debug modes 0 to 7 on.
 ConsoleMethod(c2dSceneGraph, setDebugOn, void, 1, 8, "(modes)") {
   Vector<S32> modes;
-  if (!readDebugModes("setDebugOn", argc, argv, modes)) return;
+  if (!readDebugModes("c2dSceneGraph::setDebugOn", argc, argv, modes)) return;
   U32 mask = object->getDebugMask();
   for (S32 mode : modes) {
     // A negative mode would shift by it: refused like one above 7.
@@ -284,7 +274,7 @@ ConsoleMethod(c2dSceneGraph, setDebugOn, void, 1, 8, "(modes)") {
 // ("m0 m1 ..." or m0, m1, ...) switches debug modes 0 to 7 off.
 ConsoleMethod(c2dSceneGraph, setDebugOff, void, 1, 8, "(modes)") {
   Vector<S32> modes;
-  if (!readDebugModes("setDebugOff", argc, argv, modes)) return;
+  if (!readDebugModes("c2dSceneGraph::setDebugOff", argc, argv, modes)) return;
   U32 mask = object->getDebugMask();
   for (S32 mode : modes) {
     if (mode < 0 || mode > 7) {
@@ -321,18 +311,11 @@ ConsoleFunction(c2dEndScene, void, 0, 0, "()") { c2dSceneGraph::setDefaultSceneG
 // ("x y" [, groupMask, layerMask, showInvisible, excludeObject]) or (x, y [, ...])
 ConsoleMethod(c2dSceneGraph, pickPoint, const char*, 1, 6,
               "(\"x y\" | x, y [, groupMask, layerMask, showInvisible, excludeObject])") {
-  const S32 k = argc - 2;
-  const U32 elements = c2dGetStringElementCount(argv[2]);
+  // At most the four options after the point, whichever its shape.
   Point2F point;
-  S32 first;
-  if (elements == 2 && k <= 5) {
-    point = c2dGetStringElementVector(argv[2]);
-    first = 3;
-  } else if (elements == 1 && k >= 2) {
-    point.set(Platform::atof(argv[2]), Platform::atof(argv[3]));
-    first = 4;
-  } else {
-    Con::warnf("c2dSceneGraph::pickPoint() - Invalid number of parameters!");
+  S32 first = 0;
+  if (!c2dScriptArgs::readPoint(argc, argv, 2, point, first) || argc - first > 4) {
+    c2dScriptArgs::warnParameters("c2dSceneGraph::pickPoint");
     return "";
   }
   if (!finiteCoordinates(argv, 2, first, "pickPoint")) return "";
@@ -349,7 +332,7 @@ ConsoleMethod(c2dSceneGraph, pickLine, const char*, 1, 8,
   Point2F start, end;
   const S32 first = readTwoPoints(argc, argv, start, end);
   if (!first) {
-    Con::warnf("c2dSceneGraph::pickLine() - Invalid number of parameters!");
+    c2dScriptArgs::warnParameters("c2dSceneGraph::pickLine");
     return "";
   }
   if (!finiteCoordinates(argv, 2, first, "pickLine")) return "";
@@ -366,7 +349,7 @@ ConsoleMethod(c2dSceneGraph, pickRect, const char*, 1, 8,
   Point2F corner, opposite;
   const S32 first = readTwoPoints(argc, argv, corner, opposite);
   if (!first) {
-    Con::warnf("c2dSceneGraph::pickRect() - Invalid number of parameters!");
+    c2dScriptArgs::warnParameters("c2dSceneGraph::pickRect");
     return "";
   }
   if (!finiteCoordinates(argv, 2, first, "pickRect")) return "";
@@ -381,23 +364,15 @@ ConsoleMethod(c2dSceneGraph, pickRect, const char*, 1, 8,
 // ("x y", radius | x, y, radius [, groupMask, layerMask, showInvisible, excludeObject])
 ConsoleMethod(c2dSceneGraph, pickRadius, const char*, 2, 7,
               "(\"x y\", radius | x, y, radius [, groupMask, layerMask, showInvisible, excludeObject])") {
-  const S32 k = argc - 2;
-  const U32 elements = c2dGetStringElementCount(argv[2]);
+  // The radius, then at most the four options.
   Point2F centre;
-  F32 radius;
-  S32 first;
-  if (elements == 2 && k <= 6) {
-    centre = c2dGetStringElementVector(argv[2]);
-    radius = Platform::atof(argv[3]);
-    first = 4;
-  } else if (elements == 1 && k >= 3) {
-    centre.set(Platform::atof(argv[2]), Platform::atof(argv[3]));
-    radius = Platform::atof(argv[4]);
-    first = 5;
-  } else {
-    Con::warnf("c2dSceneGraph::pickRadius() - Invalid number of parameters!");
+  S32 at = 0;
+  if (!c2dScriptArgs::readPoint(argc, argv, 2, centre, at) || at >= argc || argc - (at + 1) > 4) {
+    c2dScriptArgs::warnParameters("c2dSceneGraph::pickRadius");
     return "";
   }
+  const F32 radius = Platform::atof(argv[at]);
+  const S32 first = at + 1;
   if (!finiteCoordinates(argv, 2, first, "pickRadius")) return "";
   PickOptions options;
   if (!readPickOptions("pickRadius", argc, argv, first, options)) return "";

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "C2D/scene/c2dSceneObject.h"
-#include "C2D/scene/c2dSceneObjectScriptArgs.h"
+#include "C2D/utility/c2dScriptArgs.h"
 #include "C2D/utility/c2dUtility.h"
 #include "console/console.h"
 #include "console/simManager.h"
@@ -98,7 +98,7 @@ ConsoleMethod(c2dSceneObject, mount, S32, 1, 8,
   if (argc > 3) {
     // At most five options after the offset, whichever its shape.
     if (!c2dScriptArgs::readPoint(argc, argv, 3, offset, next) || argc - next > 5) {
-      Con::warnf("c2dSceneObject::mount() - Invalid number of parameters!");
+      c2dScriptArgs::warnParameters("c2dSceneObject::mount");
       return -1;
     }
   }

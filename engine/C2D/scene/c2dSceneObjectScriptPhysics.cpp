@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "C2D/scene/c2dSceneObject.h"
-#include "C2D/scene/c2dSceneObjectScriptArgs.h"
+#include "C2D/utility/c2dScriptArgs.h"
 #include "C2D/utility/c2dUtility.h"
 #include "console/console.h"
 #include "console/simManager.h"
@@ -60,23 +60,6 @@ const char* formatBitNumbers(U32 mask) {
     text += std::to_string(bit);
   }
   return Con::getReturnBuffer(text.c_str());
-}
-
-// A pair of floats: one two-word argument or x and y, then at most the
-// gravitic flag; false for anything else.
-bool readVectorAndFlag(S32 argc, const char** argv, Point2F& vector, bool& flag) {
-  const U32 words = c2dGetStringElementCount(argv[2]);
-  if (words == 2 && argc <= 4) {
-    vector = c2dGetStringElementVector(argv[2]);
-    flag = argc == 4 && Platform::atob(argv[3]);
-    return true;
-  }
-  if (words == 1 && argc >= 4 && argc <= 5) {
-    vector.set(Platform::atof(argv[2]), Platform::atof(argv[3]));
-    flag = argc == 5 && Platform::atob(argv[4]);
-    return true;
-  }
-  return false;
 }
 
 // Angle 0 points up the screen, 90 to the right.
@@ -232,17 +215,9 @@ ConsoleMethod(c2dSceneObject, getCollisionCircleScale, F32, 0, 0, "()") {
 }
 
 ConsoleMethod(c2dSceneObject, setCollisionPolyScale, void, 1, 2, "(\"x y\"), (x, y) or (s) for both") {
-  const U32 words = c2dGetStringElementCount(argv[2]);
   Point2F scale;
-  if (argc == 3 && words == 2) {
-    scale = c2dGetStringElementVector(argv[2]);
-  } else if (argc == 3 && words == 1) {
-    const F32 s = Platform::atof(argv[2]);
-    scale.set(s, s);
-  } else if (argc == 4 && words == 1) {
-    scale.set(Platform::atof(argv[2]), Platform::atof(argv[3]));
-  } else {
-    Con::warnf("c2dSceneObject::setCollisionPolyScale() - Invalid number of parameters!");
+  if (!c2dScriptArgs::readPointOrSquare(argc, argv, scale)) {
+    c2dScriptArgs::warnParameters("c2dSceneObject::setCollisionPolyScale");
     return;
   }
   object->setCollisionPolyScale(scale);
@@ -258,55 +233,9 @@ ConsoleMethod(c2dSceneObject, setCollisionPolyPrimitive, void, 1, 1, "(edgeCount
 
 ConsoleMethod(c2dSceneObject, setCollisionPolyCustom, void, 2, 65,
               "(count, x0, y0, ...), (count, \"x0 y0\", ...) or (count, \"x0 y0 x1 y1 ...\")") {
-  constexpr U32 kMax = c2dPhysics::MaxPolygonPoints;
-  const U32 count = U32(Platform::atoi(argv[2]));
-  if (count > kMax) {
-    Con::warnf("c2dSceneObject::setCollisionPolyCustom() - Cannot generate a %d edged collision polygon.  Maximum is "
-               "%d!",
-               S32(count), S32(kMax));
-    return;
-  }
-  if (count == 0) {
-    Con::warnf("c2dSceneObject::setCollisionPolyCustom() - Invalid Polygon Edge Count '%d' (>0).", 0);
-    return;
-  }
-  const S32 following = argc - 3;
-  const U32 words = c2dGetStringElementCount(argv[3]);
-  std::vector<Point2F> points(count);
-  if (words == 0) {
-    Con::warnf("c2dSceneObject::setCollisionPolyCustom() - Invalid Polygon Edge Count '%d' (>0).", 0);
-    return;
-  }
-  if (words == 1) {
-    if (following != S32(2 * count)) {
-      Con::warnf("c2dSceneObject::setCollisionPolyCustom() - Invalid Custom Polygon Items '%d'; expected '%d'!",
-                 following, S32(2 * count));
-      return;
-    }
-    for (U32 i = 0; i < count; ++i)
-      points[i].set(Platform::atof(argv[3 + 2 * i]), Platform::atof(argv[4 + 2 * i]));
-  } else if (words == 2) {
-    if (following != S32(count)) {
-      Con::warnf("c2dSceneObject::setCollisionPolyCustom() - Invalid Custom Polygon '%d'; expected '%d'!", following,
-                 S32(count));
-      return;
-    }
-    for (U32 i = 0; i < count; ++i) {
-      if (c2dGetStringElementCount(argv[3 + i]) != 2) {
-        Con::warnf("c2dSceneObject::setCollisionPolyCustom() - Invalid vertex found at vertex '%d'", S32(i));
-        return;
-      }
-      points[i] = c2dGetStringElementVector(argv[3 + i]);
-    }
-  } else {
-    if (words != 2 * count) {
-      Con::warnf("c2dSceneObject::setCollisionPolyCustom() - Invalid Custom Polygon Items '%d'; expected '%d'!",
-                 S32(words), S32(2 * count));
-      return;
-    }
-    for (U32 i = 0; i < count; ++i) points[i] = c2dGetStringElementVector(argv[3], 2 * i);
-  }
-  object->setCollisionPolyCustom(count, points.data());
+  std::vector<Point2F> points;
+  if (!c2dScriptArgs::readCustomPolygon(argc, argv, 2, c2dPhysics::MaxPolygonPoints, points)) return;
+  object->setCollisionPolyCustom(U32(points.size()), points.data());
 }
 
 ConsoleMethod(c2dSceneObject, getCollisionPolyCount, S32, 0, 0, "() points of the collision polygon") {
@@ -375,7 +304,7 @@ ConsoleMethod(c2dSceneObject, setWorldLimit, void, 1, 6,
     max.set(Platform::atof(argv[5]), Platform::atof(argv[6]));
     callback = bounds >= 5 && Platform::atob(argv[7]);
   } else {
-    Con::warnf("c2dSceneObject::setWorldLimit() - Invalid number of parameters!");
+    c2dScriptArgs::warnParameters("c2dSceneObject::setWorldLimit");
     return;
   }
   object->setWorldLimit(mode, min, max, callback);
@@ -395,8 +324,8 @@ ConsoleMethod(c2dSceneObject, setDefaultWorldLimit, void, 0, 0, "() a limit arou
 ConsoleMethod(c2dSceneObject, setImpulseForce, void, 1, 3, "(\"x y\" or x, y, [gravitic]) gravitic: times the mass") {
   Point2F impulse;
   bool gravitic = false;
-  if (!readVectorAndFlag(argc, argv, impulse, gravitic)) {
-    Con::warnf("c2dSceneObject::setImpulseForce() - Invalid number of parameters!");
+  if (!c2dScriptArgs::readPointAndFlag(argc, argv, impulse, gravitic)) {
+    c2dScriptArgs::warnParameters("c2dSceneObject::setImpulseForce");
     return;
   }
   object->setImpulseForce(impulse, gravitic);
@@ -409,8 +338,8 @@ ConsoleMethod(c2dSceneObject, setImpulseForcePolar, void, 2, 3, "(degrees, magni
 ConsoleMethod(c2dSceneObject, setConstantForce, void, 1, 3, "(\"x y\" or x, y, [gravitic])") {
   Point2F force;
   bool gravitic = false;
-  if (!readVectorAndFlag(argc, argv, force, gravitic)) {
-    Con::warnf("c2dSceneObject::setConstantForce() - Invalid number of parameters!");
+  if (!c2dScriptArgs::readPointAndFlag(argc, argv, force, gravitic)) {
+    c2dScriptArgs::warnParameters("c2dSceneObject::setConstantForce");
     return;
   }
   object->setConstantForce(force, gravitic);

@@ -8,7 +8,7 @@
 #include "C2D/scene/c2dSceneGraph.h"
 #include "C2D/scene/c2dSceneObject.h"
 #include "C2D/scene/c2dSceneObjectDatablock.h"
-#include "C2D/scene/c2dSceneObjectScriptArgs.h"
+#include "C2D/utility/c2dScriptArgs.h"
 #include "C2D/scene/c2dSceneWindow.h"
 #include "C2D/utility/c2dUtility.h"
 #include "component/behaviorInstance.h"
@@ -190,7 +190,7 @@ ConsoleMethod(c2dSceneObject, setArea, void, 1, 4, "(\"x1 y1 x2 y2\"), (\"x1 y1\
     a.set(Platform::atof(argv[2]), Platform::atof(argv[3]));
     b.set(Platform::atof(argv[4]), Platform::atof(argv[5]));
   } else {
-    Con::warnf("c2dSceneObject::setArea() - Invalid number of parameters!");
+    c2dScriptArgs::warnParameters("c2dSceneObject::setArea");
     return;
   }
   object->setArea(a, b);
@@ -217,7 +217,7 @@ ConsoleMethod(c2dSceneObject, getAreaMax, const char*, 0, 0, "()") {
 ConsoleMethod(c2dSceneObject, setPosition, void, 1, 2, "(\"x y\") or (x, y)") {
   Point2F p;
   if (!readStrictPoint(argc, argv, 2, p)) {
-    Con::warnf("c2dSceneObject::setPosition() - Invalid number of parameters!");
+    c2dScriptArgs::warnParameters("c2dSceneObject::setPosition");
     return;
   }
   setThenRefresh(object, [&] { object->setPosition(p); });
@@ -279,7 +279,7 @@ ConsoleMethod(c2dSceneObject, getFlip, const char*, 0, 0, "() \"flipX flipY\" as
 ConsoleMethod(c2dSceneObject, setSortPoint, void, 1, 2, "(\"x y\") or (x, y)") {
   Point2F p;
   if (!readStrictPoint(argc, argv, 2, p)) {
-    Con::warnf("c2dSceneObject::setSortPoint() - Invalid number of parameters!");
+    c2dScriptArgs::warnParameters("c2dSceneObject::setSortPoint");
     return;
   }
   object->setSortPoint(p);
@@ -297,17 +297,9 @@ ConsoleMethod(c2dSceneObject, getSortPointX, F32, 0, 0, "()") { return object->g
 ConsoleMethod(c2dSceneObject, getSortPointY, F32, 0, 0, "()") { return object->getSortPoint().y; }
 
 ConsoleMethod(c2dSceneObject, setSize, void, 1, 2, "(\"w h\"), (w, h) or (w) for a square") {
-  const U32 words = c2dGetStringElementCount(argv[2]);
   Point2F size;
-  if (argc == 3 && words == 2) {
-    size = c2dGetStringElementVector(argv[2]);
-  } else if (argc == 3 && words == 1) {
-    const F32 w = Platform::atof(argv[2]);
-    size.set(w, w);
-  } else if (argc == 4 && words == 1) {
-    size.set(Platform::atof(argv[2]), Platform::atof(argv[3]));
-  } else {
-    Con::warnf("c2dSceneObject::setSize() - Invalid number of parameters!");
+  if (!c2dScriptArgs::readPointOrSquare(argc, argv, size)) {
+    c2dScriptArgs::warnParameters("c2dSceneObject::setSize");
     return;
   }
   setThenRefresh(object, [&] { object->setSize(size); });
@@ -348,7 +340,7 @@ ConsoleMethod(c2dSceneObject, getGraphGroup, S32, 0, 0, "()") { return object->g
 ConsoleMethod(c2dSceneObject, getLocalPoint, const char*, 1, 2, "(\"x y\") or (x, y): world point in unit space") {
   Point2F p;
   if (!readStrictPoint(argc, argv, 2, p)) {
-    Con::warnf("c2dSceneObject::getLocalPoint() - Invalid number of parameters!");
+    c2dScriptArgs::warnParameters("c2dSceneObject::getLocalPoint");
     return "";
   }
   const Point2F local = object->getLocalPoint(p);
@@ -358,7 +350,7 @@ ConsoleMethod(c2dSceneObject, getLocalPoint, const char*, 1, 2, "(\"x y\") or (x
 ConsoleMethod(c2dSceneObject, getWorldPoint, const char*, 1, 2, "(\"x y\") or (x, y): unit-space point in the world") {
   Point2F p;
   if (!readStrictPoint(argc, argv, 2, p)) {
-    Con::warnf("c2dSceneObject::getWorldPoint() - Invalid number of parameters!");
+    c2dScriptArgs::warnParameters("c2dSceneObject::getWorldPoint");
     return "";
   }
   const Point2F world = object->getWorldPoint(p);
@@ -368,7 +360,7 @@ ConsoleMethod(c2dSceneObject, getWorldPoint, const char*, 1, 2, "(\"x y\") or (x
 ConsoleMethod(c2dSceneObject, getIsPointInObject, bool, 1, 2, "(\"x y\") or (x, y)") {
   Point2F p;
   if (!readStrictPoint(argc, argv, 2, p)) {
-    Con::warnf("c2dSceneObject::getIsPointInObject() - Invalid number of parameters!");
+    c2dScriptArgs::warnParameters("c2dSceneObject::getIsPointInObject");
     return false;
   }
   return object->getIsPointInObject(p);
@@ -377,7 +369,7 @@ ConsoleMethod(c2dSceneObject, getIsPointInObject, bool, 1, 2, "(\"x y\") or (x, 
 ConsoleMethod(c2dSceneObject, setDebugOn, void, 1, 8, "(\"m0 m1 ...\") or (m0, m1, ...): modes 0 to 7") {
   const U32 words = c2dGetStringElementCount(argv[2]);
   if (words < 1 || words > 8) {
-    Con::warnf("c2dSceneObject::setDebugOn() - Invalid number of parameters!");
+    c2dScriptArgs::warnParameters("c2dSceneObject::setDebugOn");
     return;
   }
   object->setDebugMask(object->getDebugMask() | collectDebugBits("setDebugOn", argc, argv));
@@ -385,7 +377,7 @@ ConsoleMethod(c2dSceneObject, setDebugOn, void, 1, 8, "(\"m0 m1 ...\") or (m0, m
 
 ConsoleMethod(c2dSceneObject, setDebugOff, void, 1, 8, "(\"m0 m1 ...\") or (m0, m1, ...): modes 0 to 7") {
   if (c2dGetStringElementCount(argv[2]) < 1) {
-    Con::warnf("c2dSceneObject::setDebugOff() - Invalid number of parameters!");
+    c2dScriptArgs::warnParameters("c2dSceneObject::setDebugOff");
     return;
   }
   object->setDebugMask(object->getDebugMask() & ~collectDebugBits("setDebugOff", argc, argv));
@@ -421,7 +413,7 @@ ConsoleMethod(c2dSceneObject, setPositionTarget, void, 1, 6,
   S32 next = 0;
   TargetOptions options;
   if (!readPoint(argc, argv, 2, target, next) || !readTargetOptions(argc, argv, next, options)) {
-    Con::warnf("c2dSceneObject::setPositionTarget() - Invalid number of parameters!");
+    c2dScriptArgs::warnParameters("c2dSceneObject::setPositionTarget");
     return;
   }
   object->getPhysics().setPositionTarget(target, options.autoStop, options.callback, options.snap, options.margin);
@@ -445,7 +437,7 @@ ConsoleMethod(c2dSceneObject, moveTo, void, 2, 7,
   TargetOptions options;
   if (!readPoint(argc, argv, 2, target, next) || next >= argc ||
       !readTargetOptions(argc, argv, next + 1, options)) {
-    Con::warnf("c2dSceneObject::moveTo() - Invalid number of parameters!");
+    c2dScriptArgs::warnParameters("c2dSceneObject::moveTo");
     return;
   }
   object->moveTo(target, Platform::atof(argv[next]), options.autoStop, options.callback, options.snap,
@@ -466,7 +458,7 @@ ConsoleMethod(c2dSceneObject, rotateTo, void, 2, 6,
 ConsoleMethod(c2dSceneObject, addLinkPoint, S32, 0, 2, "([\"x y\"] or [x, y]) id of the link point at that local point") {
   Point2F local(0.0f, 0.0f);
   if (argc > 2 && !readStrictPoint(argc, argv, 2, local)) {
-    Con::warnf("c2dSceneObject::addLinkPoint() - Invalid number of parameters!");
+    c2dScriptArgs::warnParameters("c2dSceneObject::addLinkPoint");
     return -1;
   }
   return object->addLinkPoint(local);
@@ -481,7 +473,7 @@ ConsoleMethod(c2dSceneObject, removeAllLinkPoints, void, 0, 0, "()") { object->r
 ConsoleMethod(c2dSceneObject, setLinkPoint, void, 2, 3, "(linkPointId, \"x y\") or (linkPointId, x, y)") {
   Point2F local;
   if (!readStrictPoint(argc, argv, 3, local)) {
-    Con::warnf("c2dSceneObject::setLinkPoint() - Invalid number of parameters!");
+    c2dScriptArgs::warnParameters("c2dSceneObject::setLinkPoint");
     return;
   }
   object->setLinkPoint(Platform::atoi(argv[2]), local);

@@ -5,7 +5,7 @@
 
 #include "C2D/scene/c2dSceneGraph.h"
 #include "C2D/scene/c2dSceneObject.h"
-#include "C2D/scene/c2dSceneObjectScriptArgs.h"
+#include "C2D/utility/c2dScriptArgs.h"
 #include "C2D/scene/c2dSceneObjectSet.h"
 #include "console/console.h"
 #include "core/stringTable.h"

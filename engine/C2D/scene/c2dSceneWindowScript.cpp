@@ -2,10 +2,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "C2D/scene/c2dSceneGraph.h"
 #include "C2D/scene/c2dSceneObject.h"
 #include "C2D/scene/c2dSceneWindow.h"
+#include "C2D/utility/c2dScriptArgs.h"
 #include "C2D/utility/c2dUtility.h"
 #include "console/console.h"
 #include "console/simManager.h"
@@ -88,7 +90,7 @@ bool readMask(S32 argc, const char** argv, const char* method, const char* what,
   if (argc - 2 == 1) {
     const U32 n = c2dGetStringElementCount(argv[2]);
     if (n == 0) {
-      Con::warnf("c2dSceneWindow::%s() - Invalid number of parameters!", method);
+      c2dScriptArgs::warnParameters((std::string("c2dSceneWindow::") + method).c_str());
       return false;
     }
     for (U32 i = 0; i < n; ++i) add(std::atoi(c2dGetStringElement(argv[2], i)));
@@ -101,12 +103,6 @@ bool readMask(S32 argc, const char** argv, const char* method, const char* what,
 RectF areaOfCorners(const F32 v[4], F32 grow) {
   return RectF(Point2F(std::fmin(v[0], v[2]), std::fmin(v[1], v[3])),
                Point2F(std::fabs(v[2] - v[0]) + grow, std::fabs(v[3] - v[1]) + grow));
-}
-
-const char* pointResult(const Point2F& p) {
-  char* buffer = Con::getReturnBuffer(96);
-  std::snprintf(buffer, 96, "%f %f", p.x, p.y);
-  return buffer;
 }
 
 ColorF colourOfList(const char* text) {
@@ -154,7 +150,7 @@ ConsoleMethod(c2dSceneWindow, setCurrentCameraArea, void, 1, 4, "(x1 y1 x2 y2)")
   F32 v[4];
   bool hasSize;
   if (!readFour(argc, argv, false, v, hasSize)) {
-    Con::warnf("c2dSceneWindow::setCurrentCameraArea() - Invalid number of parameters!");
+    c2dScriptArgs::warnParameters("c2dSceneWindow::setCurrentCameraArea");
     return;
   }
   object->setCurrentCameraArea(areaOfCorners(v, 0.0f));
@@ -168,14 +164,14 @@ ConsoleMethod(c2dSceneWindow, getCurrentCameraArea, const char*, 0, 0, "()") {
 }
 
 ConsoleMethod(c2dSceneWindow, getCurrentCameraSize, const char*, 0, 0, "()") {
-  return pointResult(object->getCurrentCamera().area.extent);
+  return c2dScriptArgs::formatPair(object->getCurrentCamera().area.extent);
 }
 
 ConsoleMethod(c2dSceneWindow, setCurrentCameraPosition, void, 1, 4, "(x y [w h])") {
   F32 v[4];
   bool hasSize;
   if (!readFour(argc, argv, true, v, hasSize)) {
-    Con::warnf("c2dSceneWindow::setCurrentCameraPosition() - Invalid number of parameters!");
+    c2dScriptArgs::warnParameters("c2dSceneWindow::setCurrentCameraPosition");
     return;
   }
   if (!hasSize) {
@@ -186,7 +182,7 @@ ConsoleMethod(c2dSceneWindow, setCurrentCameraPosition, void, 1, 4, "(x y [w h])
 }
 
 ConsoleMethod(c2dSceneWindow, getCurrentCameraPosition, const char*, 0, 0, "()") {
-  return pointResult(object->getCurrentCameraPosition());
+  return c2dScriptArgs::formatPair(object->getCurrentCameraPosition());
 }
 
 ConsoleMethod(c2dSceneWindow, setCurrentCameraZoom, void, 1, 1, "(zoom)") {
@@ -203,7 +199,7 @@ ConsoleMethod(c2dSceneWindow, setTargetCameraArea, void, 1, 4, "(x1 y1 x2 y2)") 
   F32 v[4];
   bool hasSize;
   if (!readFour(argc, argv, false, v, hasSize)) {
-    Con::warnf("c2dSceneWindow::setTargetCameraArea() - Invalid number of parameters!");
+    c2dScriptArgs::warnParameters("c2dSceneWindow::setTargetCameraArea");
     return;
   }
   object->setTargetCameraArea(areaOfCorners(v, 1.0f));
@@ -213,7 +209,7 @@ ConsoleMethod(c2dSceneWindow, setTargetCameraPosition, void, 1, 4, "(x y [w h])"
   F32 v[4];
   bool hasSize;
   if (!readFour(argc, argv, true, v, hasSize)) {
-    Con::warnf("c2dSceneWindow::setTargetCameraPosition() - Invalid number of parameters!");
+    c2dScriptArgs::warnParameters("c2dSceneWindow::setTargetCameraPosition");
     return;
   }
   if (!hasSize) {
@@ -271,7 +267,7 @@ ConsoleMethod(c2dSceneWindow, mount, void, 1, 5, "(object, [offset], [force], [s
       offset.set(F32(std::atof(argv[3])), F32(std::atof(argv[4])));
       next = 5;
     } else {
-      Con::warnf("c2dSceneWindow::mount() - Invalid number of parameters!");
+      c2dScriptArgs::warnParameters("c2dSceneWindow::mount");
       return;
     }
     if (argc > next) force = F32(std::atof(argv[next]));
@@ -286,7 +282,7 @@ ConsoleMethod(c2dSceneWindow, setViewLimitOn, void, 1, 4, "(x1 y1 x2 y2)") {
   F32 v[4];
   bool hasSize;
   if (!readFour(argc, argv, false, v, hasSize)) {
-    Con::warnf("c2dSceneWindow::setViewLimitOn() - Invalid number of parameters!");
+    c2dScriptArgs::warnParameters("c2dSceneWindow::setViewLimitOn");
     return;
   }
   object->setViewLimitOn(Point2F(v[0], v[1]), Point2F(v[2], v[3]));
@@ -393,38 +389,38 @@ ConsoleMethod(c2dSceneWindow, setDebugBanner, void, 2, 10, "(face, size, [colour
 ConsoleMethod(c2dSceneWindow, setMousePosition, void, 1, 2, "(x y)") {
   Point2F p;
   if (!readPoint(argc, argv, p)) {
-    Con::warnf("c2dSceneWindow::setMousePosition() - Invalid number of parameters!");
+    c2dScriptArgs::warnParameters("c2dSceneWindow::setMousePosition");
     return;
   }
   object->setMousePosition(p);
 }
 
 ConsoleMethod(c2dSceneWindow, getMousePosition, const char*, 0, 0, "()") {
-  return pointResult(object->getMousePosition());
+  return c2dScriptArgs::formatPair(object->getMousePosition());
 }
 
 ConsoleMethod(c2dSceneWindow, getWorldPoint, const char*, 1, 2, "(x y)") {
   Point2F p;
   if (!readPoint(argc, argv, p)) {
-    Con::warnf("c2dSceneWindow::getWorldPoint() - Invalid number of parameters!");
+    c2dScriptArgs::warnParameters("c2dSceneWindow::getWorldPoint");
     return "";
   }
-  return pointResult(object->windowToWorldPoint(p));
+  return c2dScriptArgs::formatPair(object->windowToWorldPoint(p));
 }
 
 ConsoleMethod(c2dSceneWindow, getWindowPoint, const char*, 1, 2, "(x y)") {
   Point2F p;
   if (!readPoint(argc, argv, p)) {
-    Con::warnf("c2dSceneWindow::getWindowPoint() - Invalid number of parameters!");
+    c2dScriptArgs::warnParameters("c2dSceneWindow::getWindowPoint");
     return "";
   }
-  return pointResult(object->worldToWindowPoint(p));
+  return c2dScriptArgs::formatPair(object->worldToWindowPoint(p));
 }
 
 ConsoleMethod(c2dSceneWindow, getCanvasPoint, const char*, 1, 2, "(x y)") {
   Point2F p;
   if (!readPoint(argc, argv, p)) {
-    Con::warnf("c2dSceneWindow::getCanvasPoint() - Invalid number of parameters!");
+    c2dScriptArgs::warnParameters("c2dSceneWindow::getCanvasPoint");
     return "";
   }
   const Point2I c = object->localToGlobalCoord(c2dSceneWindow::toIntegerPoint(p));
@@ -436,7 +432,7 @@ ConsoleMethod(c2dSceneWindow, getCanvasPoint, const char*, 1, 2, "(x y)") {
 ConsoleMethod(c2dSceneWindow, getIsWindowPoint, bool, 1, 2, "(x y)") {
   Point2F p;
   if (!readPoint(argc, argv, p)) {
-    Con::warnf("c2dSceneWindow::getIsWindowPoint() - Invalid number of parameters!");
+    c2dScriptArgs::warnParameters("c2dSceneWindow::getIsWindowPoint");
     return false;
   }
   const Point2F w = object->worldToWindowPoint(p);

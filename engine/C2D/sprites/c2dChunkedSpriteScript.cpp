@@ -1,5 +1,6 @@
 // Script methods of the chunked sprite.
 #include "C2D/sprites/c2dChunkedSprite.h"
+#include "C2D/utility/c2dScriptArgs.h"
 #include "C2D/utility/c2dUtility.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
@@ -14,14 +15,8 @@ ConsoleMethod(c2dChunkedSprite, setChunkedImage, bool, 1, 1, "(name) a chunked i
 // ("x y") or (x, y): whole copies across and down.
 ConsoleMethod(c2dChunkedSprite, setRepeat, void, 1, 2, "(\"x y\") or (x, y)") {
   S32 x = 0, y = 0;
-  if (argc == 3 && c2dGetStringElementCount(argv[2]) == 2) {
-    x = Platform::atoi(c2dGetStringElement(argv[2], 0));
-    y = Platform::atoi(c2dGetStringElement(argv[2], 1));
-  } else if (argc == 4 && c2dGetStringElementCount(argv[2]) == 1) {
-    x = Platform::atoi(argv[2]);
-    y = Platform::atoi(argv[3]);
-  } else {
-    Con::warnf("c2dChunkedSprite::setRepeat() - Invalid number of parameters!");
+  if (!c2dScriptArgs::readStrictCell(argc, argv, 2, x, y)) {
+    c2dScriptArgs::warnParameters("c2dChunkedSprite::setRepeat");
     return;
   }
   object->setRepeat(x, y);

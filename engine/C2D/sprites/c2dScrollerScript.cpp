@@ -7,6 +7,7 @@
 #include "C2D/imagemaps/c2dImageMapDatablock.h"
 #include "C2D/scene/c2dSceneObjectDatablock.h"
 #include "C2D/sprites/c2dScroller.h"
+#include "C2D/utility/c2dScriptArgs.h"
 #include "C2D/utility/c2dUtility.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
@@ -17,25 +18,6 @@
 #include "qgl/gBitmap.h"
 #include "qgl/glBinding.h"
 
-namespace {
-
-// "x y" as one argument of exactly two words, or x and y as two arguments
-// whose first is one word.
-bool scrollerPair(S32 argc, const char** argv, F32& x, F32& y) {
-  if (argc == 3 && c2dGetStringElementCount(argv[2]) == 2) {
-    x = Platform::atof(c2dGetStringElement(argv[2], 0));
-    y = Platform::atof(c2dGetStringElement(argv[2], 1));
-    return true;
-  }
-  if (argc == 4 && c2dGetStringElementCount(argv[2]) == 1) {
-    x = Platform::atof(argv[2]);
-    y = Platform::atof(argv[3]);
-    return true;
-  }
-  return false;
-}
-
-}  // namespace
 ConsoleMethod(c2dScroller, setImageMap, void, 1, 1, "(imageMap) a FULL image map") { object->setImageMap(argv[2]); }
 
 ConsoleMethod(c2dScroller, getImageMap, const char*, 0, 0, "() the image map's name, \"\" without one") {
@@ -44,12 +26,12 @@ ConsoleMethod(c2dScroller, getImageMap, const char*, 0, 0, "() the image map's n
 }
 
 ConsoleMethod(c2dScroller, setRepeat, void, 1, 2, "(\"x y\") or (x, y)") {
-  F32 x, y;
-  if (!scrollerPair(argc, argv, x, y)) {
-    Con::warnf("c2dScroller::setRepeat() - Invalid number of parameters!");
+  Point2F p;
+  if (!c2dScriptArgs::readStrictPoint(argc, argv, 2, p)) {
+    c2dScriptArgs::warnParameters("c2dScroller::setRepeat");
     return;
   }
-  object->setRepeat(x, y);
+  object->setRepeat(p.x, p.y);
 }
 
 ConsoleMethod(c2dScroller, setRepeatX, void, 1, 1, "(x)") {
@@ -65,12 +47,12 @@ ConsoleMethod(c2dScroller, getRepeatX, F32, 0, 0, "()") { return object->getRepe
 ConsoleMethod(c2dScroller, getRepeatY, F32, 0, 0, "()") { return object->getRepeatY(); }
 
 ConsoleMethod(c2dScroller, setScroll, void, 1, 2, "(\"x y\") or (x, y) in world units a second") {
-  F32 x, y;
-  if (!scrollerPair(argc, argv, x, y)) {
-    Con::warnf("c2dScroller::setScroll() - Invalid number of parameters!");
+  Point2F p;
+  if (!c2dScriptArgs::readStrictPoint(argc, argv, 2, p)) {
+    c2dScriptArgs::warnParameters("c2dScroller::setScroll");
     return;
   }
-  object->setScroll(x, y);
+  object->setScroll(p.x, p.y);
 }
 
 ConsoleMethod(c2dScroller, setScrollX, void, 1, 1, "(x)") { object->setScrollX(Platform::atof(argv[2])); }
@@ -86,12 +68,12 @@ ConsoleMethod(c2dScroller, setScrollPolar, void, 2, 2, "(angle, speed)") {
 }
 
 ConsoleMethod(c2dScroller, setScrollPosition, void, 1, 2, "(\"x y\") or (x, y) in world units") {
-  F32 x, y;
-  if (!scrollerPair(argc, argv, x, y)) {
-    Con::warnf("c2dScroller::setScrollPosition() - Invalid number of parameters!");
+  Point2F p;
+  if (!c2dScriptArgs::readStrictPoint(argc, argv, 2, p)) {
+    c2dScriptArgs::warnParameters("c2dScroller::setScrollPosition");
     return;
   }
-  object->setScrollPosition(x, y);
+  object->setScrollPosition(p.x, p.y);
 }
 
 ConsoleMethod(c2dScroller, setScrollPositionX, void, 1, 1, "(x)") {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "C2D/sprites/c2dShapeVector.h"
+#include "C2D/utility/c2dScriptArgs.h"
 #include "C2D/utility/c2dUtility.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
@@ -30,7 +31,7 @@ ConsoleMethod(c2dShapeVector, setPolyCustom, void, 2, 2, "(count, \"x y x y ...\
 ConsoleMethod(c2dShapeVector, setPolyScale, void, 1, 1, "(\"x [y]\") each in (0, 1]") {
   const U32 words = c2dGetStringElementCount(argv[2]);
   if (words == 0) {
-    Con::warnf("c2dShapeVector::setPolyScale() - Invalid number of parameters!");
+    c2dScriptArgs::warnParameters("c2dShapeVector::setPolyScale");
     return;
   }
   const F32 x = Platform::atof(c2dGetStringElement(argv[2], 0));

@@ -5,12 +5,13 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "C2D/tiles/c2dActiveTile.h"
 #include "C2D/sprites/c2dAnimationController.h"
 #include "C2D/imagemaps/c2dImageMapDatablock.h"
 #include "C2D/physics/c2dPhysics.h"
-#include "C2D/scene/c2dSceneObjectScriptArgs.h"
+#include "C2D/utility/c2dScriptArgs.h"
 #include "C2D/tiles/c2dTileLayer.h"
 #include "C2D/tiles/c2dTileMap.h"
 #include "C2D/utility/c2dUtility.h"
@@ -21,38 +22,19 @@
 namespace {
 
 // The cell position at argv[2], then between minRest and maxRest arguments;
-// `next` is the argv index after the position.
-bool tileCellArgs(S32 argc, const char** argv, S32 minRest, S32 maxRest, U32& x, U32& y, S32& next) {
-  const U32 words = c2dGetStringElementCount(argv[2]);
-  if (words == 2) {
-    x = U32(Platform::atoi(c2dGetStringElement(argv[2], 0)));
-    y = U32(Platform::atoi(c2dGetStringElement(argv[2], 1)));
-    next = 3;
-  } else if (words == 1 && argc >= 4) {
-    x = U32(Platform::atoi(argv[2]));
-    y = U32(Platform::atoi(argv[3]));
-    next = 4;
-  } else {
-    return false;
+// `next` is the argv index after the position. False after the method's
+// warning for any other shape.
+bool tileCellArgs(const char* method, S32 argc, const char** argv, S32 minRest, S32 maxRest, U32& x, U32& y,
+                  S32& next) {
+  S32 cellX = 0, cellY = 0;
+  if (c2dScriptArgs::readCell(argc, argv, 2, cellX, cellY, next) && argc - next >= minRest &&
+      argc - next <= maxRest) {
+    x = U32(cellX);
+    y = U32(cellY);
+    return true;
   }
-  const S32 rest = argc - next;
-  return rest >= minRest && rest <= maxRest;
-}
-
-// A pair "a b" or a, b as the only arguments.
-bool tilePairArgs(S32 argc, const char** argv, F32& a, F32& b) {
-  Point2F point;
-  if (!c2dScriptArgs::readStrictPoint(argc, argv, 2, point)) return false;
-  a = point.x;
-  b = point.y;
-  return true;
-}
-
-// The text whole, however long, in the console's return buffer.
-const char* tileResult(const std::string& text) { return Con::getReturnBuffer(text.c_str()); }
-
-void tileParameterWarning(const char* method) {
-  Con::warnf("c2dTileLayer::%s() - Invalid number of parameters!", method);
+  c2dScriptArgs::warnParameters(method);
+  return false;
 }
 
 }  // namespace
@@ -62,10 +44,7 @@ void tileParameterWarning(const char* method) {
 ConsoleMethod(c2dTileLayer, setStaticTile, bool, 2, 4, "(x y, imageMap [, frame]) or (x, y, imageMap [, frame])") {
   U32 x, y;
   S32 at;
-  if (!tileCellArgs(argc, argv, 1, 2, x, y, at)) {
-    tileParameterWarning("setStaticTile");
-    return false;
-  }
+  if (!tileCellArgs("c2dTileLayer::setStaticTile", argc, argv, 1, 2, x, y, at)) return false;
   const U32 frame = at + 1 < argc ? U32(Platform::atoi(argv[at + 1])) : 0;
   return object->setStaticTile(x, y, argv[at], frame);
 }
@@ -74,10 +53,7 @@ ConsoleMethod(c2dTileLayer, setAnimatedTile, bool, 2, 4,
               "(x y, animation [, unique]) or (x, y, animation [, unique])") {
   U32 x, y;
   S32 at;
-  if (!tileCellArgs(argc, argv, 1, 2, x, y, at)) {
-    tileParameterWarning("setAnimatedTile");
-    return false;
-  }
+  if (!tileCellArgs("c2dTileLayer::setAnimatedTile", argc, argv, 1, 2, x, y, at)) return false;
   const bool unique = at + 1 < argc ? Platform::atob(argv[at + 1]) : false;
   return object->setAnimatedTile(x, y, argv[at], unique);
 }
@@ -86,70 +62,49 @@ ConsoleMethod(c2dTileLayer, setActiveTile, S32, 2, 4,
               "(x y, class [, datablock]) or (x, y, class [, datablock]) the new tile's id, 0 on failure") {
   U32 x, y;
   S32 at;
-  if (!tileCellArgs(argc, argv, 1, 2, x, y, at)) {
-    tileParameterWarning("setActiveTile");
-    return 0;
-  }
+  if (!tileCellArgs("c2dTileLayer::setActiveTile", argc, argv, 1, 2, x, y, at)) return 0;
   return object->setActiveTile(x, y, argv[at], at + 1 < argc ? argv[at + 1] : nullptr);
 }
 
 ConsoleMethod(c2dTileLayer, clearTile, void, 1, 2, "(x y) or (x, y)") {
   U32 x, y;
   S32 at;
-  if (!tileCellArgs(argc, argv, 0, 0, x, y, at)) {
-    tileParameterWarning("clearTile");
-    return;
-  }
+  if (!tileCellArgs("c2dTileLayer::clearTile", argc, argv, 0, 0, x, y, at)) return;
   object->clearTile(x, y);
 }
 
 ConsoleMethod(c2dTileLayer, setTileScript, bool, 2, 4, "(x y, script) or (x, y, script)") {
   U32 x, y;
   S32 at;
-  if (!tileCellArgs(argc, argv, 1, 2, x, y, at)) {
-    tileParameterWarning("setTileScript");
-    return false;
-  }
+  if (!tileCellArgs("c2dTileLayer::setTileScript", argc, argv, 1, 2, x, y, at)) return false;
   return object->setTileScript(x, y, argv[at]);
 }
 
 ConsoleMethod(c2dTileLayer, setTileCustomData, bool, 2, 3, "(x y, data) or (x, y, data)") {
   U32 x, y;
   S32 at;
-  if (!tileCellArgs(argc, argv, 1, 1, x, y, at)) {
-    tileParameterWarning("setTileCustomData");
-    return false;
-  }
+  if (!tileCellArgs("c2dTileLayer::setTileCustomData", argc, argv, 1, 1, x, y, at)) return false;
   return object->setTileCustomData(x, y, argv[at]);
 }
 
 ConsoleMethod(c2dTileLayer, setTileFlip, bool, 3, 4, "(x y, flipX, flipY) or (x, y, flipX, flipY)") {
   U32 x, y;
   S32 at;
-  if (!tileCellArgs(argc, argv, 2, 2, x, y, at)) {
-    tileParameterWarning("setTileFlip");
-    return false;
-  }
+  if (!tileCellArgs("c2dTileLayer::setTileFlip", argc, argv, 2, 2, x, y, at)) return false;
   return object->setTileFlip(x, y, Platform::atob(argv[at]), Platform::atob(argv[at + 1]));
 }
 
 ConsoleMethod(c2dTileLayer, setTileCollisionActive, bool, 2, 3, "(x y, active) or (x, y, active)") {
   U32 x, y;
   S32 at;
-  if (!tileCellArgs(argc, argv, 1, 1, x, y, at)) {
-    tileParameterWarning("setTileCollisionActive");
-    return false;
-  }
+  if (!tileCellArgs("c2dTileLayer::setTileCollisionActive", argc, argv, 1, 1, x, y, at)) return false;
   return object->setTileCollisionActive(x, y, Platform::atob(argv[at]));
 }
 
 ConsoleMethod(c2dTileLayer, setTileCollisionPolyPrimitive, bool, 2, 3, "(x y, edges) or (x, y, edges)") {
   U32 x, y;
   S32 at;
-  if (!tileCellArgs(argc, argv, 1, 1, x, y, at)) {
-    tileParameterWarning("setTileCollisionPolyPrimitive");
-    return false;
-  }
+  if (!tileCellArgs("c2dTileLayer::setTileCollisionPolyPrimitive", argc, argv, 1, 1, x, y, at)) return false;
   return object->setTileCollisionPolyPrimitive(x, y, U32(Platform::atoi(argv[at])));
 }
 
@@ -158,57 +113,10 @@ ConsoleMethod(c2dTileLayer, setTileCollisionPolyCustom, bool, 3, 67,
               "in one argument") {
   U32 x, y;
   S32 at;
-  if (!tileCellArgs(argc, argv, 1, 66, x, y, at)) {
-    tileParameterWarning("setTileCollisionPolyCustom");
-    return false;
-  }
-  const U32 count = U32(Platform::atoi(argv[at]));
-  if (count > c2dTileLayer::MaxPolygonEdges) {
-    Con::warnf("c2dSceneObject::setCollisionPolyCustom() - Cannot generate a %d edged collision polygon.  Maximum is %d!",
-               S32(count), S32(c2dTileLayer::MaxPolygonEdges));
-    return false;
-  }
-  if (count == 0) {
-    Con::warnf("c2dSceneObject::setCollisionPolyCustom() - Invalid Polygon Edge Count '%d' (>0).", 0);
-    return false;
-  }
-  const S32 first = at + 1;
-  const S32 remaining = argc - first;
-  const U32 words = first < argc ? c2dGetStringElementCount(argv[first]) : 0;
-  Point2F points[c2dTileLayer::MaxPolygonEdges];
-  if (words == 1) {
-    if (remaining != S32(2 * count)) {
-      Con::warnf("c2dSceneObject::setCollisionPolyCustom() - Invalid Custom Polygon Items '%d'; expected '%d'!",
-                 remaining, S32(2 * count));
-      return false;
-    }
-    for (U32 i = 0; i < count; ++i)
-      points[i].set(Platform::atof(argv[first + 2 * i]), Platform::atof(argv[first + 2 * i + 1]));
-  } else if (words == 2) {
-    if (remaining != S32(count)) {
-      Con::warnf("c2dSceneObject::setCollisionPolyCustom() - Invalid Custom Polygon '%d'; expected '%d'!", remaining,
-                 S32(count));
-      return false;
-    }
-    for (U32 i = 0; i < count; ++i) {
-      if (c2dGetStringElementCount(argv[first + i]) != 2) {
-        Con::warnf("c2dSceneObject::setCollisionPolyCustom() - Invalid vertex found at vertex '%d'", S32(i));
-        return false;
-      }
-      points[i] = c2dGetStringElementVector(argv[first + i]);
-    }
-  } else if (words > 2) {
-    if (words != 2 * count) {
-      Con::warnf("c2dSceneObject::setCollisionPolyCustom() - Invalid Custom Polygon Items '%d'; expected '%d'!",
-                 S32(words), S32(2 * count));
-      return false;
-    }
-    for (U32 i = 0; i < count; ++i) points[i] = c2dGetStringElementVector(argv[first], 2 * i);
-  } else {
-    Con::warnf("c2dSceneObject::setCollisionPolyCustom() - Invalid Polygon Edge Count '%d' (>0).", 0);
-    return false;
-  }
-  return object->setTileCollisionPolyCustom(x, y, count, points);
+  if (!tileCellArgs("c2dTileLayer::setTileCollisionPolyCustom", argc, argv, 1, 66, x, y, at)) return false;
+  std::vector<Point2F> points;
+  if (!c2dScriptArgs::readCustomPolygon(argc, argv, at, c2dTileLayer::MaxPolygonEdges, points)) return false;
+  return object->setTileCollisionPolyCustom(x, y, U32(points.size()), points.data());
 }
 
 ConsoleMethod(c2dTileLayer, setTileCollisionScale, bool, 1, 4,
@@ -234,7 +142,7 @@ ConsoleMethod(c2dTileLayer, setTileCollisionScale, bool, 1, 4,
     if (argc == 6) scale[1] = Platform::atof(argv[5]);
     hasY = argc == 6;
   } else {
-    tileParameterWarning("setTileCollisionScale");
+    c2dScriptArgs::warnParameters("c2dTileLayer::setTileCollisionScale");
     return false;
   }
   return object->setTileCollisionScale(U32(cell[0]), U32(cell[1]), Point2F(scale[0], hasY ? scale[1] : scale[0]));
@@ -244,10 +152,7 @@ ConsoleMethod(c2dTileLayer, getTileType, const char*, 1, 2,
               "(x y) or (x, y) \"static imageMap frame\", \"animated animation\", \"active class\" or \"\"") {
   U32 x, y;
   S32 at;
-  if (!tileCellArgs(argc, argv, 0, 0, x, y, at)) {
-    tileParameterWarning("getTileType");
-    return "";
-  }
+  if (!tileCellArgs("c2dTileLayer::getTileType", argc, argv, 0, 0, x, y, at)) return "";
   cTileCell* cell = nullptr;
   if (!object->getTile(x, y, cell) || !cell) return "";
   // A node whose image map, animation or tile has gone shows an empty name.
@@ -256,16 +161,16 @@ ConsoleMethod(c2dTileLayer, getTileType, const char*, 1, 2,
       auto* node = static_cast<cStaticTileNode*>(cell->tileNode);
       c2dImageMapDatablock* map = node->imageMap.get();
       const char* name = map && map->getName() ? map->getName() : "";
-      return tileResult(std::string("static ") + name + " " + std::to_string(S32(node->frame)));
+      return c2dScriptArgs::formatText(std::string("static ") + name + " " + std::to_string(S32(node->frame)));
     }
     case cRootTileNode::AnimationNode: {
       auto* node = static_cast<cAnimationTileNode*>(cell->tileNode);
       const char* name = node->animationController ? node->animationController->getAnimationName() : nullptr;
-      return tileResult(std::string("animated ") + (name ? name : ""));
+      return c2dScriptArgs::formatText(std::string("animated ") + (name ? name : ""));
     }
     case cRootTileNode::ActiveNode: {
       c2dActiveTile* tile = static_cast<cActiveTileNode*>(cell->tileNode)->activeTile;
-      return tileResult(std::string("active ") + (tile ? tile->getClassName() : ""));
+      return c2dScriptArgs::formatText(std::string("active ") + (tile ? tile->getClassName() : ""));
     }
     default:
       return "";
@@ -275,22 +180,16 @@ ConsoleMethod(c2dTileLayer, getTileType, const char*, 1, 2,
 ConsoleMethod(c2dTileLayer, getTileFlip, const char*, 1, 2, "(x y) or (x, y) \"flipX flipY\", \"\" when empty") {
   U32 x, y;
   S32 at;
-  if (!tileCellArgs(argc, argv, 0, 0, x, y, at)) {
-    tileParameterWarning("getTileFlip");
-    return "";
-  }
+  if (!tileCellArgs("c2dTileLayer::getTileFlip", argc, argv, 0, 0, x, y, at)) return "";
   bool flipX = false, flipY = false;
   if (!object->getTileFlip(x, y, flipX, flipY)) return "";
-  return tileResult(std::to_string(S32(flipX)) + " " + std::to_string(S32(flipY)));
+  return c2dScriptArgs::formatText(std::to_string(S32(flipX)) + " " + std::to_string(S32(flipY)));
 }
 
 ConsoleMethod(c2dTileLayer, getTileScript, const char*, 1, 2, "(x y) or (x, y)") {
   U32 x, y;
   S32 at;
-  if (!tileCellArgs(argc, argv, 0, 0, x, y, at)) {
-    tileParameterWarning("getTileScript");
-    return "";
-  }
+  if (!tileCellArgs("c2dTileLayer::getTileScript", argc, argv, 0, 0, x, y, at)) return "";
   StringTableEntry script = object->getTileScript(x, y);
   return script ? script : "";
 }
@@ -298,20 +197,14 @@ ConsoleMethod(c2dTileLayer, getTileScript, const char*, 1, 2, "(x y) or (x, y)")
 ConsoleMethod(c2dTileLayer, getTileScriptActioned, bool, 1, 2, "(x y) or (x, y)") {
   U32 x, y;
   S32 at;
-  if (!tileCellArgs(argc, argv, 0, 0, x, y, at)) {
-    tileParameterWarning("getTileScriptActioned");
-    return false;
-  }
+  if (!tileCellArgs("c2dTileLayer::getTileScriptActioned", argc, argv, 0, 0, x, y, at)) return false;
   return object->getTileScriptActioned(x, y);
 }
 
 ConsoleMethod(c2dTileLayer, getTileCustomData, const char*, 1, 2, "(x y) or (x, y)") {
   U32 x, y;
   S32 at;
-  if (!tileCellArgs(argc, argv, 0, 0, x, y, at)) {
-    tileParameterWarning("getTileCustomData");
-    return "";
-  }
+  if (!tileCellArgs("c2dTileLayer::getTileCustomData", argc, argv, 0, 0, x, y, at)) return "";
   StringTableEntry data = object->getTileCustomData(x, y);
   return data ? data : "";
 }
@@ -320,10 +213,7 @@ ConsoleMethod(c2dTileLayer, getTileCollision, const char*, 1, 2,
               "(x y) or (x, y) \"active scaleX scaleY count x y ...\", \"\" when empty") {
   U32 x, y;
   S32 at;
-  if (!tileCellArgs(argc, argv, 0, 0, x, y, at)) {
-    tileParameterWarning("getTileCollision");
-    return "";
-  }
+  if (!tileCellArgs("c2dTileLayer::getTileCollision", argc, argv, 0, 0, x, y, at)) return "";
   cTileCell* cell = nullptr;
   if (!object->getTile(x, y, cell) || !cell) return "";
   constexpr size_t kBound = 4095;
@@ -340,7 +230,7 @@ ConsoleMethod(c2dTileLayer, getTileCollision, const char*, 1, 2,
     }
     text += item;
   }
-  return tileResult(text);
+  return c2dScriptArgs::formatText(text);
 }
 
 // ---- the grid -------------------------------------------------------------------------
@@ -362,14 +252,12 @@ ConsoleMethod(c2dTileLayer, resetLayer, void, 0, 0, "() restarts animations, til
 }
 
 ConsoleMethod(c2dTileLayer, resizeLayer, void, 1, 2, "(\"countX countY\") or (countX, countY)") {
-  F32 a, b;
-  if (!tilePairArgs(argc, argv, a, b)) {
-    tileParameterWarning("resizeLayer");
+  S32 x, y;
+  if (!c2dScriptArgs::readStrictCell(argc, argv, 2, x, y)) {
+    c2dScriptArgs::warnParameters("c2dTileLayer::resizeLayer");
     return;
   }
-  const bool pair = argc == 3;
-  object->resizeLayer(U32(Platform::atoi(pair ? c2dGetStringElement(argv[2], 0) : argv[2])),
-                      U32(Platform::atoi(pair ? c2dGetStringElement(argv[2], 1) : argv[3])));
+  object->resizeLayer(U32(x), U32(y));
 }
 
 ConsoleMethod(c2dTileLayer, setTileCountX, void, 1, 1, "(count)") {
@@ -381,7 +269,7 @@ ConsoleMethod(c2dTileLayer, setTileCountY, void, 1, 1, "(count)") {
 ConsoleMethod(c2dTileLayer, getTileCountX, S32, 0, 0, "()") { return S32(object->getTileCountX()); }
 ConsoleMethod(c2dTileLayer, getTileCountY, S32, 0, 0, "()") { return S32(object->getTileCountY()); }
 ConsoleMethod(c2dTileLayer, getTileCount, const char*, 0, 0, "() \"countX countY\"") {
-  return tileResult(std::to_string(S32(object->getTileCountX())) + " " +
+  return c2dScriptArgs::formatText(std::to_string(S32(object->getTileCountX())) + " " +
                     std::to_string(S32(object->getTileCountY())));
 }
 
@@ -392,16 +280,12 @@ ConsoleMethod(c2dTileLayer, setTileSizeY, void, 1, 1, "(size)") {
   object->setTileSize(object->getTileSizeX(), Platform::atof(argv[2]));
 }
 ConsoleMethod(c2dTileLayer, setTileSize, void, 1, 2, "(\"x y\") or (x [, y]); y defaults to x") {
-  const U32 words = c2dGetStringElementCount(argv[2]);
-  if (argc == 3 && words == 2) {
-    const Point2F size = c2dGetStringElementVector(argv[2]);
-    object->setTileSize(size.x, size.y);
-  } else if (words == 1) {
-    const F32 x = Platform::atof(argv[2]);
-    object->setTileSize(x, argc == 4 ? Platform::atof(argv[3]) : x);
-  } else {
-    tileParameterWarning("setTileSize");
+  Point2F size;
+  if (!c2dScriptArgs::readPointOrSquare(argc, argv, size)) {
+    c2dScriptArgs::warnParameters("c2dTileLayer::setTileSize");
+    return;
   }
+  object->setTileSize(size.x, size.y);
 }
 ConsoleMethod(c2dTileLayer, getTileSizeX, F32, 0, 0, "()") { return object->getTileSizeX(); }
 ConsoleMethod(c2dTileLayer, getTileSizeY, F32, 0, 0, "()") { return object->getTileSizeY(); }
@@ -430,12 +314,12 @@ ConsoleMethod(c2dTileLayer, setPanPositionY, void, 1, 1, "(y)") {
   object->setPanPosition(object->getPanPosition().x, Platform::atof(argv[2]));
 }
 ConsoleMethod(c2dTileLayer, setPanPosition, void, 1, 2, "(\"x y\") or (x, y)") {
-  F32 a, b;
-  if (!tilePairArgs(argc, argv, a, b)) {
-    tileParameterWarning("setPanPosition");
+  Point2F p;
+  if (!c2dScriptArgs::readStrictPoint(argc, argv, 2, p)) {
+    c2dScriptArgs::warnParameters("c2dTileLayer::setPanPosition");
     return;
   }
-  object->setPanPosition(a, b);
+  object->setPanPosition(p.x, p.y);
 }
 ConsoleMethod(c2dTileLayer, getPanPositionX, F32, 0, 0, "()") { return object->getPanPosition().x; }
 ConsoleMethod(c2dTileLayer, getPanPositionY, F32, 0, 0, "()") { return object->getPanPosition().y; }
@@ -447,12 +331,12 @@ ConsoleMethod(c2dTileLayer, setAutoPanY, void, 1, 1, "(y)") {
   object->setAutoPan(object->getAutoPan().x, Platform::atof(argv[2]));
 }
 ConsoleMethod(c2dTileLayer, setAutoPan, void, 1, 2, "(\"x y\") or (x, y) in world units a second") {
-  F32 a, b;
-  if (!tilePairArgs(argc, argv, a, b)) {
-    tileParameterWarning("setAutoPan");
+  Point2F p;
+  if (!c2dScriptArgs::readStrictPoint(argc, argv, 2, p)) {
+    c2dScriptArgs::warnParameters("c2dTileLayer::setAutoPan");
     return;
   }
-  object->setAutoPan(a, b);
+  object->setAutoPan(p.x, p.y);
 }
 ConsoleMethod(c2dTileLayer, setAutoPanPolar, void, 2, 2, "(angle, speed) angle in degrees") {
   object->setAutoPanPolar(F32(std::fmod(Platform::atof(argv[2]), 360.0f)), Platform::atof(argv[3]));
@@ -474,14 +358,12 @@ ConsoleMethod(c2dTileLayer, setCursorIconActive, void, 1, 2, "(on [, blinkPeriod
   object->setCursorIconActive(Platform::atob(argv[2]), argc == 4 ? Platform::atof(argv[3]) : 0.25f);
 }
 ConsoleMethod(c2dTileLayer, setCursorPosition, void, 1, 2, "(\"x y\") or (x, y)") {
-  F32 a, b;
-  if (!tilePairArgs(argc, argv, a, b)) {
-    tileParameterWarning("setCursorPosition");
+  S32 x, y;
+  if (!c2dScriptArgs::readStrictCell(argc, argv, 2, x, y)) {
+    c2dScriptArgs::warnParameters("c2dTileLayer::setCursorPosition");
     return;
   }
-  const bool pair = argc == 3;
-  object->setCursorPosition(Platform::atoi(pair ? c2dGetStringElement(argv[2], 0) : argv[2]),
-                            Platform::atoi(pair ? c2dGetStringElement(argv[2], 1) : argv[3]));
+  object->setCursorPosition(x, y);
 }
 ConsoleMethod(c2dTileLayer, setTileIcons, void, 1, 1, "(imageMap) at least two frames") {
   object->setTileIcons(argv[2]);
@@ -490,14 +372,12 @@ ConsoleMethod(c2dTileLayer, setTileIcons, void, 1, 1, "(imageMap) at least two f
 ConsoleMethod(c2dTileLayer, pickTile, const char*, 1, 2, "(\"x y\") or (x, y) world point; \"cellX cellY\" or \"\"") {
   Point2F point;
   if (!c2dScriptArgs::readStrictPoint(argc, argv, 2, point)) {
-    Con::warnf("c2dTileLayer::pickTile() - Invalid number of parameters!");
+    c2dScriptArgs::warnParameters("c2dTileLayer::pickTile");
     return "";
   }
   Point2I cell;
   if (!object->pickTile(point, cell)) return "";
-  char* buffer = Con::getReturnBuffer(32);
-  std::snprintf(buffer, 32, "%d %d", cell.x, cell.y);
-  return buffer;
+  return c2dScriptArgs::formatCell(cell.x, cell.y);
 }
 
 ConsoleMethod(c2dTileLayer, loadTileLayer, bool, 1, 1, "(file) replaces the grid and cells by the file's") {

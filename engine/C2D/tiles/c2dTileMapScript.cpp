@@ -1,5 +1,6 @@
 // Script methods of the tile map: layers made, taken in, let go and deleted.
 #include "C2D/tiles/c2dTileMap.h"
+#include "C2D/utility/c2dScriptArgs.h"
 #include "C2D/utility/c2dUtility.h"
 #include "console/console.h"
 #include "console/simBase.h"
@@ -27,7 +28,7 @@ ConsoleMethod(c2dTileMap, createTileLayer, S32, 1, 4,
       sizes[i] = Platform::atof(argv[4 + i]);
     }
   } else {
-    Con::warnf("c2dTileMap::createTileLayer() - Invalid number of parameters!");
+    c2dScriptArgs::warnParameters("c2dTileMap::createTileLayer");
     return 0;
   }
   return object->createTileLayer(U32(counts[0]), U32(counts[1]), sizes[0], sizes[1]);

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "C2D/physics/c2dPhysics.h"
-#include "C2D/scene/c2dSceneObjectScriptArgs.h"
+#include "C2D/utility/c2dScriptArgs.h"
 #include "C2D/tiles/c2dTileLayer.h"
 #include "C2D/tiles/c2dTilePolygon.h"
 #include "C2D/tiles/c2dTileSplit.h"

@@ -103,7 +103,8 @@ bool c2dTileLayer::writeRecordV3(Stream& stream, U32 saveKey) {
       !stream.write(mPanPosition.x) || !stream.write(mPanPosition.y) || !stream.write(mAutoPan.x) ||
       !stream.write(mAutoPan.y))
     return false;
-  for (U32 x = 0; x < mTileCountX; ++x)
+  // A grid without rows has no cells, however many columns it claims.
+  for (U32 x = 0; mTileCountY != 0 && x < mTileCountX; ++x)
     for (U32 y = 0; y < mTileCountY; ++y) {
       const cTileCell* cell = mTiles ? cellAt(x, y) : nullptr;
       CellNode node;
@@ -168,7 +169,7 @@ bool c2dTileLayer::readRecordBody(Stream& stream, const c2dRecordLoad& load, S32
   mAutoPan.set(autoX, autoY);
 
   SimObjectPtr<c2dTileLayer> self(this);
-  for (U32 x = 0; x < countX; ++x)
+  for (U32 x = 0; countY != 0 && x < countX; ++x)
     for (U32 y = 0; y < countY; ++y) {
       U8 occupied = 0;
       if (!stream.read(&occupied)) return false;

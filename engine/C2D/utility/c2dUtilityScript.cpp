@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "C2D/utility/c2dScriptArgs.h"
 #include "C2D/utility/c2dUtility.h"
 #include "console/console.h"
 #include "console/stringStack.h"
@@ -13,27 +14,20 @@
 
 namespace {
 
-// "%f" of the largest F32 takes 47 characters; these hold two or four whole.
-constexpr U32 kPairBuffer = 128;
+// "%f" of the largest F32 takes 47 characters; this holds four whole.
 constexpr U32 kRectBuffer = 256;
 
 // A vector argument: at least two words, read as "%f %f". False (after the
 // function's message) when it has fewer.
 bool readVector(const char* function, const char* text, Point2F& out) {
   if (c2dGetStringElementCount(text) < 2) {
-    Con::warnf("%s() - Invalid number of parameters!", function);
+    c2dScriptArgs::warnParameters(function);
     return false;
   }
   F32 x = 0.0f, y = 0.0f;
   Platform::sscanf(text, "%f %f", &x, &y);
   out.set(x, y);
   return true;
-}
-
-const char* formatPair(const Point2F& p) {
-  char* buffer = Con::getReturnBuffer(kPairBuffer);
-  Platform::sprintf(buffer, kPairBuffer, "%f %f", p.x, p.y);
-  return buffer;
 }
 
 U32 bitOf(const char* text) { return 1u << (U32(Platform::atoi(text)) & 31u); }
@@ -109,32 +103,32 @@ ConsoleFunction(c2dAssertISV, void, 2, 2, "(condition, message)") {
 ConsoleFunction(c2dVectorAdd, const char*, 2, 2, "(v1, v2) v1 + v2") {
   Point2F a, b;
   if (!readVector("c2dVectorAdd", argv[1], a) || !readVector("c2dVectorAdd", argv[2], b)) return "";
-  return formatPair(a + b);
+  return c2dScriptArgs::formatPair(a + b);
 }
 
 ConsoleFunction(c2dVectorSub, const char*, 2, 2, "(v1, v2) v1 - v2") {
   Point2F a, b;
   if (!readVector("c2dVectorSub", argv[1], a) || !readVector("c2dVectorSub", argv[2], b)) return "";
-  return formatPair(a - b);
+  return c2dScriptArgs::formatPair(a - b);
 }
 
 ConsoleFunction(c2dVectorMult, const char*, 2, 2, "(v1, v2) component-wise product") {
   Point2F a, b;
   if (!readVector("c2dVectorMult", argv[1], a) || !readVector("c2dVectorMult", argv[2], b)) return "";
-  return formatPair(Point2F(a.x * b.x, a.y * b.y));
+  return c2dScriptArgs::formatPair(Point2F(a.x * b.x, a.y * b.y));
 }
 
 ConsoleFunction(c2dVectorScale, const char*, 2, 2, "(v, factor) v times the factor") {
   Point2F a;
   if (!readVector("c2dVectorScale", argv[1], a)) return "";
-  return formatPair(a * Platform::atof(argv[2]));
+  return c2dScriptArgs::formatPair(a * Platform::atof(argv[2]));
 }
 
 ConsoleFunction(c2dVectorNormalise, const char*, 1, 1, "(v) v scaled to length 1") {
   Point2F a;
   if (!readVector("c2dVectorNormalise", argv[1], a)) return "";
   if (a.len() > 0.0f) a.normalize();
-  return formatPair(a);
+  return c2dScriptArgs::formatPair(a);
 }
 
 ConsoleFunction(c2dVectorDot, F32, 2, 2, "(v1, v2) dot product") {
