@@ -98,8 +98,7 @@ bool DemoNetInterface::admitAnswerBytes(U32 bytes, U32 now) {
   return true;
 }
 
-void DemoNetInterface::sendAnswer(const NetAddress* address) {
-  BitStream* out = BitStream::getPacketStream();
+void DemoNetInterface::sendAnswer(BitStream* out, const NetAddress* address) {
   // An answer that overflowed the packet is never sent.
   if (out->hasError()) return;
   if (!admitAnswerBytes(out->getPosition(), Platform::getRealMilliseconds())) return;
@@ -143,7 +142,7 @@ void DemoNetInterface::handleMasterInfoRequest(const NetAddress* address, const 
   BitStream* out = BitStream::getPacketStream();
   writeHeader(out, MasterInfoResponse, h.flags, h.key);
   info.write(out);
-  sendAnswer(address);
+  sendAnswer(out, address);
 }
 
 void DemoNetInterface::handlePingRequest(const NetAddress* address, const Header& h) {
@@ -159,7 +158,7 @@ void DemoNetInterface::handlePingRequest(const NetAddress* address, const Header
   BitStream* out = BitStream::getPacketStream();
   writeHeader(out, PingResponse, h.flags, h.key);
   answer.write(out, (h.flags & NoStringCompress) != 0);
-  sendAnswer(address);
+  sendAnswer(out, address);
 }
 
 void DemoNetInterface::handleInfoRequest(const NetAddress* address, const Header& h) {
@@ -183,7 +182,7 @@ void DemoNetInterface::handleInfoRequest(const NetAddress* address, const Header
   BitStream* out = BitStream::getPacketStream();
   writeHeader(out, InfoResponse, h.flags, h.key);
   answer.write(out, (h.flags & NoStringCompress) != 0);
-  sendAnswer(address);
+  sendAnswer(out, address);
 }
 
 //-----------------------------------------------------------------------------

@@ -100,13 +100,14 @@ bool ServerBrowser::roomForServer() {
   return false;
 }
 
-bool ServerBrowser::addPingEntry(const NetAddress& address) {
+bool ServerBrowser::addPingEntry(const NetAddress& address, bool refresh) {
   if (isFinished(address) || findWork(mPingList, address) >= 0) return false;
   if (!roomForServer()) return false;
   QueryWork w;
   w.address = address;
   w.generation = mGeneration;
   w.tries = PingRetries;
+  w.refresh = refresh;
   mPingList.push_back(w);
   ++mPingTotal;
   return true;
@@ -197,7 +198,7 @@ bool ServerBrowser::querySingleServer(const char* addressText) {
   if (generation != mGeneration) return true;
   mPingTotal = 0;
   mQueryTotal = 0;
-  addPingEntry(address);
+  addPingEntry(address, true);
   mPingsRunning = true;
   processPings(mGeneration);
   return true;
@@ -437,7 +438,7 @@ void ServerBrowser::handlePingResponse(const NetAddress* address, const Header& 
   U32 g = mGeneration;
   std::string where = addressText(*address);
   ServerRecord* record = findRecord(*address);
-  bool filters = mFilter.type == QueryFilter::Master && !(record && record->isUpdating());
+  bool filters = mFilter.type == QueryFilter::Master && !(record && record->isUpdating()) && !entry.refresh;
   U32 now = Platform::getVirtualMilliseconds();
 
   bool passed = false;
@@ -465,6 +466,8 @@ void ServerBrowser::handlePingResponse(const NetAddress* address, const Header& 
       r.ping = ping;
       r.version = answer.version;
       if (r.name.empty()) r.name = answer.name.substr(0, ServerNameLength);
+      // A server refreshed on its own is updated, not filtered.
+      if (entry.refresh) r.status |= ServerRecord::Updating;
       passed = true;
     }
   }

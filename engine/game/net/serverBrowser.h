@@ -49,6 +49,8 @@ struct QueryWork {
   U32 time = 0;  // virtual ms of the last send; 0 never sent
   U32 tries = 0;
   bool broadcast = false;
+  // Asked for by querySingleServer: a refresh, never filtered.
+  bool refresh = false;
 };
 
 struct QueryFilter {
@@ -148,7 +150,7 @@ class ServerBrowser {
   void startQuery();
   void setFilter(U8 type, const FilterArgs& args);
   void loadFavorites();
-  bool addPingEntry(const NetAddress& address);
+  bool addPingEntry(const NetAddress& address, bool refresh = false);
   bool roomForServer();
   ServerRecord* findRecord(const NetAddress& address);
   ServerRecord& findOrCreateRecord(const NetAddress& address);

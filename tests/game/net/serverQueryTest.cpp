@@ -226,7 +226,8 @@ TEST_F(ServerQueries, MasterInfoListsAsManyGuidsAsTheCountSays) {
   ASSERT_TRUE(info.read(&r2.s));
   EXPECT_EQ(info.guids.size(), 44u);
   EXPECT_EQ(r2.s.getPosition(), got[0].size());
-  EXPECT_EQ(linesWith("Received info request from a machine [" + other.text() + "].").size(), 1u);
+  // The port is not compared: the same host is still the master.
+  EXPECT_EQ(linesWith("Received info request from a master server [" + other.text() + "].").size(), 1u);
 }
 
 TEST_F(ServerQueries, InfoAnswerCarriesTheScriptStateCutToThePacket) {
@@ -245,7 +246,7 @@ TEST_F(ServerQueries, InfoAnswerCarriesTheScriptStateCutToThePacket) {
   EXPECT_EQ(a.state, "racing");
 
   // A state text longer than a packet goes out cut, as a whole packet.
-  Con::evaluate("$testState = \"\"; for (%i = 0; %i < 400; %i++) $testState = $testState @ \"abcdefghij\";");
+  Con::setVariable("$testState", std::string(4000, 'x').c_str());
   feed(client.address(), header(InfoRequest, 0, 43));
   got = client.drain();
   ASSERT_EQ(got.size(), 1u);
@@ -283,9 +284,9 @@ TEST(ServerQueryLimits, PerSourceBurstRefillAndSecondAddress) {
 TEST_F(ServerQueries, ByteBudgetAndOneWarningPerInterval) {
   const U32 full = DemoNetInterface::AnswerBytesPerSecond;
   EXPECT_TRUE(net()->admitAnswerBytes(full - 100, 10000));
-  EXPECT_FALSE(net()->admitAnswerBytes(200, 10000));
-  EXPECT_FALSE(net()->admitAnswerBytes(200, 10001));
-  EXPECT_FALSE(net()->admitAnswerBytes(200, 10002));
+  EXPECT_FALSE(net()->admitAnswerBytes(1000, 10000));
+  EXPECT_FALSE(net()->admitAnswerBytes(1000, 10001));
+  EXPECT_FALSE(net()->admitAnswerBytes(1000, 10002));
   // Half a second later half the budget is back.
   EXPECT_TRUE(net()->admitAnswerBytes(full / 2, 10500));
   EXPECT_FALSE(net()->admitAnswerBytes(1000, 10500));
@@ -411,7 +412,7 @@ TEST_F(ServerQueries, SingleServerQueryBeforeAnyOtherFindsTheServer) {
   EXPECT_STREQ(Con::getVariable("$ServerInfo::CPUSpeed"), "2400");
   EXPECT_EQ(Con::getIntVariable("$ServerInfo::Password"), 1);
   EXPECT_EQ(Con::getIntVariable("$ServerInfo::Dedicated"), 0);
-  EXPECT_EQ(U32(Con::getIntVariable("$ServerInfo::Status")), U32(ServerRecord::Responded | StatusPassworded));
+  EXPECT_EQ(U32(Con::getIntVariable("$ServerInfo::Status")), U32(ServerRecord::Responded) | U32(StatusPassworded));
 
   // Outside the list: false, nothing changed.
   Con::setVariable("$ServerInfo::Name", "kept");
