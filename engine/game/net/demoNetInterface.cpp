@@ -98,11 +98,12 @@ bool DemoNetInterface::admitAnswerBytes(U32 bytes, U32 now) {
   return true;
 }
 
-void DemoNetInterface::sendAnswer(BitStream* out, const NetAddress* address) {
+bool DemoNetInterface::sendAnswer(BitStream* out, const NetAddress* address) {
   // An answer that overflowed the packet is never sent.
-  if (out->hasError()) return;
-  if (!admitAnswerBytes(out->getPosition(), Platform::getRealMilliseconds())) return;
+  if (out->hasError()) return false;
+  if (!admitAnswerBytes(out->getPosition(), Platform::getRealMilliseconds())) return false;
   BitStream::sendPacketStream(address);
+  return true;
 }
 
 //-----------------------------------------------------------------------------
@@ -111,11 +112,6 @@ void DemoNetInterface::sendAnswer(BitStream* out, const NetAddress* address) {
 void DemoNetInterface::handleMasterInfoRequest(const NetAddress* address, const Header& h) {
   if (!doesAllowConnections()) return;
   if (!admitRequest(address, Platform::getRealMilliseconds())) return;
-  char text[256];
-  Net::addressToString(address, text);
-  bool fromMaster = gMasterServerList.isMasterAddress(address);
-  Con::printf("Received info request from %s [%s].", fromMaster ? "a master server" : "a machine", text);
-
   MasterInfo info;
   info.gameType = var("$Server::GameType");
   info.missionType = var("$Server::MissionType");
@@ -139,10 +135,15 @@ void DemoNetInterface::handleMasterInfoRequest(const NetAddress* address, const 
     }
     info.guids.push_back(guid);
   }
+  bool fromMaster = gMasterServerList.isMasterAddress(address);
   BitStream* out = BitStream::getPacketStream();
   writeHeader(out, MasterInfoResponse, h.flags, h.key);
   info.write(out);
-  sendAnswer(out, address);
+  // Printed only for requests answered: a forged flood prints nothing.
+  if (!sendAnswer(out, address)) return;
+  char text[256];
+  Net::addressToString(address, text);
+  Con::printf("Received info request from %s [%s].", fromMaster ? "a master server" : "a machine", text);
 }
 
 void DemoNetInterface::handlePingRequest(const NetAddress* address, const Header& h) {

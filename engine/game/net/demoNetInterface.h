@@ -43,7 +43,7 @@ class DemoNetInterface : public NetInterface {
  private:
   void noteDropped(U32 now);
   // Sends the packet stream unless it overflowed or the budget is spent.
-  void sendAnswer(BitStream* out, const NetAddress* address);
+  bool sendAnswer(BitStream* out, const NetAddress* address);
 
   U32 mHeartbeatSequence = 0;
   SourceRateLimiter mAnswerLimiter{AnswerBurst, AnswersPerSecond};

@@ -421,6 +421,47 @@ TEST_F(ServerQueries, SingleServerQueryBeforeAnyOtherFindsTheServer) {
   EXPECT_STREQ(Con::getVariable("$ServerInfo::Name"), "kept");
 }
 
+TEST_F(ServerQueries, ShortAndUnknownPacketsChangeNothingAndPrintNothing) {
+  PeerSocket server;
+  Con::evaluate(("querySingleServer(\"" + server.text() + "\", 0);").c_str());
+  auto pings = ofKind(server.drain(), PingRequest);
+  ASSERT_EQ(pings.size(), 1u);
+  Read ping(pings[0]);
+  Bytes answer = build([&](BitStream* s) {
+    writeHeader(s, PingResponse, 0, ping.h.key);
+    PingAnswer{"VER1", 15, 15, 950, "Server"}.write(s, false);
+  });
+  size_t lines = capture.lines().size();
+  // Every cut of a good answer, and kinds nobody takes.
+  for (size_t n = 1; n < answer.size(); ++n) feed(server.address(), Bytes(answer.begin(), answer.begin() + n));
+  for (U8 kind : {0, 2, 6, 12, 22, 24}) feed(server.address(), header(kind, 0, ping.h.key));
+  EXPECT_EQ(capture.lines().size(), lines);
+  EXPECT_TRUE(gServerBrowser.getServers().empty());
+  EXPECT_EQ(gServerBrowser.getPingList().size(), 1u);
+
+  feed(server.address(), answer);
+  ASSERT_EQ(gServerBrowser.getServers().size(), 1u);
+  advance(1);
+  auto infos = ofKind(server.drain(), InfoRequest);
+  ASSERT_EQ(infos.size(), 1u);
+  Read info(infos[0]);
+  Bytes details = build([&](BitStream* s) {
+    writeHeader(s, InfoResponse, 2, info.h.key);
+    InfoAnswer a;
+    a.gameType = "Race";
+    a.state = "lobby";
+    a.write(s, true);
+  });
+  lines = capture.lines().size();
+  for (size_t n = 1; n < details.size(); ++n) feed(server.address(), Bytes(details.begin(), details.begin() + n));
+  EXPECT_EQ(capture.lines().size(), lines);
+  EXPECT_EQ(gServerBrowser.getQueryList().size(), 1u);
+  EXPECT_EQ(gServerBrowser.getServers()[0].gameType, "");
+  feed(server.address(), details);
+  EXPECT_EQ(gServerBrowser.getServers()[0].gameType, "Race");
+  EXPECT_EQ(gServerBrowser.getServers()[0].state, "lobby");
+}
+
 TEST_F(ServerQueries, PingsRepeatEvery800MsThenTimeOut) {
   PeerSocket server;
   Platform::advanceTime(5000);
