@@ -121,6 +121,10 @@ void ServerBrowser::status(const char* what, const char* message, const char* va
 }
 
 void ServerBrowser::startQuery() {
+  // The last query's pending step is stale now; this query posts its own.
+  if (mPingsEvent) Sim::cancelEvent(mPingsEvent);
+  mPingsEvent = 0;
+  mPingsRunning = false;
   ++mGeneration;
   mQueryActive = true;
   mAwaitingMasterList = false;
@@ -330,7 +334,8 @@ void ServerBrowser::reportQueryProgress() {
 }
 
 void ServerBrowser::postProcessPings() {
-  if (mPingsEvent && Sim::isEventPending(mPingsEvent)) return;
+  if (mPingsEvent && mPingsEventGeneration == mGeneration && Sim::isEventPending(mPingsEvent)) return;
+  mPingsEventGeneration = mGeneration;
   mPingsEvent = Sim::postEvent(Sim::getRootGroup(), new ProcessPingsEvent(mGeneration), Sim::getTargetTime() + 1);
 }
 

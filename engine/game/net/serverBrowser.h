@@ -178,6 +178,7 @@ class ServerBrowser {
   // The process-pings steps run (from a start until "done").
   bool mPingsRunning = false;
   U32 mPingsEvent = 0;
+  U32 mPingsEventGeneration = 0;
   bool mCapWarned = false;
   // The key of the current LAN query's broadcast ping, once sent.
   bool mBroadcastSent = false;

@@ -478,6 +478,23 @@ TEST_F(ServerQueries, PingsRepeatEvery800MsThenTimeOut) {
   EXPECT_EQ(statuses().back(), "0 STATUS done No servers found. 1");
 }
 
+TEST_F(ServerQueries, ANewQueryWhileStepsArePendingRunsItsOwnSteps) {
+  PeerSocket first, favourite;
+  Platform::advanceTime(1000);
+  Con::evaluate(("querySingleServer(\"" + first.text() + "\", 0);").c_str());
+  EXPECT_EQ(ofKind(first.drain(), PingRequest).size(), 1u);
+  Con::setVariable("$pref::Client::ServerFavoriteCount", "1");
+  Con::setVariable("$Pref::Client::ServerFavorite0", ("Fav\t" + favourite.text()).c_str());
+  gServerBrowser.queryFavoriteServers();
+  EXPECT_EQ(ofKind(favourite.drain(), PingRequest).size(), 1u);
+  advance(801);
+  EXPECT_EQ(ofKind(favourite.drain(), PingRequest).size(), 1u) << "the favourite is pinged again";
+  EXPECT_TRUE(ofKind(first.drain(0), PingRequest).empty()) << "the old query's server is not";
+  advance(3000);
+  EXPECT_EQ(statuses().back(), "0 STATUS done One server found. 1");
+  EXPECT_EQ(linesWith("STATUS done").size(), 1u);
+}
+
 TEST_F(ServerQueries, QueryBadAddressQueuesNothing) {
   Con::evaluate("querySingleServer(\"IP:300.1.2.3:99999\", 0);");
   EXPECT_EQ(linesWith("querySingleServer - cannot read the address").size(), 1u);
