@@ -15,8 +15,6 @@
 #include "sim/netConnection.h"
 
 namespace {
-NetInterface gNetInterface;
-
 // Connections still alive after a walk's callbacks, in list order.
 Vector<SimObjectPtr<NetConnection>> snapshot(const Vector<NetConnection*>& list) {
   Vector<SimObjectPtr<NetConnection>> out;
@@ -54,7 +52,7 @@ const U32 kMd5Table[64] = {
     0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391};
 }  // namespace
 
-NetInterface* GNet = &gNetInterface;
+// GNet is the server query layer's DemoNetInterface (engine/game/net).
 
 NetInterface::NetInterface() = default;
 NetInterface::~NetInterface() = default;
@@ -122,7 +120,7 @@ void NetInterface::resetHandshakeState() {
   mRandomDataInitialized = false;
   mRandomDataFailed = false;
   memset(mRandomHashData, 0, sizeof mRandomHashData);
-  mChallengeBuckets.clear();
+  mChallengeLimiter.clear();
   mLogLinesInWindow = 0;
   mLogLinesSuppressed = 0;
   mLastTimeoutCheckTime = 0;
@@ -168,26 +166,29 @@ void NetInterface::logHandshake(const char* fmt, ...) {
   Con::printf("%s", line);
 }
 
-bool NetInterface::takeChallengeToken(const NetAddress* address) {
-  constexpr U32 Full = ChallengeBurst * 1000;
-  U32 now = Platform::getRealMilliseconds();
+bool SourceRateLimiter::take(const NetAddress* address, U32 now) {
+  const U32 full = mBurst * 1000;
   U32 key = ipv4Number(address);
-  if (mChallengeBuckets.size() > 4096) {
+  if (mBuckets.size() > MaxSources) {
     // Forget the sources that are back to a full burst.
-    for (auto it = mChallengeBuckets.begin(); it != mChallengeBuckets.end();) {
-      U64 refilled = U64(it->second.tokensMilli) + U64(now - it->second.lastTime) * ChallengesPerSecond;
-      it = refilled >= Full ? mChallengeBuckets.erase(it) : std::next(it);
+    for (auto it = mBuckets.begin(); it != mBuckets.end();) {
+      U64 refilled = U64(it->second.tokensMilli) + U64(now - it->second.lastTime) * mPerSecond;
+      it = refilled >= full ? mBuckets.erase(it) : std::next(it);
     }
-    if (mChallengeBuckets.size() > 4096) mChallengeBuckets.clear();
+    if (mBuckets.size() > MaxSources) mBuckets.clear();
   }
-  auto [it, added] = mChallengeBuckets.try_emplace(key, Bucket{Full, now});
+  auto [it, added] = mBuckets.try_emplace(key, Bucket{full, now});
   Bucket& b = it->second;
-  U64 tokens = U64(b.tokensMilli) + U64(now - b.lastTime) * ChallengesPerSecond;
-  b.tokensMilli = U32(std::min<U64>(tokens, Full));
+  U64 tokens = U64(b.tokensMilli) + U64(now - b.lastTime) * mPerSecond;
+  b.tokensMilli = U32(std::min<U64>(tokens, full));
   b.lastTime = now;
   if (b.tokensMilli < 1000) return false;
   b.tokensMilli -= 1000;
   return true;
+}
+
+bool NetInterface::takeChallengeToken(const NetAddress* address) {
+  return mChallengeLimiter.take(address, Platform::getRealMilliseconds());
 }
 
 //-----------------------------------------------------------------------------

@@ -14,6 +14,28 @@
 class BitStream;
 class NetConnection;
 
+// Answers per source IPv4 address (the port does not count): a burst, then
+// a steady rate. Keeps at most a few thousand sources; those back at a full
+// burst are forgotten first. Times are milliseconds of the caller's clock.
+class SourceRateLimiter {
+ public:
+  SourceRateLimiter(U32 burst, U32 perSecond) : mBurst(burst), mPerSecond(perSecond) {}
+  // False when this source has used up its answers.
+  bool take(const NetAddress* address, U32 now);
+  void clear() { mBuckets.clear(); }
+
+  static constexpr size_t MaxSources = 4096;
+
+ private:
+  struct Bucket {
+    U32 tokensMilli;  // thousandths of an answer
+    U32 lastTime;
+  };
+  U32 mBurst;
+  U32 mPerSecond;
+  std::unordered_map<U32, Bucket> mBuckets;
+};
+
 class NetInterface {
  public:
   // First byte of a datagram.
@@ -106,11 +128,7 @@ class NetInterface {
   bool mAllowConnections = true;
   U32 mLastHandshakeSequence = 0;
 
-  struct Bucket {
-    U32 tokensMilli;  // thousandths of an answer
-    U32 lastTime;
-  };
-  std::unordered_map<U32, Bucket> mChallengeBuckets;
+  SourceRateLimiter mChallengeLimiter{ChallengeBurst, ChallengesPerSecond};
   U32 mLogWindowStart = 0;
   U32 mLogLinesInWindow = 0;
   U32 mLogLinesSuppressed = 0;
