@@ -13,6 +13,7 @@
 #include "platform/platformNet.h"
 #include "platform/platformRandom.h"
 #include "sim/netConnection.h"
+#include "sim/netObject.h"
 
 namespace {
 NetInterface gNetInterface;
@@ -468,6 +469,7 @@ void NetInterface::handleDisconnect(const NetAddress* address, BitStream* stream
 // Per-frame passes
 
 void NetInterface::processClient() {
+  NetObject::flushDirtyObjects();
   for (NetConnection* c : snapshotEstablished()) {
     if (c && c->isConnectionToServer() && (c->isLocalConnection() || c->isNetworkConnection()))
       c->checkPacketSend(false);
@@ -475,6 +477,7 @@ void NetInterface::processClient() {
 }
 
 void NetInterface::processServer() {
+  NetObject::flushDirtyObjects();
   for (NetConnection* c : snapshotEstablished()) {
     if (c && !c->isConnectionToServer() && (c->isLocalConnection() || c->isNetworkConnection()))
       c->checkPacketSend(false);
