@@ -410,8 +410,6 @@ void NetConnection::onConnectionRejected(const char*) {}
 void NetConnection::onConnectionEstablished(bool) {}
 void NetConnection::handleStartupError(const char*) {}
 void NetConnection::connectionError(const char*) {}
-void NetConnection::handleGhostMessage(S32, U32, U32) {}
-void NetConnection::processGhostAlwaysQueue() {}
 void NetConnection::handleRecordedBlock(U32, U32, void*) {}
 void NetConnection::demoPlaybackComplete() {}
 

@@ -6,6 +6,7 @@
 // learns which packets arrived, pings a silent peer and times it out, and can
 // hold back or drop its own packets to simulate a bad network.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "console/simObject.h"
@@ -14,6 +15,7 @@
 #include "sim/connectionProtocol.h"
 
 class BitStream;
+class Stream;
 class ConnectionStringTable;
 class NetEvent;
 class NetObject;
@@ -169,6 +171,31 @@ class NetConnection : public ConnectionProtocol, public SimGroup {
   void queueGhostAlwaysObject(NetObject* object, S32 index);
   void loadGhostAlwaysObjects(bool hadNewFiles);
   U32 getGhostAlwaysSaveCount() const { return U32(mGhostAlwaysSaveList.size()); }
+
+  // ---- file download
+  // Client: drops the missing files that exist now (or all, with downloads
+  // refused) and asks for the first 31 of the rest; with none left, loading
+  // resumes.
+  void requestMissingFiles();
+  // Server: starts sending one file; false (and the client told) when it
+  // does not start.
+  bool beginFileUpload(const char* name);
+  void sendNextChunk();
+  // Client: one chunk of the file being received (length 0: no such file).
+  void storeChunk(const U8* data, U32 length);
+  // Client: message 4 (the request started nothing) and message 5 (size).
+  void handleNextDownloadRequest();
+  void setDownloadSize(U32 size);
+  void addMissingFile(const char* path) { mMissingFiles.emplace_back(path); }
+  const std::vector<std::string>& getMissingFiles() const { return mMissingFiles; }
+  U32 getNumDownloadedFiles() const { return mNumDownloadedFiles; }
+  // Whether a peer may name this file: a relative path with no "..", empty
+  // parts, backslashes or colons, of a resource kind (never scripts,
+  // compiled scripts or preferences).
+  static bool isDownloadableName(const char* name);
+  // The folder under the user data folder where downloads are written.
+  static std::string getDownloadFolder();
+  static constexpr U32 MaxDownloadSize = 64u << 20;
 
   // The ghost array in its three parts (for checks): records with updates
   // below the zero-update index, records in use without updates below the
@@ -366,6 +393,18 @@ class NetConnection : public ConnectionProtocol, public SimGroup {
   };
   std::vector<GhostSave> mGhostAlwaysSaveList;
   U32 mNumDownloadedFiles = 0;
+  // Client download state: missing files, the names of the request still
+  // being answered, the file being received.
+  std::vector<std::string> mMissingFiles;
+  std::vector<std::string> mOutstandingRequest;
+  std::vector<U8> mDownloadBuffer;
+  U32 mDownloadSize = 0;
+  U32 mDownloadOffset = 0;
+  bool mReceivingFile = false;
+  // Server: the file being sent.
+  Stream* mCurrentUpload = nullptr;
+  U32 mUploadSize = 0;
+  U32 mUploadOffset = 0;
   char mLastFileErrorBuffer[256] = {};
 
   static NetConnection* mConnectionList;

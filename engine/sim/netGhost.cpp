@@ -11,6 +11,7 @@
 #include "console/simManager.h"
 #include "console/simSet.h"
 #include "core/bitStream.h"
+#include "core/resManager.h"
 #include "sim/connectionProtocol.h"
 #include "sim/netConnection.h"
 #include "sim/netObject.h"
@@ -268,6 +269,8 @@ void NetConnection::releaseGhostTables() {
   }
   for (GhostSave& save : mGhostAlwaysSaveList) delete save.object;
   mGhostAlwaysSaveList.clear();
+  if (mCurrentUpload && ResourceManager) ResourceManager->closeStream(mCurrentUpload);
+  mCurrentUpload = nullptr;
 }
 
 //-----------------------------------------------------------------------------

@@ -101,6 +101,7 @@ class NetObject : public SimObject {
   bool isGhostable() const { return (mNetFlags & Ghostable) != 0; }
   bool isGhostAlways() const { return (mNetFlags & ScopeAlways) != 0; }
   S32 getNetIndex() const { return mNetIndex; }
+  void setNetIndex(S32 index) { mNetIndex = index; }
   U32 getDirtyMask() const { return mDirtyMaskBits; }
   bool isOnDirtyList() const { return mDirtyMaskBits != 0; }
   SimObject* getServerObject() const { return mServerObject.getObject(); }
