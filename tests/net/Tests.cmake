@@ -3,7 +3,8 @@
 add_executable(skidlark_nettest ${CMAKE_SOURCE_DIR}/engine/platformLinux/main.cpp
                ${CMAKE_SOURCE_DIR}/tests/net/netTestConnection.cpp
                ${CMAKE_SOURCE_DIR}/tests/net/netTestConnectionScript.cpp
-               ${CMAKE_SOURCE_DIR}/tests/net/netTestEvent.cpp)
+               ${CMAKE_SOURCE_DIR}/tests/net/netTestEvent.cpp
+               ${CMAKE_SOURCE_DIR}/tests/net/netTestGhost.cpp)
 target_include_directories(skidlark_nettest PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(skidlark_nettest PRIVATE engine)
 add_dependencies(corvex_tests skidlark_nettest)
