@@ -140,7 +140,8 @@ void NetConnection::storeChunk(const U8* data, U32 length) {
     char received[16], total[16];
     snprintf(received, sizeof received, "%u", mDownloadOffset);
     snprintf(total, sizeof total, "%u", mDownloadSize);
-    Con::executefGlobal(4, "onFileChunkReceived", path.c_str(), received, total);
+    if (Con::isFunction("onFileChunkReceived"))
+      Con::executefGlobal(4, "onFileChunkReceived", path.c_str(), received, total);
     return;
   }
 

@@ -66,7 +66,7 @@ void GhostAlwaysObjectEvent::unpack(NetConnection* connection, BitStream* stream
 
 void GhostAlwaysObjectEvent::process(NetConnection* connection) {
   SimObjectPtr<NetConnection> alive = connection;
-  Con::executefGlobal(1, "onGhostAlwaysObjectReceived");
+  if (Con::isFunction("onGhostAlwaysObjectReceived")) Con::executefGlobal(1, "onGhostAlwaysObjectReceived");
   if (!alive) return;
   NetObject* object = mObject;
   mObject = nullptr;

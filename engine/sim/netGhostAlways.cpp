@@ -107,7 +107,7 @@ void NetConnection::handleGhostMessage(S32 message, U32 sequence, U32 ghostCount
     case GhostAlwaysStarting: {
       char count[16];
       snprintf(count, sizeof count, "%u", ghostCount);
-      Con::executefGlobal(2, "onGhostAlwaysStarted", count);
+      if (Con::isFunction("onGhostAlwaysStarted")) Con::executefGlobal(2, "onGhostAlwaysStarted", count);
       break;
     }
     case SendNextDownloadRequest:

@@ -32,7 +32,8 @@ void NetObject::unpackUpdate(NetConnection*, BitStream*) {}
 void NetObject::onCameraScopeQuery(NetConnection* connection, CameraScopeQuery*) {
   for (SimSetIterator it(Sim::getRootGroup()); *it; ++it) {
     auto* object = dynamic_cast<NetObject*>(*it);
-    if (object && object->isScopeable()) connection->putInScope(object);
+    // Client copies living in the same program are never sent back.
+    if (object && object->isScopeable() && !object->isGhost()) connection->putInScope(object);
   }
 }
 

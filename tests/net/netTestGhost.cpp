@@ -52,7 +52,7 @@ bool NetTestFileGhost::onAdd() {
     std::string name;
     bool missing = false;
     while (names >> name) {
-      if (!ResourceManager->find(name.c_str())) missing = true;
+      if (!ResourceManager || !ResourceManager->find(name.c_str())) missing = true;
     }
     if (missing) {
       if (mConnection) mConnection->setLastError("NetTestFileGhost: files missing");
