@@ -455,8 +455,30 @@ ResourceObject* ResManager::find(const char* path) {
     obj->fileSize = obj->compressedFileSize = U32(Platform::getFileSize(onDisk.c_str()));
     return obj;
   }
+  // Files a server sent live in the download folder, under the same
+  // relative path.
+  std::string downloads = getDownloadFolder(), downloadFolder;
+  if (path[0] != '/' && !downloads.empty() && normalisePath((downloads + "/" + folder).c_str(), downloadFolder) &&
+      underFolder(downloadFolder, downloads)) {
+    std::string downloaded = downloadFolder + "/" + name;
+    if (Platform::isFile(downloaded.c_str())) {
+      ResourceObject* obj = findOrCreateDisk(internKey(downloadFolder), nameKey);
+      obj->flags = ResourceObject::File;
+      obj->fileOffset = 0;
+      obj->fileSize = obj->compressedFileSize = U32(Platform::getFileSize(downloaded.c_str()));
+      return obj;
+    }
+  }
   if (mLogMissingFiles) mMissingFiles.push_back(strdup(path));
   return nullptr;
+}
+
+std::string ResManager::getDownloadFolder() {
+  const char* userData = Platform::getUserDataDirectory();
+  if (!userData || userData[0] != '/') return std::string();
+  std::string folder;
+  if (!normalisePath((std::string(userData) + "/downloads").c_str(), folder)) return std::string();
+  return folder;
 }
 
 ResourceObject* ResManager::load(const char* path, bool computeCRC) {

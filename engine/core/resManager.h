@@ -129,6 +129,10 @@ class ResManager {
   bool getMissingFileList(Vector<char*>& list);
   void clearMissingFileList();
 
+  // The folder under the user data folder that holds files a server sent;
+  // a relative path not found in the game folder is looked up there.
+  static std::string getDownloadFolder();
+
   // Finding and loading.
   ResourceObject* find(const char* path);
   ResourceObject* load(const char* path, bool computeCRC = false);

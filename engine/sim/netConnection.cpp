@@ -15,6 +15,7 @@
 #include "sim/connectionStringTable.h"
 #include "sim/netEvent.h"
 #include "sim/netInterface.h"
+#include "sim/netObject.h"
 
 IMPLEMENT_CO_NETCLASS(NetConnection, NetClassGroupGameMask, NetClassTypeNone, NetEventDirAny);
 
@@ -65,7 +66,13 @@ NetConnection::NetConnection() {
   checkMaxRate();
 }
 
-NetConnection::PacketNotify::~PacketNotify() { NetEventNote::releaseList(eventList); }
+NetConnection::PacketNotify::~PacketNotify() {
+  NetEventNote::releaseList(eventList);
+  while (GhostRef* ref = ghostList) {
+    ghostList = ref->nextRef;
+    delete ref;
+  }
+}
 
 NetConnection::~NetConnection() {
   // A connection destroyed without being removed (never registered) may
@@ -73,6 +80,7 @@ NetConnection::~NetConnection() {
   GNet->removePendingConnection(this);
   unlinkEstablished();
   while (PacketNotify* note = popNotify()) delete note;
+  releaseGhostTables();
   // Nothing is told at this point: removal has told what it could.
   NetEventNote::releaseList(mSendEventQueueHead);
   NetEventNote::releaseList(mUnorderedSendEventQueueHead);
@@ -162,7 +170,7 @@ void NetConnection::onRemove() {
   unlinkEstablished();
   // Every packet still in flight is lost to this side.
   while (mNotifyQueueHead) handleNotify(false);
-  // (the ghosting layer clears its tables here)
+  releaseGhostTables();
   releaseEventQueues();
   if (gConnectionToServer == this) gConnectionToServer = nullptr;
   Parent::onRemove();
@@ -367,10 +375,29 @@ void NetConnection::setLastError(const char* fmt, ...) {
 //-----------------------------------------------------------------------------
 // Payload: events, then ghosts (when the ghosting layer exists)
 
-void NetConnection::readPacket(BitStream* stream) { readEventSection(stream); }
-void NetConnection::writePacket(BitStream* stream, PacketNotify* note) { writeEventSection(stream, note); }
-void NetConnection::packetReceived(PacketNotify* note) { eventsDelivered(note); }
-void NetConnection::packetDropped(PacketNotify* note) { eventsLost(note); }
+void NetConnection::readPacket(BitStream* stream) {
+  std::shared_ptr<bool> alive = getAliveToken();
+  readEventSection(stream);
+  if (!*alive || mErrorBuffer[0]) return;
+  readGhostSection(stream);
+}
+
+void NetConnection::writePacket(BitStream* stream, PacketNotify* note) {
+  writeEventSection(stream, note);
+  writeGhostSection(stream, note);
+}
+
+void NetConnection::packetReceived(PacketNotify* note) {
+  std::shared_ptr<bool> alive = getAliveToken();
+  eventsDelivered(note);
+  if (*alive) ghostUpdatesDelivered(note);
+}
+
+void NetConnection::packetDropped(PacketNotify* note) {
+  std::shared_ptr<bool> alive = getAliveToken();
+  eventsLost(note);
+  if (*alive) ghostUpdatesLost(note);
+}
 
 //-----------------------------------------------------------------------------
 // Hooks with nothing to do at this level
@@ -383,8 +410,6 @@ void NetConnection::onConnectionRejected(const char*) {}
 void NetConnection::onConnectionEstablished(bool) {}
 void NetConnection::handleStartupError(const char*) {}
 void NetConnection::connectionError(const char*) {}
-void NetConnection::handleGhostMessage(S32, U32, U32) {}
-void NetConnection::processGhostAlwaysQueue() {}
 void NetConnection::handleRecordedBlock(U32, U32, void*) {}
 void NetConnection::demoPlaybackComplete() {}
 

@@ -6,6 +6,8 @@
 // learns which packets arrived, pings a silent peer and times it out, and can
 // hold back or drop its own packets to simulate a bad network.
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "console/simObject.h"
 #include "console/simSet.h"
@@ -13,8 +15,12 @@
 #include "sim/connectionProtocol.h"
 
 class BitStream;
+class Stream;
 class ConnectionStringTable;
 class NetEvent;
+class NetObject;
+struct GhostInfo;
+struct GhostRef;
 struct NetEventNote;
 
 class NetConnection : public ConnectionProtocol, public SimGroup {
@@ -53,7 +59,8 @@ class NetConnection : public ConnectionProtocol, public SimGroup {
     U32 sendTime = 0;
     // Events the packet carried, in the order written.
     NetEventNote* eventList = nullptr;
-    // (the ghost updates' list follows the events' when ghosting exists)
+    // Ghost updates the packet carried.
+    GhostRef* ghostList = nullptr;
     PacketNotify* nextPacket = nullptr;
   };
 
@@ -127,6 +134,82 @@ class NetConnection : public ConnectionProtocol, public SimGroup {
   U32 getUnorderedSendQueueLength() const;
   U32 getWaitingReceiveCount() const;
   U32 getWaitingAckCount() const;
+
+  // ---- ghosting
+  static constexpr U32 MaxGhostCount = 4096;
+  static constexpr U32 GhostIdBitSize = 12;
+  static constexpr U32 GhostLookupTableSize = 4096;
+
+  // Server side: makes (true) or drops (false) the 4096 ghost records.
+  void setGhostFrom(bool ghostFrom);
+  // Client side: makes (true) or drops the 4096 local ghost slots.
+  void setGhostTo(bool ghostTo);
+  bool doesGhostFrom() const { return mGhostArray != nullptr; }
+  bool doesGhostTo() const { return mLocalGhosts != nullptr; }
+  bool isGhosting() const { return mGhosting; }
+  bool isScoping() const { return mScoping; }
+  U32 getGhostingSequence() const { return mGhostingSequence; }
+  void setScopeObject(NetObject* object);
+  NetObject* getScopeObject() const;
+
+  void putInScope(NetObject* object);
+  void scopeAlwaysHere(NetObject* object);
+  void clearScopeAlwaysHere(NetObject* object);
+  void detachGhost(GhostInfo* info);
+  // The object's ghost index here, -1 when it has none (yet).
+  S32 getGhostIndex(NetObject* object);
+  NetObject* localGhost(S32 index) const;
+  NetObject* resolveObjectFromGhostIndex(S32 index) const;
+  void clearGhostRecords();
+  void resetGhosting();
+  void activateGhosting();
+  S32 getGhostsActive() const { return mGhostsActive; }
+  // A ghost leaving on its own (script deletion): its slot forgets it.
+  void forgetLocalGhost(NetObject* ghost);
+
+  // Client side of the ghost-always phase.
+  void queueGhostAlwaysObject(NetObject* object, S32 index);
+  void loadGhostAlwaysObjects(bool hadNewFiles);
+  U32 getGhostAlwaysSaveCount() const { return U32(mGhostAlwaysSaveList.size()); }
+
+  // ---- file download
+  // Client: drops the missing files that exist now (or all, with downloads
+  // refused) and asks for the first 31 of the rest; with none left, loading
+  // resumes.
+  void requestMissingFiles();
+  // Server: starts sending one file; false (and the client told) when it
+  // does not start.
+  bool beginFileUpload(const char* name);
+  void sendNextChunk();
+  // Client: one chunk of the file being received (length 0: no such file).
+  void storeChunk(const U8* data, U32 length);
+  // Client: message 4 (the request started nothing) and message 5 (size).
+  void handleNextDownloadRequest();
+  void setDownloadSize(U32 size);
+  void addMissingFile(const char* path) { mMissingFiles.emplace_back(path); }
+  const std::vector<std::string>& getMissingFiles() const { return mMissingFiles; }
+  U32 getNumDownloadedFiles() const { return mNumDownloadedFiles; }
+  // Whether a peer may name this file: a relative path with no "..", empty
+  // parts, backslashes or colons, of a resource kind (never scripts,
+  // compiled scripts or preferences).
+  static bool isDownloadableName(const char* name);
+  // The folder under the user data folder where downloads are written.
+  static std::string getDownloadFolder();
+  static constexpr U32 MaxDownloadSize = 64u << 20;
+
+  // The ghost array in its three parts (for checks): records with updates
+  // below the zero-update index, records in use without updates below the
+  // free index, free records above.
+  GhostInfo* const* getGhostArray() const { return mGhostArray.get(); }
+  GhostInfo* getGhostRecords() const { return mGhostRefs.get(); }
+  U32 getGhostZeroUpdateIndex() const { return mGhostZeroUpdateIndex; }
+  U32 getGhostFreeIndex() const { return mGhostFreeIndex; }
+
+  // Moves of a record between the parts of the ghost array.
+  void ghostPushNonZero(GhostInfo* info);
+  void ghostPushToZero(GhostInfo* info);
+  void ghostPushZeroToFree(GhostInfo* info);
+  void ghostPushFreeToZero(GhostInfo* info);
 
   // ---- tagged strings on the wire
   // True creates the table of 32 slots shared with the peer; false drops it.
@@ -224,6 +307,17 @@ class NetConnection : public ConnectionProtocol, public SimGroup {
   void writeEventStartBlock(BitStream* stream);
   bool readEventStartBlock(BitStream* stream);
 
+  // The ghost section of a data packet (after the event section) and the
+  // fates of the packets that carried ghost updates.
+  void writeGhostSection(BitStream* stream, PacketNotify* note);
+  void readGhostSection(BitStream* stream);
+  void ghostUpdatesDelivered(PacketNotify* note);
+  void ghostUpdatesLost(PacketNotify* note);
+  // Returns a record to the free part; its in-flight updates forget it.
+  void freeGhostRecord(GhostInfo* info);
+  // At removal: records detached, local ghosts and held objects deleted.
+  void releaseGhostTables();
+
   // Links into / out of the established list and the address hash.
   void linkEstablished();
   void unlinkEstablished();
@@ -278,6 +372,40 @@ class NetConnection : public ConnectionProtocol, public SimGroup {
   S32 mLastAckedEventSeq = -1;
 
   std::unique_ptr<ConnectionStringTable> mStringTable;
+
+  // Ghosting: server records, array and lookup hash; client slots.
+  std::unique_ptr<GhostInfo[]> mGhostRefs;
+  std::unique_ptr<GhostInfo*[]> mGhostArray;
+  std::unique_ptr<GhostInfo*[]> mGhostLookupTable;
+  U32 mGhostZeroUpdateIndex = 0;
+  U32 mGhostFreeIndex = 0;
+  std::unique_ptr<NetObject*[]> mLocalGhosts;
+  S32 mGhostsActive = 0;
+  bool mGhosting = false;
+  bool mScoping = false;
+  U32 mGhostingSequence = 0;
+  SimObjectPtr<SimObject> mScopeObject;
+  // Ghost-always objects waiting to register; an entry with no object marks
+  // the end of the phase.
+  struct GhostSave {
+    NetObject* object;
+    S32 ghostIndex;
+  };
+  std::vector<GhostSave> mGhostAlwaysSaveList;
+  U32 mNumDownloadedFiles = 0;
+  // Client download state: missing files, the names of the request still
+  // being answered, the file being received.
+  std::vector<std::string> mMissingFiles;
+  std::vector<std::string> mOutstandingRequest;
+  std::vector<U8> mDownloadBuffer;
+  U32 mDownloadSize = 0;
+  U32 mDownloadOffset = 0;
+  bool mReceivingFile = false;
+  // Server: the file being sent.
+  Stream* mCurrentUpload = nullptr;
+  U32 mUploadSize = 0;
+  U32 mUploadOffset = 0;
+  char mLastFileErrorBuffer[256] = {};
 
   static NetConnection* mConnectionList;
   static NetConnection* mHashTable[HashTableSize];

@@ -8,6 +8,7 @@
 #include "platform/platformNet.h"
 #include "platform/platformString.h"
 #include "sim/netConnection.h"
+#include "sim/netObject.h"
 
 namespace {
 constexpr S32 MaxGhostIndex = 4095;
@@ -35,27 +36,30 @@ ConsoleMethod(NetConnection, getPacketLoss, S32, 0, 0, "") { return S32(object->
 // Clamps the rate preferences and re-advertises this side's maximum rate.
 ConsoleMethod(NetConnection, checkMaxRate, void, 0, 0, "") { object->checkMaxRate(); }
 
-// (ghostIndex) The client-side ghost with that index; 0 until ghosting exists.
+// (ghostIndex) The client-side ghost with that index, 0 when none.
 ConsoleMethod(NetConnection, resolveGhostID, S32, 1, 1, "") {
   S32 index = Platform::atoi(argv[2]);
   if (index < 0 || index > MaxGhostIndex) return 0;
-  return 0;
+  NetObject* ghost = object->localGhost(index);
+  return ghost ? S32(ghost->getId()) : 0;
 }
 
-// (ghostIndex) The server object ghosted with that index; 0 until ghosting exists.
+// (ghostIndex) The server object ghosted with that index, 0 when none.
 ConsoleMethod(NetConnection, resolveObjectFromGhostIndex, S32, 1, 1, "") {
   S32 index = Platform::atoi(argv[2]);
   if (index < 0 || index > MaxGhostIndex) return 0;
-  return 0;
+  NetObject* found = object->resolveObjectFromGhostIndex(index);
+  return found ? S32(found->getId()) : 0;
 }
 
 // (object) Its ghost index on this connection, -1 when it has none.
 ConsoleMethod(NetConnection, getGhostID, S32, 1, 1, "") {
-  if (!Sim::findObject(argv[2])) {
+  SimObject* found = Sim::findObject(argv[2]);
+  if (!found) {
     Con::errorf("NetConnection::serverToGhostID - could not find specified object");
     return -1;
   }
-  return -1;
+  return object->getGhostIndex(dynamic_cast<NetObject*>(found));
 }
 
 // (address) Starts the connect handshake with that address.
@@ -78,5 +82,5 @@ ConsoleMethod(NetConnection, connectLocal, const char*, 0, 0, "") {
   return buffer;
 }
 
-// Ghosts alive on this client connection; 0 until ghosting exists.
-ConsoleMethod(NetConnection, getGhostsActive, S32, 0, 0, "") { return 0; }
+// Ghosts alive on this client connection.
+ConsoleMethod(NetConnection, getGhostsActive, S32, 0, 0, "") { return object->getGhostsActive(); }

@@ -13,6 +13,7 @@
 #include "platform/platformNet.h"
 #include "platform/platformRandom.h"
 #include "sim/netConnection.h"
+#include "sim/netObject.h"
 
 namespace {
 // Connections still alive after a walk's callbacks, in list order.
@@ -469,6 +470,7 @@ void NetInterface::handleDisconnect(const NetAddress* address, BitStream* stream
 // Per-frame passes
 
 void NetInterface::processClient() {
+  NetObject::flushDirtyObjects();
   for (NetConnection* c : snapshotEstablished()) {
     if (c && c->isConnectionToServer() && (c->isLocalConnection() || c->isNetworkConnection()))
       c->checkPacketSend(false);
@@ -476,6 +478,7 @@ void NetInterface::processClient() {
 }
 
 void NetInterface::processServer() {
+  NetObject::flushDirtyObjects();
   for (NetConnection* c : snapshotEstablished()) {
     if (c && !c->isConnectionToServer() && (c->isLocalConnection() || c->isNetworkConnection()))
       c->checkPacketSend(false);

@@ -3,7 +3,8 @@
 add_executable(skidlark_nettest ${CMAKE_SOURCE_DIR}/engine/platformLinux/main.cpp
                ${CMAKE_SOURCE_DIR}/tests/net/netTestConnection.cpp
                ${CMAKE_SOURCE_DIR}/tests/net/netTestConnectionScript.cpp
-               ${CMAKE_SOURCE_DIR}/tests/net/netTestEvent.cpp)
+               ${CMAKE_SOURCE_DIR}/tests/net/netTestEvent.cpp
+               ${CMAKE_SOURCE_DIR}/tests/net/netTestGhost.cpp)
 target_include_directories(skidlark_nettest PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(skidlark_nettest PRIVATE engine)
 add_dependencies(corvex_tests skidlark_nettest)
@@ -12,7 +13,7 @@ target_compile_definitions(corvex_tests PRIVATE CORVEX_NETTEST_DRIVER="${CMAKE_S
 # Handshake against a Python peer, a silent Python server, and two programs
 # through the seeded relay: real sockets on 127.0.0.1, wall time-outs.
 if(Python3_Interpreter_FOUND)
-  foreach(case handshake silentServer relay events)
+  foreach(case handshake silentServer relay events ghosts downloads)
     add_test(NAME NetProgram.${case}
              COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/net/run-net-program-test
                      $<TARGET_FILE:skidlark_nettest> ${case})

@@ -7,6 +7,12 @@
 #include "core/bitStream.h"
 #include "net/netTestConnection.h"
 #include "platform/platformString.h"
+#include "console/simManager.h"
+#include "sim/fileDownload.h"
+#include "sim/ghostAlwaysObjectEvent.h"
+#include "sim/netObject.h"
+#include <cstdio>
+#include <cstring>
 
 namespace {
 const char* returnText(const std::string& text) { return Con::getReturnBuffer(text.c_str()); }
@@ -105,3 +111,38 @@ ConsoleFunction(netTestHuffmanCodes, const char*, 0, 0, "") {
 ConsoleFunction(netTestClassCRC, const char*, 1, 1, "") {
   return returnText(std::to_string(AbstractClassRep::getClassCRC(U32(Platform::atoi(argv[1])))));
 }
+
+// ---- ghosting
+// (on) Makes or drops the server-side ghost records / the client-side slots.
+ConsoleMethod(NetTestConnection, setGhostFrom, void, 1, 1, "") { object->setGhostFrom(Platform::atob(argv[2])); }
+ConsoleMethod(NetTestConnection, setGhostTo, void, 1, 1, "") { object->setGhostTo(Platform::atob(argv[2])); }
+// (object) The object whose scope query decides what this client sees.
+ConsoleMethod(NetTestConnection, setScopeObject, void, 1, 1, "") {
+  object->setScopeObject(dynamic_cast<NetObject*>(Sim::findObject(argv[2])));
+}
+ConsoleMethod(NetTestConnection, activateGhosting, void, 0, 0, "") { object->activateGhosting(); }
+ConsoleMethod(NetTestConnection, resetGhosting, void, 0, 0, "") { object->resetGhosting(); }
+// (message, sequence, ghostCount) Posts a raw connection message.
+ConsoleMethod(NetTestConnection, sendConnectionMessage, void, 3, 3, "") {
+  object->sendConnectionMessage(U32(Platform::atoi(argv[2])), U32(Platform::atoi(argv[3])),
+                                U32(Platform::atoi(argv[4])));
+}
+// (names...) Posts a raw download request for up to 31 names.
+ConsoleMethod(NetTestConnection, postDownloadRequest, void, 1, 31, "") {
+  auto* event = new FileDownloadRequestEvent;
+  for (S32 i = 2; i < argc; ++i) snprintf(event->mFileNames[event->mNameCount++], 256, "%s", argv[i]);
+  object->postNetEvent(event);
+}
+// (bytes) Posts a raw file chunk of that many 'x' bytes.
+ConsoleMethod(NetTestConnection, postFileChunk, void, 1, 1, "") {
+  U8 data[63];
+  memset(data, 'x', sizeof data);
+  object->postNetEvent(new FileChunkEvent(data, U32(Platform::atoi(argv[2]))));
+}
+// (index, object) Posts a ghost-always event for that object with that index.
+ConsoleMethod(NetTestConnection, postGhostAlwaysObject, void, 2, 2, "") {
+  SimObject* found = Sim::findObject(argv[3]);
+  object->postNetEvent(new GhostAlwaysObjectEvent(found ? S32(found->getId()) : 0, U32(Platform::atoi(argv[2]))));
+}
+// Ghosts alive here and ghost-always objects waiting.
+ConsoleMethod(NetTestConnection, getGhostAlwaysSaveCount, S32, 0, 0, "") { return S32(object->getGhostAlwaysSaveCount()); }

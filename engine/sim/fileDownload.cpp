@@ -1,0 +1,266 @@
+#include "sim/fileDownload.h"
+
+#include <strings.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "console/console.h"
+#include "core/bitStream.h"
+#include "core/fileStream.h"
+#include "core/resManager.h"
+#include "platform/platform.h"
+#include "platform/platformFile.h"
+#include "sim/netConnection.h"
+
+// A client may only ask a server, and only a server may send file bytes.
+IMPLEMENT_CO_CLIENTEVENT_V1(FileDownloadRequestEvent);
+IMPLEMENT_CO_SERVEREVENT_V1(FileChunkEvent);
+
+namespace {
+// Resource kinds a peer may name: images, sounds and engine data files.
+const char* const DownloadableExtensions[] = {".png", ".jpg", ".jpeg", ".bmp", ".gif", ".wav", ".ogg", ".chunk", ".uft"};
+constexpr U32 ChunksInFlight = 32;
+
+enum : U32 { SendNextDownloadRequest = 4, FileDownloadSizeMessage = 5 };
+}  // namespace
+
+bool NetConnection::isDownloadableName(const char* name) {
+  if (!name || !*name || name[0] == '/' || strlen(name) > 255) return false;
+  if (strchr(name, '\\') || strchr(name, ':')) return false;
+  // Every part non-empty, none "." or "..".
+  const char* part = name;
+  while (true) {
+    const char* slash = strchr(part, '/');
+    size_t length = slash ? size_t(slash - part) : strlen(part);
+    if (length == 0) return false;
+    if ((length == 1 && part[0] == '.') || (length == 2 && part[0] == '.' && part[1] == '.')) return false;
+    if (!slash) break;
+    part = slash + 1;
+  }
+  const char* base = strrchr(name, '/');
+  base = base ? base + 1 : name;
+  const char* dot = strrchr(base, '.');
+  if (!dot) return false;
+  for (const char* extension : DownloadableExtensions)
+    if (strcasecmp(dot, extension) == 0) return true;
+  return false;
+}
+
+std::string NetConnection::getDownloadFolder() { return ResManager::getDownloadFolder(); }
+
+//-----------------------------------------------------------------------------
+// Client
+
+void NetConnection::requestMissingFiles() {
+  bool refused = Con::getBoolVariable("$NetConnection::neverDownloadFiles");
+  while (!mMissingFiles.empty()) {
+    const char* first = mMissingFiles.front().c_str();
+    bool drop = refused || !isDownloadableName(first) || (ResourceManager && ResourceManager->find(first));
+    if (!drop) break;
+    mMissingFiles.erase(mMissingFiles.begin());
+  }
+  mOutstandingRequest.clear();
+  if (mMissingFiles.empty()) {
+    processGhostAlwaysQueue();
+    return;
+  }
+  auto* event = new FileDownloadRequestEvent;
+  for (const std::string& path : mMissingFiles) {
+    if (event->mNameCount == FileDownloadRequestEvent::MaxNames) break;
+    snprintf(event->mFileNames[event->mNameCount++], 256, "%s", path.c_str());
+    mOutstandingRequest.push_back(path);
+    Con::printf("Sending request for file %s", path.c_str());
+  }
+  postNetEvent(event);
+}
+
+void NetConnection::handleNextDownloadRequest() {
+  // The request started nothing: its names are given up.
+  for (const std::string& name : mOutstandingRequest) {
+    for (auto it = mMissingFiles.begin(); it != mMissingFiles.end(); ++it) {
+      if (*it == name) {
+        mMissingFiles.erase(it);
+        break;
+      }
+    }
+  }
+  mOutstandingRequest.clear();
+  mReceivingFile = false;
+  requestMissingFiles();
+}
+
+namespace {
+void dropName(std::vector<std::string>& list, const std::string& name) {
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (*it == name) {
+      list.erase(it);
+      return;
+    }
+  }
+}
+}  // namespace
+
+void NetConnection::setDownloadSize(U32 size) {
+  if (size > MaxDownloadSize || mOutstandingRequest.empty() || mMissingFiles.empty() || mReceivingFile) {
+    setLastError("Invalid file chunk from server.");
+    return;
+  }
+  mDownloadSize = size;
+  mDownloadBuffer.assign(size, 0);
+  mDownloadOffset = 0;
+  mReceivingFile = true;
+  // An empty file has no chunks: it is complete now.
+  if (size == 0) storeChunk(nullptr, 0);
+}
+
+void NetConnection::storeChunk(const U8* data, U32 length) {
+  if (length == 0 && !(mReceivingFile && mDownloadSize == 0)) {
+    // The server has no such file.
+    if (mReceivingFile || mOutstandingRequest.empty()) {
+      setLastError("Invalid file chunk from server.");
+      return;
+    }
+    mDownloadBuffer.clear();
+    if (!mMissingFiles.empty()) {
+      dropName(mOutstandingRequest, mMissingFiles.front());
+      mMissingFiles.erase(mMissingFiles.begin());
+    }
+    return;
+  }
+  if (!mReceivingFile || mMissingFiles.empty() || U64(mDownloadOffset) + length > mDownloadSize) {
+    setLastError("Invalid file chunk from server.");
+    return;
+  }
+  if (length) memcpy(mDownloadBuffer.data() + mDownloadOffset, data, length);
+  mDownloadOffset += length;
+
+  std::string path = mMissingFiles.front();
+  if (mDownloadOffset < mDownloadSize) {
+    char received[16], total[16];
+    snprintf(received, sizeof received, "%u", mDownloadOffset);
+    snprintf(total, sizeof total, "%u", mDownloadSize);
+    if (Con::isFunction("onFileChunkReceived"))
+      Con::executefGlobal(4, "onFileChunkReceived", path.c_str(), received, total);
+    return;
+  }
+
+  Con::printf("Saving file %s.", path.c_str());
+  mReceivingFile = false;
+  std::string folder = getDownloadFolder();
+  std::string target = folder + "/" + path;
+  // Downloads never replace a file already there.
+  bool ok = !folder.empty() && isDownloadableName(path.c_str()) && !Platform::isFile(target.c_str());
+  FileStream stream;
+  if (ok && ResourceManager) ok = ResourceManager->openFileForWrite(stream, target.c_str(), File::Write);
+  if (!ok) {
+    setLastError("Couldn't open file downloaded by server.");
+    return;
+  }
+  mMissingFiles.erase(mMissingFiles.begin());
+  mOutstandingRequest.clear();
+  if (mDownloadSize) stream.write(mDownloadSize, mDownloadBuffer.data());
+  stream.close();
+  ++mNumDownloadedFiles;
+  mDownloadBuffer.clear();
+  mDownloadBuffer.shrink_to_fit();
+  requestMissingFiles();
+}
+
+//-----------------------------------------------------------------------------
+// Server
+
+bool NetConnection::beginFileUpload(const char* name) {
+  if (!name || Con::getBoolVariable("$NetConnection::neverUploadFiles")) {
+    sendConnectionMessage(SendNextDownloadRequest);
+    return false;
+  }
+  // A second request closes the file of the first.
+  if (mCurrentUpload) {
+    ResourceManager->closeStream(mCurrentUpload);
+    mCurrentUpload = nullptr;
+  }
+  Stream* stream = nullptr;
+  if (isDownloadableName(name) && ResourceManager) stream = ResourceManager->openStream(name);
+  if (!stream) {
+    Con::printf("No such file '%s'.", name);
+    postNetEvent(new FileChunkEvent(nullptr, 0));
+    return false;
+  }
+  Con::printf("Sending file '%s'.", name);
+  mCurrentUpload = stream;
+  mUploadSize = stream->getStreamSize();
+  mUploadOffset = 0;
+  sendConnectionMessage(FileDownloadSizeMessage, mUploadSize);
+  for (U32 i = 0; i < ChunksInFlight; ++i) sendNextChunk();
+  return true;
+}
+
+void NetConnection::sendNextChunk() {
+  if (!mCurrentUpload) return;
+  U32 left = mUploadSize - mUploadOffset;
+  U32 length = left < FileChunkEvent::MaxChunk ? left : FileChunkEvent::MaxChunk;
+  if (!length) {
+    ResourceManager->closeStream(mCurrentUpload);
+    mCurrentUpload = nullptr;
+    return;
+  }
+  U8 buffer[FileChunkEvent::MaxChunk];
+  if (!mCurrentUpload->read(length, buffer)) {
+    // A file shorter than it said: the client's size check ends it.
+    ResourceManager->closeStream(mCurrentUpload);
+    mCurrentUpload = nullptr;
+    return;
+  }
+  mUploadOffset += length;
+  postNetEvent(new FileChunkEvent(buffer, length));
+}
+
+//-----------------------------------------------------------------------------
+// Events
+
+void FileDownloadRequestEvent::pack(NetConnection*, BitStream* stream) {
+  stream->writeInt(S32(mNameCount), CountBits);
+  for (U32 i = 0; i < mNameCount; ++i) stream->writeString(mFileNames[i]);
+}
+
+void FileDownloadRequestEvent::write(NetConnection* connection, BitStream* stream) { pack(connection, stream); }
+
+void FileDownloadRequestEvent::unpack(NetConnection*, BitStream* stream) {
+  mNameCount = U32(stream->readInt(CountBits));
+  for (U32 i = 0; i < mNameCount; ++i) stream->readString(mFileNames[i]);
+}
+
+void FileDownloadRequestEvent::process(NetConnection* connection) {
+  // With uploads refused, the whole request gets one answer.
+  if (!Con::getBoolVariable("$NetConnection::neverUploadFiles")) {
+    SimObjectPtr<NetConnection> alive = connection;
+    for (U32 i = 0; i < mNameCount; ++i) {
+      if (connection->beginFileUpload(mFileNames[i])) return;
+      if (!alive) return;
+    }
+  }
+  connection->beginFileUpload(nullptr);
+}
+
+FileChunkEvent::FileChunkEvent(const U8* data, U32 length) : mChunkLen(length < MaxChunk ? length : MaxChunk) {
+  if (data && mChunkLen) memcpy(mChunkData, data, mChunkLen);
+}
+
+void FileChunkEvent::pack(NetConnection*, BitStream* stream) {
+  stream->writeInt(S32(mChunkLen), LengthBits);
+  stream->write(mChunkLen, mChunkData);
+}
+
+void FileChunkEvent::write(NetConnection* connection, BitStream* stream) { pack(connection, stream); }
+
+void FileChunkEvent::unpack(NetConnection*, BitStream* stream) {
+  mChunkLen = U32(stream->readInt(LengthBits));
+  stream->read(mChunkLen, mChunkData);
+}
+
+void FileChunkEvent::process(NetConnection* connection) { connection->storeChunk(mChunkData, mChunkLen); }
+
+void FileChunkEvent::notifyDelivered(NetConnection* connection, bool madeIt) {
+  if (madeIt && !connection->isRemoved()) connection->sendNextChunk();
+}

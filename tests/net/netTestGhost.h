@@ -1,0 +1,47 @@
+#pragma once
+// Ghost classes for tests only: one with a numbered field per mask bit, and
+// one that registers only when the resource file it names exists.
+#include <string>
+
+#include "console/simObject.h"
+#include "sim/netObject.h"
+
+class NetTestGhost : public NetObject {
+  typedef NetObject Parent;
+
+ public:
+  DECLARE_CONOBJECT(NetTestGhost);
+  NetTestGhost();
+
+  F32 getUpdatePriority(CameraScopeQuery* focus, U32 updateMask, S32 updateSkips) override;
+  U32 packUpdate(NetConnection* connection, U32 mask, BitStream* stream) override;
+  void unpackUpdate(NetConnection* connection, BitStream* stream) override;
+
+  // Sets field bit and marks that bit dirty.
+  void setField(U32 bit, U32 value);
+
+  U32 fields[32] = {};
+  // Bits packUpdate leaves for a later packet; a fixed priority when set.
+  U32 deferBits = 0;
+  bool fixedPriority = false;
+  F32 priority = 0;
+};
+
+class NetTestFileGhost : public NetObject {
+  typedef NetObject Parent;
+
+ public:
+  DECLARE_CONOBJECT(NetTestFileGhost);
+  NetTestFileGhost();
+  static void initPersistFields();
+
+  bool onAdd() override;
+  U32 packUpdate(NetConnection* connection, U32 mask, BitStream* stream) override;
+  void unpackUpdate(NetConnection* connection, BitStream* stream) override;
+
+  // Space-separated resource paths that must exist.
+  StringTableEntry mFiles = nullptr;
+
+ private:
+  SimObjectPtr<NetConnection> mConnection;
+};
