@@ -504,8 +504,11 @@ void GuiTreeViewCtrl::removeAllChildren(S32 id) {
 }
 
 SimSet* GuiTreeViewCtrl::owningSet(TreeItem* from) const {
+  // Object items that are no sets (or whose object is gone) are passed: an
+  // object moved under one stays in the set above it.
   for (TreeItem* p = from; p; p = p->parent)
-    if (p->isInspectorData()) return dynamic_cast<SimSet*>((SimObject*)p->object);
+    if (p->isInspectorData())
+      if (auto* set = dynamic_cast<SimSet*>((SimObject*)p->object)) return set;
   return nullptr;
 }
 
