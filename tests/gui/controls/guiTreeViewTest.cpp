@@ -4,7 +4,9 @@
 // or delete the control while it walks its items.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/simManager.h"
@@ -14,6 +16,8 @@
 #include "gui/window/windowTestUtil.h"
 #include "platform/event.h"
 #include "platform/platform.h"
+#include "qgl/dgl.h"
+#include "qgl/glBinding.h"
 #include "qgl/glRecorder.h"
 
 namespace guiTreeViewTest {
@@ -513,6 +517,81 @@ TEST_F(TreeView, DeepChainsAndTheItemLimit) {
   ASSERT_NE(tree->getItem(32767), nullptr);
   EXPECT_TRUE(tree->removeItem(1));
   EXPECT_EQ(tree->getItemCount(), 0);
+}
+
+// Bitmap quads wait in a batch; after a flush the corners are read from the
+// vertex array as the driver would.
+std::vector<TextVertex> gVerts;
+const TextVertex* gArray = nullptr;
+
+TEST_F(TreeView, RowsDrawTheirGlyphsLinesAndIcons) {
+  GLRecorder rec;
+  glVertexPointer = [](GLint, GLenum, GLsizei, const void* p) { gArray = static_cast<const TextVertex*>(p); };
+  glDrawElements = [](GLenum, GLsizei count, GLenum, const void* indices) {
+    for (GLsizei i = 0; i < count; ++i) gVerts.push_back(gArray[static_cast<const GLushort*>(indices)[i]]);
+  };
+  // a (expanded, alone) > b (leaf, next sibling), c (collapsed parent, last) > d
+  const S32 a = tree->insertItem(0, "a", "", "", 0, 0);
+  const S32 b = tree->insertItem(a, "b", "", "", 0, 0);
+  const S32 c = tree->insertItem(a, "c", "", "", 0, 0);
+  tree->insertItem(c, "d", "", "", 0, 0);
+  tree->setItemExpanded(a, true);
+  tree->buildVisibleTree(false);
+  ASSERT_EQ(rows(), "a b c ");
+  (void)b;
+  GuiControlProfile* prof = object<GuiControlProfile>("TreeProfile");
+  const F32 texW = F32(prof->mTextureHandle.getObject()->texWidth);
+  // Each quad as "piece@x,y", the piece read from its left texture edge.
+  auto drawn = [&](S32 row) {
+    gVerts.clear();
+    const Point2I at = tree->localToGlobalCoord(Point2I(0, row * 20));
+    tree->onRenderCell(at, Point2I(0, row), false, false);
+    qglFlushBitmaps();
+    std::string out;
+    for (size_t i = 0; i + 5 < gVerts.size(); i += 6) {
+      F32 x = gVerts[i].x, y = gVerts[i].y, u = gVerts[i].u;
+      for (size_t k = 1; k < 6; k++) {
+        x = std::min(x, gVerts[i + k].x);
+        y = std::min(y, gVerts[i + k].y);
+        u = std::min(u, gVerts[i + k].u);
+      }
+      out += std::to_string(S32(u * texW / 17.0f + 0.5f)) + "@" + std::to_string(S32(x) - at.x) + "," +
+             std::to_string(S32(y) - at.y) + " ";
+    }
+    return out;
+  };
+  // Row 0: expanded, alone: glyph 3. Row 1: a leaf with a next sibling: 2,
+  // one level in. Row 2: a collapsed parent, last with a previous sibling:
+  // 9; no tree line, since a has no next sibling.
+  EXPECT_EQ(drawn(0), "3@0,0 ");
+  EXPECT_EQ(drawn(1), "2@16,0 ");
+  EXPECT_EQ(drawn(2), "9@16,0 ");
+  // A root sibling after a: tree line 11 at a's column for its children.
+  tree->insertItem(0, "z", "", "", 0, 0);
+  EXPECT_EQ(drawn(1), "11@0,0 2@16,0 ");
+  // The hover glyph over c's expander.
+  moveTo(tree->localToGlobalCoord(Point2I(20, 2 * 20 + 10)).x, tree->localToGlobalCoord(Point2I(20, 50)).y);
+  EXPECT_EQ(drawn(2), "11@0,0 12@16,0 9@16,0 ");
+
+  // Icons from buildIconTable: a plain item's normalImage names the slot.
+  makePieces("iconA", 1);
+  EXPECT_TRUE(tree->buildIconTable((std::string("missing:") + "iconA\ticonA:iconA").c_str()));
+  EXPECT_FALSE(tree->getIcon(0));
+  EXPECT_TRUE(tree->getIcon(1));
+  EXPECT_FALSE(tree->getIcon(2));
+  EXPECT_TRUE(tree->buildIconTable(""));
+  EXPECT_TRUE(tree->getIcon(1)) << "an empty definition loads nothing";
+  std::string many;
+  for (int i = 0; i < 40; i++) many += "iconA:";
+  EXPECT_TRUE(tree->buildIconTable(many.c_str()));
+  for (int i = 0; i < 32; i++) EXPECT_TRUE(tree->getIcon(i)) << i;
+
+  // The drop marker: a grey line 250 long, then width back to 1.
+  rec.clear();
+  tree->onRender(tree->localToGlobalCoord(Point2I(0, 0)), RectI(0, 0, 640, 480));
+  bool line = false;
+  for (const std::string& call : rec.calls()) line |= call.find("glLineWidth(2") == 0;
+  EXPECT_FALSE(line) << "no drag, no marker";
 }
 
 }  // namespace guiTreeViewTest
