@@ -15,14 +15,17 @@ TestCanvas.add(Main);
 new GuiScrollCtrl(Scroll) { profile = "GuiDefaultProfile"; extent = "300 200"; };
 Main.add(Scroll);
 
+// Object ids by name (they depend on what the engine made first); item ids
+// are small.
+function shown(%id) { return %id >= 1000 && isObject(%id) ? %id.getName() : %id; }
 // Rows shown: the grid is one row of itemHeight per visible item.
 function rows(%t) { return getWord(%t.extent, 1) / %t.itemHeight; }
 
-function Log::onSelect(%this, %id) { echo("  onSelect ", %id); }
-function Log::onInspect(%this, %id) { echo("  onInspect ", %id); }
-function Log::onUnSelect(%this, %id) { echo("  onUnSelect ", %id); }
-function Log::onAddSelection(%this, %id) { echo("  onAddSelection ", %id); }
-function Log::onRemoveSelection(%this, %id) { echo("  onRemoveSelection ", %id); }
+function Log::onSelect(%this, %id) { echo("  onSelect ", shown(%id)); }
+function Log::onInspect(%this, %id) { echo("  onInspect ", shown(%id)); }
+function Log::onUnSelect(%this, %id) { echo("  onUnSelect ", shown(%id)); }
+function Log::onAddSelection(%this, %id) { echo("  onAddSelection ", shown(%id)); }
+function Log::onRemoveSelection(%this, %id) { echo("  onRemoveSelection ", shown(%id)); }
 function Log::onClearSelection(%this) { echo("  onClearSelection"); }
 function Log::onDeleteSelection(%this) { echo("  onDeleteSelection"); }
 function Log::onObjectDeleteCompleted(%this) { echo("  onObjectDeleteCompleted"); }
@@ -175,6 +178,40 @@ echo("selectItem ", Tree.selectItem(99));
 echo("findItemByObjectId ", Tree.findItemByObjectId(99999));
 echo("scrollVisibleByObjectId ", Tree.scrollVisibleByObjectId(99999));
 echo("items unchanged: ", Tree.getItemCount());
+
+echo("-- object items");
+function Log::onDefineIcons(%this) { return true; }
+new SimGroup(Browsed) { new SimObject(Member); new ScriptObject(Other) { internalName = "inner"; }; };
+new SimSet(PlainSet);
+PlainSet.add(Member);
+Tree.open(Browsed);
+Tree.expandItem(Tree.getFirstRootItem());
+Tree.buildVisibleTree(false);
+%m = Tree.findItemByObjectId(Member.getId());
+echo("rows ", rows(Tree), ", Member's item value is its id: ", Tree.getItemValue(%m) == Member.getId());
+echo("text of an object item [", Tree.getItemText(%m), "]");
+echo("getTextToRoot [", Tree.getTextToRoot(%m, "/"), "]");
+echo("editItem ", Tree.editItem(%m, "x", "y"));
+Tree.clearSelection();
+Tree.selectItem(%m);
+echo("getSelectedObject is Member: ", Tree.getSelectedObject() == Member.getId());
+Tree.clearSelection();
+Tree.open(PlainSet);
+Tree.expandItem(Tree.getFirstRootItem());
+Tree.buildVisibleTree(false);
+Tree.removeItem(Tree.findItemByObjectId(Member.getId()));
+echo("removed from a plain set: Member alive ", isObject(Member));
+Tree.removeItem(Tree.getFirstRootItem());
+echo("root item of a set removed: PlainSet alive ", isObject(PlainSet));
+// The expansion lives in the group: reopened, its members are there at once.
+Tree.open(Browsed);
+Tree.removeItem(Tree.findItemByObjectId(Member.getId()));
+echo("removed from the browsed group: Member alive ", isObject(Member), ", Browsed alive ", isObject(Browsed));
+Tree.open(NoSuchThing);
+echo("open of a non-set shows the root group: ", Tree.getItemValue(Tree.getFirstRootItem()) == RootGroup.getId());
+Tree.removeItem(Tree.getFirstRootItem());
+echo("root group alive after removing its item: ", isObject(RootGroup), ", Browsed ", isObject(Browsed));
+Tree.clear();
 
 echo("-- outside a scroll control");
 Tree.clearSelection();
