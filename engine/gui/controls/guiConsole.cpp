@@ -27,9 +27,10 @@ void GuiConsole::onSleep() {
 }
 
 void GuiConsole::onPreRender() {
-  // Rows already laid out; the lines beyond them are the new ones, and only
+  // Rows already laid out (the grid's row count: the extent before the first
+  // pass says nothing); the lines beyond them are the new ones, and only
   // those are measured.
-  const S32 rows = mBounds.extent.y / cellH();
+  const S32 rows = mSize.y;
   ConsoleLogEntry* log = nullptr;
   U32 count = 0;
   Con::getLockLog(log, count);

@@ -71,9 +71,9 @@ void GuiConsoleTextCtrl::onPreRender() {
 
   // The expression may delete this control.
   SimObjectPtr<GuiConsoleTextCtrl> self(this);
-  std::string result = Con::evaluatef("$temp = %s;", mExpression);
+  Con::evaluatef("$temp = %s;", mExpression);
   if (!self) return;
-  mResultText = result;
+  mResultText = Con::getVariable("$temp");
 
   if (mResultText.empty() || !mProfile) return;
   GFont* font = mFont.getPointer();
