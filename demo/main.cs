@@ -257,6 +257,9 @@ function optionsKey(%value)
       openOptions();
 }
 GlobalActionMap.bind(keyboard, o, optionsKey);
+
+// The console (console.cs): ` opens it over any screen, Escape closes it.
+exec("console.cs");
 echo("Type script at the % prompt; quit() ends the program.");
 
 function onExit()

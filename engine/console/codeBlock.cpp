@@ -464,17 +464,13 @@ bool CodeBlock::validate(std::vector<U8>* identStart) {
   return true;
 }
 
-const char* CodeBlock::compileExec(StringTableEntry fileName, const char* string, bool noCalls, S32 setFrame,
-                                   bool runAsFile) {
+bool CodeBlock::compileText(StringTableEntry fileName, const char* string) {
   consoleAllocReset();
   setNames(fileName, false);
   gStatementList = nullptr;
   CSClearErrorFlag();
   ConsoleParser* parser = parserFor(fileName);
-  if (!parser) {
-    delete this;
-    return "";
-  }
+  if (!parser) return false;
   parser->setScanBuffer(string ? string : "", fileName);
   parser->restart();
   parser->parse();
@@ -482,8 +478,7 @@ const char* CodeBlock::compileExec(StringTableEntry fileName, const char* string
   if (!gStatementList) {
     Con::errorf("Con::Evaluate(%s) failed", string ? string : "");
     consoleAllocReset();
-    delete this;
-    return "";
+    return false;
   }
 
   Compiler::CompiledScript out;
@@ -493,11 +488,19 @@ const char* CodeBlock::compileExec(StringTableEntry fileName, const char* string
     // Too deep or the passes disagree: code that may be incomplete is never
     // run.
     if (out.compiledSize != out.precompiledSize) Con::warnf("precompile size mismatch");
-    delete this;
-    return "";
+    return false;
   }
   adopt(out);
   if (lineBreakPairCount && fileName) calcBreakList();
+  return true;
+}
+
+const char* CodeBlock::compileExec(StringTableEntry fileName, const char* string, bool noCalls, S32 setFrame,
+                                   bool runAsFile) {
+  if (!compileText(fileName, string)) {
+    delete this;
+    return "";
+  }
   return exec(0, runAsFile ? fileName : nullptr, nullptr, 0, nullptr, noCalls, nullptr, setFrame);
 }
 

@@ -88,6 +88,10 @@ class CodeBlock {
   // checked before anything runs; false (with a console error) when it is
   // damaged, and the block is left unlisted.
   bool read(StringTableEntry fileName, Stream& st);
+  // Compiles script text into this block without running it (the block
+  // then runs any number of times through exec at offset 0); false, with
+  // the console's error lines, when it does not compile.
+  bool compileText(StringTableEntry fileName, const char* script);
   // runAsFile false runs the text with no function name, so that with a
   // frame setting it sees that frame's function locals.
   const char* compileExec(StringTableEntry fileName, const char* script, bool noCalls, S32 setFrame = -1,

@@ -48,3 +48,12 @@ if(XVFB AND Python3_Interpreter_FOUND)
                    ${CMAKE_SOURCE_DIR}/tests/kart/options-demo.py $<TARGET_FILE:skidlark> ${CMAKE_SOURCE_DIR}/demo)
   set_tests_properties(OptionsDemo.NameLapsMusicAndBack PROPERTIES LABELS gl TIMEOUT 600)
 endif()
+# The example game's console, played with xdotool: ` opens it (its panel read
+# back from the screen), a typed line runs on Return, Escape closes it and the
+# title screen takes keys again.
+if(XVFB AND Python3_Interpreter_FOUND)
+  add_test(NAME ConsoleDemo.OpenRunAndClose
+           COMMAND ${WITH_XVFB} -s "-screen 0 1024x768x24" ${Python3_EXECUTABLE}
+                   ${CMAKE_SOURCE_DIR}/tests/kart/console-demo.py $<TARGET_FILE:skidlark> ${CMAKE_SOURCE_DIR}/demo)
+  set_tests_properties(ConsoleDemo.OpenRunAndClose PROPERTIES LABELS gl TIMEOUT 300)
+endif()

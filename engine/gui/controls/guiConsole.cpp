@@ -1,0 +1,80 @@
+#include "gui/controls/guiConsole.h"
+
+#include "console/console.h"
+#include "gui/containers/guiScrollCtrl.h"
+#include "qgl/dgl.h"
+#include "qgl/gFont.h"
+
+IMPLEMENT_CONOBJECT(GuiConsole);
+
+GuiConsole::GuiConsole() {
+  mBounds.extent.set(64, 64);
+  mCellSize.set(1, 1);
+  mSize.set(1, 0);
+}
+
+GuiConsole::~GuiConsole() { mConsoleFont.purge(); }
+
+bool GuiConsole::onWake() {
+  if (!Parent::onWake()) return false;
+  mConsoleFont = mProfile->mFont;
+  return true;
+}
+
+void GuiConsole::onSleep() {
+  mConsoleFont.purge();
+  Parent::onSleep();
+}
+
+void GuiConsole::onPreRender() {
+  // Rows already laid out (the grid's row count: the extent before the first
+  // pass says nothing); the lines beyond them are the new ones, and only
+  // those are measured.
+  const S32 rows = mSize.y;
+  ConsoleLogEntry* log = nullptr;
+  U32 count = 0;
+  Con::getLockLog(log, count);
+  Con::unlockLog();
+  if (rows == S32(count)) return;
+
+  bool atBottom = false;
+  if (GuiScrollCtrl* scroll = dynamic_cast<GuiScrollCtrl*>(getParent())) {
+    const S32 childBottom = getPosition().y + getExtent().y;
+    atBottom = childBottom <= scroll->getContentPos().y + scroll->getContentExtent().y;
+  }
+
+  GFont* font = mConsoleFont.getPointer();
+  if (font && rows >= 0 && U32(rows) < count) {
+    S32 widest = 0;
+    Con::getLockLog(log, count);
+    for (U32 i = U32(rows); i < count; i++) {
+      const S32 w = S32(font->getStrWidth(reinterpret_cast<const UTF8*>(log[i].mString)));
+      if (w > widest) widest = w;
+    }
+    Con::unlockLog();
+    const S32 width = widest + 6;
+    if (width > mCellSize.x) mCellSize.set(width, S32(font->getHeight()));
+  }
+
+  setSize(Point2I(1, S32(count)));
+  resize(getPosition(), Point2I(mCellSize.x, spanOf(S32(count), cellH(), 0)));
+  if (atBottom && count) scrollCellVisible(Point2I(0, S32(count) - 1));
+}
+
+void GuiConsole::onRenderCell(Point2I offset, Point2I cell, bool, bool) {
+  GFont* font = mConsoleFont.getPointer();
+  if (!font || !mProfile) return;
+  ConsoleLogEntry* log = nullptr;
+  U32 count = 0;
+  Con::getLockLog(log, count);
+  if (cell.y >= 0 && U32(cell.y) < count) {
+    const ConsoleLogEntry& e = log[cell.y];
+    ColorI c = mProfile->mFontColor;
+    if (e.mLevel == ConsoleLogEntry::Warning) c = mProfile->mFontColorHL;
+    else if (e.mLevel == ConsoleLogEntry::Error) c = mProfile->mFontColorNA;
+    qglSetModulationColor(ColorF(c.red / 255.0f, c.green / 255.0f, c.blue / 255.0f, c.alpha / 255.0f));
+    qglDrawText(font, Point2I(offset.x + 3, offset.y), reinterpret_cast<const UTF8*>(e.mString),
+                mProfile->mFontColors);
+  }
+  Con::unlockLog();
+}
