@@ -306,6 +306,7 @@ class AssignOpExprNode : public ExprNode {
 class TTagDerefNode : public ExprNode {
  public:
   ExprNode* expr = nullptr;
+  U32 index = 0;
   static TTagDerefNode* alloc(ExprNode* expr);
   U32 precompile(TypeReq type) override;
   U32 compile(CodeWriter& code, U32 ip, TypeReq type) override;

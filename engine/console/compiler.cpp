@@ -959,8 +959,25 @@ TypeReq AssignOpExprNode::getPreferredType() {
   return subType;
 }
 
-U32 TTagDerefNode::precompile(TypeReq) { return 0; }
-U32 TTagDerefNode::compile(CodeWriter&, U32 ip, TypeReq) { return ip; }
+// A tag dereference has nothing to read yet: where its value is used it
+// gives an empty value, so the value stacks stay balanced.
+U32 TTagDerefNode::precompile(TypeReq type) {
+  if (type == TypeReqNone) return 0;
+  if (type == TypeReqString)
+    index = getCurrentStringTable()->add("", true, false);
+  else if (type == TypeReqFloat)
+    index = getCurrentFloatTable()->add(0);
+  return kImmediateSize;
+}
+
+U32 TTagDerefNode::compile(CodeWriter& code, U32 ip, TypeReq type) {
+  switch (type) {
+    case TypeReqUInt: return emit<OP_LoadImmediateInt>(code, ip, 0u);
+    case TypeReqString: return emit<OP_LoadImmediateString>(code, ip, index);
+    case TypeReqFloat: return emit<OP_LoadImmediateFloat>(code, ip, index);
+    default: return ip;
+  }
+}
 TypeReq TTagDerefNode::getPreferredType() { return TypeReqNone; }
 
 U32 TTagExprNode::precompile(TypeReq) { return 0; }
