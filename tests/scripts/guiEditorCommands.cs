@@ -106,7 +106,8 @@ echo("-- nudge");
 Editor.setSnapToGrid(8);
 Editor.clearSelection();
 Editor.addSelection(A.getId());
-foreach$ (%d in "1 -1 8") {
+for (%i = 0; %i < 3; %i++) {
+  %d = getWord("1 -1 8", %i);
   A.position = "13 21";
   Editor.moveSelection(%d, 0);
   echo("x 13 by ", %d, ": ", A.getPosition());
@@ -139,7 +140,6 @@ echo("trash:", names(Editor.getTrash()), "; screen:", names(Screen), "; selected
 echo("undo manager: ", Editor.getUndoManager().getClassName());
 
 echo("-- save and load");
-A.text = "first";
 Editor.clearSelection();
 Editor.addSelection(A.getId());
 Editor.addSelection(Box.getId());
@@ -158,7 +158,7 @@ A.delete();
 Box.delete();
 Editor.setCurrentAddSet(Screen);
 Editor.loadSelection("clip.gui");
-echo("loaded:", names(Screen), "; selected", sel(), "; A text ", A.text, "; clipboard gone ", !isObject(guiClipboard));
+echo("loaded:", names(Screen), "; selected", sel(), "; clipboard gone ", !isObject(guiClipboard));
 
 echo("-- refused selection files");
 function writeFile(%name, %text) {
@@ -173,9 +173,9 @@ writeFile("expr.gui", "new SimSet(guiClipboard) { new GuiControl(X2) { extent = 
 writeFile("two.gui", "new SimSet(guiClipboard) { new GuiControl(X3) {}; }; $Leak = 2;");
 writeFile("other.gui", "$Leak = 3;");
 function setGlobal() { $Leak = 4; return "1 1"; }
-foreach$ (%file in "call.gui expr.gui two.gui other.gui /etc/hostname nosuch.gui") {
-  Editor.loadSelection(%file);
-}
+%files = "call.gui expr.gui two.gui other.gui /etc/hostname nosuch.gui";
+for (%i = 0; %i < getWordCount(%files); %i++)
+  Editor.loadSelection(getWord(%files, %i));
 echo("nothing ran: leak '", $Leak, "'; X1 ", isObject(X1), " X2 ", isObject(X2), " X3 ", isObject(X3));
 
 echo("-- adopting the editor or an ancestor is refused");

@@ -35,7 +35,9 @@ bool isConstant(const ExprNode* e) {
 }
 
 bool isPlainObject(const ObjectDeclNode* decl, S32 depth) {
-  if (depth > 256 || decl->isDatablock || decl->isMessage || decl->argList || decl->parentObject) return false;
+  if (depth > 256 || decl->isDatablock || decl->isMessage || decl->argList ||
+      (decl->parentObject && *decl->parentObject))
+    return false;
   if (!isConstant(decl->classNameExpr)) return false;
   if (decl->objectNameExpr && !isConstant(decl->objectNameExpr)) return false;
   for (const StmtNode* s = decl->slotDecls; s; s = s->next) {
@@ -64,20 +66,37 @@ bool isClipboardFile(const StmtNode* list) {
          strcasecmp(constantText(top->objectNameExpr), "guiClipboard") == 0;
 }
 
-// The real path of an existing file inside the main or the per-user data
-// folder; empty otherwise.
+// Where a script's selection file is written: the per-user copy of its name.
+StringTableEntry selectionWritePath(const char* fileName) {
+  char expanded[1024];
+  if (!Con::expandScriptPath(expanded, sizeof expanded, fileName) || !expanded[0]) return nullptr;
+  return getPrefsPath(expanded);
+}
+
+// The real path of an existing selection file (the per-user copy first, as
+// scripts read files) inside the main or the per-user data folder; empty
+// otherwise.
 std::string allowedSelectionPath(const char* fileName) {
   char expanded[1024];
-  if (!Con::expandScriptFilename(expanded, sizeof expanded, fileName)) return std::string();
-  std::unique_ptr<char, decltype(&free)> real(realpath(expanded, nullptr), &free);
-  if (!real) return std::string();
-  const char* roots[] = {Platform::getMainDirectory(), Platform::getUserDataDirectory()};
-  for (const char* root : roots) {
-    if (!root || !*root) continue;
-    std::unique_ptr<char, decltype(&free)> realRoot(realpath(root, nullptr), &free);
-    if (!realRoot) continue;
-    const size_t n = strlen(realRoot.get());
-    if (strncmp(real.get(), realRoot.get(), n) == 0 && real.get()[n] == '/') return std::string(real.get());
+  if (!Con::expandScriptPath(expanded, sizeof expanded, fileName) || !expanded[0]) return std::string();
+  std::string candidates[3];
+  if (StringTableEntry prefs = getPrefsPath(expanded)) candidates[0] = prefs;
+  candidates[1] = expanded;
+  if (expanded[0] != '/' && Platform::getMainDirectory())
+    candidates[2] = std::string(Platform::getMainDirectory()) + "/" + expanded;
+  const char* roots[] = {Platform::getMainDirectory(), getPrefsPath()};
+  for (const std::string& candidate : candidates) {
+    if (candidate.empty() || !Platform::isFile(candidate.c_str())) continue;
+    std::unique_ptr<char, decltype(&free)> real(realpath(candidate.c_str(), nullptr), &free);
+    if (!real) continue;
+    for (const char* root : roots) {
+      if (!root || !*root) continue;
+      std::unique_ptr<char, decltype(&free)> realRoot(realpath(root, nullptr), &free);
+      if (!realRoot) continue;
+      const size_t n = strlen(realRoot.get());
+      if (strncmp(real.get(), realRoot.get(), n) == 0 && real.get()[n] == '/') return std::string(real.get());
+    }
+    return std::string();
   }
   return std::string();
 }
@@ -291,7 +310,9 @@ bool GuiEditCtrl::canAdopt(GuiControl* ctrl, const char* caller) {
   bool bad = !target || ctrl == this || dynamic_cast<GuiCanvas*>(ctrl) || ctrl->controlIsChild(this);
   // An ancestor of the add set (the root's ancestors among them) would make a cycle.
   if (!bad && ctrl->controlIsChild(target)) bad = true;
-  if (bad) Con::errorf("%s(): cannot add %s to the edited controls", caller, ctrl->getIdString());
+  if (bad)
+    Con::errorf("%s(): cannot add %s to the edited controls", caller,
+                ctrl->getName() ? ctrl->getName() : ctrl->getIdString());
   return !bad;
 }
 
@@ -453,7 +474,10 @@ void GuiEditCtrl::saveSelection(const char* fileName) {
   if (mSelectedControls.empty() || !ResourceManager) return;
   FileStream stream;
   // The resource manager's own line names the path when it cannot write.
-  if (!ResourceManager->openFileForWrite(stream, fileName)) return;
+  StringTableEntry path = selectionWritePath(fileName);
+  if (!path || !ResourceManager->isValidWriteFileName(path, "saveSelection") ||
+      !ResourceManager->openFileForWrite(stream, path))
+    return;
   SimSet* clip = new SimSet;
   if (!clip->registerObject()) {
     delete clip;
