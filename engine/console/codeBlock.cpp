@@ -238,6 +238,19 @@ bool CodeBlock::compileToFile(const char* dsoPath, const char* scriptName, const
   return written;
 }
 
+StmtNode* CodeBlock::parseOnly(const char* fileName, const char* script) {
+  CSClearErrorFlag();
+  consoleAllocReset();
+  gStatementList = nullptr;
+  ConsoleParser* parser = parserFor(fileName);
+  if (!parser) return nullptr;
+  parser->setScanBuffer(script ? script : "", fileName);
+  parser->restart();
+  parser->parse();
+  if (CSGetErrorFlag()) return nullptr;
+  return gStatementList;
+}
+
 bool CodeBlock::compile(Stream& st, const char* fileName, const char* script) {
   CSClearErrorFlag();
   consoleAllocReset();

@@ -12,6 +12,7 @@
 
 class Stream;
 class Namespace;
+class StmtNode;
 
 class CodeBlock {
  public:
@@ -84,6 +85,9 @@ class CodeBlock {
   // disk then).
   static bool compileToFile(const char* dsoPath, const char* scriptName, const char* script);
   bool compile(Stream& st, const char* fileName, const char* script);
+  // The statement tree of a script, for callers that check what a file holds
+  // before running it; null on a syntax error. Valid until the next compile.
+  static StmtNode* parseOnly(const char* fileName, const char* script);
   // Reads a compiled script positioned after the version word. The data is
   // checked before anything runs; false (with a console error) when it is
   // damaged, and the block is left unlisted.

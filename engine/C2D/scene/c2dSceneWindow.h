@@ -51,10 +51,10 @@ class c2dSceneWindow : public GuiControl, public virtual ITickable {
   void onRightMouseDown(const GuiEvent& event) override;
   void onRightMouseUp(const GuiEvent& event) override;
   void onRightMouseDragged(const GuiEvent& event) override;
-  bool onTouchDown(const GuiEvent&, const Point2I&, U32) override { return false; }
-  bool onTouchReserved1(const GuiEvent&, const Point2I&, U32) override { return false; }
-  bool onTouchReserved2(const GuiEvent&, const Point2I&, U32) override { return false; }
-  bool onTouchReserved3(const GuiEvent&, const Point2I&, U32) override { return false; }
+  bool onEditorMouseDown(const GuiEvent&, const Point2I&) override { return false; }
+  bool onEditorMouseUp(const GuiEvent&, const Point2I&) override { return false; }
+  bool onEditorRightMouseDown(const GuiEvent&, const Point2I&) override { return false; }
+  bool onEditorMouseDragged(const GuiEvent&, const Point2I&) override { return false; }
 
   virtual void setSceneGraph(c2dSceneGraph* scene);
   virtual void resetSceneGraph();

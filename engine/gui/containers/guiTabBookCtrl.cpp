@@ -325,7 +325,7 @@ void GuiTabBookCtrl::onMouseLeave(const GuiEvent& event) {
   }
 }
 
-bool GuiTabBookCtrl::onTouchDown(const GuiEvent& event, const Point2I&, U32) {
+bool GuiTabBookCtrl::onEditorMouseDown(const GuiEvent& event, const Point2I&) {
   const Point2I local = globalToLocalCoord(event.mousePoint);
   if (!mTabRect.pointInRect(local)) return false;
   GuiTabPageCtrl* page = findHitTab(local);

@@ -41,7 +41,7 @@ class GuiTabBookCtrl : public GuiControl {
   void onMouseDown(const GuiEvent& event) override;
   void onMouseMove(const GuiEvent& event) override;
   void onMouseLeave(const GuiEvent& event) override;
-  bool onTouchDown(const GuiEvent& event, const Point2I& offset, U32 flags) override;
+  bool onEditorMouseDown(const GuiEvent& event, const Point2I& editorOffset) override;
 
   // Makes the page active and visible, hides the others and raises
   // "onTabSelected" with its text.

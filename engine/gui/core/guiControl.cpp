@@ -673,10 +673,10 @@ void GuiControl::onRightMouseDragged(const GuiEvent&) {}
 void GuiControl::onMiddleMouseDown(const GuiEvent&) {}
 void GuiControl::onMiddleMouseUp(const GuiEvent&) {}
 void GuiControl::onMiddleMouseDragged(const GuiEvent&) {}
-bool GuiControl::onTouchDown(const GuiEvent&, const Point2I&, U32) { return false; }
-bool GuiControl::onTouchReserved1(const GuiEvent&, const Point2I&, U32) { return false; }
-bool GuiControl::onTouchReserved2(const GuiEvent&, const Point2I&, U32) { return false; }
-bool GuiControl::onTouchReserved3(const GuiEvent&, const Point2I&, U32) { return false; }
+bool GuiControl::onEditorMouseDown(const GuiEvent&, const Point2I&) { return false; }
+bool GuiControl::onEditorMouseUp(const GuiEvent&, const Point2I&) { return false; }
+bool GuiControl::onEditorRightMouseDown(const GuiEvent&, const Point2I&) { return false; }
+bool GuiControl::onEditorMouseDragged(const GuiEvent&, const Point2I&) { return false; }
 
 bool GuiControl::onKeyDown(const GuiEvent& event) {
   static DepthSite site{"GuiControl::onKeyDown"};

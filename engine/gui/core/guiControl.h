@@ -113,12 +113,13 @@ class GuiControl : public SimGroup {
   virtual void onMiddleMouseDown(const GuiEvent& event);
   virtual void onMiddleMouseUp(const GuiEvent& event);
   virtual void onMiddleMouseDragged(const GuiEvent& event);
-  // Touch slots: the engine never calls them; the tab book and its pages
-  // override onTouchDown. offset is the caller's canvas position, flags free.
-  virtual bool onTouchDown(const GuiEvent& event, const Point2I& offset, U32 flags);
-  virtual bool onTouchReserved1(const GuiEvent& event, const Point2I& offset, U32 flags);
-  virtual bool onTouchReserved2(const GuiEvent& event, const Point2I& offset, U32 flags);
-  virtual bool onTouchReserved3(const GuiEvent& event, const Point2I& offset, U32 flags);
+  // Editor hooks: the GUI editor offers each mouse event to the control under
+  // the mouse before its own handling; editorOffset is the editor's canvas
+  // position. True when consumed.
+  virtual bool onEditorMouseDown(const GuiEvent& event, const Point2I& editorOffset);
+  virtual bool onEditorMouseUp(const GuiEvent& event, const Point2I& editorOffset);
+  virtual bool onEditorRightMouseDown(const GuiEvent& event, const Point2I& editorOffset);
+  virtual bool onEditorMouseDragged(const GuiEvent& event, const Point2I& editorOffset);
   virtual GuiControl* findFirstTabable();
   virtual GuiControl* findLastTabable(bool firstCall = true);
   virtual GuiControl* findPrevTabable(GuiControl* curResponder, bool firstCall = true);
@@ -194,6 +195,7 @@ class GuiControl : public SimGroup {
   bool getCanSave() const { return mCanSave; }
   void setCanSave(bool value) { mCanSave = value; }
   bool getIsContainer() const { return mIsContainer; }
+  void setIsContainer(bool value) { mIsContainer = value; }
   S32 getLayer() const { return mLayer; }
   void setLayer(S32 layer) { mLayer = layer; }
   const Point2I& getPosition() const { return mBounds.point; }

@@ -175,9 +175,9 @@ TEST_F(TabBookTest, MouseSelectsAndHovers) {
   book->onMouseDown(at(10, 100));  // on the page
   EXPECT_EQ(book->getActivePage(), pages[1]);
 
-  EXPECT_TRUE(book->onTouchDown(at(10, 30), Point2I(0, 0), 0));
+  EXPECT_TRUE(book->onEditorMouseDown(at(10, 30), Point2I(0, 0)));
   EXPECT_EQ(book->getActivePage(), pages[2]);
-  EXPECT_FALSE(book->onTouchDown(at(10, 100), Point2I(0, 0), 0));
+  EXPECT_FALSE(book->onEditorMouseDown(at(10, 100), Point2I(0, 0)));
 }
 
 TEST_F(TabBookTest, RemovingTheActivePageLeavesTheFirstActiveButHidden) {

@@ -1,0 +1,237 @@
+// The GUI editor driven through the canvas without a window: selecting,
+// Shift-clicks, the rubber band, sizing from the left below the minimum,
+// moving onto the grid, the Shift axis lock, re-parenting, locked controls,
+// Backspace with and without Ctrl, knob hit order, and scripts that delete
+// what the editor holds from inside its callbacks.
+#include <gtest/gtest.h>
+
+#include "../canvas/canvasTestUtil.h"
+#include "gui/editor/guiEditCtrl.h"
+#include "platform/platformInput.h"
+
+using namespace corvex::test;
+
+namespace guiEditCtrlTest {
+
+InputEvent mouseButton(U8 action, U8 modifier = 0) {
+  InputEvent e;
+  e.deviceType = MouseDeviceType;
+  e.objType = SI_BUTTON;
+  e.objInst = KEY_BUTTON0;
+  e.action = action;
+  e.fValue = action == SI_MAKE ? 1.0f : 0.0f;
+  e.modifier = modifier;
+  return e;
+}
+
+InputEvent key(U16 code, U8 modifier = 0) {
+  InputEvent e;
+  e.deviceType = KeyboardDeviceType;
+  e.objType = SI_KEY;
+  e.objInst = code;
+  e.action = SI_MAKE;
+  e.modifier = modifier;
+  return e;
+}
+
+class GuiEditorInput : public CanvasTest {
+ protected:
+  void SetUp() override {
+    CanvasTest::SetUp();
+    Con::evaluate(
+        "function Ed::onClearSelected(%e) { $log = $log @ \"clear;\"; }"
+        "function Ed::onAddSelected(%e, %c) { $log = $log @ \"add \" @ %c.getName() @ \";\"; }"
+        "function Ed::onRemoveSelected(%e, %c) { $log = $log @ \"remove \" @ %c.getName() @ \";\"; }"
+        "function Ed::onPreEdit(%e, %s) { $log = $log @ \"pre;\"; }"
+        "function Ed::onPostEdit(%e, %s) { $log = $log @ \"post;\"; }"
+        "function Ed::onSelect(%e, %c) { $log = $log @ \"select \" @ %c.getName() @ \";\"; }"
+        "function Ed::onSelectionParentChange(%e) { $log = $log @ \"parent;\"; }"
+        "function Ed::onTrashSelection(%e, %s) { $log = $log @ \"trash;\"; }"
+        "function Ed::onDelete(%e) { $log = $log @ \"delete;\"; }");
+    plain = profile("PlainProfile", true, false, true);
+    content = screen("Content", plain);
+    root = box("Root", RectI(0, 0, 640, 480), content);
+    a = box("A", RectI(100, 100, 40, 30), root);
+    b = box("B", RectI(200, 100, 40, 30), root);
+    holder = box("Holder", RectI(300, 200, 200, 200), root);
+    holder->setIsContainer(true);
+    Con::evaluate("new GuiEditCtrl(Editor) { class = \"Ed\"; profile = \"PlainProfile\"; extent = \"640 480\"; };");
+    editor = dynamic_cast<GuiEditCtrl*>(Sim::findObject("Editor"));
+    ASSERT_NE(editor, nullptr);
+    content->addObject(editor);
+    canvas->setContentControl(content);
+    editor->setRoot(root);
+    Con::setVariable("$log", "");
+  }
+  GuiControl* box(const char* name, RectI r, GuiControl* parent) {
+    auto* c = new GuiControl;
+    c->setControlProfile(plain);
+    EXPECT_TRUE(c->registerObjectNamed(name));
+    c->resize(r.point, r.extent);
+    parent->addObject(c);
+    return c;
+  }
+  void moveTo(S32 x, S32 y) {
+    MouseMoveEvent e;
+    e.xPos = x;
+    e.yPos = y;
+    canvas->processMouseMoveEvent(e);
+  }
+  void press(S32 x, S32 y, U8 modifier = 0) {
+    moveTo(x, y);
+    canvas->processInputEvent(mouseButton(SI_MAKE, modifier));
+  }
+  void release(U8 modifier = 0) { canvas->processInputEvent(mouseButton(SI_BREAK, modifier)); }
+  void click(S32 x, S32 y, U8 modifier = 0) {
+    press(x, y, modifier);
+    release(modifier);
+  }
+  std::string log() {
+    std::string out = Con::getVariable("$log");
+    Con::setVariable("$log", "");
+    return out;
+  }
+
+  GuiControlProfile* plain = nullptr;
+  GuiControl* content = nullptr;
+  GuiControl* root = nullptr;
+  GuiControl *a = nullptr, *b = nullptr, *holder = nullptr;
+  GuiEditCtrl* editor = nullptr;
+};
+
+TEST_F(GuiEditorInput, ClicksSelectAndShiftClicksAddAndRemove) {
+  click(110, 110);
+  EXPECT_EQ(log(), "clear;add A;select A;");
+  click(210, 110, SI_LSHIFT);
+  EXPECT_EQ(log(), "add B;");
+  click(110, 110, SI_LSHIFT);
+  EXPECT_EQ(log(), "remove A;select B;") << "no clear on a Shift-click of a selected control";
+  ASSERT_EQ(editor->getSelected().size(), 1u);
+  EXPECT_EQ(editor->getSelected()[0], b);
+}
+
+TEST_F(GuiEditorInput, RubberBandTakesOnlyWhollyInsideChildrenOfTheAddSet) {
+  click(110, 110);
+  log();
+  // From empty space around A and half of B, with and without Shift.
+  press(90, 90);
+  moveTo(220, 140);
+  release();
+  EXPECT_EQ(log(), "clear;add A;select A;");
+  press(190, 90, SI_LSHIFT);
+  moveTo(250, 140);
+  release(SI_LSHIFT);
+  EXPECT_EQ(log(), "add B;");
+  EXPECT_EQ(editor->getSelected().size(), 2u);
+}
+
+TEST_F(GuiEditorInput, SizingFromTheLeftBelowTheMinimumKeepsTheRightEdge) {
+  click(110, 110);
+  log();
+  // The middle-left knob sits 4 pixels left of A, at its centre row.
+  press(96, 114);
+  moveTo(200, 114);
+  release();
+  EXPECT_EQ(log(), "pre;select A;select A;post;");
+  EXPECT_EQ(a->getPosition().x + a->getWidth(), 140);
+  EXPECT_EQ(a->getWidth(), a->getMinExtent().x);
+}
+
+TEST_F(GuiEditorInput, MovingSnapsTheSelectionToTheGridKeepingOffsets) {
+  editor->setSnapToGrid(8);
+  a->setPosition(Point2I(13, 21));
+  b->setPosition(Point2I(63, 41));
+  click(20, 30);
+  click(70, 50, SI_LSHIFT);
+  log();
+  press(20, 30);
+  moveTo(21, 31);
+  release();
+  EXPECT_EQ(a->getPosition(), Point2I(8, 16));
+  EXPECT_EQ(b->getPosition(), Point2I(58, 36));
+  EXPECT_EQ(log(), "pre;post;");
+}
+
+TEST_F(GuiEditorInput, ShiftDragLocksTheAxisWithinNinePixels) {
+  click(110, 110);
+  press(110, 110);
+  MouseMoveEvent e;
+  e.xPos = 150;
+  e.yPos = 115;
+  e.modifier = SI_LSHIFT;
+  canvas->processMouseMoveEvent(e);
+  EXPECT_EQ(a->getPosition(), Point2I(140, 100)) << "5 down stays on its row";
+  e.yPos = 130;
+  canvas->processMouseMoveEvent(e);
+  EXPECT_EQ(a->getPosition(), Point2I(140, 120)) << "past 9 the vertical axis follows";
+  release();
+}
+
+TEST_F(GuiEditorInput, DraggingOverAContainerReparentsWithoutAJump) {
+  click(110, 110);
+  log();
+  press(110, 110);
+  moveTo(350, 250);
+  release();
+  EXPECT_EQ(a->getParent(), holder);
+  EXPECT_EQ(a->localToGlobalCoord(Point2I(0, 0)), Point2I(340, 240));
+  EXPECT_EQ(log(), "pre;parent;select A;post;");
+  EXPECT_EQ(editor->getCurrentAddSet(), holder);
+}
+
+TEST_F(GuiEditorInput, LockedControlsNeverMoveOrSize) {
+  a->setDataField(StringTable->insert("locked"), nullptr, "1");
+  click(110, 110);
+  press(110, 110);
+  moveTo(150, 150);
+  release();
+  EXPECT_EQ(a->getPosition(), Point2I(100, 100)) << "all selected locked: the step moves nothing";
+  press(144, 145);  // bottom-right knob
+  moveTo(200, 200);
+  release();
+  EXPECT_EQ(a->getExtent(), Point2I(40, 30));
+}
+
+TEST_F(GuiEditorInput, BackspaceTrashesButNotWithCtrl) {
+  click(110, 110);
+  log();
+  canvas->processInputEvent(key(KEY_BACKSPACE, SI_LCTRL));
+  EXPECT_EQ(a->getParent(), root);
+  EXPECT_EQ(log(), "");
+  canvas->processInputEvent(key(KEY_BACKSPACE));
+  EXPECT_EQ(log(), "trash;delete;");
+  EXPECT_EQ(a->getGroup(), editor->getTrash());
+  EXPECT_TRUE(editor->getSelected().empty());
+}
+
+TEST(GuiEditKnobs, TheTopLeftKnobWinsOnATinyControl) {
+  const RectI tiny(10, 10, 2, 2);
+  EXPECT_EQ(GuiEditCtrl::hitSizingKnob(Point2I(7, 7), tiny), 5);
+  EXPECT_EQ(GuiEditCtrl::hitSizingKnob(Point2I(16, 15), tiny), 10);
+  EXPECT_EQ(GuiEditCtrl::hitSizingKnob(Point2I(50, 50), tiny), 0);
+  EXPECT_EQ(GuiEditCtrl::snapValue(13, 8), 8);
+  EXPECT_EQ(GuiEditCtrl::snapValue(13, 0), 13);
+  EXPECT_EQ(GuiEditCtrl::snapValue(13, -8), 13);
+  EXPECT_EQ(GuiEditCtrl::snapNudge(S64(INT_MAX) + 1, 8, 1), INT_MAX);
+}
+
+TEST_F(GuiEditorInput, CallbacksMayDeleteWhatTheEditorHolds) {
+  const char* cases[] = {
+      "function Ed::onAddSelected(%e, %c) { %e.delete(); }",
+      "function Ed::onAddSelected(%e, %c) { %c.delete(); }",
+      "function Ed::onAddSelected(%e, %c) { Root.delete(); }",
+      "function Ed::onPreEdit(%e, %s) { %e.getTrash().delete(); %s.delete(); }",
+      "function Ed::onSelectionParentChange(%e) { Holder.delete(); }",
+  };
+  for (const char* script : cases) {
+    SCOPED_TRACE(script);
+    Con::evaluate(script);
+    click(110, 110);
+    press(110, 110);
+    moveTo(350, 250);
+    release();
+    canvas->processInputEvent(key(KEY_DELETE));
+  }
+}
+
+}  // namespace guiEditCtrlTest
