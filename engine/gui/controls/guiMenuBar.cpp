@@ -366,10 +366,10 @@ void GuiMenuBar::processTick() {
 
 // ---- accelerators
 
-void GuiMenuBar::buildAcceleratorMap() {
-  Parent::buildAcceleratorMap();
-  GuiCanvas* root = getRoot();
-  if (!root) return;
+void GuiMenuBar::buildAcceleratorMap() { Parent::buildAcceleratorMap(); }
+
+void GuiMenuBar::addAccelerators(GuiCanvas* root) {
+  Parent::addAccelerators(root);
   mNextAccelIndex = 1;
   for (Menu* m = mMenuList.get(); m; m = m->next.get()) {
     for (MenuItem* i = m->firstItem.get(); i; i = i->next.get()) {

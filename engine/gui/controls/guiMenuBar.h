@@ -104,6 +104,7 @@ class GuiMenuBar : public GuiTickCtrl {
   void onMouseDragged(const GuiEvent& event) override;
   void onMouseLeave(const GuiEvent& event) override;
   void buildAcceleratorMap() override;
+  void addAccelerators(GuiCanvas* root) override;
   void acceleratorKeyPress(U32 index) override;
   void onAction() override;
   void processTick() override;
