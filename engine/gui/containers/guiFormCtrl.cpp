@@ -7,6 +7,7 @@
 #include "console/consoleTypes.h"
 #include "core/stringTable.h"
 #include "gui/containers/guiContainerUtil.h"
+#include "gui/controls/guiMenuBar.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiDefaultControlRender.h"
 #include "qgl/dgl.h"
@@ -38,13 +39,21 @@ bool GuiFormCtrl::onAdd() {
   mBounds.extent = guiCheckedExtent(this, "GuiFormCtrl::onAdd", mBounds.extent);
   if (!Parent::onAdd()) return false;
   if (mHasMenu && !mMenuBar) {
-    // The menu bar control comes with the GUI editors; until it is built the
-    // form has no menu. Said once per run, not once per form.
-    static bool told = false;
-    if (!told) {
-      told = true;
-      Con::warnf("GuiFormCtrl::onAdd - forms with HasMenu show no menu: this build has no GuiMenuBar control");
+    auto* bar = new GuiMenuBar;
+    bar->setFieldByName("profile", "GuiFormMenuBarProfile");
+    bar->setFieldByName("horizSizing", "right");
+    bar->setFieldByName("vertSizing", "bottom");
+    bar->setFieldByName("extent", "16 16");
+    bar->setFieldByName("minExtent", "16 16");
+    bar->setFieldByName("position", "0 0");
+    bar->setFieldByName("class", "FormMenuBarClass");
+    if (!bar->registerObject()) {
+      delete bar;
+      return true;
     }
+    bar->setProcessTicks(true);
+    mMenuBar = bar;
+    addObject(bar);
   }
   return true;
 }

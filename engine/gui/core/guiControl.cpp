@@ -882,17 +882,19 @@ void GuiControl::onLoseFirstResponder() { setUpdate(); }
 
 // This control's accelerator, then its children's in walk order, without
 // recursion: nothing is overridden below the top.
+void GuiControl::addAccelerators(GuiCanvas* root) {
+  if (isEmpty(mAcceleratorKey)) return;
+  ActionMap::EventDescriptor desc;
+  if (ActionMap::createEventDescriptor(mAcceleratorKey, &desc))
+    root->addAcceleratorKey(this, 0, desc.eventCode, desc.modifiers);
+}
+
 void GuiControl::buildAcceleratorMap() {
   GuiCanvas* root = getRoot();
   if (!root) return;
+  // Walked without recursion; each control adds its own keys.
   std::vector<std::pair<GuiControl*, U32>> stack{{this, 0}};
-  auto add = [root](GuiControl* ctrl) {
-    if (isEmpty(ctrl->mAcceleratorKey)) return;
-    ActionMap::EventDescriptor desc;
-    if (ActionMap::createEventDescriptor(ctrl->mAcceleratorKey, &desc))
-      root->addAcceleratorKey(ctrl, 0, desc.eventCode, desc.modifiers);
-  };
-  add(this);
+  addAccelerators(root);
   while (!stack.empty()) {
     auto& [ctrl, next] = stack.back();
     if (next >= ctrl->size()) {
@@ -900,7 +902,7 @@ void GuiControl::buildAcceleratorMap() {
       continue;
     }
     if (GuiControl* child = dynamic_cast<GuiControl*>(ctrl->at(next++))) {
-      add(child);
+      child->addAccelerators(root);
       stack.push_back({child, 0});
     }
   }

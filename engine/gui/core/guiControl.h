@@ -130,6 +130,8 @@ class GuiControl : public SimGroup {
   virtual void makeFirstResponder(bool value);
   virtual void onLoseFirstResponder();
   virtual void buildAcceleratorMap();
+  // The control's own keys, added by the walk of buildAcceleratorMap.
+  virtual void addAccelerators(GuiCanvas* root);
   virtual void acceleratorKeyPress(U32 index);
   virtual void acceleratorKeyRelease(U32 index);
   virtual bool onKeyDown(const GuiEvent& event);

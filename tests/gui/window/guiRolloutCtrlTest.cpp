@@ -201,17 +201,19 @@ TEST_F(GuiRollout, FormTakesOneContentChildAndSaysSoForMore) {
                 "F.addGuiControl(One); F.addGuiControl(Two); F.addGuiControl(Three);");
   GuiFormCtrl* f = object<GuiFormCtrl>("F");
   ASSERT_TRUE(f);
-  EXPECT_EQ(f->size(), 1u);
+  EXPECT_EQ(f->size(), 2u) << "the menu bar and one content child";
   EXPECT_EQ(object<GuiControl>("One")->getParent(), f);
   EXPECT_EQ(object<GuiControl>("Two")->getParent(), object<GuiControl>("Holder"));
   EXPECT_EQ(object<GuiControl>("Three")->getParent(), object<GuiControl>("Holder"));
   EXPECT_EQ(linesWith("Forms may only have one *direct* child - Placing on Parent!").size(), 2u);
   // Only a form inside a form is saved with it.
   EXPECT_FALSE(object<GuiControl>("One")->getCanSave());
-  // No menu bar control yet: no menu, said once however many forms ask.
-  EXPECT_EQ(eval("F.getMenuID()"), "0");
-  Con::evaluate("new GuiFormCtrl(G) { HasMenu = 1; };");
-  EXPECT_EQ(linesWith("GuiFormCtrl::onAdd - forms with HasMenu show no menu").size(), 1u);
+  // The menu bar is the form's child and goes with it.
+  const std::string bar = eval("F.getMenuID()");
+  EXPECT_EQ(eval(("(" + bar + ").getClassName()").c_str()), "GuiMenuBar");
+  EXPECT_EQ(eval(("(" + bar + ").getGroup() == F.getId()").c_str()), "1");
+  Con::evaluate("F.delete();");
+  EXPECT_EQ(eval(("isObject(" + bar + ")").c_str()), "0");
 }
 
 TEST_F(GuiRollout, FormShortensItsCaptionToTheTitle) {
