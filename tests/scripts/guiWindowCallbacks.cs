@@ -41,7 +41,7 @@ function formsAndPanes() {
   new GuiFormCtrl(F) { class = "Framed"; HasMenu = 1; extent = "200 100"; };
   Holder.addGuiControl(F);
   new GuiFormCtrl(Other) { HasMenu = 1; };
-  echo("menu id ", F.getMenuID());
+  echo("menu bar ", F.getMenuID().getClassName(), ", child of the form ", F.getMenuID().getParent() == F.getId());
   F.addGuiControl(new GuiControl(First) {});
   F.addGuiControl(new GuiControl(Second) {});
   echo("First in ", First.getParent().getName(), ", Second in ", Second.getParent().getName());
