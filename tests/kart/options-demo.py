@@ -17,9 +17,9 @@ import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location("race_demo", os.path.join(HERE, "race-demo.py"))
-race_demo = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(race_demo)
+race_module = importlib.util.spec_from_file_location("race_demo", os.path.join(HERE, "race-demo.py"))
+race_demo = importlib.util.module_from_spec(race_module)
+race_module.loader.exec_module(race_demo)
 Game, fail, passed = race_demo.Game, race_demo.fail, race_demo.passed
 
 NAME = "Ren\u00e9e"
