@@ -112,6 +112,7 @@ CodeBlock::~CodeBlock() {
   if (name) removeFromCodeList();
   if (TelDebugger) TelDebugger->noteCodeBlockRemoved(this);
   if (smCurrentBlock == this) smCurrentBlock = nullptr;
+  keepGlobalTables = false;
   freeGlobalTables();
   delete[] functionStrings;
   delete[] functionFloats;
@@ -121,6 +122,7 @@ CodeBlock::~CodeBlock() {
 }
 
 void CodeBlock::freeGlobalTables() {
+  if (keepGlobalTables) return;
   delete[] globalStrings;
   delete[] globalFloats;
   globalStrings = nullptr;

@@ -116,8 +116,10 @@ class CodeBlock {
   U32 findFirstBreakLine(U32 lineNumber);
   void calcBreakList();
 
-  // Frees the top-level tables once the top-level code has run.
+  // Frees the top-level tables once the top-level code has run, unless the
+  // block is kept to run its top-level code again.
   void freeGlobalTables();
+  bool keepGlobalTables = false;
 
   // Replaces the first word of each common shape with its fused instruction
   // (evalFused.h); done once, when the block first runs.

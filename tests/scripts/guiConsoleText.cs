@@ -1,7 +1,8 @@
 // needs-display
 // The expression view: its value drawn each frame into $temp, auto-size to
 // the result, an expression that does not compile reported once however many
-// frames are drawn, and an expression that deletes its own control.
+// frames are drawn, a changing global shown anew each frame, and an
+// expression that deletes its own control.
 function onExit() {}
 function resetCanvas() { if (isObject(Canvas)) Canvas.repaint(); }
 $pref::Video::windowedRes = "640 480 32";
@@ -38,6 +39,11 @@ echo("after 60 frames: $temp ", $temp, "; value ", Sum.getValue());
 Sum.setValue("2*21");
 Canvas.repaint();
 echo("fixed: $temp ", $temp);
+
+echo("-- a changing global, one value per frame");
+$tick = 0;
+Sum.setValue("$tick * 2.5 @ \"x\"");
+for ($i = 0; $i < 3; $i++) { $tick++; Canvas.repaint(); echo("frame ", $i, ": ", $temp); }
 
 echo("-- an expression deleting its control");
 function deleteSum() { Sum.delete(); return "gone"; }

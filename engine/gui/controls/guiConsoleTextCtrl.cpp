@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "console/codeBlock.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "core/stringTable.h"
@@ -57,21 +56,21 @@ void GuiConsoleTextCtrl::prepareCode() {
   std::string source = "$temp = ";
   source += mExpression;
   source += ";";
-  // Checked once per text: one that does not compile is reported here, once,
-  // and not run again until it changes.
-  CodeBlock* block = new CodeBlock;
-  mCompiles = block->compileText(nullptr, source.c_str());
-  delete block;
+  // A text that does not compile is reported here, once, and not tried
+  // again until it changes.
+  mCompileCount++;
+  mCode.compile(source.c_str());
 }
 
 void GuiConsoleTextCtrl::onPreRender() {
   if (!mExpression || !*mExpression) return;
   prepareCode();
-  if (!mCompiles) return;
+  if (!mCode.isCompiled()) return;
 
-  // The expression may delete this control.
+  // The expression may delete this control (and with it the held code, which
+  // the run keeps alive until it returns).
   SimObjectPtr<GuiConsoleTextCtrl> self(this);
-  Con::evaluatef("$temp = %s;", mExpression);
+  mCode.run();
   if (!self) return;
   mResultText = Con::getVariable("$temp");
 

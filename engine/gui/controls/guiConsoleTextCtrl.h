@@ -1,9 +1,11 @@
 #pragma once
 // Shows the current value of a script expression, evaluated once per drawn
-// frame into $temp. An expression that does not compile is reported once
-// and shows nothing until it changes.
+// frame into $temp. The expression is compiled once each time it changes and
+// the compiled code runs each frame; one that does not compile is reported
+// once and shows nothing until it changes.
 #include <string>
 
+#include "console/rerunnableCode.h"
 #include "core/resManager.h"
 #include "gui/core/guiControl.h"
 
@@ -29,14 +31,17 @@ class GuiConsoleTextCtrl : public GuiControl {
   virtual void setExpression(const char* text);
 
   const char* getResultText() const { return mResultText.c_str(); }
+  // Compiles since construction (each change of the expression costs one).
+  U32 getCompileCount() const { return mCompileCount; }
 
  private:
-  // Checks that the expression compiles when it changed since the last check.
+  // Compiles the expression when it changed since the last compile.
   void prepareCode();
 
   StringTableEntry mExpression = nullptr;
-  StringTableEntry mCompiledFor = nullptr;  // the text last checked
-  bool mCompiles = false;
+  StringTableEntry mCompiledFor = nullptr;  // the text last compiled
+  RerunnableCode mCode;
+  U32 mCompileCount = 0;
   std::string mResultText;
   Resource<GFont> mFont;
 };

@@ -14,3 +14,7 @@ corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/gui/controls/popUpListBoxXvfbTest.cp
 corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/gui/controls/popUpProgramTest.cpp PopUpProgram 1024x768 180)
 # Markup text and the small display controls drawn by the real program.
 corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/gui/controls/markupProgramTest.cpp MarkupProgram 1024x768 180)
+# The colour picker's read-back and the vector field's tint drawn on a real
+# GL context and read from the back buffer, each case on its own Xvfb server.
+corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/gui/controls/guiColorPickerXvfbTest.cpp ColorPickerUnderX 1024x768 120)
+corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/gui/controls/guiVectorFieldXvfbTest.cpp VectorFieldUnderX 1024x768 120)

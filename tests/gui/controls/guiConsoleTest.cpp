@@ -273,4 +273,39 @@ TEST_F(ConsoleViews, ExpressionResultSizeAndSelfDeletion) {
   EXPECT_STREQ(Con::getVariable("$temp"), "7");
 }
 
+TEST_F(ConsoleViews, ExpressionCompiledOnceAndRunEachFrame) {
+  // A string and a float constant: the compiled code's tables must outlive
+  // each run.
+  Con::evaluate("new GuiConsoleTextCtrl(Ticker) { profile = \"PlainProfile\"; extent = \"100 20\";"
+                " expression = \"$tick * 2.5 @ \\\"x\\\"\"; };");
+  auto* expr = object<GuiConsoleTextCtrl>("Ticker");
+  content->addObject(expr);
+  for (int i = 1; i <= 4; i++) {
+    Con::setIntVariable("$tick", i);
+    content->preRender();
+    EXPECT_EQ(std::string(expr->getResultText()), std::to_string(i * 5 / 2) + (i % 2 ? ".5x" : "x")) << i;
+  }
+  EXPECT_EQ(expr->getCompileCount(), 1u) << "compiled once, run each frame";
+
+  // The same text again costs nothing; a new text one compile.
+  expr->setExpression("$tick * 2.5 @ \"x\"");
+  content->preRender();
+  EXPECT_EQ(expr->getCompileCount(), 1u);
+  expr->setExpression("$tick + 1");
+  content->preRender();
+  content->preRender();
+  EXPECT_EQ(expr->getCompileCount(), 2u);
+  EXPECT_STREQ(expr->getResultText(), "5");
+
+  // The expression replaces itself while its code runs: the running code
+  // stays alive until it returns and the next frame runs the new text.
+  Con::evaluate("function swapTicker() { Ticker.setValue(\"$tick - 1\"); return \"swapped\"; }");
+  expr->setExpression("swapTicker()");
+  content->preRender();
+  EXPECT_STREQ(expr->getResultText(), "swapped");
+  content->preRender();
+  EXPECT_STREQ(expr->getResultText(), "3");
+  EXPECT_EQ(expr->getCompileCount(), 4u);
+}
+
 }  // namespace guiConsoleTest

@@ -247,6 +247,69 @@ TEST_F(MessageView, ClickingAMatchRaisesTheCallbackWithTheWord) {
   vec->insertLine(0, "after the view went", 0);  // nothing calls the freed view
 }
 
+// Glyph quads as the text drawing hands them to GL, with their colours.
+std::vector<TextVertex> gGlyphVerts;
+const TextVertex* gTextArray = nullptr;
+
+TEST_F(MessageView, ColourCodesCarryOntoContinuationLines) {
+  glVertexPointer = [](GLint, GLenum, GLsizei, const void* p) { gTextArray = static_cast<const TextVertex*>(p); };
+  glDrawArrays = [](GLenum, GLint first, GLsizei count) {
+    for (GLsizei i = 0; i < count; i++) gGlyphVerts.push_back(gTextArray[first + i]);
+  };
+  std::string red = "\x02", plain, green = "\x03green start abc://q1 then";
+  for (int i = 0; i < 12; i++) red += "red words ";
+  for (int i = 0; i < 6; i++) plain += "plain words ";
+  for (int i = 0; i < 6; i++) green += " more green";
+  for (const std::string* t : {&red, &plain, &green}) vec->insertLine(vec->getNumLines(), t->c_str(), 0);
+  ASSERT_GE(view->getLayout(0).lines.size(), 4u);
+  for (U32 m = 1; m < 3; m++) ASSERT_GE(view->getLayout(m).lines.size(), 2u) << m;
+
+  const S32 lineH = view->getLineHeight();
+  const ColorI black(0, 0, 0, 255), redC(255, 0, 0, 255), greenC(0, 200, 0, 255), blue(0, 0, 255, 255);
+  // The colours drawn on each wrapped line: glyph count per colour.
+  auto draw = [&](S32 fromLine) {
+    gGlyphVerts.clear();
+    const RectI update(0, fromLine * lineH, view->getWidth(), view->getHeight() - fromLine * lineH);
+    view->onRender(Point2I(0, 0), update);
+    qglFlushBitmaps();
+    std::map<U32, std::map<std::string, int>> perLine;
+    for (size_t i = 0; i + 3 < gGlyphVerts.size(); i += 4) {
+      const F32 midY = (gGlyphVerts[i].y + gGlyphVerts[i + 2].y) / 2;
+      const ColorI& c = gGlyphVerts[i].color;
+      const std::string name = c == redC ? "red" : c == greenC ? "green" : c == blue ? "blue" : c == black ? "black" : "other";
+      perLine[U32(midY / F32(lineH))][name]++;
+    }
+    return perLine;
+  };
+  struct Expect {
+    U32 message;
+    const char* colour;  // every plain glyph of the message
+  };
+  const Expect cases[] = {{0, "red"}, {1, "black"}, {2, "green"}};
+  for (S32 fromLine : {0, 3}) {
+    // From line 3 the code at the start of message 0 lies above the area
+    // drawn, and still colours the lines below it.
+    const auto perLine = draw(fromLine);
+    for (const Expect& c : cases) {
+      const U32 first = view->getFirstLine(c.message), count = U32(view->getLayout(c.message).lines.size());
+      int matched = 0;
+      for (U32 l = std::max(first, U32(fromLine)); l < first + count; l++) {
+        auto it = perLine.find(l);
+        ASSERT_NE(it, perLine.end()) << "message " << c.message << " line " << l;
+        for (const auto& [colour, n] : it->second) {
+          if (colour == "blue") {
+            matched += n;
+            continue;
+          }
+          EXPECT_EQ(colour, c.colour) << "message " << c.message << " line " << l << " (" << n << " glyphs)";
+        }
+      }
+      // The link keeps the match colour and the text after it goes on green.
+      EXPECT_EQ(matched, c.message == 2 ? 8 : 0) << "message " << c.message;
+    }
+  }
+}
+
 TEST_F(MessageView, FollowsTheBottomUnlessScrolledUp) {
   for (int i = 0; i < 20; i++) vec->insertLine(vec->getNumLines(), ("line " + std::to_string(i)).c_str(), 0);
   ASSERT_GT(view->getHeight(), 60);
