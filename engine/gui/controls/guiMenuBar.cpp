@@ -375,8 +375,12 @@ void GuiMenuBar::addAccelerators(GuiCanvas* root) {
     for (MenuItem* i = m->firstItem.get(); i; i = i->next.get()) {
       if (i->accelerator.empty()) continue;
       ActionMap::EventDescriptor desc;
-      // A text the parser refuses is skipped with its message.
-      if (!ActionMap::createEventDescriptor(i->accelerator.c_str(), &desc)) continue;
+      // A text the parser refuses is skipped; the other items still register.
+      if (!ActionMap::createEventDescriptor(i->accelerator.c_str(), &desc)) {
+        Con::errorf("GuiMenuBar::buildAcceleratorMap: Could not create a description for binding: %s",
+                    i->accelerator.c_str());
+        continue;
+      }
       root->addAcceleratorKey(this, U32(mNextAccelIndex), desc.eventCode, desc.modifiers);
       i->acceleratorIndex = mNextAccelIndex++;
     }
