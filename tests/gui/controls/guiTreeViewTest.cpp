@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -592,6 +594,58 @@ TEST_F(TreeView, RowsDrawTheirGlyphsLinesAndIcons) {
   bool line = false;
   for (const std::string& call : rec.calls()) line |= call.find("glLineWidth(2") == 0;
   EXPECT_FALSE(line) << "no drag, no marker";
+}
+
+TEST_F(TreeView, DropMarkerLineAndSquare) {
+  auto* world = makeSet<SimGroup>("World", nullptr);
+  makeObject("A", world);
+  makeObject("B", world);
+  makeObject("C", world);
+  world->setExpanded(true);
+  tree->open(world, true);
+  ASSERT_EQ(rows(), "World A B C ");
+  const Point2I c = textPoint(rowOf("C"));
+  click(c);
+  mouse(c, true);
+  moveTo(c.x, c.y - 2);
+  const Point2I origin = tree->localToGlobalCoord(Point2I(0, 0));
+  // The marker's calls: the width, the grey line 250 long, the square's
+  // four corners (rounded), the width back to 1.
+  auto marker = [&](Point2I to) {
+    moveTo(to.x, to.y);
+    GLRecorder rec;
+    tree->onRender(origin, RectI(0, 0, 640, 480));
+    std::string out;
+    bool fan = false;
+    for (const std::string& call : rec.calls()) {
+      float x, y;
+      int mode;
+      if (call.rfind("glLineWidth(", 0) == 0 || call == "glColor4ub(128, 128, 128, 255)") {
+        out += call + " ";
+      } else if (sscanf(call.c_str(), "glBegin(%d)", &mode) == 1) {
+        fan = mode == GL_TRIANGLE_FAN;
+        if (!out.empty()) out += mode == GL_LINES ? "line " : fan ? "square " : "";
+      } else if (!out.empty() && sscanf(call.c_str(), "glVertex2f(%g, %g)", &x, &y) == 2) {
+        out += std::to_string(S32(std::lround(x - (fan ? 0.0f : 0.5f)) - origin.x)) + "," +
+               std::to_string(S32(std::lround(y - (fan ? 0.0f : 0.5f)) - origin.y)) + " ";
+      }
+    }
+    return out;
+  };
+  const S32 rowB = rowOf("B");
+  auto expected = [](S32 y) {
+    const std::string ys = std::to_string(y), up = std::to_string(y - 3), down = std::to_string(y + 3);
+    return "glLineWidth(2) glColor4ub(128, 128, 128, 255) line 0," + ys + " 250," + ys + " square 122," + down +
+           " 128," + down + " 128," + up + " 122," + up + " glLineWidth(1) ";
+  };
+  // Five pixels above B's centre: the marker on B's top edge.
+  EXPECT_EQ(marker(textPoint(rowB, -5)), expected(rowB * 20));
+  // Six below: on its bottom edge.
+  EXPECT_EQ(marker(textPoint(rowB, 6)), expected((rowB + 1) * 20));
+  // Three off the centre: onto B, no marker.
+  EXPECT_EQ(marker(textPoint(rowB, 3)), "");
+  mouse(textPoint(rowB, 3), false);
+  world->deleteObject();
 }
 
 }  // namespace guiTreeViewTest
