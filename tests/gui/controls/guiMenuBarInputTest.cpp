@@ -161,6 +161,49 @@ TEST_F(MenuBarInput, DisabledRowsClicksOutsideEscapeAndReturn) {
   EXPECT_EQ(bar->getOpenList(), nullptr);
 }
 
+TEST_F(MenuBarInput, RemovingTheOpenMenuClosesItWithoutAChoice) {
+  struct Case {
+    const char* script;
+    bool submenu;  // the submenu is open with a row selected
+  } cases[] = {
+      {"Mb.removeMenu(File);", false},         {"Mb.removeMenuItem(File, Save);", false},
+      {"Mb.clearMenuItems(File);", false},     {"Mb.clearMenus();", false},
+      {"Mb.clearSubmenuItems(File, Recent);", true}, {"Mb.removeMenu(File);", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    GuiMenuBar* bar = makeBar();
+    clickAt(menuCentre(bar, "File"));
+    GuiMenuTextListCtrl* list = bar->getOpenList();
+    ASSERT_TRUE(list);
+    list->setSelectedCell(Point2I(0, 0));  // "Open", as after the Down key
+    if (c.submenu) {
+      const Point2I sub = rowCentre(list, 4);
+      moveTo(sub.x, sub.y);
+      ASSERT_TRUE(bar->getOpenSubmenuList());
+      bar->getOpenSubmenuList()->setSelectedCell(Point2I(0, 0));
+    }
+    takeLog();
+    Con::evaluate(c.script);
+    Sim::advanceTime(1);
+    EXPECT_EQ(takeLog(), "") << "nothing chosen";
+    if (!c.submenu) {
+      EXPECT_EQ(bar->getOpenList(), nullptr);
+    }
+    EXPECT_EQ(bar->getOpenSubmenuList(), nullptr);
+    bar->deleteObject();
+  }
+  // Deleting the bar with a row selected chooses nothing either.
+  GuiMenuBar* bar = makeBar();
+  clickAt(menuCentre(bar, "File"));
+  ASSERT_TRUE(bar->getOpenList());
+  bar->getOpenList()->setSelectedCell(Point2I(0, 0));
+  takeLog();
+  bar->deleteObject();
+  Sim::advanceTime(1);
+  EXPECT_EQ(takeLog(), "");
+}
+
 TEST_F(MenuBarInput, DragOntoARowChoosesAndMovingSwitchesMenus) {
   GuiMenuBar* bar = makeBar();
   const Point2I file = menuCentre(bar, "File");
