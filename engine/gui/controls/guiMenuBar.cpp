@@ -58,7 +58,7 @@ void GuiMenuBar::initPersistFields() {
 }
 
 void GuiMenuBar::onRemove() {
-  closeMenu();
+  closeMenuWithoutChoice();
   Parent::onRemove();
 }
 
@@ -76,10 +76,14 @@ bool GuiMenuBar::onWake() {
 }
 
 void GuiMenuBar::onSleep() {
+  closeMenuWithoutChoice();
+  Parent::onSleep();
+}
+
+void GuiMenuBar::closeMenuWithoutChoice() {
   if (GuiMenuTextListCtrl* list = mTextList) list->setSelectedCell(Point2I(-1, -1));
   if (GuiMenuTextListCtrl* sub = mSubmenuTextList) sub->setSelectedCell(Point2I(-1, -1));
   closeMenu();
-  Parent::onSleep();
 }
 
 bool GuiMenuBar::bitmapIndexValid(S32 index) const {
@@ -164,7 +168,7 @@ GuiMenuBar::MenuItem* GuiMenuBar::addSubmenuItem(Menu* menu, MenuItem* item, con
 }
 
 void GuiMenuBar::removeMenu(Menu* menu) {
-  if (menu == mMouseDownMenu) closeMenu();
+  if (menu == mMouseDownMenu) closeMenuWithoutChoice();
   if (mMouseDownMenu == menu) mMouseDownMenu = nullptr;
   if (mMouseOverMenu == menu) mMouseOverMenu = nullptr;
   for (std::unique_ptr<Menu>* p = &mMenuList; *p; p = &(*p)->next) {
@@ -177,7 +181,7 @@ void GuiMenuBar::removeMenu(Menu* menu) {
 }
 
 void GuiMenuBar::removeMenuItem(Menu* menu, MenuItem* item) {
-  if (menu == mMouseDownMenu) closeMenu();
+  if (menu == mMouseDownMenu) closeMenuWithoutChoice();
   for (std::unique_ptr<MenuItem>* p = &menu->firstItem; *p; p = &(*p)->next) {
     if (p->get() != item) continue;
     std::unique_ptr<MenuItem> gone = std::move(*p);
@@ -187,18 +191,21 @@ void GuiMenuBar::removeMenuItem(Menu* menu, MenuItem* item) {
 }
 
 void GuiMenuBar::clearMenuItems(Menu* menu) {
-  if (menu == mMouseDownMenu) closeMenu();
+  if (menu == mMouseDownMenu) closeMenuWithoutChoice();
   // One at a time: a long list would otherwise free itself recursively.
   while (menu->firstItem) menu->firstItem = std::move(menu->firstItem->next);
 }
 
 void GuiMenuBar::clearSubmenuItems(MenuItem* item) {
-  if (item == mSubmenuParentItem) closeSubmenu();
+  if (item == mSubmenuParentItem) {
+    if (GuiMenuTextListCtrl* sub = mSubmenuTextList) sub->setSelectedCell(Point2I(-1, -1));
+    closeSubmenu();
+  }
   while (item->firstSubmenuItem) item->firstSubmenuItem = std::move(item->firstSubmenuItem->next);
 }
 
 void GuiMenuBar::clearMenus() {
-  closeMenu();
+  closeMenuWithoutChoice();
   mMouseDownMenu = mMouseOverMenu = nullptr;
   while (mMenuList) {
     clearMenuItems(mMenuList.get());
@@ -375,8 +382,12 @@ void GuiMenuBar::addAccelerators(GuiCanvas* root) {
     for (MenuItem* i = m->firstItem.get(); i; i = i->next.get()) {
       if (i->accelerator.empty()) continue;
       ActionMap::EventDescriptor desc;
-      // A text the parser refuses is skipped with its message.
-      if (!ActionMap::createEventDescriptor(i->accelerator.c_str(), &desc)) continue;
+      // A text the parser refuses is skipped; the other items still register.
+      if (!ActionMap::createEventDescriptor(i->accelerator.c_str(), &desc)) {
+        Con::errorf("GuiMenuBar::buildAcceleratorMap: Could not create a description for binding: %s",
+                    i->accelerator.c_str());
+        continue;
+      }
       root->addAcceleratorKey(this, U32(mNextAccelIndex), desc.eventCode, desc.modifiers);
       i->acceleratorIndex = mNextAccelIndex++;
     }

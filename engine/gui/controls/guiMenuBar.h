@@ -135,6 +135,8 @@ class GuiMenuBar : public GuiTickCtrl {
 
   // ---- drop-downs
   void closeMenu();
+  // Closes the drop-downs with nothing chosen (removals, sleep).
+  void closeMenuWithoutChoice();
   void closeSubmenu();
   void rowHighlighted(S32 row, Point2I listPos, Point2I listExtent, Point2I cellSize);
   void switchMenuUnderPointer(const GuiEvent& event);

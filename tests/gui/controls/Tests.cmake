@@ -18,3 +18,10 @@ corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/gui/controls/markupProgramTest.cpp M
 # GL context and read from the back buffer, each case on its own Xvfb server.
 corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/gui/controls/guiColorPickerXvfbTest.cpp ColorPickerUnderX 1024x768 120)
 corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/gui/controls/guiVectorFieldXvfbTest.cpp VectorFieldUnderX 1024x768 120)
+# The menu bar, the graph, the filter curve and the tree view drawn in a real
+# window, and the tree view in the real program driven by xdotool: each case
+# on its own Xvfb server.
+corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/gui/controls/guiMenuBarXvfbTest.cpp MenuBarUnderX 1024x768 120)
+corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/gui/controls/guiGraphFilterXvfbTest.cpp GraphFilterUnderX 1024x768 120)
+corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/gui/controls/guiTreeViewXvfbTest.cpp TreeViewUnderX 1024x768 120)
+corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/gui/controls/guiTreeViewProgramTest.cpp TreeViewProgram 1024x768 180)

@@ -4,8 +4,10 @@
 // callbacks and hook deleting the view, and the marks and highlights drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "gui/controls/controlsDrawUtil.h"
@@ -245,6 +247,53 @@ TEST_F(SourceView, MarksAndHighlights) {
   const S32 w0 = S32(font()->getStrNWidthUTF8("def", 1)), w1 = S32(font()->getStrNWidthUTF8("def", 3));
   EXPECT_EQ(fills(), (Lines{"0,90,200: " + std::to_string(144 + w0) + ",47-" + std::to_string(144 + w1 + 2) + "," +
                             std::to_string(47 + cell.y + 6)}));
+}
+
+// The glyph quads of text, read from the arrays as the driver would: each as
+// its left edge and colour.
+std::vector<TextVertex> gGlyphVerts;
+
+TEST_F(SourceView, MarksSitInTheMargin) {
+  writeFile("m.cs", "abc\ndef\nghi\n");
+  ASSERT_TRUE(open("m.cs"));
+  Con::evaluate("View.setBreakPosition(1); View.setBreakPosition(2); View.setBreak(2); View.setCurrentLine(2, true);");
+  glDrawArrays = [](GLenum, GLint first, GLsizei count) {
+    for (GLsizei i = 0; i < count; ++i) gGlyphVerts.push_back(gArray[first + i]);
+  };
+  auto glyphs = [&](S32 row) {
+    gGlyphVerts.clear();
+    view->onRenderCell(Point2I(100, 50), Point2I(0, row), false, false);
+    std::vector<std::string> out;
+    for (size_t q = 0; q + 3 < gGlyphVerts.size(); q += 4) {
+      F32 x = gGlyphVerts[q].x;
+      for (size_t k = 1; k < 4; k++) x = std::min(x, gGlyphVerts[q + k].x);
+      const ColorI& c = gGlyphVerts[q].color;
+      out.push_back(std::to_string(S32(x)) + " " + std::to_string(c.red) + "," + std::to_string(c.green) + "," +
+                    std::to_string(c.blue));
+    }
+    return out;
+  };
+  auto at = [&](S32 x, char ch, const char* colour) {
+    return std::to_string(100 + x + font()->getCharInfo(UTF16(ch)).xOrigin) + " " + colour;
+  };
+  const char* normal = "10,20,30";
+  const char* hl = "200,0,0";
+  // Row 0, breakable: "-" at 4 in fontColor, then the text from 44.
+  std::vector<std::string> row0 = glyphs(0);
+  ASSERT_EQ(row0.size(), 4u);
+  EXPECT_EQ(row0[0], at(DbgFileView::breakMarkOffset, '-', normal));
+  EXPECT_EQ(row0[1], at(DbgFileView::textOffset, 'a', normal));
+  // Row 1, a breakpoint and the current line: "#" at 4 and "=>" at 12 in
+  // fontColorHL; its text too.
+  std::vector<std::string> row1 = glyphs(1);
+  ASSERT_EQ(row1.size(), 6u);
+  EXPECT_EQ(row1[0], at(DbgFileView::breakMarkOffset, '#', hl));
+  EXPECT_EQ(row1[1], at(DbgFileView::pcMarkOffset, '=', hl));
+  EXPECT_EQ(row1[3], at(DbgFileView::textOffset, 'd', hl));
+  // Row 2, not breakable: only its text.
+  std::vector<std::string> row2 = glyphs(2);
+  ASSERT_EQ(row2.size(), 3u);
+  EXPECT_EQ(row2[0], at(DbgFileView::textOffset, 'g', normal));
 }
 
 }  // namespace dbgFileViewTest

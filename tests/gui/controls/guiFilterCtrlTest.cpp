@@ -1,9 +1,13 @@
 // The filter curve: values against a Catmull-Rom computed independently in
 // Python, drags through the canvas (above, below, a narrow control's right
-// edge), controlPoints reset at the next frame, and the red point squares.
+// edge), controlPoints reset at the next frame, the red point squares, and
+// the diagonal and the curve strip.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "gui/controls/controlsDrawUtil.h"
@@ -79,6 +83,35 @@ TEST_F(FilterCurve, PointSquares) {
   // W = 60, H = 40: point k at (trunc(10 k), trunc(40 - 40 k / 6)).
   EXPECT_EQ(red, (Lines{"0,40-5,45", "10,33-15,38", "20,26-25,31", "30,20-35,25", "40,13-45,18", "50,6-55,11",
                         "60,0-65,5"}));
+}
+
+TEST_F(FilterCurve, DiagonalAndCurveStrip) {
+  GuiFilterCtrl* f = make("64 44");
+  Con::evaluate("Curve.setValue(\"0 1 0\");");
+  rec->clear();
+  f->onRender(Point2I(0, 0), RectI(0, 0, 640, 480));
+  // The runs of vertices after each glBegin in a glColor4f colour.
+  std::vector<std::string> runs;
+  std::string colour;
+  for (const std::string& c : rec->calls()) {
+    int a, b;
+    if (c.rfind("glColor4f(", 0) == 0) colour = c;
+    else if (c.rfind("glColor4ub(", 0) == 0) colour.clear();  // the frame and squares
+    else if (sscanf(c.c_str(), "glBegin(%d)", &a) == 1 && !colour.empty())
+      runs.push_back(colour + " " + std::to_string(a) + ":");
+    else if (sscanf(c.c_str(), "glVertex2i(%d, %d)", &a, &b) == 2 && !runs.empty())
+      runs.back() += " " + std::to_string(a) + "," + std::to_string(b);
+  }
+  ASSERT_EQ(runs.size(), 2u);
+  // The light grey diagonal across the inner area (2 pixels in, 60 x 40).
+  EXPECT_EQ(runs[0], "glColor4f(0.9, 0.9, 0.9, 1) 1: 2,42 62,2");
+  // The darker curve: one vertex per inner column, at 2 + trunc((1 - c(x)) H).
+  std::string strip = "glColor4f(0.4, 0.4, 0.4, 1) 3:";
+  for (int i = 0; i < 60; i++)
+    strip += " " + std::to_string(2 + i) + "," +
+             std::to_string(2 + int(std::trunc((1.0f - f->curveValue(float(i) / 60.0f)) * 40.0f)));
+  EXPECT_EQ(runs[1], strip);
+  EXPECT_NE(runs[1].find(" 32,2"), std::string::npos) << "the middle point at the top";
 }
 
 }  // namespace guiFilterCtrlTest

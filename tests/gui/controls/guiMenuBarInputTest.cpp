@@ -161,6 +161,90 @@ TEST_F(MenuBarInput, DisabledRowsClicksOutsideEscapeAndReturn) {
   EXPECT_EQ(bar->getOpenList(), nullptr);
 }
 
+TEST_F(MenuBarInput, RemovingTheOpenMenuClosesItWithoutAChoice) {
+  struct Case {
+    const char* script;
+    bool submenu;  // the submenu is open with a row selected
+  } cases[] = {
+      {"Mb.removeMenu(File);", false},         {"Mb.removeMenuItem(File, Save);", false},
+      {"Mb.clearMenuItems(File);", false},     {"Mb.clearMenus();", false},
+      {"Mb.clearSubmenuItems(File, Recent);", true}, {"Mb.removeMenu(File);", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    GuiMenuBar* bar = makeBar();
+    clickAt(menuCentre(bar, "File"));
+    GuiMenuTextListCtrl* list = bar->getOpenList();
+    ASSERT_TRUE(list);
+    list->setSelectedCell(Point2I(0, 0));  // "Open", as after the Down key
+    if (c.submenu) {
+      const Point2I sub = rowCentre(list, 4);
+      moveTo(sub.x, sub.y);
+      ASSERT_TRUE(bar->getOpenSubmenuList());
+      bar->getOpenSubmenuList()->setSelectedCell(Point2I(0, 0));
+    }
+    takeLog();
+    Con::evaluate(c.script);
+    Sim::advanceTime(1);
+    EXPECT_EQ(takeLog(), "") << "nothing chosen";
+    if (!c.submenu) {
+      EXPECT_EQ(bar->getOpenList(), nullptr);
+    }
+    EXPECT_EQ(bar->getOpenSubmenuList(), nullptr);
+    bar->deleteObject();
+  }
+  // Deleting the bar with a row selected chooses nothing either.
+  GuiMenuBar* bar = makeBar();
+  clickAt(menuCentre(bar, "File"));
+  ASSERT_TRUE(bar->getOpenList());
+  bar->getOpenList()->setSelectedCell(Point2I(0, 0));
+  takeLog();
+  bar->deleteObject();
+  Sim::advanceTime(1);
+  EXPECT_EQ(takeLog(), "");
+}
+
+TEST_F(MenuBarInput, LongRowsAndDropDownsStayOnTheCanvas) {
+  GuiMenuBar* bar = makeBar(100);
+  // A 600-byte text is cut to 511 bytes of row text, back to a character
+  // boundary: "a" then two-byte characters from byte 4.
+  std::string text = "a";
+  for (int i = 0; i < 300; i++) text += "\xc3\xa9";
+  Con::evaluatef("Mb.clearMenuItems(Edit); Mb.addMenuItem(Edit, \"%s\", 60);", text.c_str());
+  // Forty more rows: too tall for below the bar and for above it.
+  for (int i = 0; i < 40; i++) Con::evaluatef("Mb.addMenuItem(Edit, \"Row%d\", %d);", i, 100 + i);
+  // Pressed only: a release over the drop-down, which now covers the bar,
+  // would choose the row under it.
+  const Point2I edit = menuCentre(bar, "Edit");
+  pressAt(edit.x, edit.y);
+  GuiMenuTextListCtrl* list = bar->getOpenList();
+  ASSERT_TRUE(list);
+  const std::string row = list->getEntry(0)->text;
+  EXPECT_EQ(row.size(), 510u);
+  EXPECT_EQ(row.substr(row.size() - 2), "\xc3\xa9");
+  EXPECT_EQ(list->getParent()->getPosition().y, 0) << "opened above the bar, held at the canvas top";
+  bar->closeMenuWithoutChoice();
+  releaseAt(600, 470);
+  Sim::advanceTime(1);
+
+  // A submenu wider than the canvas, moved left: held at its left edge.
+  bar->resize(Point2I(0, 0), bar->getExtent());
+  Con::evaluatef("Mb.clearMenuItems(Edit); Mb.addMenuItem(Edit, \"Wide\", 70);"
+                 "Mb.setMenuItemSubmenuState(Edit, Wide, 1); Mb.addSubmenuItem(Edit, Wide, \"%s\", 71);",
+                 text.c_str());
+  bar->onPreRender();
+  clickAt(menuCentre(bar, "Edit"));
+  list = bar->getOpenList();
+  ASSERT_TRUE(list);
+  const Point2I sub = rowCentre(list, 0);
+  moveTo(sub.x, sub.y);
+  GuiMenuTextListCtrl* inner = bar->getOpenSubmenuList();
+  ASSERT_TRUE(inner);
+  EXPECT_GT(inner->getWidth(), 640);
+  EXPECT_EQ(inner->getParent()->getPosition().x, 0) << "moved left, held at the canvas edge";
+  EXPECT_GE(inner->getParent()->getPosition().y, 0);
+}
+
 TEST_F(MenuBarInput, DragOntoARowChoosesAndMovingSwitchesMenus) {
   GuiMenuBar* bar = makeBar();
   const Point2I file = menuCentre(bar, "File");

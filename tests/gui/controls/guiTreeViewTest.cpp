@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -592,6 +594,160 @@ TEST_F(TreeView, RowsDrawTheirGlyphsLinesAndIcons) {
   bool line = false;
   for (const std::string& call : rec.calls()) line |= call.find("glLineWidth(2") == 0;
   EXPECT_FALSE(line) << "no drag, no marker";
+}
+
+TEST_F(TreeView, DropMarkerLineAndSquare) {
+  auto* world = makeSet<SimGroup>("World", nullptr);
+  makeObject("A", world);
+  makeObject("B", world);
+  makeObject("C", world);
+  world->setExpanded(true);
+  tree->open(world, true);
+  ASSERT_EQ(rows(), "World A B C ");
+  const Point2I c = textPoint(rowOf("C"));
+  click(c);
+  mouse(c, true);
+  moveTo(c.x, c.y - 2);
+  const Point2I origin = tree->localToGlobalCoord(Point2I(0, 0));
+  // The marker's calls: the width, the grey line 250 long, the square's
+  // four corners (rounded), the width back to 1.
+  auto marker = [&](Point2I to) {
+    moveTo(to.x, to.y);
+    GLRecorder rec;
+    tree->onRender(origin, RectI(0, 0, 640, 480));
+    std::string out;
+    bool fan = false;
+    for (const std::string& call : rec.calls()) {
+      float x, y;
+      int mode;
+      if (call.rfind("glLineWidth(", 0) == 0 || call == "glColor4ub(128, 128, 128, 255)") {
+        out += call + " ";
+      } else if (sscanf(call.c_str(), "glBegin(%d)", &mode) == 1) {
+        fan = mode == GL_TRIANGLE_FAN;
+        if (!out.empty()) out += mode == GL_LINES ? "line " : fan ? "square " : "";
+      } else if (!out.empty() && sscanf(call.c_str(), "glVertex2f(%g, %g)", &x, &y) == 2) {
+        out += std::to_string(S32(std::lround(x - (fan ? 0.0f : 0.5f)) - origin.x)) + "," +
+               std::to_string(S32(std::lround(y - (fan ? 0.0f : 0.5f)) - origin.y)) + " ";
+      }
+    }
+    return out;
+  };
+  const S32 rowB = rowOf("B");
+  auto expected = [](S32 y) {
+    const std::string ys = std::to_string(y), up = std::to_string(y - 3), down = std::to_string(y + 3);
+    return "glLineWidth(2) glColor4ub(128, 128, 128, 255) line 0," + ys + " 250," + ys + " square 122," + down +
+           " 128," + down + " 128," + up + " 122," + up + " glLineWidth(1) ";
+  };
+  // Five pixels above B's centre: the marker on B's top edge.
+  EXPECT_EQ(marker(textPoint(rowB, -5)), expected(rowB * 20));
+  // Six below: on its bottom edge.
+  EXPECT_EQ(marker(textPoint(rowB, 6)), expected((rowB + 1) * 20));
+  // Three off the centre: onto B, no marker.
+  EXPECT_EQ(marker(textPoint(rowB, 3)), "");
+  mouse(textPoint(rowB, 3), false);
+  world->deleteObject();
+}
+
+// The quads drawn for a row since the last call: "piece@x" for pieces of the
+// tree's picture, "w<width>@x" for any other texture (icons).
+std::string rowQuads(GuiTreeViewCtrl* tree, S32 row, TextureObject* glyphs) {
+  gVerts.clear();
+  const Point2I at = tree->localToGlobalCoord(Point2I(0, row * 20));
+  tree->onRenderCell(at, Point2I(0, row), false, false);
+  qglFlushBitmaps();
+  std::string out;
+  for (size_t i = 0; i + 5 < gVerts.size(); i += 6) {
+    F32 x = gVerts[i].x, right = gVerts[i].x, u = gVerts[i].u, uRight = gVerts[i].u;
+    for (size_t k = 1; k < 6; k++) {
+      x = std::min(x, gVerts[i + k].x);
+      right = std::max(right, gVerts[i + k].x);
+      u = std::min(u, gVerts[i + k].u);
+      uRight = std::max(uRight, gVerts[i + k].u);
+    }
+    const bool piece = uRight - u < 0.3f;
+    if (piece)
+      out += std::to_string(S32(u * F32(glyphs->texWidth) / 17.0f + 0.5f));
+    else
+      out += "w" + std::to_string(S32(right - x));
+    out += "@" + std::to_string(S32(x) - at.x) + " ";
+  }
+  return out;
+}
+
+TEST_F(TreeView, GlyphImagesForEveryRowShape) {
+  GLRecorder rec;
+  glVertexPointer = [](GLint, GLenum, GLsizei, const void* p) { gArray = static_cast<const TextVertex*>(p); };
+  glDrawElements = [](GLenum, GLsizei count, GLenum, const void* indices) {
+    for (GLsizei i = 0; i < count; ++i) gVerts.push_back(gArray[static_cast<const GLushort*>(indices)[i]]);
+  };
+  TextureObject* glyphs = object<GuiControlProfile>("TreeProfile")->mTextureHandle.getObject();
+  ASSERT_TRUE(glyphs);
+  // Each case: items as (parent index or -1, expanded), and the pieces of
+  // each visible row (tree lines first, then the glyph, one level 16 in).
+  struct Item {
+    int parent;
+    bool expanded;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Item> items;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"a lone collapsed parent", {{-1, false}, {0, false}}, {"7@0 "}},
+      {"a collapsed parent with a next root", {{-1, false}, {0, false}, {-1, false}}, {"8@0 ", "1@0 "}},
+      {"expanded first root with a next one; its children",
+       {{-1, true}, {0, true}, {1, false}, {0, true}, {3, false}, {-1, false}},
+       // r0: 4; r1 (parent, next sibling): 6; r2 leaf last under r1, the
+       // lines drawn from the nearest ancestor up; r3 (parent, last): 5; r4
+       // leaf last, no line for r3; r5: last root leaf 1.
+       {"4@0 ", "11@0 6@16 ", "11@16 11@0 1@32 ", "11@0 5@16 ", "11@0 1@32 ", "1@0 "}},
+      {"collapsed parents with previous siblings",
+       {{-1, false}, {-1, false}, {1, false}, {-1, false}, {3, false}},
+       {"2@0 ", "10@0 ", "9@0 "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tree->clearTree();
+    std::vector<S32> ids;
+    for (const Item& it : c.items) ids.push_back(tree->insertItem(it.parent < 0 ? 0 : ids[size_t(it.parent)], "x", "", "", 0, 0));
+    for (size_t i = 0; i < c.items.size(); i++)
+      if (c.items[i].expanded) tree->setItemExpanded(ids[i], true);
+    tree->buildVisibleTree(false);
+    ASSERT_EQ(tree->getVisibleItems().size(), c.rows.size());
+    for (size_t r = 0; r < c.rows.size(); r++) EXPECT_EQ(rowQuads(tree, S32(r), glyphs), c.rows[r]) << r;
+  }
+}
+
+TEST_F(TreeView, LockedAndHiddenMarkersBeforeTheText) {
+  GLRecorder rec;
+  glVertexPointer = [](GLint, GLenum, GLsizei, const void* p) { gArray = static_cast<const TextVertex*>(p); };
+  glDrawElements = [](GLenum, GLsizei count, GLenum, const void* indices) {
+    for (GLsizei i = 0; i < count; ++i) gVerts.push_back(gArray[static_cast<const GLushort*>(indices)[i]]);
+  };
+  TextureObject* glyphs = object<GuiControlProfile>("TreeProfile")->mTextureHandle.getObject();
+  // Icons of distinct widths: 11 (hidden) 51 wide, 14 (locked) 34 wide.
+  makePieces("lockIcon", 2);
+  makePieces("hideIcon", 3);
+  std::string def;
+  for (int i = 0; i < 15; i++) def += i == 11 ? "hideIcon:" : i == 14 ? "lockIcon:" : ":";
+  Con::evaluate("function TreeCb::onDefineIcons(%this) { return true; }");
+  auto* world = makeSet<SimGroup>("World", nullptr);
+  SimObject* both = makeObject("Both", world);
+  SimObject* locked = makeObject("Locked", world);
+  makeObject("Plain", world);
+  both->setLocked(true);
+  both->setHidden(true);
+  locked->setLocked(true);
+  world->setExpanded(true);
+  tree->open(world, true);
+  ASSERT_TRUE(tree->buildIconTable(def.c_str()));
+  ASSERT_EQ(rows(), "World Both Locked Plain ");
+  // The leaf glyph at the level's x; the pen moves by each marker's width
+  // before it is drawn: locked at 16 + 34, hidden 51 further.
+  EXPECT_EQ(rowQuads(tree, rowOf("Both"), glyphs), "2@16 w34@50 w51@101 ");
+  EXPECT_EQ(rowQuads(tree, rowOf("Locked"), glyphs), "2@16 w34@50 ");
+  EXPECT_EQ(rowQuads(tree, rowOf("Plain"), glyphs), "1@16 ");
+  world->deleteObject();
 }
 
 }  // namespace guiTreeViewTest
