@@ -1,8 +1,10 @@
 // One particle emitter at R particles a second living 20 s (20 x R live once
 // steady; R = 1,000 and 5,000), with keys on size, colour and visibility over
-// life, spin, a fixed force and random motion. Each 0.016 s tick is
-// updateEmitter, then interpolateParticles as a frame does. After 20 s of
-// warm-up, five batches of 200 ticks are timed (processor time), and the best batch gives the
+// life, spin, a fixed force and random motion; once more at 1,000 a second
+// with lifetimes spread evenly over 15 to 25 s, so that no two particles
+// share a life fraction. Each 0.016 s tick is updateEmitter, then
+// interpolateParticles as a frame does. After 20 s of warm-up (25 s with
+// spread lifetimes), five batches of 200 ticks are timed (processor time), and the best batch gives the
 // time a tick: the same count of batches and ticks that bench/run-particle-bench
 // times LÖVE's ParticleSystem:update with. The update alone is timed the same
 // way afterwards. Heap allocations are counted (operator new) over all timed
@@ -27,7 +29,8 @@
 namespace {
 
 constexpr F32 kTick = 0.016f;
-constexpr int kWarmupTicks = 1250;  // 20 s
+constexpr int kWarmupTicks = 1250;        // 20 s
+constexpr int kSpreadWarmupTicks = 1563;  // 25 s
 constexpr int kBatches = 5;
 constexpr int kTicksPerBatch = 200;
 
@@ -59,6 +62,7 @@ double bestBatch(Step&& step) {
 
 void particleTick(benchmark::State& state) {
   const F32 rate = F32(state.range(0));
+  const bool spread = state.range(1) != 0;
   auto* effect = new c2dParticleEffect;
   effect->registerObject();
   c2dParticleEmitter* e = effect->addEmitter();
@@ -67,6 +71,7 @@ void particleTick(benchmark::State& state) {
   e->findGraph("quantity_base")->setBounds(1000, 0, 10000, 10);
   keys(e, "quantity_base", {0, rate});
   keys(e, "particlelife_base", {0, 20});
+  if (spread) keys(e, "particlelife_var", {0, 10});
   keys(e, "sizex_life", {0, 1, 0.5f, 2, 1, 0.5f});
   keys(e, "red_life", {0, 1, 1, 0.5f});
   keys(e, "green_life", {0, 1, 1, 0.2f});
@@ -92,7 +97,7 @@ void particleTick(benchmark::State& state) {
     update();
     e->interpolateParticles(0.5f);
   };
-  for (int i = 0; i < kWarmupTicks; ++i) tick();
+  for (int i = 0; i < (spread ? kSpreadWarmupTicks : kWarmupTicks); ++i) tick();
 
   for (auto _ : state) {
     gAllocations = 0;
@@ -104,11 +109,17 @@ void particleTick(benchmark::State& state) {
     state.counters["ms_update_only"] = updateOnly;
   }
   state.counters["rate"] = rate;
+  state.counters["spread"] = spread ? 1 : 0;
   state.counters["live"] = double(e->getActiveParticleCount());
   state.counters["allocs_per_tick"] = double(gAllocations.load()) / double(2 * kBatches * kTicksPerBatch);
   effect->deleteObject();
 }
-BENCHMARK(particleTick)->Arg(1000)->Arg(5000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(particleTick)
+    ->Args({1000, 0})
+    ->Args({5000, 0})
+    ->Args({1000, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

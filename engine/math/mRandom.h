@@ -39,6 +39,15 @@ class MRandomLCG final : public MRandomGenerator {
   S32 getState() const { return mState; }
   // One Park-Miller step (multiplier 16807, modulus 2^31 - 1); 0 stays 0.
   static S32 step(S32 state) {
+    // 1 .. 2^31 - 2: the product folded modulo 2^31 - 1, the same number as
+    // Schrage's steps below give, with no division on the particle tick's
+    // chain of draws.
+    if (U32(state) - 1u < 0x7FFFFFFEu) {
+      const U64 product = U64(U32(state)) * 16807u;
+      U32 folded = U32(product & 0x7FFFFFFFu) + U32(product >> 31);
+      if (folded >= 0x7FFFFFFFu) folded -= 0x7FFFFFFFu;
+      return S32(folded);
+    }
     if (state > 127773) {
       state = (state % 127773) * 16807 - (state / 127773) * 2836;
       if (state < 1) state += 0x7FFFFFFF;

@@ -26,6 +26,33 @@ TEST(Random, ParkMillerFromSeeds) {
   for (long long want : kLcgDeadBeef) EXPECT_EQ(deadBeef.randI(), want);
 }
 
+// The step folds the product modulo 2^31 - 1 for states 1 .. 2^31 - 2 and
+// keeps Schrage's division steps for the rest: both give the same numbers.
+TEST(Random, ParkMillerStepEqualsSchragesOverTheStates) {
+  const auto schrage = [](S32 state) {
+    if (state > 127773) {
+      state = (state % 127773) * 16807 - (state / 127773) * 2836;
+      if (state < 1) state += 0x7FFFFFFF;
+      return state;
+    }
+    return S32((S64(state) * 16807) % 0x7FFFFFFF);
+  };
+  const S32 edges[] = {0,          1,          2,          127772,     127773,     127774,     127775,
+                       0x7FFFFFFD, 0x7FFFFFFE, 0x7FFFFFFF, -1,         -2,         S32(0x80000000u),
+                       S32(0x80000001u),       S32(0xDEADBEEFu),       1 << 30,    (1 << 30) + 1};
+  for (S32 state : edges) EXPECT_EQ(MRandomLCG::step(state), schrage(state)) << state;
+  // Every 4099th state over the whole 32-bit range, and the products whose
+  // folded sum lands at or just past the modulus.
+  U32 mismatches = 0;
+  for (U64 state = 0; state <= 0xFFFFFFFFull; state += 4099)
+    if (MRandomLCG::step(S32(U32(state))) != schrage(S32(U32(state))) && mismatches++ < 5)
+      ADD_FAILURE() << "state " << state;
+  for (U32 k = 1; k < 16807; k += 97) {
+    const S32 boundary = S32((U64(k) * 0x7FFFFFFFull) / 16807u);
+    for (S32 d = -2; d <= 2; ++d) EXPECT_EQ(MRandomLCG::step(boundary + d), schrage(boundary + d)) << boundary + d;
+  }
+}
+
 TEST(Random, R250FromSeeds) {
   MRandomR250 one(1);
   for (long long want : kR250Seed1) ASSERT_EQ(one.randI(), want);  // wraps past index 249

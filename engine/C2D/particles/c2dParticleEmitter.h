@@ -19,6 +19,7 @@ class c2dImageMapDatablock;
 struct c2dDebugStats;
 struct c2dCollisionStatus;
 class c2dSceneGraph;
+class MRandomLCG;
 
 // One particle: a record of a node block, either on the free list or on the
 // emitter's live list. The animation controller, used by animated emitters
@@ -227,7 +228,10 @@ class c2dParticleEmitter : public SimObject {
  private:
   // The over-life graphs read once for a tick's particles.
   struct LifeGraphs;
-  void integrateParticle(c2dParticleNode* particle, F32 lifeFraction, F32 elapsed, const LifeGraphs& graphs);
+  // Their values at one life fraction.
+  struct LifeValues;
+  void integrateParticle(c2dParticleNode* particle, F32 elapsed, const LifeGraphs& graphs, const LifeValues& values,
+                         MRandomLCG& draws);
   bool createParticleNodeBlock();
   // The body of any record version.
   bool readRecordBody(Stream& stream, const c2dRecordLoad& load, S32 version);

@@ -2,6 +2,7 @@
 // random number comes from the 2D scene's generator in a fixed order, so a
 // run can be replayed.
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "C2D/particles/c2dParticleEffect.h"
@@ -152,8 +153,7 @@ struct c2dParticleEmitter::LifeGraphs {
         fixedAspect(e.mFixedAspect),
         singleParticle(e.mSingleParticle),
         keepAligned(e.mParticleOrientation == ALIGNED && e.mAlignKeepAligned),
-        usingAnimation(e.mUsingAnimation),
-        random(MRandom::scene()) {
+        usingAnimation(e.mUsingAnimation) {
     for (U32 i = 0; i < 4; ++i) corners[i] = e.mQuadCorners[i];
   }
   c2dGraphField::Sampler sizeX, sizeY, speed, spin, fixedForce, randomMotion, red, green, blue, visibility,
@@ -163,7 +163,6 @@ struct c2dParticleEmitter::LifeGraphs {
   Point2F forceDirection;
   Point2F corners[4];
   bool fixedAspect, singleParticle, keepAligned, usingAnimation;
-  MRandomLCG& random;
 };
 
 c2dAnimationController& c2dParticleEmitter::particleAnimation(c2dParticleNode* p) {
@@ -171,27 +170,50 @@ c2dAnimationController& c2dParticleEmitter::particleAnimation(c2dParticleNode* p
   return *p->animation;
 }
 
-[[gnu::always_inline]] inline void c2dParticleEmitter::integrateParticle(c2dParticleNode* p, F32 f, F32 dt,
-                                                                       const LifeGraphs& g) {
+// What the over-life graphs give at one life fraction, before a particle's
+// own base values: the same for every particle of that age, so a tick's run
+// of particles born together and living alike samples the graphs once.
+struct c2dParticleEmitter::LifeValues {
+  void sample(const LifeGraphs& g, F32 f) {
+    sizeX = g.sizeX(f);
+    if (!g.fixedAspect) sizeY = g.sizeY(f);
+    speed = g.speed(f);
+    if (!g.keepAligned) spin = g.spin(f);
+    fixedForce = g.fixedForce(f);
+    randomMotion = g.randomMotion(f);
+    colour.red = g.redBounds(g.red(f));
+    colour.green = g.greenBounds(g.green(f));
+    colour.blue = g.blueBounds(g.blue(f));
+    colour.alpha = g.visibilityBounds(g.visibility(f) * g.visibilityScale(f));
+  }
+  F32 sizeX = 0.0f, sizeY = 0.0f, speed = 0.0f, spin = 0.0f, fixedForce = 0.0f, randomMotion = 0.0f;
+  ColorF colour;
+};
+
+[[gnu::always_inline]] inline void c2dParticleEmitter::integrateParticle(c2dParticleNode* p, F32 dt,
+                                                                       const LifeGraphs& g,
+                                                                       const LifeValues& v, MRandomLCG& draws) {
   p->previousPosition = p->currentPosition;
 
-  p->size.x = g.sizeXBounds(g.sizeX(f) * p->baseSize.x);
-  p->size.y = g.fixedAspect ? p->size.x : g.sizeYBounds(g.sizeY(f) * p->baseSize.y);
-  p->speed = g.speedBounds(g.speed(f) * p->baseSpeed);
-  if (!g.keepAligned) p->spin = g.spin(f) * p->baseSpin;
-  p->fixedForce = g.fixedForceBounds(g.fixedForce(f) * p->baseFixedForce);
-  p->randomMotion = g.randomMotionBounds(g.randomMotion(f) * p->baseRandomMotion);
-  p->colour.red = g.redBounds(g.red(f));
-  p->colour.green = g.greenBounds(g.green(f));
-  p->colour.blue = g.blueBounds(g.blue(f));
-  p->colour.alpha = g.visibilityBounds(g.visibility(f) * g.visibilityScale(f));
-  if (g.usingAnimation) particleAnimation(p).updateAnimation(dt);
+  p->size.x = g.sizeXBounds(v.sizeX * p->baseSize.x);
+  p->size.y = g.fixedAspect ? p->size.x : g.sizeYBounds(v.sizeY * p->baseSize.y);
+  p->speed = g.speedBounds(v.speed * p->baseSpeed);
+  if (!g.keepAligned) p->spin = v.spin * p->baseSpin;
+  p->fixedForce = g.fixedForceBounds(v.fixedForce * p->baseFixedForce);
+  p->randomMotion = g.randomMotionBounds(v.randomMotion * p->baseRandomMotion);
+  p->colour = v.colour;
+  if (g.usingAnimation) {
+    // An animation may draw from the scene's generator itself.
+    MRandom::scene().setSeed(draws.getState());
+    particleAnimation(p).updateAnimation(dt);
+    draws.setSeed(MRandom::scene().getState());
+  }
 
   if (!g.singleParticle) {
     if (std::fabs(p->randomMotion) >= kParticleEpsilon) {
       const F32 h = p->randomMotion * 0.5f;
-      p->velocity.y += drawUniform(g.random, -h, h) * dt;
-      p->velocity.x += drawUniform(g.random, -h, h) * dt;
+      p->velocity.y += drawUniform(draws, -h, h) * dt;
+      p->velocity.x += drawUniform(draws, -h, h) * dt;
     }
     if (std::fabs(p->fixedForce) >= kParticleEpsilon) {
       p->velocity.x += g.forceDirection.x * p->fixedForce * dt;
@@ -231,17 +253,35 @@ void c2dParticleEmitter::updateEmitter(F32 /*sceneTime*/, F32 elapsed, c2dDebugS
   if (mParentEffect) {
     const LifeGraphs graphs(*this);
     const bool single = mSingleParticle;
+    // The graphs' values at the last life fraction sampled, by its bits (a
+    // NaN fraction is a fraction like any other here).
+    LifeValues values;
+    // The scene generator's state in a local for the walk (a register, not
+    // memory), given back after it.
+    MRandomLCG draws(MRandom::scene().getState());
+    U32 sampledBits = 0;
+    bool sampled = false;
     for (c2dParticleNode* p = mLiveSentinel.next; p != &mLiveSentinel;) {
       c2dParticleNode* next = p->next;
       // The walk is a chain of loads; ask for the particle after next early.
       __builtin_prefetch(next->next);
       p->age += elapsed;
-      if ((!single && p->age > p->lifetime) || p->lifetime == 0.0f)
+      if ((!single && p->age > p->lifetime) || p->lifetime == 0.0f) {
         freeParticle(p);
-      else
-        integrateParticle(p, p->age / p->lifetime, elapsed, graphs);
+      } else {
+        const F32 f = p->age / p->lifetime;
+        U32 bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        if (!sampled || bits != sampledBits) {
+          values.sample(graphs, f);
+          sampledBits = bits;
+          sampled = true;
+        }
+        integrateParticle(p, elapsed, graphs, values, draws);
+      }
       p = next;
     }
+    MRandom::scene().setSeed(draws.getState());
 
     if (!mPaused) {
       if (mSingleParticle) {
@@ -378,7 +418,10 @@ void c2dParticleEmitter::finishQuads() const {
 void c2dParticleEmitter::integrateParticle(c2dParticleNode* p, F32 f, F32 dt) {
   // Outside a tick's emission the particle's quad is made at once.
   if (!mEmitting) finishQuads();
-  integrateParticle(p, f, dt, LifeGraphs(*this));
+  const LifeGraphs graphs(*this);
+  LifeValues values;
+  values.sample(graphs, f);
+  integrateParticle(p, dt, graphs, values, MRandom::scene());
   if (!mEmitting) finishQuad(*p, mQuadCorners, p->currentPosition);
 }
 

@@ -527,6 +527,41 @@ TEST_F(ParticleEmitter, InterpolationBlendsTheLastTwoPositions) {
   }
 }
 
+// A tick samples the over-life graphs once for a run of particles of one
+// life fraction: each particle still gets the graphs at its own fraction,
+// next to neighbours of the same fraction or of another.
+TEST_F(ParticleEmitter, EachParticleTakesTheGraphsAtItsOwnLifeFraction) {
+  c2dParticleEmitter* e = effect->addEmitter();
+  keys(e, "sizex_var", {0, 1.5f});
+  keys(e, "speed_var", {0, 4});
+  keys(e, "sizex_life", {0, 1, 0.5f, 3, 1, 0.5f});
+  keys(e, "speed_life", {0, 2, 1, 0.5f});
+  keys(e, "red_life", {0, 1, 1, 0});
+  keys(e, "visibility_life", {0, 0, 0.3f, 1, 1, 0.2f});
+  e->stopEmitter();
+  // Newest first in the walk: fractions A A B A C C D.
+  const F32 ages[][2] = {{1.7f, 1.9f}, {1.5f, 2.5f}, {1.5f, 2.5f}, {0.5f, 2}, {1, 2}, {0.5f, 2}, {0.5f, 2}};
+  for (const auto& a : ages) {
+    c2dParticleNode* p = e->createParticle();
+    ASSERT_NE(p, nullptr);
+    p->age = a[0] - kTick;
+    p->lifetime = a[1];
+  }
+  tick(e);
+  const auto particles = live(e);
+  ASSERT_EQ(particles.size(), 7u);
+  const auto graph = [&](const char* name, F32 f) { return e->findGraph(name)->getGraphValue(f); };
+  const auto bounds = [&](const char* name, F32 v) { return e->findGraph(name)->clampValue(v); };
+  for (const c2dParticleNode* p : particles) {
+    const F32 f = p->age / p->lifetime;
+    EXPECT_EQ(p->size.x, bounds("sizex_base", graph("sizex_life", f) * p->baseSize.x)) << f;
+    EXPECT_EQ(p->speed, bounds("speed_base", graph("speed_life", f) * p->baseSpeed)) << f;
+    EXPECT_EQ(p->colour.red, bounds("red_life", graph("red_life", f))) << f;
+    EXPECT_EQ(p->colour.alpha, bounds("visibility_life", graph("visibility_life", f))) << f;
+  }
+  EXPECT_NE(particles[0]->colour.red, particles[6]->colour.red);
+}
+
 // A tick leaves each quad owed; whoever reads it later (a save, a draw
 // without interpolation, the list) gets the quad of that tick: its corners,
 // even after the pivot moved, and the matrix of its rotation and size.
