@@ -26,9 +26,17 @@ U32 NetTestGhost::packUpdate(NetConnection*, U32 mask, BitStream* stream) {
   return mask & deferBits;
 }
 
+std::vector<std::string>* NetTestGhost::unpackTrace = nullptr;
+
 void NetTestGhost::unpackUpdate(NetConnection*, BitStream* stream) {
-  for (U32 bit = 0; bit < 32; ++bit)
-    if (stream->readFlag()) stream->read(&fields[bit]);
+  std::string line = std::to_string(getNetIndex()) + ":";
+  for (U32 bit = 0; bit < 32; ++bit) {
+    if (stream->readFlag()) {
+      stream->read(&fields[bit]);
+      line += " " + std::to_string(bit) + "=" + std::to_string(fields[bit]);
+    }
+  }
+  if (unpackTrace) unpackTrace->push_back(line);
 }
 
 void NetTestGhost::setField(U32 bit, U32 value) {
