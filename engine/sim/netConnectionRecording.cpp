@@ -51,6 +51,7 @@ bool NetConnection::startConnectionRecording(const char* fileName) {
   // been written.
   block.validate(1);
   U32 size = block.getPosition() + 1;
+  block.getBuffer()[size - 1] = 0;
   stream->write(size);
   stream->write(size, block.getBuffer());
   if (stream->getStatus() != Stream::Ok) return false;
