@@ -29,11 +29,14 @@ U32 NetTestGhost::packUpdate(NetConnection*, U32 mask, BitStream* stream) {
 std::vector<std::string>* NetTestGhost::unpackTrace = nullptr;
 
 void NetTestGhost::unpackUpdate(NetConnection*, BitStream* stream) {
-  std::string line = std::to_string(getNetIndex()) + ":";
+  char part[32];
+  snprintf(part, sizeof part, "%d:", getNetIndex());
+  std::string line = part;
   for (U32 bit = 0; bit < 32; ++bit) {
     if (stream->readFlag()) {
       stream->read(&fields[bit]);
-      line += " " + std::to_string(bit) + "=" + std::to_string(fields[bit]);
+      snprintf(part, sizeof part, " %u=%u", bit, fields[bit]);
+      line += part;
     }
   }
   if (unpackTrace) unpackTrace->push_back(line);
