@@ -1,6 +1,9 @@
 // Bytes as the event section of a data packet on a connection that
 // translates strings, with every event class of the connection core
-// registered: the first byte picks whether the connection is to a server.
+// registered: bit 0 of the first byte makes the connection one to a
+// server, bit 1 gives it the client's ghost slots (so that ghost-always
+// objects and the server's connection messages are taken), bit 2 the
+// server's ghost records (so that download requests and message 1 are).
 // Nothing may crash; once the connection is gone no event note is left and
 // the tagged-string table holds no more text than before.
 #include <cstdlib>
@@ -39,6 +42,8 @@ FUZZ_TARGET(netEvents) {
   if (!connection->registerObject()) std::abort();
   if (data[0] & 1) connection->setIsConnectionToServer();
   connection->setTranslatesStrings(true);
+  if (data[0] & 2) connection->setGhostTo(true);
+  if (data[0] & 4) connection->setGhostFrom(true);
   SimObjectPtr<NetConnection> alive(connection);
 
   // The same bytes twice: the second pass meets the events the first left

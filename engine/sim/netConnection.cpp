@@ -10,6 +10,8 @@
 #include "console/consoleObject.h"
 #include "console/simEvents.h"
 #include "core/bitStream.h"
+#include "core/fileStream.h"
+#include "core/resManager.h"
 #include "platform/platform.h"
 #include "platform/platformNet.h"
 #include "sim/connectionStringTable.h"
@@ -80,6 +82,8 @@ NetConnection::~NetConnection() {
   GNet->removePendingConnection(this);
   unlinkEstablished();
   while (PacketNotify* note = popNotify()) delete note;
+  stopRecording();
+  closePlayback();
   releaseGhostTables();
   // Nothing is told at this point: removal has told what it could.
   NetEventNote::releaseList(mSendEventQueueHead);
@@ -170,6 +174,8 @@ void NetConnection::onRemove() {
   unlinkEstablished();
   // Every packet still in flight is lost to this side.
   while (mNotifyQueueHead) handleNotify(false);
+  stopRecording();
+  closePlayback();
   releaseGhostTables();
   releaseEventQueues();
   if (gConnectionToServer == this) gConnectionToServer = nullptr;
@@ -248,6 +254,9 @@ void NetConnection::checkPacketSend(bool force) {
   }
 
   if (windowFull()) return;
+  // A recording notes each send the connection decided on itself; playback
+  // replays them as forced sends.
+  if (!force) writeRecordBlock(BlockTypeSendPacket, 0, nullptr);
 
   BitStream* stream = BitStream::getPacketStream(mCurRate.packetSize);
   buildPacketHeader(stream, DataPacket);
@@ -265,6 +274,8 @@ void NetConnection::checkPacketSend(bool force) {
   writePacket(stream, note);
   if (!*alive) return;
 
+  // Playback keeps the acknowledgement state in step and sends nothing.
+  if (mPlaybackStream) return;
   // Simulated loss: the packet counts as sent but never leaves.
   if (mSimulatedPacketLoss != 0 && mSimulatedPacketLoss > Platform::getRandom()) return;
 
@@ -294,7 +305,12 @@ void NetConnection::sendPacket(BitStream* stream) {
 //-----------------------------------------------------------------------------
 // Receiving
 
-void NetConnection::processRawPacket(BitStream* stream) { ConnectionProtocol::processRawPacket(stream); }
+void NetConnection::processRawPacket(BitStream* stream) {
+  // Datagrams too large for a block header are processed but not recorded.
+  U32 size = stream->getStreamSize();
+  if (size <= MaxBlockSize) writeRecordBlock(BlockTypePacket, size, stream->getBuffer());
+  ConnectionProtocol::processRawPacket(stream);
+}
 
 void NetConnection::keepAlive() {
   mLastPingSendTime = Platform::getVirtualMilliseconds();
@@ -410,11 +426,7 @@ void NetConnection::onConnectionRejected(const char*) {}
 void NetConnection::onConnectionEstablished(bool) {}
 void NetConnection::handleStartupError(const char*) {}
 void NetConnection::connectionError(const char*) {}
-void NetConnection::handleRecordedBlock(U32, U32, void*) {}
 void NetConnection::demoPlaybackComplete() {}
-
-void NetConnection::writeDemoStartBlock(BitStream* stream) { ConnectionProtocol::writeDemoStartBlock(stream); }
-bool NetConnection::readDemoStartBlock(BitStream* stream) { return ConnectionProtocol::readDemoStartBlock(stream); }
 
 void NetConnection::writeConnectRequest(BitStream* stream) {
   stream->write(mNetClassGroup);

@@ -15,6 +15,7 @@
 #include "sim/connectionProtocol.h"
 
 class BitStream;
+class FileStream;
 class Stream;
 class ConnectionStringTable;
 class NetEvent;
@@ -211,6 +212,41 @@ class NetConnection : public ConnectionProtocol, public SimGroup {
   void ghostPushZeroToFree(GhostInfo* info);
   void ghostPushFreeToZero(GhostInfo* info);
 
+  // ---- recording and playback
+  // Block types of a recording; the header packs the type above a 12-bit
+  // size, so a block holds at most 4095 bytes.
+  enum RecordBlockType : U32 {
+    BlockTypePacket = 0,
+    BlockTypeSendPacket = 1,
+    BlockTypeMove = 2,
+  };
+  static constexpr U32 MaxBlockTypes = 16;
+  static constexpr U32 MaxBlockSize = 4095;
+  // Waiting events a start block may restore; the notify queue is at most
+  // the protocol's window.
+  static constexpr U32 MaxRecordedWaitingEvents = 128;
+  static constexpr U32 MaxRecordedNotes = 32;
+
+  // Opens the file for writing and writes the version word and the start
+  // block; from then on received datagrams and send ticks are recorded.
+  bool startConnectionRecording(const char* fileName);
+  void writeRecordBlock(U32 type, U32 size, const void* data);
+  void stopRecording();
+  bool isRecording() const { return mRecordingStream != nullptr; }
+  // Reads a recording's start block into this connection; false when the
+  // file is missing or damaged.
+  bool startConnectionPlayback(const char* fileName);
+  // The same from an open stream, which the connection then owns.
+  bool startConnectionPlayback(Stream* stream);
+  // Plays the next block; at the end of the file, ends the playback and
+  // deletes the connection (false).
+  bool playNextBlock();
+  bool isPlayingBack() const { return mPlaybackStream != nullptr; }
+  U32 getNextBlockType() const { return mNextBlockType; }
+  U32 getNextBlockSize() const { return mNextBlockSize; }
+  void setProtocolVersion(U32 version) { mProtocolVersion = version; }
+  U32 getProtocolVersion() const { return mProtocolVersion; }
+
   // ---- tagged strings on the wire
   // True creates the table of 32 slots shared with the peer; false drops it.
   void setTranslatesStrings(bool translate);
@@ -318,6 +354,13 @@ class NetConnection : public ConnectionProtocol, public SimGroup {
   // At removal: records detached, local ghosts and held objects deleted.
   void releaseGhostTables();
 
+  // The ghost slots of a recording's start block.
+  void writeGhostStartBlock(BitStream* stream);
+  bool readGhostStartBlock(BitStream* stream);
+  // Reads the next block header of the playback; false at the end.
+  bool readNextBlockHeader();
+  void closePlayback();
+
   // Links into / out of the established list and the address hash.
   void linkEstablished();
   void unlinkEstablished();
@@ -406,6 +449,13 @@ class NetConnection : public ConnectionProtocol, public SimGroup {
   U32 mUploadSize = 0;
   U32 mUploadOffset = 0;
   char mLastFileErrorBuffer[256] = {};
+
+  // Recording and playback.
+  std::unique_ptr<FileStream> mRecordingStream;
+  Stream* mPlaybackStream = nullptr;
+  U32 mNextBlockType = 0;
+  U32 mNextBlockSize = 0;
+  U32 mProtocolVersion = 0;
 
   static NetConnection* mConnectionList;
   static NetConnection* mHashTable[HashTableSize];

@@ -397,16 +397,28 @@ void NetConnection::writeEventStartBlock(BitStream* stream) {
 bool NetConnection::readEventStartBlock(BitStream* stream) {
   U32 next = 0;
   if (!stream->read(&next)) return false;
-  mNextRecvEventSeq = S32(next & 0x7FFFFFFF);
+  // Only the low bits place the numbers that follow; the headroom keeps the
+  // sums below from overflowing.
+  mNextRecvEventSeq = S32(next & 0x3FFFFFFF);
+  U32 count = 0;
   while (stream->readFlag()) {
+    // More than the 7-bit sequence numbers can tell apart is damage.
+    if (++count > MaxRecordedWaitingEvents) {
+      setLastError("Invalid packet.");
+      return false;
+    }
     S32 seq = stream->readInt(7);
     S32 classId = stream->readClassId(NetClassTypeEvent, mNetClassGroup);
-    if (stream->hasError() || classId == -1) break;
+    if (stream->hasError() || classId == -1) {
+      setLastError("Invalid packet.");
+      return false;
+    }
     ConsoleObject* object = ConsoleObject::createByClassId(mNetClassGroup, NetClassTypeEvent, classId);
     auto* event = dynamic_cast<NetEvent*>(object);
     if (!event) {
       delete object;
-      break;
+      setLastError("Invalid packet.");
+      return false;
     }
     event->mSourceId = S32(getId());
     event->incRef();

@@ -26,6 +26,8 @@ void NetTestConnection::connectionError(const char* errorString) {
   Con::executef(this, 2, "connectionError", errorString);
 }
 
+void NetTestConnection::demoPlaybackComplete() { Con::executef(this, 1, "demoPlaybackComplete"); }
+
 void NetTestConnection::queuePayloads(U32 first, U32 count) {
   for (U32 i = 0; i < count; ++i) queued.push_back(first + i);
 }

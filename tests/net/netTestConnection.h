@@ -27,6 +27,7 @@ class NetTestConnection : public NetConnection {
   void onConnectionEstablished(bool isInitiator) override;
   void handleStartupError(const char* errorString) override;
   void connectionError(const char* errorString) override;
+  void demoPlaybackComplete() override;
 
   PacketNotify* allocNotify() override { return new Note; }
   void writePacket(BitStream* stream, PacketNotify* note) override;

@@ -146,3 +146,12 @@ ConsoleMethod(NetTestConnection, postGhostAlwaysObject, void, 2, 2, "") {
 }
 // Ghosts alive here and ghost-always objects waiting.
 ConsoleMethod(NetTestConnection, getGhostAlwaysSaveCount, S32, 0, 0, "") { return S32(object->getGhostAlwaysSaveCount()); }
+
+// ---- recording
+// (file) Starts recording what this connection receives; false on failure.
+ConsoleMethod(NetTestConnection, startRecording, bool, 1, 1, "") { return object->startConnectionRecording(argv[2]); }
+ConsoleMethod(NetTestConnection, stopRecording, void, 0, 0, "") { object->stopRecording(); }
+// (file) Loads a recording's start block; false when missing or damaged.
+ConsoleMethod(NetTestConnection, startPlayback, bool, 1, 1, "") { return object->startConnectionPlayback(argv[2]); }
+// Plays one block; false (and the connection deleted) at the end.
+ConsoleMethod(NetTestConnection, playNextBlock, bool, 0, 0, "") { return object->playNextBlock(); }

@@ -26,9 +26,20 @@ U32 NetTestGhost::packUpdate(NetConnection*, U32 mask, BitStream* stream) {
   return mask & deferBits;
 }
 
+std::vector<std::string>* NetTestGhost::unpackTrace = nullptr;
+
 void NetTestGhost::unpackUpdate(NetConnection*, BitStream* stream) {
-  for (U32 bit = 0; bit < 32; ++bit)
-    if (stream->readFlag()) stream->read(&fields[bit]);
+  char part[32];
+  snprintf(part, sizeof part, "%d:", getNetIndex());
+  std::string line = part;
+  for (U32 bit = 0; bit < 32; ++bit) {
+    if (stream->readFlag()) {
+      stream->read(&fields[bit]);
+      snprintf(part, sizeof part, " %u=%u", bit, fields[bit]);
+      line += part;
+    }
+  }
+  if (unpackTrace) unpackTrace->push_back(line);
 }
 
 void NetTestGhost::setField(U32 bit, U32 value) {

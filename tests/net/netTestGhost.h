@@ -2,6 +2,7 @@
 // Ghost classes for tests only: one with a numbered field per mask bit, and
 // one that registers only when the resource file it names exists.
 #include <string>
+#include <vector>
 
 #include "console/simObject.h"
 #include "sim/netObject.h"
@@ -21,6 +22,8 @@ class NetTestGhost : public NetObject {
   void setField(U32 bit, U32 value);
 
   U32 fields[32] = {};
+  // When set, each unpackUpdate appends "index:bit=value ..." of what it read.
+  static std::vector<std::string>* unpackTrace;
   // Bits packUpdate leaves for a later packet; a fixed priority when set.
   U32 deferBits = 0;
   bool fixedPriority = false;

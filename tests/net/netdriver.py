@@ -298,10 +298,15 @@ class Program:
     """The program on a main.cs of its own in a fresh folder, with no window;
     its console lines are collected as they come."""
 
-    def __init__(self, binary, script, env=None, tag="net"):
+    def __init__(self, binary, script, env=None, tag="net", files=None):
+        """files: {relative path: bytes} written into the folder first."""
         self.dir = tempfile.mkdtemp(prefix="corvex-%s-" % tag)
         with open(os.path.join(self.dir, "main.cs"), "w") as f:
             f.write(script)
+        for name, data in (files or {}).items():
+            os.makedirs(os.path.dirname(os.path.join(self.dir, name)), exist_ok=True)
+            with open(os.path.join(self.dir, name), "wb") as f:
+                f.write(data)
         full_env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", CORVEX_BATCH="1",
                         HOME=self.dir, XDG_DATA_HOME=os.path.join(self.dir, "data"))
         full_env.pop("DISPLAY", None)
