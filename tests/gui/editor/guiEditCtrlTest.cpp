@@ -204,6 +204,33 @@ TEST_F(GuiEditorInput, BackspaceTrashesButNotWithCtrl) {
   EXPECT_TRUE(editor->getSelected().empty());
 }
 
+TEST_F(GuiEditorInput, EditedChildrenAreTheEditorsToHitWhileEditing) {
+  // The edited tree inside the editor, moved off its origin, with a live
+  // button in it.
+  editor->addObject(root);
+  root->resize(Point2I(50, 40), Point2I(560, 400));
+  Con::evaluate(
+      "$pressed = 0;"
+      "new GuiButtonCtrl(Btn) { profile = \"PlainProfile\"; position = \"20 300\"; extent = \"60 20\";"
+      " command = \"$pressed++;\"; };");
+  auto* btn = dynamic_cast<GuiControl*>(Sim::findObject("Btn"));
+  ASSERT_NE(btn, nullptr);
+  root->addObject(btn);
+  EXPECT_EQ(canvas->findHitControl(Point2I(80, 350), -1), editor);
+  click(80, 350);
+  EXPECT_EQ(log(), "clear;add Btn;select Btn;");
+  EXPECT_EQ(Con::getIntVariable("$pressed"), 0) << "an edit, not a press";
+  click(150, 140);
+  EXPECT_EQ(log(), "clear;add A;select A;") << "A under the point in the root's own coordinates";
+  // Out of edit mode the edited controls are live again.
+  Con::evaluate("Editor.toggle();");
+  log();
+  EXPECT_EQ(canvas->findHitControl(Point2I(80, 350), -1), btn);
+  click(80, 350);
+  EXPECT_EQ(Con::getIntVariable("$pressed"), 1);
+  EXPECT_EQ(log(), "");
+}
+
 TEST(GuiEditKnobs, TheTopLeftKnobWinsOnATinyControl) {
   const RectI tiny(10, 10, 2, 2);
   EXPECT_EQ(GuiEditCtrl::hitSizingKnob(Point2I(7, 7), tiny), 5);
