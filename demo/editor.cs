@@ -41,6 +41,13 @@ new GuiControlProfile(EditorCtrlProfile)
    modal = true;
 };
 
+// The editor takes the keyboard after a click (Delete, Backspace).
+new GuiControlProfile(EditorEditProfile)
+{
+   modal = true;
+   canKeyFocus = true;
+};
+
 new GuiControlProfile(EditorMenuProfile)
 {
    fontType = "DejaVu Sans";
@@ -173,7 +180,7 @@ new GuiControl(EditorScreen)
 
       new GuiEditCtrl(GuiEditor)
       {
-         profile = "EditorCtrlProfile";
+         profile = "EditorEditProfile";
          position = "0 0";
          extent = "800 600";
       };
