@@ -231,6 +231,36 @@ TEST_F(GuiEditorInput, EditedChildrenAreTheEditorsToHitWhileEditing) {
   EXPECT_EQ(log(), "");
 }
 
+TEST_F(GuiEditorInput, TheCursorFollowsTheKnobUnderThePointer) {
+  click(110, 110);
+  auto cursorAt = [&](S32 x, S32 y) {
+    GuiEvent e;
+    e.mousePoint = Point2I(x, y);
+    GuiCursor* cursor = nullptr;
+    bool show = false;
+    editor->getCursor(cursor, show, e);
+    EXPECT_TRUE(show);
+    return cursor ? std::string(cursor->getName()) : std::string("none");
+  };
+  // Without the six cursors the editor shows none of its own and still works.
+  EXPECT_EQ(cursorAt(96, 96), "none");
+  Con::evaluate(
+      "new GuiCursor(DefaultCursor); new GuiCursor(LeftRightCursor); new GuiCursor(UpDownCursor);"
+      "new GuiCursor(NWSECursor); new GuiCursor(NESWCursor); new GuiCursor(MoveCursor);");
+  // A at (100, 100) 40 x 30: right 139, bottom 129, centre (119, 114).
+  const struct {
+    Point2I at;
+    const char* cursor;
+  } knobs[] = {{{96, 96}, "NWSECursor"},      {{119, 96}, "UpDownCursor"},     {{143, 96}, "NESWCursor"},
+               {{96, 133}, "NESWCursor"},     {{119, 133}, "UpDownCursor"},    {{143, 133}, "NWSECursor"},
+               {{96, 114}, "LeftRightCursor"}, {{143, 114}, "LeftRightCursor"}, {{119, 114}, "none"}};
+  for (const auto& k : knobs) EXPECT_EQ(cursorAt(k.at.x, k.at.y), k.cursor) << k.at.x << "," << k.at.y;
+  // While moving, off the knobs: the move cursor.
+  press(119, 114);
+  EXPECT_EQ(cursorAt(119, 114), "MoveCursor");
+  release();
+}
+
 TEST(GuiEditKnobs, TheTopLeftKnobWinsOnATinyControl) {
   const RectI tiny(10, 10, 2, 2);
   EXPECT_EQ(GuiEditCtrl::hitSizingKnob(Point2I(7, 7), tiny), 5);
