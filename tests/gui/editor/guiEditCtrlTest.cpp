@@ -261,6 +261,35 @@ TEST_F(GuiEditorInput, TheCursorFollowsTheKnobUnderThePointer) {
   release();
 }
 
+TEST_F(GuiEditorInput, RightPressesChangeTheAddSet) {
+  auto rightClick = [&](S32 x, S32 y) {
+    moveTo(x, y);
+    InputEvent e = mouseButton(SI_MAKE);
+    e.objInst = KEY_BUTTON1;
+    canvas->processInputEvent(e);
+    e.action = SI_BREAK;
+    e.fValue = 0.0f;
+    canvas->processInputEvent(e);
+  };
+  click(110, 110);
+  log();
+  // Another control becomes the add set; the selection goes.
+  rightClick(450, 350);
+  EXPECT_EQ(log(), "clear;");
+  EXPECT_EQ(editor->getCurrentAddSet(), holder);
+  EXPECT_TRUE(editor->getSelected().empty());
+  // Again on the add set: its parent becomes the add set and it the selection.
+  rightClick(450, 350);
+  EXPECT_EQ(log(), "clear;add Holder;");
+  EXPECT_EQ(editor->getCurrentAddSet(), root);
+  ASSERT_EQ(editor->getSelected().size(), 1u);
+  EXPECT_EQ(editor->getSelected()[0], holder);
+  // On the root while it is the add set: nothing changes.
+  rightClick(50, 50);
+  EXPECT_EQ(log(), "");
+  EXPECT_EQ(editor->getCurrentAddSet(), root);
+}
+
 TEST(GuiEditKnobs, TheTopLeftKnobWinsOnATinyControl) {
   const RectI tiny(10, 10, 2, 2);
   EXPECT_EQ(GuiEditCtrl::hitSizingKnob(Point2I(7, 7), tiny), 5);
