@@ -9,7 +9,8 @@ saves the selection file in the per-user data folder; Delete trashes the
 button and Ctrl+O brings it back; a click selects the title screen's panel;
 Edit, Select all (by clicks) selects every control of the screen; F10 closes
 the editor and the title screen works again (O opens the options); the editor
-opens again with the loaded button still there; and a race still starts.
+opens again with the loaded button still there and Escape closes it; and a
+race still starts.
 
 usage: editor-demo.py SKIDLARK DEMO_FOLDER"""
 import importlib.util
@@ -178,8 +179,11 @@ def play(game, p):
     p.expect(r"^Editor open on MainScreen", "F10 did not open the editor again")
     p.menu("Edit", 1)
     p.expect(r"^GuiEditor::onAddSelected GuiButtonCtrl %s" % loaded, "the edit was not kept")
-    p.key("F10")
-    p.expect(r"^Editor closed\.", "F10 did not close the editor again")
+    p.key("Escape")
+    p.expect(r"^Editor closed\.", "Escape did not close the editor")
+    time.sleep(0.5)
+    if game.proc.poll() is not None:
+        raise AssertionError("Escape in the editor ended the game")
 
     # And a race still starts.
     p.key("Return")
