@@ -2,7 +2,8 @@
 // Opens the game window with its first screen (a title, a menu panel, a
 // road scrolling under a kart and a footer that follow the window's size),
 // turns on the console window on a terminal; Enter starts the race
-// (race.cs), O opens the options (options.cs) and Escape quits.
+// (race.cs), O opens the options (options.cs), F10 the GUI editor
+// (editor.cs) and Escape quits.
 echo(getVersionString());
 
 // Pace the main loop at about 60 passes a second instead of spinning.
@@ -225,7 +226,7 @@ if ($haveCanvas)
 
 function enterToRace(%value)
 {
-   if (%value != 1 || !$haveCanvas || optionsOpen())
+   if (%value != 1 || !$haveCanvas || optionsOpen() || editorOpen())
       return;
    if (!$Race::running || $Race::over)
       startRace();
@@ -236,7 +237,9 @@ GlobalActionMap.bind(keyboard, enter, enterToRace);
 function escapeToQuit(%value)
 {
    echo("escapeToQuit(" @ %value @ ")");
-   if (%value == 1 && optionsOpen())
+   if (%value == 1 && editorOpen())
+      closeEditor();
+   else if (%value == 1 && optionsOpen())
       closeOptions();
    else if (%value == 1)
       quit();
@@ -253,10 +256,14 @@ function optionsOpen()
 }
 function optionsKey(%value)
 {
-   if (%value == 1)
+   if (%value == 1 && !editorOpen())
       openOptions();
 }
 GlobalActionMap.bind(keyboard, o, optionsKey);
+
+// The GUI editor (editor.cs): F10 opens it over the screen that is showing
+// and closes it again.
+exec("editor.cs");
 
 // The console (console.cs): ` opens it over any screen, Escape closes it.
 exec("console.cs");

@@ -57,3 +57,15 @@ if(XVFB AND Python3_Interpreter_FOUND)
                    ${CMAKE_SOURCE_DIR}/tests/kart/console-demo.py $<TARGET_FILE:skidlark> ${CMAKE_SOURCE_DIR}/demo)
   set_tests_properties(ConsoleDemo.OpenRunAndClose PROPERTIES LABELS gl TIMEOUT 300)
 endif()
+# The example game's GUI editor, played with xdotool: F10 over the title
+# screen, Add from the class list, a knob drag sizing and a drag moving the
+# new button, the Grid menu by clicks and the arrow nudges, Ctrl+S and
+# Ctrl+O through the per-user folder, Delete, a click selecting the panel,
+# Edit > Select all by clicks, F10 closing, the title taking keys, the
+# editor opened again with the edit kept, and a race after it.
+if(XVFB AND Python3_Interpreter_FOUND)
+  add_test(NAME EditorDemo.OpenEditSaveLoadAndClose
+           COMMAND ${WITH_XVFB} -s "-screen 0 1024x768x24" ${Python3_EXECUTABLE}
+                   ${CMAKE_SOURCE_DIR}/tests/kart/editor-demo.py $<TARGET_FILE:skidlark> ${CMAKE_SOURCE_DIR}/demo)
+  set_tests_properties(EditorDemo.OpenEditSaveLoadAndClose PROPERTIES LABELS gl TIMEOUT 300)
+endif()

@@ -289,6 +289,9 @@ void GuiMenuBar::onRender(Point2I offset, const RectI& updateRect) {
       if (down) renderFilledBorderColors(frame, mProfile->mBorderColorHL, mProfile->mFillColorHL);
       else if (over) renderFilledBorderColors(frame, mProfile->mBorderColor, mProfile->mFillColor);
     }
+    // Titles are drawn in the profile's font colour, whatever was drawn last.
+    const ColorI& fc = mProfile->mFontColor;
+    qglSetModulationColor(ColorF(fc.red / 255.0f, fc.green / 255.0f, fc.blue / 255.0f, fc.alpha / 255.0f));
     if (!bitmapIndexValid(m->bitmapIndex)) {
       if (font) qglDrawText(font, Point2I(textX, textY), m->text.c_str(), mProfile->mFontColors);
       continue;
@@ -299,6 +302,7 @@ void GuiMenuBar::onRender(Point2I offset, const RectI& updateRect) {
     qglClearModulationColor();
     qglDrawBitmapSubRect(tex, Point2I(textX, by), src);
     if (!m->drawBitmapOnly && font) {
+      qglSetModulationColor(ColorF(fc.red / 255.0f, fc.green / 255.0f, fc.blue / 255.0f, fc.alpha / 255.0f));
       const S32 bw = mProfile->mBitmapArrayRects[3 * m->bitmapIndex].extent.x;
       qglDrawText(font, Point2I(textX + bw + mBitmapMargin, textY), m->text.c_str(), mProfile->mFontColors);
     }

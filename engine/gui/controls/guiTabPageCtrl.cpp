@@ -1,5 +1,6 @@
 #include "gui/controls/guiTabPageCtrl.h"
 
+#include "core/stringTable.h"
 #include "gui/editor/guiEditCtrl.h"
 
 IMPLEMENT_CONOBJECT(GuiTabPageCtrl);
@@ -9,7 +10,8 @@ GuiTabPageCtrl::GuiTabPageCtrl() {
   mMinExtent.set(0, 0);
   mActive = true;
   mIsContainer = true;
-  Parent::setText("TabPage");
+  // The text field's default: the text is taken from it when the page is added.
+  mInitialText = StringTable->insert("TabPage");
 }
 
 void GuiTabPageCtrl::initPersistFields() { Parent::initPersistFields(); }

@@ -575,6 +575,22 @@ S32 GuiEditCtrl::hitSizingKnob(const Point2I& pt, const RectI& box) {
   return 0;
 }
 
+// The edited controls are hit-tested by the editor itself: while editing, a
+// press on one of them is an edit, not a press of that control.
+GuiControl* GuiEditCtrl::findHitControl(const Point2I& pt, S32 initialLayer) {
+  if (mActive) return this;
+  return Parent::findHitControl(pt, initialLayer);
+}
+
+// The control of the edited tree under a point in editor coordinates. The
+// root usually lies at the editor's origin (as its child or laid under it);
+// elsewhere the point is carried over into the root's own coordinates.
+GuiControl* GuiEditCtrl::hitInRoot(const Point2I& editorPoint, S32 initialLayer) {
+  if (!mRoot) return nullptr;
+  const Point2I inRoot = mRoot->globalToLocalCoord(localToGlobalCoord(editorPoint));
+  return mRoot->findHitControl(inRoot, initialLayer);
+}
+
 // ---------------------------------------------------------------------------
 // Mouse
 
@@ -595,7 +611,7 @@ void GuiEditCtrl::onMouseDown(const GuiEvent& event) {
   }
   if (!mCurrentAddSet) setAddSetPtr(mRoot);
   SimObjectPtr<GuiEditCtrl> self(this);
-  SimObjectPtr<GuiControl> hit = mRoot->findHitControl(mLastMousePoint, mCurrentAddSet->getLayer());
+  SimObjectPtr<GuiControl> hit = hitInRoot(mLastMousePoint, mCurrentAddSet->getLayer());
   if (hit && hit->onEditorMouseDown(event, localToGlobalCoord(Point2I(0, 0)))) return;
   if (!self || !hit || !mRoot) return;
   if (!mCurrentAddSet) setAddSetPtr(mRoot);
@@ -639,7 +655,7 @@ void GuiEditCtrl::onMouseDragged(const GuiEvent& event) {
   if (!mActive || !mRoot || !mCurrentAddSet) return Parent::onMouseDragged(event);
   const Point2I point = globalToLocalCoord(event.mousePoint);
   SimObjectPtr<GuiEditCtrl> self(this);
-  GuiControl* hit = mRoot->findHitControl(point, mCurrentAddSet->getLayer());
+  GuiControl* hit = hitInRoot(point, mCurrentAddSet->getLayer());
   if (hit && hit->onEditorMouseDragged(event, localToGlobalCoord(Point2I(0, 0)))) return;
   if (!self || !mRoot || !mCurrentAddSet) return;
 
@@ -727,7 +743,7 @@ void GuiEditCtrl::onMouseDragged(const GuiEvent& event) {
     for (GuiControl* c : hidden)
       if (c) c->setVisible(false);
     if (!self || !mRoot || !mCurrentAddSet) return;
-    SimObjectPtr<GuiControl> target = mRoot->findHitControl(point, mCurrentAddSet->getLayer());
+    SimObjectPtr<GuiControl> target = hitInRoot(point, mCurrentAddSet->getLayer());
     for (GuiControl* c : hidden)
       if (c) c->setVisible(true);
     if (!self || !mRoot || !mCurrentAddSet || mSelectedControls.empty()) return;
@@ -782,7 +798,7 @@ void GuiEditCtrl::reparentSelection(GuiControl* target) {
 void GuiEditCtrl::onMouseUp(const GuiEvent& event) {
   if (!mActive || !mRoot || !mCurrentAddSet) return Parent::onMouseUp(event);
   SimObjectPtr<GuiEditCtrl> self(this);
-  GuiControl* hit = mRoot->findHitControl(mLastMousePoint, mCurrentAddSet->getLayer());
+  GuiControl* hit = hitInRoot(mLastMousePoint, mCurrentAddSet->getLayer());
   if (hit && hit->onEditorMouseUp(event, localToGlobalCoord(Point2I(0, 0)))) return;
   if (!self) return;
   mouseUnlock();
@@ -814,7 +830,7 @@ void GuiEditCtrl::onRightMouseDown(const GuiEvent& event) {
   if (!mActive || !mRoot) return Parent::onRightMouseDown(event);
   setFirstResponder();
   SimObjectPtr<GuiEditCtrl> self(this);
-  SimObjectPtr<GuiControl> hit = mRoot->findHitControl(globalToLocalCoord(event.mousePoint), mLayer - 1);
+  SimObjectPtr<GuiControl> hit = hitInRoot(globalToLocalCoord(event.mousePoint), mLayer - 1);
   if (!hit) return;
   if (hit != mCurrentAddSet) {
     if (!callback("onClearSelected")) return;

@@ -33,6 +33,8 @@ class GuiEditCtrl : public GuiControl {
   void onMouseDragged(const GuiEvent& event) override;
   void onRightMouseDown(const GuiEvent& event) override;
   bool onKeyDown(const GuiEvent& event) override;
+  // While editing, the editor takes every press on the edited controls.
+  GuiControl* findHitControl(const Point2I& pt, S32 initialLayer = -1) override;
 
   void setEditing(bool on);
   // "onClearSelected", then the control alone is selected ("onAddSelected");
@@ -103,6 +105,7 @@ class GuiEditCtrl : public GuiControl {
   // editing itself.
   bool canAdopt(GuiControl* ctrl, const char* caller);
   RectI editorRect(GuiControl* ctrl) const;
+  GuiControl* hitInRoot(const Point2I& editorPoint, S32 initialLayer);
   RectI rubberBandRect() const;
   void offsetSelection(const Point2I& delta);
   void reparentSelection(GuiControl* target);

@@ -204,6 +204,92 @@ TEST_F(GuiEditorInput, BackspaceTrashesButNotWithCtrl) {
   EXPECT_TRUE(editor->getSelected().empty());
 }
 
+TEST_F(GuiEditorInput, EditedChildrenAreTheEditorsToHitWhileEditing) {
+  // The edited tree inside the editor, moved off its origin, with a live
+  // button in it.
+  editor->addObject(root);
+  root->resize(Point2I(50, 40), Point2I(560, 400));
+  Con::evaluate(
+      "$pressed = 0;"
+      "new GuiButtonCtrl(Btn) { profile = \"PlainProfile\"; position = \"20 300\"; extent = \"60 20\";"
+      " command = \"$pressed++;\"; };");
+  auto* btn = dynamic_cast<GuiControl*>(Sim::findObject("Btn"));
+  ASSERT_NE(btn, nullptr);
+  root->addObject(btn);
+  EXPECT_EQ(canvas->findHitControl(Point2I(80, 350), -1), editor);
+  click(80, 350);
+  EXPECT_EQ(log(), "clear;add Btn;select Btn;");
+  EXPECT_EQ(Con::getIntVariable("$pressed"), 0) << "an edit, not a press";
+  click(150, 140);
+  EXPECT_EQ(log(), "clear;add A;select A;") << "A under the point in the root's own coordinates";
+  // Out of edit mode the edited controls are live again.
+  Con::evaluate("Editor.toggle();");
+  log();
+  EXPECT_EQ(canvas->findHitControl(Point2I(80, 350), -1), btn);
+  click(80, 350);
+  EXPECT_EQ(Con::getIntVariable("$pressed"), 1);
+  EXPECT_EQ(log(), "");
+}
+
+TEST_F(GuiEditorInput, TheCursorFollowsTheKnobUnderThePointer) {
+  click(110, 110);
+  auto cursorAt = [&](S32 x, S32 y) {
+    GuiEvent e;
+    e.mousePoint = Point2I(x, y);
+    GuiCursor* cursor = nullptr;
+    bool show = false;
+    editor->getCursor(cursor, show, e);
+    EXPECT_TRUE(show);
+    return cursor ? std::string(cursor->getName()) : std::string("none");
+  };
+  // Without the six cursors the editor shows none of its own and still works.
+  EXPECT_EQ(cursorAt(96, 96), "none");
+  Con::evaluate(
+      "new GuiCursor(DefaultCursor); new GuiCursor(LeftRightCursor); new GuiCursor(UpDownCursor);"
+      "new GuiCursor(NWSECursor); new GuiCursor(NESWCursor); new GuiCursor(MoveCursor);");
+  // A at (100, 100) 40 x 30: right 139, bottom 129, centre (119, 114).
+  const struct {
+    Point2I at;
+    const char* cursor;
+  } knobs[] = {{{96, 96}, "NWSECursor"},      {{119, 96}, "UpDownCursor"},     {{143, 96}, "NESWCursor"},
+               {{96, 133}, "NESWCursor"},     {{119, 133}, "UpDownCursor"},    {{143, 133}, "NWSECursor"},
+               {{96, 114}, "LeftRightCursor"}, {{143, 114}, "LeftRightCursor"}, {{119, 114}, "none"}};
+  for (const auto& k : knobs) EXPECT_EQ(cursorAt(k.at.x, k.at.y), k.cursor) << k.at.x << "," << k.at.y;
+  // While moving, off the knobs: the move cursor.
+  press(119, 114);
+  EXPECT_EQ(cursorAt(119, 114), "MoveCursor");
+  release();
+}
+
+TEST_F(GuiEditorInput, RightPressesChangeTheAddSet) {
+  auto rightClick = [&](S32 x, S32 y) {
+    moveTo(x, y);
+    InputEvent e = mouseButton(SI_MAKE);
+    e.objInst = KEY_BUTTON1;
+    canvas->processInputEvent(e);
+    e.action = SI_BREAK;
+    e.fValue = 0.0f;
+    canvas->processInputEvent(e);
+  };
+  click(110, 110);
+  log();
+  // Another control becomes the add set; the selection goes.
+  rightClick(450, 350);
+  EXPECT_EQ(log(), "clear;");
+  EXPECT_EQ(editor->getCurrentAddSet(), holder);
+  EXPECT_TRUE(editor->getSelected().empty());
+  // Again on the add set: its parent becomes the add set and it the selection.
+  rightClick(450, 350);
+  EXPECT_EQ(log(), "clear;add Holder;");
+  EXPECT_EQ(editor->getCurrentAddSet(), root);
+  ASSERT_EQ(editor->getSelected().size(), 1u);
+  EXPECT_EQ(editor->getSelected()[0], holder);
+  // On the root while it is the add set: nothing changes.
+  rightClick(50, 50);
+  EXPECT_EQ(log(), "");
+  EXPECT_EQ(editor->getCurrentAddSet(), root);
+}
+
 TEST(GuiEditKnobs, TheTopLeftKnobWinsOnATinyControl) {
   const RectI tiny(10, 10, 2, 2);
   EXPECT_EQ(GuiEditCtrl::hitSizingKnob(Point2I(7, 7), tiny), 5);
