@@ -5,3 +5,5 @@ if(Python3_Interpreter_FOUND)
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/game/run-headless-test $<TARGET_FILE:skidlark>)
   set_tests_properties(Headless.IdleRunAndUserData PROPERTIES LABELS none TIMEOUT 120)
 endif()
+# Moves, process lists, game objects and the game connection.
+target_compile_definitions(corvex_tests PRIVATE CORVEX_GAME_TEST_DIR="${CMAKE_SOURCE_DIR}/tests/game")
