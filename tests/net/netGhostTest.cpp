@@ -31,6 +31,8 @@
 #include "sim/netStringTable.h"
 #include "sim/simpleNetObject.h"
 
+using namespace corvex::test;
+
 namespace netGhostTest {
 
 typedef std::deque<std::vector<U8>> Channel;
