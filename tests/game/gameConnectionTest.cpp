@@ -197,6 +197,13 @@ TEST_F(GameConnections, ScriptMethodsAndTheirArgumentCounts) {
   Con::evaluate("Conn.setConnectArgs(\"only\");");
   EXPECT_EQ(c->getConnectArgCount(), 1u);
 
+  // The move-input variables are bound at start-up.
+  Con::evaluate("$mvForwardAction = 0.5; $mvTriggerCount3 = 7; $mvFreeLook = true;");
+  EXPECT_EQ(MoveManager::mForwardAction, 0.5f);
+  EXPECT_EQ(MoveManager::mTriggerCount[3], 7);
+  EXPECT_TRUE(MoveManager::mFreeLook);
+  MoveManager::reset();
+
   EXPECT_EQ(call(c, "getServerConnection"), "-1");
   EXPECT_EQ(linesWith("GameConnection::getServerConnection - no connection available.").size(), 1u);
   EXPECT_EQ(call(c, "getControlObject"), "0");
