@@ -5,3 +5,26 @@ if(Python3_Interpreter_FOUND)
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/game/run-headless-test $<TARGET_FILE:skidlark>)
   set_tests_properties(Headless.IdleRunAndUserData PROPERTIES LABELS none TIMEOUT 120)
 endif()
+# Moves, process lists, game objects and the game connection.
+target_compile_definitions(corvex_tests PRIVATE CORVEX_GAME_TEST_DIR="${CMAKE_SOURCE_DIR}/tests/game")
+# The engine with the test-only classes of the connection tests and a game
+# object that prints the moves it processes.
+add_executable(skidlark_gametest ${CMAKE_SOURCE_DIR}/engine/platformLinux/main.cpp
+               ${CMAKE_SOURCE_DIR}/tests/net/netTestConnection.cpp
+               ${CMAKE_SOURCE_DIR}/tests/net/netTestConnectionScript.cpp
+               ${CMAKE_SOURCE_DIR}/tests/net/netTestEvent.cpp
+               ${CMAKE_SOURCE_DIR}/tests/net/netTestGhost.cpp
+               ${CMAKE_SOURCE_DIR}/tests/game/gameMoveProbe.cpp)
+target_include_directories(skidlark_gametest PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+target_link_libraries(skidlark_gametest PRIVATE engine)
+add_dependencies(corvex_tests skidlark_gametest)
+# Two programs on 127.0.0.1: callbacks, rejections, the password throttle,
+# the lag icon and moves through a lossy relay.
+if(Python3_Interpreter_FOUND)
+  foreach(case session rejections relay)
+    add_test(NAME GameProgram.${case}
+             COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/game/run-game-connection-test
+                     $<TARGET_FILE:skidlark_gametest> ${case})
+    set_tests_properties(GameProgram.${case} PROPERTIES LABELS net TIMEOUT 180)
+  endforeach()
+endif()

@@ -32,6 +32,8 @@
 #include "sim/netStringTable.h"
 #include "sim/simpleNetObject.h"
 
+using namespace corvex::test;
+
 namespace netGhostTest {
 
 using netWire::Channel;
