@@ -114,10 +114,10 @@ inline void entrySetFloat(Dictionary::Entry* e, F32 value) {
   if (e->type >= 0) return e->setFloatValue(value);
   e->type = Dictionary::Entry::TypeInternalFloat;
   e->fval = value;
-  if (!(value == value)) e->ival = 0;
-  else if (value >= 2147483647.0f) e->ival = S32_MAX;
-  else if (value <= -2147483648.0f) e->ival = S32_MIN;
-  else e->ival = S32(value);
+  // In range first: one test pair on the common path (2^31 is exact).
+  if (EVAL_LIKELY(value > -2147483648.0f && value < 2147483648.0f)) e->ival = S32(value);
+  else if (!(value == value)) e->ival = 0;
+  else e->ival = value > 0 ? S32_MAX : S32_MIN;
 }
 
 // A variable's value as the top text. Numbers are written straight onto the
@@ -132,7 +132,8 @@ inline void loadVariableText(Dictionary::Entry* e) {
 // A float top as a variable stores it: out-of-range values become
 // infinities, as the conversion would.
 inline F32 toVariableFloat(F64 v) {
-  return std::isfinite(v) && std::fabs(v) > 3.4028234663852886e38 ? (v > 0 ? HUGE_VALF : -HUGE_VALF) : F32(v);
+  if (EVAL_LIKELY(!(std::fabs(v) > 3.4028234663852886e38)) || !std::isfinite(v)) return F32(v);
+  return v > 0 ? HUGE_VALF : -HUGE_VALF;
 }
 
 // A number whose "%g" text reads back as the same number (whole numbers
@@ -1451,7 +1452,11 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
       &&lbl_FusedVarEqualJumpFalse, &&lbl_FusedVarGreaterJumpFalse, &&lbl_FusedVarGreaterEqualJumpFalse,
       &&lbl_FusedVarLessJumpFalse, &&lbl_FusedVarLessEqualJumpFalse, &&lbl_FusedVarNotEqualJumpFalse,
       &&lbl_FusedVarAddValue, &&lbl_FusedVarSubtractValue, &&lbl_FusedVarMultiplyValue, &&lbl_FusedVarDivideValue,
-      &&lbl_FusedVarLoadString};
+      &&lbl_FusedVarLoadString,
+      &&lbl_FusedVarAddThenEqual, &&lbl_FusedVarAddThenGreater, &&lbl_FusedVarAddThenGreaterEqual,
+      &&lbl_FusedVarAddThenLess, &&lbl_FusedVarAddThenLessEqual, &&lbl_FusedVarAddThenNotEqual,
+      &&lbl_FusedVarSubtractThenEqual, &&lbl_FusedVarSubtractThenGreater, &&lbl_FusedVarSubtractThenGreaterEqual,
+      &&lbl_FusedVarSubtractThenLess, &&lbl_FusedVarSubtractThenLessEqual, &&lbl_FusedVarSubtractThenNotEqual};
   static_assert(sizeof kDispatch / sizeof kDispatch[0] == OP_Invalid + 1 + kFusedCount);
   // Words of 82 to 255 run as Return; fused words map after OP_Invalid.
 #define FETCH()                                                       \
@@ -2064,6 +2069,44 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
       FUSED_VAR_ARITH(lbl_FusedVarMultiply, a * b)
       FUSED_VAR_ARITH(lbl_FusedVarDivide, a / b)
 #undef FUSED_VAR_ARITH
+// A step followed by a test of the same variable: the test is run here
+// when its word is still there (no breakpoint replaced it), its selection
+// would give the entry the step just wrote (its cache word holds it, or a
+// recursive call's run selects the same name again) and the entry holds a
+// number of its own; otherwise the test is dispatched as itself.
+#define FUSED_VAR_STEP_TEST(label, step, testOp, test)                                       \
+  label: {                                                                                   \
+    FUSED_OPERANDS(fltTop + 2 >= kValueStackSize)                                            \
+    if (curVar) entrySetFloat(curVar, toVariableFloat(step));                                \
+    ip += kFusedStatementWords - 1;                                                          \
+    Dictionary::Entry* e = curVar;                                                           \
+    if (EVAL_UNLIKELY(code[ip] != (testOp) || !e || e->type >= 0 || uintTop + 1 >= kValueStackSize || \
+                      (A->rs.setFrame < 2 &&                                                 \
+                       (code[ip + 4] != CodeWord(reinterpret_cast<uintptr_t>(e)) ||          \
+                        (code[ip + 2] == OP_SelectVariableCreate && !e->creatingFunction))))) \
+      NEXT();                                                                                \
+    opIp = ip++;                                                                             \
+    b = FUSED_IMMEDIATE();                                                                   \
+    a = F64(e->fval);                                                                        \
+    if (test)                                                                                \
+      JUMP_TO(U32(code[ip + 7]));                                                            \
+    else                                                                                     \
+      ip += kFusedStatementWords - 1;                                                        \
+    NEXT();                                                                                  \
+  }
+      FUSED_VAR_STEP_TEST(lbl_FusedVarAddThenEqual, a + b, OP_FusedVarEqualJumpTrue, a == b)
+      FUSED_VAR_STEP_TEST(lbl_FusedVarAddThenGreater, a + b, OP_FusedVarGreaterJumpTrue, a > b)
+      FUSED_VAR_STEP_TEST(lbl_FusedVarAddThenGreaterEqual, a + b, OP_FusedVarGreaterEqualJumpTrue, a >= b)
+      FUSED_VAR_STEP_TEST(lbl_FusedVarAddThenLess, a + b, OP_FusedVarLessJumpTrue, a < b)
+      FUSED_VAR_STEP_TEST(lbl_FusedVarAddThenLessEqual, a + b, OP_FusedVarLessEqualJumpTrue, a <= b)
+      FUSED_VAR_STEP_TEST(lbl_FusedVarAddThenNotEqual, a + b, OP_FusedVarNotEqualJumpTrue, a != b)
+      FUSED_VAR_STEP_TEST(lbl_FusedVarSubtractThenEqual, a - b, OP_FusedVarEqualJumpTrue, a == b)
+      FUSED_VAR_STEP_TEST(lbl_FusedVarSubtractThenGreater, a - b, OP_FusedVarGreaterJumpTrue, a > b)
+      FUSED_VAR_STEP_TEST(lbl_FusedVarSubtractThenGreaterEqual, a - b, OP_FusedVarGreaterEqualJumpTrue, a >= b)
+      FUSED_VAR_STEP_TEST(lbl_FusedVarSubtractThenLess, a - b, OP_FusedVarLessJumpTrue, a < b)
+      FUSED_VAR_STEP_TEST(lbl_FusedVarSubtractThenLessEqual, a - b, OP_FusedVarLessEqualJumpTrue, a <= b)
+      FUSED_VAR_STEP_TEST(lbl_FusedVarSubtractThenNotEqual, a - b, OP_FusedVarNotEqualJumpTrue, a != b)
+#undef FUSED_VAR_STEP_TEST
 #define FUSED_VAR_COMPARE_JUMP(label, expr, jumpWhen)                                              \
   label: {                                                                                         \
     FUSED_OPERANDS(fltTop + 2 >= kValueStackSize || uintTop + 1 >= kValueStackSize)                \
