@@ -776,6 +776,7 @@ void CodeBlock::fuseShapes() {
       if (code[at] == kCompare[k]) return S32(k);
     return -1;
   };
+  std::vector<U32> steps;  // fused statement shapes, for the step-and-test pass
   U32 ip = 0;
   while (ip < codeSize) {
     U64 op = opBeneathBreakpoint(ip);
@@ -791,6 +792,7 @@ void CodeBlock::fuseShapes() {
       S32 compare = compareIndex(p + 6);
       if (arith >= 0 && isOp(p + 7, OP_SaveVariableFloat) && isOp(p + 8, OP_FloatToNone)) {
         code[p] = OP_FusedVarAdd + U32(arith);
+        steps.push_back(p);
         ip = p + kFusedStatementWords;
         continue;
       }
@@ -812,7 +814,16 @@ void CodeBlock::fuseShapes() {
     }
     bool ok = true;
     U32 words = operandWords(gOpcodeInfo[op].operands, code, ip + 1, codeSize, ok);
-    if (!ok) return;
+    if (!ok) break;
     ip += 1 + words;
+  }
+  // A step of a variable right before a test of the same name (a loop's
+  // increment and condition).
+  for (U32 p : steps) {
+    U32 q = p + kFusedStatementWords;
+    if (code[p] > OP_FusedVarSubtract || q + kFusedStatementWords > codeSize || code[q + 3] != code[p + 3] ||
+        code[q] < OP_FusedVarEqualJumpTrue || code[q] > OP_FusedVarNotEqualJumpTrue)
+      continue;
+    code[p] = OP_FusedVarAddThenEqual + U32(code[p] - OP_FusedVarAdd) * 6 + U32(code[q] - OP_FusedVarEqualJumpTrue);
   }
 }

@@ -110,14 +110,14 @@ inline F32 entryFloat(Dictionary::Entry* e) {
   return e->getFloatValue();
 }
 
-inline void entrySetFloat(Dictionary::Entry* e, F32 value) {
+__attribute__((always_inline)) inline void entrySetFloat(Dictionary::Entry* e, F32 value) {
   if (e->type >= 0) return e->setFloatValue(value);
   e->type = Dictionary::Entry::TypeInternalFloat;
   e->fval = value;
-  if (!(value == value)) e->ival = 0;
-  else if (value >= 2147483647.0f) e->ival = S32_MAX;
-  else if (value <= -2147483648.0f) e->ival = S32_MIN;
-  else e->ival = S32(value);
+  // In range first: one test pair on the common path (2^31 is exact).
+  if (EVAL_LIKELY(value > -2147483648.0f && value < 2147483648.0f)) e->ival = S32(value);
+  else if (!(value == value)) e->ival = 0;
+  else e->ival = value > 0 ? S32_MAX : S32_MIN;
 }
 
 // A variable's value as the top text. Numbers are written straight onto the
@@ -131,8 +131,9 @@ inline void loadVariableText(Dictionary::Entry* e) {
 
 // A float top as a variable stores it: out-of-range values become
 // infinities, as the conversion would.
-inline F32 toVariableFloat(F64 v) {
-  return std::isfinite(v) && std::fabs(v) > 3.4028234663852886e38 ? (v > 0 ? HUGE_VALF : -HUGE_VALF) : F32(v);
+__attribute__((always_inline)) inline F32 toVariableFloat(F64 v) {
+  if (EVAL_LIKELY(!(std::fabs(v) > 3.4028234663852886e38)) || !std::isfinite(v)) return F32(v);
+  return v > 0 ? HUGE_VALF : -HUGE_VALF;
 }
 
 // A number whose "%g" text reads back as the same number (whole numbers
@@ -577,6 +578,23 @@ void placeInInstantGroup(SimObjectPtr<SimObject>& object) {
   if (grp) grp->addObject(object);
 }
 
+// Where the innermost frame's run stands while that frame is off the stack
+// (the innermost pending call's: FrameStack): a call or a breakpoint notes
+// its position here, and the frame takes it when it is put on.
+CodeBlock* gPendingCode = nullptr;
+U32 gPendingIp = 0;
+
+// The innermost frame's code and position, for the debugger and backtraces.
+inline void noteFramePosition(CodeBlock* block, U32 ip) {
+  if (gEvalState.stack.pending) {
+    gPendingCode = block;
+    gPendingIp = ip;
+  } else if (Dictionary* top = gEvalState.stack.topOnStack()) {
+    top->code = block;
+    top->ip = ip;
+  }
+}
+
 // Result of an instruction handled outside the dispatch loop.
 enum class Step { GoOn, StackFault, EnterScript };
 
@@ -893,10 +911,7 @@ Step callFunction(RunState& rs, U32& ip, U32 opIp, ScriptCall& call) {
   StringTableEntry fnToCall = identAt(code, ip);
   U32 callType = U32(code[ip + 4]);
   ip += 5;
-  if (!gEvalState.stack.empty()) {
-    gEvalState.currentFrame()->code = block;
-    gEvalState.currentFrame()->ip = opIp;
-  }
+  noteFramePosition(block, opIp);
   // Arguments made from numbers stay unwritten: a script callee binds them
   // as numbers, and reads the others from the frame, so the vector is made
   // only for the readers below that take it.
@@ -1035,14 +1050,18 @@ inline void bindValue(Dictionary::Entry* e, U32 i, U32 wantArgc, const char** ar
 // (too many locals, or a parent namespace with a frame that lookups would
 // search): nothing is pushed then.
 bool enterSlots(const CodeBlock* block, U32 ip, StringTableEntry fnName, Namespace* ns, U32 fnArgc, U32 wantArgc,
-                const char** argv, const StringStack::Number* argNumbers, U32 depth, LocalSlots*& out) {
+                const char** argv, const StringStack::Number* argNumbers, U32 depth, bool pending, LocalSlots*& out) {
   U32 count = block->slotAt(ip);
   if (!ns) ns = Namespace::global();
   if (!ns || count > CodeBlock::kMaxLocalSlots || parentHasFrame(ns)) return false;
   LocalSlots* s = gLocalSlots[depth];
   if (EVAL_UNLIKELY(!s)) s = gLocalSlots[depth] = new LocalSlots;
   Dictionary* frame = &s->ownFrame;
-  gEvalState.pushHeldFrame(frame, fnName, ns);
+  // A pending frame goes on the stack only when something reads it.
+  if (pending)
+    gEvalState.prepareHeldFrame(frame, fnName, ns);
+  else
+    gEvalState.pushHeldFrame(frame, fnName, ns);
   s->frame = frame;
   s->live = 0;
   s->madeCount = 0;
@@ -1184,6 +1203,14 @@ struct Activation {
   Namespace::Entry* callEntry = nullptr;
   U32 callType = 0;
   SimObject* callSaveThis = nullptr;
+  // A recursive call on slots whose frame is not on the stack yet
+  // (FrameStack): the frame, the next such call below, and the position
+  // noted for that call's frame when this one began.
+  bool framePending = false;
+  Dictionary* pendingFrame;
+  Activation* pendingBelow;
+  CodeBlock* belowCode;
+  U32 belowIp;
 
   SimObject* curObject = nullptr;
   SimObject* saveObject = nullptr;
@@ -1209,6 +1236,9 @@ alignas(Activation) unsigned char gActivationStore[sizeof(Activation) * (CodeBlo
 
 inline void* activationSlot(U32 depth) { return gActivationStore + sizeof(Activation) * depth; }
 inline Activation* activationAt(U32 depth) { return std::launder(reinterpret_cast<Activation*>(activationSlot(depth))); }
+
+// The innermost call whose frame is not on the stack yet.
+Activation* gTopPending = nullptr;
 
 // Starts a run: the depth limit, the frame, the parameters, the trace line.
 // ip moves to the first instruction. Null when the run is refused.
@@ -1244,6 +1274,7 @@ Activation* enterRun(CodeBlock* block, U32& ip, const char* functionName, Namesp
   F64* curFloats;
   U32 curFloatsCount;
   bool popFrame = false;
+  bool framePending = false;
   // The entries the parameters were bound to, for a recursive call's own
   // frame to find them without a lookup.
   Dictionary::Entry* boundParams[RunState::kPrivateHits];
@@ -1278,16 +1309,18 @@ Activation* enterRun(CodeBlock* block, U32& ip, const char* functionName, Namesp
       }
       traceCall(true, packageName, thisNamespace, fnName, wantArgc, argv, nullptr);
     }
-    if (setFrame >= 2 &&
-        enterSlots(block, ip, fnName, thisNamespace, fnArgc, wantArgc, argv, argNumbers, gExecDepth, slots)) {
-      popFrame = true;
+    // Nothing reads the frame as it is pushed when neither the trace nor
+    // the debugger's frame notes are on: it can wait until a read.
+    const bool pending = setFrame >= 2 && !gEvalState.traceOn && !(TelDebugger && TelDebugger->wantsFrameNotes());
+    if (setFrame >= 2 && enterSlots(block, ip, fnName, thisNamespace, fnArgc, wantArgc, argv, argNumbers, gExecDepth,
+                                    pending, slots)) {
+      popFrame = !pending;
+      framePending = pending;
     } else {
-      U32 depthBefore = gEvalState.stack.size();
-      gEvalState.pushFrame(fnName, thisNamespace, setFrame);
-      popFrame = gEvalState.stack.size() > depthBefore;
+      popFrame = gEvalState.pushFrame(fnName, thisNamespace, setFrame);
       resetCreatedLocals();
       bindParameters(block, ip, fnName, fnArgc, wantArgc, argv, argNumbers,
-                     popFrame ? gEvalState.currentFrame() : nullptr, boundParams, RunState::kPrivateHits);
+                     popFrame ? gEvalState.stack.topOnStack() : nullptr, boundParams, RunState::kPrivateHits);
       boundParamCount = fnArgc < RunState::kPrivateHits ? fnArgc : RunState::kPrivateHits;
     }
     paramIp = ip;
@@ -1302,9 +1335,7 @@ Activation* enterRun(CodeBlock* block, U32& ip, const char* functionName, Namesp
     curFloats = block->globalFloats;
     curFloatsCount = block->globalFloatsCount;
     if (setFrame < 0) {
-      U32 depthBefore = gEvalState.stack.size();
-      gEvalState.pushFrame(nullptr, nullptr, setFrame);
-      popFrame = gEvalState.stack.size() > depthBefore;
+      popFrame = gEvalState.pushFrame(nullptr, nullptr, setFrame);
     } else if (!gEvalState.stack.empty() && !fnName) {
       fnName = gEvalState.currentFrame()->scopeName;
     }
@@ -1340,8 +1371,51 @@ Activation* enterRun(CodeBlock* block, U32& ip, const char* functionName, Namesp
   A->curStringsSize = curStringsSize;
   A->curFloats = curFloats;
   A->curFloatsCount = curFloatsCount;
+  if (framePending) {
+    A->framePending = true;
+    A->pendingFrame = slots->frame;
+    A->pendingBelow = gTopPending;
+    A->belowCode = gPendingCode;
+    A->belowIp = gPendingIp;
+    gTopPending = A;
+    gPendingCode = nullptr;
+    gPendingIp = 0;
+    ++gEvalState.stack.pending;
+  }
   return A;
 }
+
+}  // namespace
+
+// Puts the pending frames on the stack, outermost first, each with the
+// position its run had noted.
+void FrameStack::materialize() const {
+  Activation* chain[CodeBlock::MaxCallDepth + 1];
+  U32 count = 0;
+  for (Activation* P = gTopPending; P && count <= CodeBlock::MaxCallDepth; P = P->pendingBelow) chain[count++] = P;
+  CodeBlock* code = gPendingCode;
+  U32 ip = gPendingIp;
+  for (U32 i = 0; i < count; i++) {
+    Activation* P = chain[i];
+    P->pendingFrame->code = code;
+    P->pendingFrame->ip = ip;
+    code = P->belowCode;
+    ip = P->belowIp;
+  }
+  // pending first: pushing reads the stack without putting frames on.
+  const_cast<FrameStack*>(this)->pending = 0;
+  while (count) {
+    Activation* P = chain[--count];
+    gEvalState.pushPreparedFrame(P->pendingFrame);
+    P->framePending = false;
+    P->popFrame = true;
+  }
+  gTopPending = nullptr;
+  gPendingCode = nullptr;
+  gPendingIp = 0;
+}
+
+namespace {
 
 // Ends a run: the frame, the trace line, the current block and file, the
 // depth; the activation is gone afterwards.
@@ -1353,7 +1427,15 @@ void leaveRun(Activation* A, const char* retValue) {
     if (slots->frame) slots->frame->localSlots = nullptr;
     slots->frame = nullptr;
   }
-  if (A->popFrame) gEvalState.popFrame();
+  if (A->framePending) {
+    // Never read: the frame was never on the stack.
+    gTopPending = A->pendingBelow;
+    gPendingCode = A->belowCode;
+    gPendingIp = A->belowIp;
+    --gEvalState.stack.pending;
+  } else if (A->popFrame) {
+    gEvalState.popFrame();
+  }
   if (A->isCall) {
     if (gEvalState.traceOn) traceCall(false, A->packageName, A->thisNamespace, A->rs.fnName, 0, nullptr, retValue);
   } else {
@@ -1451,7 +1533,11 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
       &&lbl_FusedVarEqualJumpFalse, &&lbl_FusedVarGreaterJumpFalse, &&lbl_FusedVarGreaterEqualJumpFalse,
       &&lbl_FusedVarLessJumpFalse, &&lbl_FusedVarLessEqualJumpFalse, &&lbl_FusedVarNotEqualJumpFalse,
       &&lbl_FusedVarAddValue, &&lbl_FusedVarSubtractValue, &&lbl_FusedVarMultiplyValue, &&lbl_FusedVarDivideValue,
-      &&lbl_FusedVarLoadString};
+      &&lbl_FusedVarLoadString,
+      &&lbl_FusedVarAddThenEqual, &&lbl_FusedVarAddThenGreater, &&lbl_FusedVarAddThenGreaterEqual,
+      &&lbl_FusedVarAddThenLess, &&lbl_FusedVarAddThenLessEqual, &&lbl_FusedVarAddThenNotEqual,
+      &&lbl_FusedVarSubtractThenEqual, &&lbl_FusedVarSubtractThenGreater, &&lbl_FusedVarSubtractThenGreaterEqual,
+      &&lbl_FusedVarSubtractThenLess, &&lbl_FusedVarSubtractThenLessEqual, &&lbl_FusedVarSubtractThenNotEqual};
   static_assert(sizeof kDispatch / sizeof kDispatch[0] == OP_Invalid + 1 + kFusedCount);
   // Words of 82 to 255 run as Return; fused words map after OP_Invalid.
 #define FETCH()                                                       \
@@ -2013,10 +2099,7 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
         NEXT();
 
       case OP_Breakpoint: lbl_OP_Breakpoint: {
-        if (!gEvalState.stack.empty()) {
-          gEvalState.currentFrame()->code = block;
-          gEvalState.currentFrame()->ip = opIp;
-        }
+        noteFramePosition(block, opIp);
         U32 breakLine, inst;
         block->findBreakLine(opIp, breakLine, inst);
         if (TelDebugger) TelDebugger->onBreakpointHit(block, breakLine);
@@ -2064,6 +2147,44 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
       FUSED_VAR_ARITH(lbl_FusedVarMultiply, a * b)
       FUSED_VAR_ARITH(lbl_FusedVarDivide, a / b)
 #undef FUSED_VAR_ARITH
+// A step followed by a test of the same variable: the test is run here
+// when its word is still there (no breakpoint replaced it), its selection
+// would give the entry the step just wrote (its cache word holds it, or a
+// recursive call's run selects the same name again) and the entry holds a
+// number of its own; otherwise the test is dispatched as itself.
+#define FUSED_VAR_STEP_TEST(label, step, testOp, test)                                       \
+  label: {                                                                                   \
+    FUSED_OPERANDS(fltTop + 2 >= kValueStackSize)                                            \
+    if (curVar) entrySetFloat(curVar, toVariableFloat(step));                                \
+    ip += kFusedStatementWords - 1;                                                          \
+    Dictionary::Entry* e = curVar;                                                           \
+    if (EVAL_UNLIKELY(code[ip] != (testOp) || !e || e->type >= 0 || uintTop + 1 >= kValueStackSize || \
+                      (A->rs.setFrame < 2 &&                                                 \
+                       (code[ip + 4] != CodeWord(reinterpret_cast<uintptr_t>(e)) ||          \
+                        (code[ip + 2] == OP_SelectVariableCreate && !e->creatingFunction))))) \
+      NEXT();                                                                                \
+    opIp = ip++;                                                                             \
+    b = FUSED_IMMEDIATE();                                                                   \
+    a = F64(e->fval);                                                                        \
+    if (test)                                                                                \
+      JUMP_TO(U32(code[ip + 7]));                                                            \
+    else                                                                                     \
+      ip += kFusedStatementWords - 1;                                                        \
+    NEXT();                                                                                  \
+  }
+      FUSED_VAR_STEP_TEST(lbl_FusedVarAddThenEqual, a + b, OP_FusedVarEqualJumpTrue, a == b)
+      FUSED_VAR_STEP_TEST(lbl_FusedVarAddThenGreater, a + b, OP_FusedVarGreaterJumpTrue, a > b)
+      FUSED_VAR_STEP_TEST(lbl_FusedVarAddThenGreaterEqual, a + b, OP_FusedVarGreaterEqualJumpTrue, a >= b)
+      FUSED_VAR_STEP_TEST(lbl_FusedVarAddThenLess, a + b, OP_FusedVarLessJumpTrue, a < b)
+      FUSED_VAR_STEP_TEST(lbl_FusedVarAddThenLessEqual, a + b, OP_FusedVarLessEqualJumpTrue, a <= b)
+      FUSED_VAR_STEP_TEST(lbl_FusedVarAddThenNotEqual, a + b, OP_FusedVarNotEqualJumpTrue, a != b)
+      FUSED_VAR_STEP_TEST(lbl_FusedVarSubtractThenEqual, a - b, OP_FusedVarEqualJumpTrue, a == b)
+      FUSED_VAR_STEP_TEST(lbl_FusedVarSubtractThenGreater, a - b, OP_FusedVarGreaterJumpTrue, a > b)
+      FUSED_VAR_STEP_TEST(lbl_FusedVarSubtractThenGreaterEqual, a - b, OP_FusedVarGreaterEqualJumpTrue, a >= b)
+      FUSED_VAR_STEP_TEST(lbl_FusedVarSubtractThenLess, a - b, OP_FusedVarLessJumpTrue, a < b)
+      FUSED_VAR_STEP_TEST(lbl_FusedVarSubtractThenLessEqual, a - b, OP_FusedVarLessEqualJumpTrue, a <= b)
+      FUSED_VAR_STEP_TEST(lbl_FusedVarSubtractThenNotEqual, a - b, OP_FusedVarNotEqualJumpTrue, a != b)
+#undef FUSED_VAR_STEP_TEST
 #define FUSED_VAR_COMPARE_JUMP(label, expr, jumpWhen)                                              \
   label: {                                                                                         \
     FUSED_OPERANDS(fltTop + 2 >= kValueStackSize || uintTop + 1 >= kValueStackSize)                \

@@ -550,16 +550,16 @@ void ExprEvalState::ensureSharedFrame(Namespace* ns, StringTableEntry frameName)
   ns->mFrameDictionary->scopeNamespace = ns;
 }
 
-void ExprEvalState::pushNewFrame(StringTableEntry frameName, Namespace* ns, S32 frameSetting) {
+bool ExprEvalState::pushNewFrame(StringTableEntry frameName, Namespace* ns, S32 frameSetting) {
   if (!ns) ns = Namespace::global();
-  if (!ns) return;
+  if (!ns) return false;
   saveTopPosition();
   ensureSharedFrame(ns, frameName);
   if (frameSetting < 2) {
     ns->mFrameDictionary->scopeName = frameName;
     stack.push_back(ns->mFrameDictionary);
     positions.push_back({frameName, nullptr, 0});
-    return;
+    return true;
   }
   Dictionary* frame;
   if (!sparePrivateFrames.empty()) {
@@ -575,6 +575,7 @@ void ExprEvalState::pushNewFrame(StringTableEntry frameName, Namespace* ns, S32 
   frame->scopeNamespace = ns;
   stack.push_back(frame);
   positions.push_back({frameName, nullptr, 0});
+  return true;
 }
 
 void ExprEvalState::releasePrivateFrame(Dictionary* frame) {

@@ -180,13 +180,59 @@ class Dictionary {
   bool ownsTable = false;
 };
 
+// The stack of call frames, innermost last. A recursive call whose locals
+// live in slots leaves its frame off until something reads the stack:
+// every read first puts such frames on, in order, with the positions their
+// runs have reached (materialize, in the evaluator), so readers see the
+// same stack as if each call had pushed its frame.
+class FrameStack {
+ public:
+  U32 size() const {
+    sync();
+    return mFrames.size();
+  }
+  bool empty() const {
+    sync();
+    return mFrames.empty();
+  }
+  Dictionary* last() const {
+    sync();
+    return mFrames.last();
+  }
+  Dictionary* operator[](U32 i) const {
+    sync();
+    return mFrames[i];
+  }
+  void push_back(Dictionary* frame) {
+    sync();
+    mFrames.push_back(frame);
+  }
+  void pop_back() {
+    sync();
+    mFrames.pop_back();
+  }
+  // Calls whose frames are not on the stack yet.
+  U32 pending = 0;
+  // The innermost frame on the stack (null when none), leaving pending
+  // frames off.
+  Dictionary* topOnStack() const { return mFrames.empty() ? nullptr : mFrames.last(); }
+
+ private:
+  friend class ExprEvalState;
+  void sync() const {
+    if (__builtin_expect(pending != 0, 0)) materialize();
+  }
+  void materialize() const;
+  Vector<Dictionary*> mFrames;
+};
+
 class ExprEvalState {
  public:
   SimObject* thisObject = nullptr;
   Dictionary::Entry* currentVariable = nullptr;
   bool traceOn = false;
   Dictionary globalVars;
-  Vector<Dictionary*> stack;  // innermost last
+  FrameStack stack;
 
   ExprEvalState();
   ~ExprEvalState();
@@ -195,28 +241,35 @@ class ExprEvalState {
 
   // frameSetting 2 or more (a recursive call) gives the frame its own table;
   // otherwise the namespace's cached frame is used.
-  void pushFrame(StringTableEntry frameName, Namespace* ns, S32 frameSetting = 1) {
+  // True when a frame was pushed (a null namespace with no global one
+  // pushes none).
+  bool pushFrame(StringTableEntry frameName, Namespace* ns, S32 frameSetting = 1) {
+    stack.sync();
     // A call of a namespace whose shared frame exists, inline: most calls.
     if (frameSetting < 2 && ns && ns->mFrameDictionary) {
-      if (!stack.empty()) {
-        const Dictionary* top = stack.last();
+      Vector<Dictionary*>& frames = stack.mFrames;
+      if (!frames.empty()) {
+        const Dictionary* top = frames.last();
         positions.back() = {top->scopeName, top->code, top->ip};
       }
       ns->mFrameDictionary->scopeName = frameName;
-      stack.push_back(ns->mFrameDictionary);
+      frames.push_back(ns->mFrameDictionary);
       positions.push_back({frameName, nullptr, 0});
-      return;
+      return true;
     }
-    pushNewFrame(frameName, ns, frameSetting);
+    return pushNewFrame(frameName, ns, frameSetting);
   }
   // Pushes a private frame the evaluator holds itself (empty, kept when
   // popped); the namespace's cached frame is made as pushFrame would.
   // Inline: every recursive call pushes one.
   void pushHeldFrame(Dictionary* frame, StringTableEntry frameName, Namespace* ns) {
-    if (!stack.empty()) {
-      const Dictionary* top = stack.last();
-      positions.back() = {top->scopeName, top->code, top->ip};
-    }
+    stack.sync();
+    prepareHeldFrame(frame, frameName, ns);
+    pushPreparedFrame(frame);
+  }
+  // pushHeldFrame in two steps, for a frame put on the stack only when
+  // something reads it: the frame made ready, then pushed.
+  void prepareHeldFrame(Dictionary* frame, StringTableEntry frameName, Namespace* ns) {
     if (!ns->mFrameDictionary) ensureSharedFrame(ns, frameName);
     frame->code = nullptr;
     frame->ip = 0;
@@ -224,20 +277,29 @@ class ExprEvalState {
     frame->heldByRun = true;
     frame->scopeName = frameName;
     frame->scopeNamespace = ns;
-    stack.push_back(frame);
-    positions.push_back({frameName, nullptr, 0});
+  }
+  void pushPreparedFrame(Dictionary* frame) {
+    Vector<Dictionary*>& frames = stack.mFrames;
+    if (!frames.empty()) {
+      const Dictionary* top = frames.last();
+      positions.back() = {top->scopeName, top->code, top->ip};
+    }
+    frames.push_back(frame);
+    positions.push_back({frame->scopeName, nullptr, 0});
   }
   // Puts the innermost frame's dictionary back as its own function left it.
   // Inline: every script call pops one.
   void popFrame() {
-    if (stack.empty()) return;
-    Dictionary* frame = stack.last();
-    stack.pop_back();
+    stack.sync();
+    Vector<Dictionary*>& frames = stack.mFrames;
+    if (frames.empty()) return;
+    Dictionary* frame = frames.last();
+    frames.pop_back();
     positions.pop_back();
-    if (!stack.empty()) {
+    if (!frames.empty()) {
       // A frame of the same namespace above it renamed and moved the shared
       // dictionary: the caller goes on under its own name.
-      Dictionary* top = stack.last();
+      Dictionary* top = frames.last();
       const FramePosition& own = positions.back();
       top->scopeName = own.scopeName;
       top->code = own.code;
@@ -275,7 +337,7 @@ class ExprEvalState {
   // frame was pushed over it (the innermost frame's live in its dictionary).
   std::vector<FramePosition> positions;
   void saveTopPosition();
-  void pushNewFrame(StringTableEntry frameName, Namespace* ns, S32 frameSetting);
+  bool pushNewFrame(StringTableEntry frameName, Namespace* ns, S32 frameSetting);
   // A private frame popped: emptied and kept, or given back.
   void releasePrivateFrame(Dictionary* frame);
   // The namespace's shared frame, made on its first call.

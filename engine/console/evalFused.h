@@ -48,6 +48,22 @@ enum FusedOpcode : U32 {
   // a variable read as text:
   //   SelectVariable[Create] N; LoadVariableString
   OP_FusedVarLoadString,
+  // %v += or -= constant followed at once by a test of the same variable
+  // that jumps when true (a loop's step and its condition): both, selecting
+  // the variable once. The test keeps its own fused word, so a jump to it
+  // runs it alone. In the order of the test shapes above.
+  OP_FusedVarAddThenEqual,
+  OP_FusedVarAddThenGreater,
+  OP_FusedVarAddThenGreaterEqual,
+  OP_FusedVarAddThenLess,
+  OP_FusedVarAddThenLessEqual,
+  OP_FusedVarAddThenNotEqual,
+  OP_FusedVarSubtractThenEqual,
+  OP_FusedVarSubtractThenGreater,
+  OP_FusedVarSubtractThenGreaterEqual,
+  OP_FusedVarSubtractThenLess,
+  OP_FusedVarSubtractThenLessEqual,
+  OP_FusedVarSubtractThenNotEqual,
   kFusedEnd
 };
 
