@@ -1,0 +1,75 @@
+#include "inspectorTestClasses.h"
+
+#include <cstdio>
+
+#include "console/console.h"
+#include "console/mathTypes.h"
+#include "console/simManager.h"
+
+IMPLEMENT_CONOBJECT(InspectorTestBlock);
+IMPLEMENT_CONOBJECT(InspectorTestFastBlock);
+IMPLEMENT_CONOBJECT(InspectorTestOtherBlock);
+IMPLEMENT_CONOBJECT(InspectorTestThing);
+IMPLEMENT_CONOBJECT(InspectorTestGrouped);
+
+namespace inspectorTestClasses {
+const EnumTable::Enums kModes[] = {{2, "Fast"}, {0, "Off"}, {1, "Slow"}};
+const EnumTable gModeTable(kModes);
+}  // namespace inspectorTestClasses
+
+// A reference to an InspectorTestBlock by name or id, as the data block
+// types of the engine are.
+S32 TypeInspectorTestBlockPtr = -1;
+namespace inspectorTestClasses {
+class ConsoleTypeInspectorTestBlockPtr final : public ConsoleBaseType {
+ public:
+  ConsoleTypeInspectorTestBlockPtr()
+      : ConsoleBaseType(S32(sizeof(SimObjectPtr<InspectorTestBlock>)), &TypeInspectorTestBlockPtr,
+                        "TypeInspectorTestBlockPtr") {}
+  void setData(void* dptr, S32 argc, const char** argv, const EnumTable*, U32) override {
+    auto& ref = *static_cast<SimObjectPtr<InspectorTestBlock>*>(dptr);
+    ref = nullptr;
+    InspectorTestBlock* block = nullptr;
+    if (argc == 1 && argv[0] && *argv[0] && Sim::findObject(argv[0], block)) ref = block;
+  }
+  const char* getData(void* dptr, const EnumTable*, U32) override {
+    InspectorTestBlock* block = *static_cast<SimObjectPtr<InspectorTestBlock>*>(dptr);
+    if (!block) return "";
+    return block->getName() ? block->getName() : block->getIdString();
+  }
+  const char* getTypeClassName() override { return "InspectorTestBlock"; }
+  bool isDatablock() override { return true; }
+};
+ConsoleTypeInspectorTestBlockPtr gTypeInspectorTestBlockPtr;
+}  // namespace inspectorTestClasses
+
+void InspectorTestThing::initPersistFields() {
+  Parent::initPersistFields();
+  addField("label", TypeString, Offset(mLabel, InspectorTestThing));
+  addField("count", TypeS32, Offset(mCount, InspectorTestThing));
+  addField("frame", TypeS32, Offset(mFrame, InspectorTestThing), 3);
+  addField("modes", TypeEnum, Offset(mModes, InspectorTestThing), 2, &inspectorTestClasses::gModeTable);
+  addField("enabled", TypeBool, Offset(mEnabled, InspectorTestThing));
+  addField("file", TypeFilename, Offset(mFile, InspectorTestThing));
+  addField("tint", TypeColorI, Offset(mTint, InspectorTestThing));
+  addField("shade", TypeColorF, Offset(mShade, InspectorTestThing));
+  addField("block", TypeInspectorTestBlockPtr, Offset(mBlock, InspectorTestThing));
+  addDeprecatedField("oldStuff");
+  // Two begin-group records whose names differ only in case: one group.
+  addGroup("Looks");
+  addField("width", TypeS32, Offset(mWidth, InspectorTestThing));
+  endGroup("Looks");
+  addGroup("LOOKS");
+  addField("height", TypeS32, Offset(mHeight, InspectorTestThing));
+  endGroup("LOOKS");
+  addGroup("Place");
+  addField("spot", TypePoint2I, Offset(mSpot, InspectorTestThing));
+  endGroup("Place");
+}
+
+void InspectorTestGrouped::initPersistFields() {
+  Parent::initPersistFields();
+  addGroup("Only");
+  addField("size", TypeS32, Offset(mSize, InspectorTestGrouped));
+  endGroup("Only");
+}
