@@ -11,6 +11,7 @@ IMPLEMENT_CONOBJECT(InspectorTestFastBlock);
 IMPLEMENT_CONOBJECT(InspectorTestOtherBlock);
 IMPLEMENT_CONOBJECT(InspectorTestThing);
 IMPLEMENT_CONOBJECT(InspectorTestGrouped);
+IMPLEMENT_CONOBJECT(InspectorTestLost);
 
 namespace inspectorTestClasses {
 const EnumTable::Enums kModes[] = {{2, "Fast"}, {0, "Off"}, {1, "Slow"}};
@@ -20,6 +21,7 @@ const EnumTable gModeTable(kModes);
 // A reference to an InspectorTestBlock by name or id, as the data block
 // types of the engine are.
 S32 TypeInspectorTestBlockPtr = -1;
+S32 TypeInspectorLostBlockPtr = -1;
 namespace inspectorTestClasses {
 class ConsoleTypeInspectorTestBlockPtr final : public ConsoleBaseType {
  public:
@@ -41,6 +43,19 @@ class ConsoleTypeInspectorTestBlockPtr final : public ConsoleBaseType {
   bool isDatablock() override { return true; }
 };
 ConsoleTypeInspectorTestBlockPtr gTypeInspectorTestBlockPtr;
+
+// Names a data block class no program has.
+class ConsoleTypeInspectorLostBlockPtr final : public ConsoleBaseType {
+ public:
+  ConsoleTypeInspectorLostBlockPtr()
+      : ConsoleBaseType(S32(sizeof(SimObjectPtr<SimDataBlock>)), &TypeInspectorLostBlockPtr,
+                        "TypeInspectorLostBlockPtr") {}
+  void setData(void*, S32, const char**, const EnumTable*, U32) override {}
+  const char* getData(void*, const EnumTable*, U32) override { return ""; }
+  const char* getTypeClassName() override { return "NoSuchBlockClass"; }
+  bool isDatablock() override { return true; }
+};
+ConsoleTypeInspectorLostBlockPtr gTypeInspectorLostBlockPtr;
 }  // namespace inspectorTestClasses
 
 void InspectorTestThing::initPersistFields() {
@@ -72,4 +87,9 @@ void InspectorTestGrouped::initPersistFields() {
   addGroup("Only");
   addField("size", TypeS32, Offset(mSize, InspectorTestGrouped));
   endGroup("Only");
+}
+
+void InspectorTestLost::initPersistFields() {
+  Parent::initPersistFields();
+  addField("ghost", TypeInspectorLostBlockPtr, Offset(mGhost, InspectorTestLost));
 }

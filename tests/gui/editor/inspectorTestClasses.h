@@ -10,6 +10,7 @@
 #include "core/color.h"
 
 DefineConsoleType(TypeInspectorTestBlockPtr)
+DefineConsoleType(TypeInspectorLostBlockPtr)
 
 class InspectorTestBlock : public SimDataBlock {
   typedef SimDataBlock Parent;
@@ -61,4 +62,15 @@ class InspectorTestGrouped : public SimObject {
   static void initPersistFields();
 
   S32 mSize = 0;
+};
+
+// A data block field whose class does not exist.
+class InspectorTestLost : public SimObject {
+  typedef SimObject Parent;
+
+ public:
+  DECLARE_CONOBJECT(InspectorTestLost);
+  static void initPersistFields();
+
+  SimObjectPtr<SimDataBlock> mGhost;
 };
