@@ -190,15 +190,19 @@ void GuiInspectorBrowseField::placeEditControl() {
 
 void GuiInspectorTypeFileName::consoleInit() { serveType(TypeFilename, "GuiInspectorTypeFileName"); }
 
-// The value is passed as an escaped string: a quote in it must not end the
-// string and run the rest as script.
+// The dialogs are script functions of the editor scripts: without one the
+// click does nothing. The value is passed as an escaped string: a quote in
+// it must not end the string and run the rest as script.
 std::string GuiInspectorTypeFileName::browseCommand(const char* value) {
-  return "getLoadFilename(\"*.*\", \"" + std::to_string(getId()) + ".apply\", \"" + escapedForScript(value) + "\");";
+  return "if (isFunction(\"getLoadFilename\")) getLoadFilename(\"*.*\", \"" + std::to_string(getId()) + ".apply\", \"" +
+         escapedForScript(value) + "\");";
 }
 
 std::string GuiInspectorTypeColor::browseCommand(const char* value) {
-  const char* function = mColorCommand ? mColorCommand : "";
-  return std::string(function) + "(\"" + escapedForScript(value) + "\", \"" + std::to_string(getId()) + ".apply\");";
+  const std::string function = mColorCommand ? mColorCommand : "";
+  if (function.empty()) return std::string();
+  return "if (isFunction(\"" + function + "\")) " + function + "(\"" + escapedForScript(value) + "\", \"" +
+         std::to_string(getId()) + ".apply\");";
 }
 
 GuiInspectorTypeColorI::GuiInspectorTypeColorI() { mColorCommand = StringTable->insert("getColorI"); }
