@@ -40,6 +40,7 @@ std::vector<GuiInspectorGroup*> GuiInspector::groups() const {
 }
 
 void GuiInspector::clearGroups() {
+  ++mGeneration;
   mTarget = nullptr;
   // Retiring a group puts its rows to sleep, and a focused row validates:
   // the list is taken first.
@@ -69,20 +70,23 @@ void GuiInspector::inspect(SimObject* object) {
   SimObjectPtr<GuiControl> focus = root->getFirstResponder();
   SimObjectPtr<GuiInspector> self(this);
   SimObjectPtr<SimObject> target(object);
+  U32 generation = ++mGeneration;
+  auto superseded = [&]() { return !self || mGeneration != generation; };
 
   if (object && object == mTarget) {
     const std::vector<SimObjectPtr<GuiInspectorGroup>> current = mGroups;
     for (const SimObjectPtr<GuiInspectorGroup>& group : current) {
-      if (!self) return;
+      if (superseded()) return;
       if (group) group->inspectGroup();
     }
   } else {
     clearGroups();
-    if (!self) return;
+    if (!self || mGeneration != generation + 1) return;
+    generation = mGeneration;
     mTarget = target;
     if (target) {
       SimObjectPtr<GuiInspectorGroup> general = new GuiInspectorGroup(target, "General", this);
-      if (!addGroup(general)) return;
+      if (!addGroup(general) || superseded()) return;
 
       AbstractClassRep* rep = target->getClassRep();
       const AbstractClassRep::FieldList* list = rep ? &rep->getFieldList() : nullptr;
@@ -94,16 +98,17 @@ void GuiInspector::inspect(SimObject* object) {
           if (strcasecmp(group->getCaption(), field.pGroupname) == 0) known = true;
         if (known) continue;
         if (!mTarget) break;
-        if (!addGroup(new GuiInspectorGroup(mTarget, field.pGroupname, this))) return;
+        if (!addGroup(new GuiInspectorGroup(mTarget, field.pGroupname, this)) || superseded()) return;
       }
-      if (mTarget && !addGroup(new GuiInspectorDynamicGroup(mTarget, "Dynamic Fields", this))) return;
+      if (mTarget && (!addGroup(new GuiInspectorDynamicGroup(mTarget, "Dynamic Fields", this)) || superseded()))
+        return;
 
       if (general) {
         GuiStackControl* stack = general->getStack();
         if (!stack || stack->empty()) {
           std::erase_if(mGroups, [&](const SimObjectPtr<GuiInspectorGroup>& g) { return g == general; });
           general->deleteObject();
-          if (!self) return;
+          if (superseded()) return;
           updatePanes();
         }
       }

@@ -37,4 +37,7 @@ class GuiInspector : public GuiStackControl {
 
   std::vector<SimObjectPtr<GuiInspectorGroup>> mGroups;
   SimObjectPtr<SimObject> mTarget;
+  // Counts inspections and clears: a script run from inside one (a row
+  // validating as it leaves) may start another, which then wins.
+  U32 mGeneration = 0;
 };
