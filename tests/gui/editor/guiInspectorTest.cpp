@@ -66,6 +66,11 @@ class InspectorInput : public GuiWindowTest {
     afterEvent();
     takeLog();
   }
+  // A registered test object in the root group.
+  InspectorTestThing* newThing() {
+    Con::evaluate("new InspectorTestThing(Thing);");
+    return object<InspectorTestThing>("Thing");
+  }
   static std::string takeLog() {
     std::string s = Con::getVariable("$log");
     Con::setVariable("$log", "");
@@ -123,8 +128,8 @@ TEST_F(InspectorInput, TypingAndReturnApplyBetweenTheEditorsInspectCallbacks) {
 }
 
 TEST_F(InspectorInput, LeavingARowOfALongValueKeepsTheValueWhole) {
-  auto* thing = new InspectorTestThing;
-  ASSERT_TRUE(thing->registerObject());
+  auto* thing = newThing();
+  ASSERT_NE(thing, nullptr);
   const std::string longValue(2000, 'q');
   thing->setDataField(StringTable->insert("label"), nullptr, longValue.c_str());
   insp->inspect(thing);
@@ -148,8 +153,8 @@ TEST_F(InspectorInput, LeavingARowOfALongValueKeepsTheValueWhole) {
 }
 
 TEST_F(InspectorInput, EnumerationPopUpChosenByClicksWritesItsOwnElement) {
-  auto* thing = new InspectorTestThing;
-  ASSERT_TRUE(thing->registerObject());
+  auto* thing = newThing();
+  ASSERT_NE(thing, nullptr);
   insp->inspect(thing);
   auto* pop = editor<GuiPopUpMenuCtrl>(thing, "modes1", "GuiPopUpMenuCtrl");
   ASSERT_NE(pop, nullptr);
@@ -189,8 +194,8 @@ TEST_F(InspectorInput, ProfileAndDataBlockPopUpsAreSortedIgnoringCase) {
     EXPECT_LE(strcasecmp(profiles->getEntry(S32(i - 1))->text.c_str(), profiles->getEntry(S32(i))->text.c_str()), 0);
   EXPECT_EQ(profiles->getEntry(0)->text, "aardvarkProfile");
 
-  auto* thing = new InspectorTestThing;
-  ASSERT_TRUE(thing->registerObject());
+  auto* thing = newThing();
+  ASSERT_NE(thing, nullptr);
   insp->inspect(thing);
   auto* blocks = editor<GuiPopUpMenuCtrl>(thing, "block", "GuiPopUpMenuCtrl");
   ASSERT_NE(blocks, nullptr);
@@ -200,7 +205,9 @@ TEST_F(InspectorInput, ProfileAndDataBlockPopUpsAreSortedIgnoringCase) {
 }
 
 TEST_F(InspectorInput, ADynamicRowOutsideTheDynamicGroupCannotRename) {
-  auto* target = make<SimObject>();
+  Con::evaluate("new ScriptObject(Target);");
+  auto* target = object<SimObject>("Target");
+  ASSERT_NE(target, nullptr);
   target->setDataField(StringTable->insert("x"), nullptr, "5");
   auto* group = new GuiInspectorGroup(target, "Plain", insp);
   ASSERT_TRUE(group->registerObject());
