@@ -18,3 +18,7 @@ if(Python3_Interpreter_FOUND)
     set_tests_properties(InspectorScript.${sname} PROPERTIES LABELS none TIMEOUT 120)
   endforeach()
 endif()
+
+# The inspector and the example game's dialogs in the real program under its
+# own Xvfb server, driven by xdotool.
+corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/gui/editor/inspectorProgramTest.cpp InspectorProgram 1024x768 180)

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/mathTypes.h"
 #include "console/simEvents.h"
 #include "gui/containers/guiScrollCtrl.h"
 #include "gui/controls/guiPopUpCtrl.h"
@@ -240,6 +241,23 @@ TEST_F(InspectorInput, TheDeleteButtonsRebuildOutlivesItsCommand) {
   afterEvent();
   EXPECT_FALSE(row);
   EXPECT_FALSE(button);
+}
+
+TEST_F(InspectorInput, ARowClassThatCannotBeMadeGivesAPlainTextRow) {
+  ConsoleBaseType* type = ConsoleBaseType::getType(TypePoint2I);
+  ASSERT_NE(type, nullptr);
+  auto* thing = newThing();
+  for (const char* rowClass : {"ScriptObject", "NoSuchRowClass"}) {
+    SCOPED_TRACE(rowClass);
+    type->setInspectorFieldType(rowClass);
+    insp->inspect(object<SimObject>("Screen"));
+    insp->inspect(thing);
+    GuiTextEditCtrl* edit = editor(thing, "spot");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_STREQ(edit->getParent()->getClassName(), "GuiInspectorField");
+    EXPECT_STREQ(edit->getScriptValue(), "0 0");
+  }
+  type->setInspectorFieldType(nullptr);
 }
 
 // Scripts in the editor's callbacks delete what the apply still uses.

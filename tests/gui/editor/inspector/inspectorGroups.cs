@@ -37,6 +37,14 @@ echo("-- a 200-pixel row: caption column 100, editor at 101 with width 95");
 echo("row extent ", %countRow.getExtent(), "; editor ", %countRow.getObject(0).getPosition(),
      " ", %countRow.getObject(0).getExtent());
 
+echo("-- in a scroll control: the scroll's width less its bar and 4");
+new GuiScrollCtrl(Scroll) { extent = "300 200"; vScrollBar = "alwaysOn";
+  new GuiInspector(Scrolled) { extent = "100 100"; };
+};
+Content.add(Scroll);
+Scroll.resize(0, 0, 250, 200);
+echo("scroll ", Scroll.getExtent(), "; inspector width ", getWord(Scrolled.getExtent(), 0));
+
 echo("-- every field grouped: no General");
 new InspectorTestGrouped(Grouped) { size = 4; };
 Insp.inspect(Grouped);
