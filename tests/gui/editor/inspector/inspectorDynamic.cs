@@ -116,6 +116,9 @@ datablock InspectorTestBlock(ZetaBlock) { note = "x"; };
 datablock InspectorTestFastBlock(alphaFast) { note = "x"; };
 datablock InspectorTestOtherBlock(Sibling) { note = "x"; };
 datablock InspectorTestBlock(MidBlock) { note = "x"; };
+datablock InspectorTestBlock(Nameless) { note = "x"; };
+%nameless = Nameless.getId();
+%nameless.setName("");
 new InspectorTestThing(Holder) { block = "MidBlock"; };
 Insp.inspect(Holder);
 %pop = editOf(Insp, "GuiPopUpMenuCtrl", "block");
@@ -126,6 +129,11 @@ echo("ZetaBlock ", %pop.findText("ZetaBlock"), ", alphaFast ", %pop.findText("al
 %pop.setText("alphaFast");
 eval(%pop.command);
 echo("picked: ", Holder.block, "; pop-up shows ", editOf(Insp, "GuiPopUpMenuCtrl", "block").getText());
+%pop = editOf(Insp, "GuiPopUpMenuCtrl", "block");
+echo("a block without a name is listed as its id: ", %pop.findText(%nameless));
+%pop.setText(%nameless);
+eval(%pop.command);
+echo("picked by id: ", Holder.block == %nameless);
 
 echo("-- a data block class that does not exist");
 new InspectorTestLost(Lost);
