@@ -3,6 +3,7 @@
 // editor; a dynamic field's row draws no caption of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -29,17 +30,26 @@ class InspectorDraw : public ControlsDraw {
         "new ScriptObject(Bag) { loot = 1; };");
     content->addObject(object<GuiControl>("Insp"));
   }
-  // The glyph quads a row draws by itself (its children left out).
-  std::vector<Point2I> captionQuads(GuiControl* row) {
-    quads();
+  // The corners of the text a row draws by itself (its children hidden):
+  // text goes out as vertex arrays.
+  std::vector<Point2I> captionCorners(GuiControl* row) {
+    static const TextVertex* array = nullptr;
+    static std::vector<Point2I>* out = nullptr;
+    std::vector<Point2I> corners;
+    out = &corners;
+    glVertexPointer = [](GLint, GLenum, GLsizei, const void* p) { array = static_cast<const TextVertex*>(p); };
+    glDrawArrays = [](GLenum, GLint first, GLsizei count) {
+      for (GLint i = first; i < first + count; i++) out->push_back(Point2I(S32(array[i].x), S32(array[i].y)));
+    };
     const Point2I offset = row->localToGlobalCoord(Point2I(0, 0));
     qglSetClipRect(RectI(Point2I(0, 0), Point2I(640, 480)));
-    // Only the row: its children draw their own text.
     std::vector<SimObject*> children(row->begin(), row->end());
     for (SimObject* child : children) static_cast<GuiControl*>(child)->setVisible(false);
     row->onRender(offset, RectI(offset, row->getExtent()));
+    qglFlushBitmaps();
     for (SimObject* child : children) static_cast<GuiControl*>(child)->setVisible(true);
-    return quads();
+    out = nullptr;
+    return corners;
   }
 };
 
@@ -53,26 +63,29 @@ TEST_F(InspectorDraw, CaptionIsRightAlignedInTheLeftHalf) {
   GuiControl* row = edit->getParent();
   ASSERT_EQ(row->getWidth(), 200);
 
-  const std::vector<Point2I> glyphs = captionQuads(row);
-  ASSERT_EQ(glyphs.size(), std::string("internalName").size());
+  const std::vector<Point2I> corners = captionCorners(row);
+  ASSERT_FALSE(corners.empty()) << "no caption drawn";
   const Point2I origin = row->localToGlobalCoord(Point2I(0, 0));
   GFont* font = row->getControlProfile()->mFont.getPointer();
   ASSERT_NE(font, nullptr);
   const S32 width = S32(font->getStrWidth("internalName"));
-  const S32 left = origin.x + 100 - width - 6;
-  for (const Point2I& g : glyphs) {
-    EXPECT_GE(g.x, left - 2);
-    EXPECT_LT(g.x, origin.x + 100 - 6);
-    EXPECT_GE(g.y, origin.y);
-    EXPECT_LT(g.y, origin.y + row->getHeight());
+  S32 least = corners[0].x, most = corners[0].x;
+  for (const Point2I& c : corners) {
+    least = std::min(least, c.x);
+    most = std::max(most, c.x);
+    EXPECT_GE(c.y, origin.y);
+    EXPECT_LE(c.y, origin.y + row->getHeight());
   }
-  EXPECT_LE(glyphs.front().x, left + 2) << "the first glyph starts where the right-aligned text begins";
+  // Right-aligned 6 pixels short of the caption column's edge (at 100),
+  // give or take the glyphs' own side bearings.
+  EXPECT_NEAR(least, origin.x + 100 - 6 - width, 2);
+  EXPECT_NEAR(most, origin.x + 100 - 6, 2);
 
   // A dynamic field's row: its rename box shows the name instead.
   const std::string box = std::string("IE_GuiTextEditCtrl_") + bag->getIdString() + "_loot_Rename";
   auto* rename = object<GuiControl>(box.c_str());
   ASSERT_NE(rename, nullptr);
-  EXPECT_TRUE(captionQuads(rename->getParent()).empty());
+  EXPECT_TRUE(captionCorners(rename->getParent()).empty());
 }
 
 }  // namespace guiInspectorDrawTest

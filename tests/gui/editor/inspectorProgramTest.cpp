@@ -20,7 +20,8 @@ function onExit() {}
 new GuiControlProfile(GuiDefaultProfile) { fontType = "DejaVu Sans"; fontSize = 14; modal = 1;
   opaque = 1; fillColor = "40 40 40 255"; };
 new GuiControlProfile(GuiTransparentProfile) { fontType = "DejaVu Sans"; fontSize = 14; modal = 1; };
-new GuiControlProfile(GuiInspectorGroupProfile) { fontType = "DejaVu Sans"; fontSize = 14; modal = 1; };
+new GuiControlProfile(GuiInspectorGroupProfile) { fontType = "DejaVu Sans"; fontSize = 14; modal = 1;
+  fontColor = "230 230 230 255"; bitmap = "rollout"; };
 new GuiControlProfile(GuiInspectorFieldProfile) { fontType = "DejaVu Sans"; fontSize = 14; modal = 1;
   fontColor = "230 230 230 255"; };
 new GuiControlProfile(GuiInspectorTextEditProfile) { fontType = "DejaVu Sans"; fontSize = 14; modal = 1;
@@ -32,7 +33,8 @@ new GuiControlProfile(GuiInspectorTypeFileNameProfile) { fontType = "DejaVu Sans
   opaque = 1; fillColor = "200 200 200 255"; border = 1; fontColor = "0 0 0 255"; };
 new GuiControlProfile(TitleProfile) { fontType = "DejaVu Sans"; fontSize = 30; fontColor = "255 255 255 255";
   opaque = 1; fillColor = "0 0 0 255"; };
-new GuiControlProfile(SwatchProfile) { opaque = 1; fillColor = "0 0 255 255"; modal = 1; };
+new GuiControlProfile(SwatchProfile) { fontType = "DejaVu Sans"; fontSize = 14; opaque = 1;
+  fillColor = "0 0 255 255"; modal = 1; };
 
 $pref::Video::windowedRes = "640 480 32";
 createCanvas("Inspector Test");
@@ -43,7 +45,7 @@ new GuiControl(Screen) { profile = GuiDefaultProfile; extent = "640 480";
     new GuiInspector(Insp) { profile = GuiTransparentProfile; position = "0 0"; extent = "300 20"; };
   };
   new GuiTextCtrl(Title) { profile = TitleProfile; position = "340 20"; extent = "280 50"; text = "Skid"; };
-  new GuiControl(Swatch) { profile = SwatchProfile; position = "340 100"; extent = "100 60"; };
+  new GuiTextEditCtrl(Swatch) { profile = SwatchProfile; position = "340 100"; extent = "100 60"; };
 };
 Canvas.setContent(Screen);
 
@@ -87,6 +89,13 @@ TEST(InspectorProgram, TypingIntoARowAndTheColourDialog) {
   const std::string tree = makeTempDir("inspectortree");
   writeFile(tree + "/main.cs", kInspectorScript);
   writeFile(tree + "/inspectorDialogs.cs", readFile(CORVEX_SOURCE_DIR "/demo/inspectorDialogs.cs"));
+  ASSERT_EQ(runCommand("cp -R '" CORVEX_SOURCE_DIR "/tests/gui/editor/inspector/tools' '" + tree + "/'"), 0);
+  // The groups are rollouts, drawn from a picture of 12 pieces.
+  std::string pieces = "convert -size 204x18 xc:magenta +antialias";
+  for (int i = 0; i < 12; i++)
+    pieces += " -fill 'rgb(60,60," + std::to_string(80 + i * 10) + ")' -draw 'rectangle " + std::to_string(i * 17) +
+              ",1 " + std::to_string(i * 17 + 15) + ",16'";
+  ASSERT_EQ(runCommand(pieces + " PNG24:'" + tree + "/rollout.png'"), 0);
   SkidlarkUnderX game(tree);
   removeTree(tree);
   ASSERT_TRUE(game.started());
