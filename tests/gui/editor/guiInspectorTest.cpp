@@ -132,24 +132,24 @@ TEST_F(InspectorInput, LeavingARowOfALongValueKeepsTheValueWhole) {
   auto* thing = newThing();
   ASSERT_NE(thing, nullptr);
   const std::string longValue(2000, 'q');
-  thing->setDataField(StringTable->insert("label"), nullptr, longValue.c_str());
+  thing->setDataField(StringTable->insert("thingLabel"), nullptr, longValue.c_str());
   insp->inspect(thing);
-  GuiTextEditCtrl* edit = editor(thing, "label");
+  GuiTextEditCtrl* edit = editor(thing, "thingLabel");
   ASSERT_NE(edit, nullptr);
   EXPECT_LT(edit->getTextUTF8().size(), longValue.size()) << "the editor holds only a part";
 
   edit->setFirstResponder();
   press(KEY_TAB);
-  EXPECT_EQ(thing->getDataField(StringTable->insert("label"), nullptr), longValue);
+  EXPECT_EQ(thing->getDataField(StringTable->insert("thingLabel"), nullptr), longValue);
   edit->setFirstResponder();
   press(KEY_RETURN);
-  EXPECT_EQ(thing->getDataField(StringTable->insert("label"), nullptr), longValue);
+  EXPECT_EQ(thing->getDataField(StringTable->insert("thingLabel"), nullptr), longValue);
 
   // An edit is applied, cut to what the editor holds.
   edit->setFirstResponder();
   press(KEY_BACKSPACE);
   press(KEY_TAB);
-  EXPECT_EQ(std::string(thing->getDataField(StringTable->insert("label"), nullptr)).size(),
+  EXPECT_EQ(std::string(thing->getDataField(StringTable->insert("thingLabel"), nullptr)).size(),
             edit->getTextUTF8().size());
 }
 
@@ -157,7 +157,7 @@ TEST_F(InspectorInput, EnumerationPopUpChosenByClicksWritesItsOwnElement) {
   auto* thing = newThing();
   ASSERT_NE(thing, nullptr);
   insp->inspect(thing);
-  auto* pop = editor<GuiPopUpMenuCtrl>(thing, "modes1", "GuiPopUpMenuCtrl");
+  auto* pop = editor<GuiPopUpMenuCtrl>(thing, "thingModes1", "GuiPopUpMenuCtrl");
   ASSERT_NE(pop, nullptr);
   // Labels in table order, each with its value.
   ASSERT_EQ(pop->getNumEntries(), 3u);
@@ -172,9 +172,9 @@ TEST_F(InspectorInput, EnumerationPopUpChosenByClicksWritesItsOwnElement) {
   const Point2I at = list->localToGlobalCoord(Point2I(0, 0));
   click(Point2I(at.x + 5, at.y + 2 * list->getCellDim().y + list->getCellDim().y / 2));
   afterEvent();
-  EXPECT_STREQ(thing->getDataField(StringTable->insert("modes"), "1"), "Slow");
-  EXPECT_STREQ(thing->getDataField(StringTable->insert("modes"), "0"), "Off") << "only its own element";
-  auto* shown = editor<GuiPopUpMenuCtrl>(thing, "modes1", "GuiPopUpMenuCtrl");
+  EXPECT_STREQ(thing->getDataField(StringTable->insert("thingModes"), "1"), "Slow");
+  EXPECT_STREQ(thing->getDataField(StringTable->insert("thingModes"), "0"), "Off") << "only its own element";
+  auto* shown = editor<GuiPopUpMenuCtrl>(thing, "thingModes1", "GuiPopUpMenuCtrl");
   ASSERT_NE(shown, nullptr);
   EXPECT_STREQ(shown->getText(), "Slow") << "inspected again";
 }
@@ -198,7 +198,7 @@ TEST_F(InspectorInput, ProfileAndDataBlockPopUpsAreSortedIgnoringCase) {
   auto* thing = newThing();
   ASSERT_NE(thing, nullptr);
   insp->inspect(thing);
-  auto* blocks = editor<GuiPopUpMenuCtrl>(thing, "block", "GuiPopUpMenuCtrl");
+  auto* blocks = editor<GuiPopUpMenuCtrl>(thing, "thingBlock", "GuiPopUpMenuCtrl");
   ASSERT_NE(blocks, nullptr);
   std::string names;
   for (U32 i = 0; i < blocks->getNumEntries(); i++) names += blocks->getEntry(S32(i))->text + " ";
@@ -252,7 +252,7 @@ TEST_F(InspectorInput, ARowClassThatCannotBeMadeGivesAPlainTextRow) {
     type->setInspectorFieldType(rowClass);
     insp->inspect(object<SimObject>("Screen"));
     insp->inspect(thing);
-    GuiTextEditCtrl* edit = editor(thing, "spot");
+    GuiTextEditCtrl* edit = editor(thing, "thingSpot");
     ASSERT_NE(edit, nullptr);
     EXPECT_STREQ(edit->getParent()->getClassName(), "GuiInspectorField");
     EXPECT_STREQ(edit->getScriptValue(), "0 0");

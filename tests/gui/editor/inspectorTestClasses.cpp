@@ -60,36 +60,36 @@ ConsoleTypeInspectorLostBlockPtr gTypeInspectorLostBlockPtr;
 
 void InspectorTestThing::initPersistFields() {
   Parent::initPersistFields();
-  addField("label", TypeString, Offset(mLabel, InspectorTestThing));
-  addField("count", TypeS32, Offset(mCount, InspectorTestThing));
+  addField("thingLabel", TypeString, Offset(mLabel, InspectorTestThing));
+  addField("thingCount", TypeS32, Offset(mCount, InspectorTestThing));
   addField("frame", TypeS32, Offset(mFrame, InspectorTestThing), 3);
-  addField("modes", TypeEnum, Offset(mModes, InspectorTestThing), 2, &inspectorTestClasses::gModeTable);
-  addField("enabled", TypeBool, Offset(mEnabled, InspectorTestThing));
-  addField("file", TypeFilename, Offset(mFile, InspectorTestThing));
-  addField("tint", TypeColorI, Offset(mTint, InspectorTestThing));
-  addField("shade", TypeColorF, Offset(mShade, InspectorTestThing));
-  addField("block", TypeInspectorTestBlockPtr, Offset(mBlock, InspectorTestThing));
-  addDeprecatedField("oldStuff");
+  addField("thingModes", TypeEnum, Offset(mModes, InspectorTestThing), 2, &inspectorTestClasses::gModeTable);
+  addField("thingLit", TypeBool, Offset(mEnabled, InspectorTestThing));
+  addField("thingFile", TypeFilename, Offset(mFile, InspectorTestThing));
+  addField("thingTint", TypeColorI, Offset(mTint, InspectorTestThing));
+  addField("thingShade", TypeColorF, Offset(mShade, InspectorTestThing));
+  addField("thingBlock", TypeInspectorTestBlockPtr, Offset(mBlock, InspectorTestThing));
+  addDeprecatedField("thingOld");
   // Two begin-group records whose names differ only in case: one group.
-  addGroup("Looks");
-  addField("width", TypeS32, Offset(mWidth, InspectorTestThing));
-  endGroup("Looks");
-  addGroup("LOOKS");
-  addField("height", TypeS32, Offset(mHeight, InspectorTestThing));
-  endGroup("LOOKS");
-  addGroup("Place");
-  addField("spot", TypePoint2I, Offset(mSpot, InspectorTestThing));
-  endGroup("Place");
+  addGroup("ThingLooks");
+  addField("thingWidth", TypeS32, Offset(mWidth, InspectorTestThing));
+  endGroup("ThingLooks");
+  addGroup("THINGLOOKS");
+  addField("thingHeight", TypeS32, Offset(mHeight, InspectorTestThing));
+  endGroup("THINGLOOKS");
+  addGroup("ThingPlace");
+  addField("thingSpot", TypePoint2I, Offset(mSpot, InspectorTestThing));
+  endGroup("ThingPlace");
 }
 
 void InspectorTestGrouped::initPersistFields() {
   Parent::initPersistFields();
-  addGroup("Only");
-  addField("size", TypeS32, Offset(mSize, InspectorTestGrouped));
-  endGroup("Only");
+  addGroup("GroupedOnly");
+  addField("groupedSize", TypeS32, Offset(mSize, InspectorTestGrouped));
+  endGroup("GroupedOnly");
 }
 
 void InspectorTestLost::initPersistFields() {
   Parent::initPersistFields();
-  addField("ghost", TypeInspectorLostBlockPtr, Offset(mGhost, InspectorTestLost));
+  addField("lostBlock", TypeInspectorLostBlockPtr, Offset(mGhost, InspectorTestLost));
 }

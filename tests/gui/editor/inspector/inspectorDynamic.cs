@@ -70,10 +70,10 @@ echo("  y=", Ren.y, " x=\"", Ren.x, "\"");
 echo("refused names leave y=", Ren.y);
 
 echo("-- a static field's name is not a dynamic field");
-new InspectorTestThing(Th) { count = 1; };
+new InspectorTestThing(Th) { thingCount = 1; };
 Th.extra = "8";
 Insp.inspect(Th);
-dynRow("extra").renameField("count");
+dynRow("extra").renameField("thingCount");
 echo("extra=", Th.extra);
 
 echo("-- an empty value removes the field; the rebuild drops its row");
@@ -119,25 +119,25 @@ datablock InspectorTestBlock(MidBlock) { note = "x"; };
 datablock InspectorTestBlock(Nameless) { note = "x"; };
 %nameless = Nameless.getId();
 %nameless.setName("");
-new InspectorTestThing(Holder) { block = "MidBlock"; };
+new InspectorTestThing(Holder) { thingBlock = "MidBlock"; };
 Insp.inspect(Holder);
-%pop = editOf(Insp, "GuiPopUpMenuCtrl", "block");
+%pop = editOf(Insp, "GuiPopUpMenuCtrl", "thingBlock");
 echo("entries ", %pop.size(), "; text ", %pop.getText());
 echo("ZetaBlock ", %pop.findText("ZetaBlock"), ", alphaFast ", %pop.findText("alphaFast"),
      ", MidBlock ", %pop.findText("MidBlock"), ", Sibling ", %pop.findText("Sibling"));
 // What picking an entry runs.
 %pop.setText("alphaFast");
 eval(%pop.command);
-echo("picked: ", Holder.block, "; pop-up shows ", editOf(Insp, "GuiPopUpMenuCtrl", "block").getText());
-%pop = editOf(Insp, "GuiPopUpMenuCtrl", "block");
+echo("picked: ", Holder.thingBlock, "; pop-up shows ", editOf(Insp, "GuiPopUpMenuCtrl", "thingBlock").getText());
+%pop = editOf(Insp, "GuiPopUpMenuCtrl", "thingBlock");
 echo("a block without a name is listed as its id: ", %pop.findText(%nameless));
 %pop.setText(%nameless);
 eval(%pop.command);
-echo("picked by id: ", Holder.block == %nameless);
+echo("picked by id: ", Holder.thingBlock == %nameless);
 
 echo("-- a data block class that does not exist");
 new InspectorTestLost(Lost);
 Insp.inspect(Lost);
-echo("entries ", editOf(Insp, "GuiPopUpMenuCtrl", "ghost").size());
+echo("entries ", editOf(Insp, "GuiPopUpMenuCtrl", "lostBlock").size());
 echo("done");
 quit();

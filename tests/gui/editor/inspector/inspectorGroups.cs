@@ -7,7 +7,7 @@ exec("./lib/common.cs");
 
 new GuiInspector(Insp) { extent = "204 400"; };
 Content.add(Insp);
-new InspectorTestThing(Thing) { label = "hello"; count = 3; };
+new InspectorTestThing(Thing) { thingLabel = "hello"; thingCount = 3; };
 Thing.frame[0] = 10;
 Thing.frame[1] = 11;
 Thing.frame[2] = 12;
@@ -23,14 +23,14 @@ rowOf(Insp, "GuiTextEditCtrl", "frame2").apply("22");
 echo("frame: ", Thing.frame[0], " ", Thing.frame[1], " ", Thing.frame[2]);
 
 echo("-- re-inspecting refreshes the values and keeps the rows");
-%countRow = rowOf(Insp, "GuiTextEditCtrl", "count");
+%countRow = rowOf(Insp, "GuiTextEditCtrl", "thingCount");
 %rowsBefore = Insp.getObject(0).getObject(0).getCount();
-Thing.count = 9;
+Thing.thingCount = 9;
 Thing.frame[0] = 30;
 Insp.inspect(Thing);
-echo("same row: ", rowOf(Insp, "GuiTextEditCtrl", "count") == %countRow,
+echo("same row: ", rowOf(Insp, "GuiTextEditCtrl", "thingCount") == %countRow,
      "; rows ", Insp.getObject(0).getObject(0).getCount() == %rowsBefore);
-echo("count shows ", editOf(Insp, "GuiTextEditCtrl", "count").getText(),
+echo("count shows ", editOf(Insp, "GuiTextEditCtrl", "thingCount").getText(),
      ", frame0 shows ", editOf(Insp, "GuiTextEditCtrl", "frame0").getText());
 
 echo("-- a 200-pixel row: caption column 100, editor at 101 with width 95");
@@ -46,7 +46,7 @@ Scroll.resize(0, 0, 250, 200);
 echo("scroll ", Scroll.getExtent(), "; inspector width ", getWord(Scrolled.getExtent(), 0));
 
 echo("-- every field grouped: no General");
-new InspectorTestGrouped(Grouped) { size = 4; };
+new InspectorTestGrouped(Grouped) { groupedSize = 4; };
 Insp.inspect(Grouped);
 dumpInspector(Insp);
 
@@ -81,7 +81,7 @@ echo("no name: \"", %id.getName(), "\"");
 %id.setName("Thing");
 
 echo("-- a target deleted under its rows: edits are ignored");
-%row = rowOf(Insp, "GuiTextEditCtrl", "count");
+%row = rowOf(Insp, "GuiTextEditCtrl", "thingCount");
 Thing.delete();
 %row.apply("77");
 echo("row alive: ", isObject(%row), "; target \"", Insp.getInspectObject(), "\"");

@@ -77,8 +77,8 @@ function getLoadFilename(%filter, %callback, %current) { $got = %current; }
 function getColorI(%current, %callback) { $got = %current; }
 new InspectorTestThing(Thing);
 Insp.inspect(Thing);
-%fileRow = editOf(Insp, "GuiTextEditCtrl", "file").getParent();
-%tintRow = editOf(Insp, "GuiTextEditCtrl", "tint").getParent();
+%fileRow = editOf(Insp, "GuiTextEditCtrl", "thingFile").getParent();
+%tintRow = editOf(Insp, "GuiTextEditCtrl", "thingTint").getParent();
 for (%i = 0; %i < $nastyCount; %i++) {
   %fileRow.apply($nasty[%i]);
   $got = "";

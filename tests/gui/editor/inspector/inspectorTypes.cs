@@ -6,11 +6,11 @@ exec("./lib/common.cs");
 
 new GuiInspector(Insp) { extent = "204 400"; };
 Content.add(Insp);
-new InspectorTestThing(Thing) { file = "art/kart.png"; tint = "1 2 3 4"; shade = "0.5 0.25 0 1"; };
+new InspectorTestThing(Thing) { thingFile = "art/kart.png"; thingTint = "1 2 3 4"; thingShade = "0.5 0.25 0 1"; };
 
 echo("-- each type names its row class");
 Insp.inspect(Thing);
-%fields = "modes0 enabled file tint shade block";
+%fields = "thingModes0 thingLit thingFile thingTint thingShade thingBlock";
 %classes = "GuiPopUpMenuCtrl GuiCheckBoxCtrl GuiTextEditCtrl";
 for (%i = 0; %i < getWordCount(%fields); %i++) {
   %f = getWord(%fields, %i);
@@ -22,13 +22,13 @@ for (%i = 0; %i < getWordCount(%fields); %i++) {
 }
 
 echo("-- enumeration rows: labels from the table, each row its own element");
-%pop = editOf(Insp, "GuiPopUpMenuCtrl", "modes1");
+%pop = editOf(Insp, "GuiPopUpMenuCtrl", "thingModes1");
 echo("entries ", %pop.size(), ": 0=", %pop.getTextById(0), " 1=", %pop.getTextById(1), " 2=", %pop.getTextById(2));
 %pop.setText("Fast");
 eval(%pop.command);
-echo("modes ", Thing.modes[0], " ", Thing.modes[1], "; row shows ", editOf(Insp, "GuiPopUpMenuCtrl", "modes1").getText());
-rowOf(Insp, "GuiPopUpMenuCtrl", "modes0").apply("Slow");
-echo("modes ", Thing.modes[0], " ", Thing.modes[1]);
+echo("modes ", Thing.thingModes[0], " ", Thing.thingModes[1], "; row shows ", editOf(Insp, "GuiPopUpMenuCtrl", "thingModes1").getText());
+rowOf(Insp, "GuiPopUpMenuCtrl", "thingModes0").apply("Slow");
+echo("modes ", Thing.thingModes[0], " ", Thing.thingModes[1]);
 
 echo("-- a control's sizing: assigned by label, inspected again");
 new GuiControl(Box) { extent = "50 50"; };
@@ -49,14 +49,14 @@ echo("profile ", Box.profile);
 
 echo("-- check boxes apply 1 and 0");
 Insp.inspect(Thing);
-%box = editOf(Insp, "GuiCheckBoxCtrl", "enabled");
+%box = editOf(Insp, "GuiCheckBoxCtrl", "thingLit");
 %box.performClick();
-echo("enabled ", Thing.enabled);
+echo("enabled ", Thing.thingLit);
 %box.performClick();
-echo("enabled ", Thing.enabled);
+echo("enabled ", Thing.thingLit);
 
 echo("-- browse rows: a 200-pixel row");
-%edit = editOf(Insp, "GuiTextEditCtrl", "file");
+%edit = editOf(Insp, "GuiTextEditCtrl", "thingFile");
 %row = %edit.getParent();
 %button = %row.getObject(0);
 echo("row ", %row.getPosition(), " ", %row.getExtent(), "; edit ", %edit.getPosition(), " ", %edit.getExtent(),
@@ -64,26 +64,26 @@ echo("row ", %row.getPosition(), " ", %row.getExtent(), "; edit ", %edit.getPosi
 
 echo("-- browse functions the scripts do not define: the click does nothing");
 %button.performClick();
-editOf(Insp, "GuiTextEditCtrl", "tint").getParent().getObject(0).performClick();
+editOf(Insp, "GuiTextEditCtrl", "thingTint").getParent().getObject(0).performClick();
 
 echo("-- browse calls get the value and the callback");
 function getLoadFilename(%filter, %callback, %current) {
-  echo("  getLoadFilename(", %filter, ", ", %callback $= (editOf(Insp, "GuiTextEditCtrl", "file").getParent() @ ".apply"),
+  echo("  getLoadFilename(", %filter, ", ", %callback $= (editOf(Insp, "GuiTextEditCtrl", "thingFile").getParent() @ ".apply"),
        ", ", %current, ")");
   eval(%callback @ "(\"art/other.png\");");
 }
 function getColorI(%current, %callback) {
-  echo("  getColorI(", %current, ", ", %callback $= (editOf(Insp, "GuiTextEditCtrl", "tint").getParent() @ ".apply"), ")");
+  echo("  getColorI(", %current, ", ", %callback $= (editOf(Insp, "GuiTextEditCtrl", "thingTint").getParent() @ ".apply"), ")");
   eval(%callback @ "(\"9 8 7 6\");");
 }
 function getColorF(%current, %callback) {
   echo("  getColorF(", %current, ")");
 }
 %button.performClick();
-echo("file ", Thing.file, "; shows ", editOf(Insp, "GuiTextEditCtrl", "file").getText());
-editOf(Insp, "GuiTextEditCtrl", "tint").getParent().getObject(0).performClick();
-echo("tint ", Thing.tint);
-editOf(Insp, "GuiTextEditCtrl", "shade").getParent().getObject(0).performClick();
+echo("file ", Thing.thingFile, "; shows ", editOf(Insp, "GuiTextEditCtrl", "thingFile").getText());
+editOf(Insp, "GuiTextEditCtrl", "thingTint").getParent().getObject(0).performClick();
+echo("tint ", Thing.thingTint);
+editOf(Insp, "GuiTextEditCtrl", "thingShade").getParent().getObject(0).performClick();
 echo("the next click passes the new value:");
 %button.performClick();
 echo("done");
