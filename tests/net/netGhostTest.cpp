@@ -47,7 +47,7 @@ struct Scope : NetObject {
   }
 };
 
-class NetGhosts : public SimTest {
+class NetGhosts : public corvex::test::SimTest {
  protected:
   void SetUp() override {
     SimTest::SetUp();

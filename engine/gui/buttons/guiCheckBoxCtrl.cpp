@@ -37,8 +37,8 @@ void GuiCheckBoxCtrl::onRender(Point2I offset, const RectI& updateRect) {
     if (rects.size() >= 4 && mProfile->mTextureHandle) {
       const S32 index = !mActive ? 2 : (mStateOn ? 1 : 0) + (mDepressed ? 2 : 0);
       const S32 y = offset.y + (mBounds.extent.y - rects[0].extent.y) / 2;
-      qglDrawBitmapSubRect(mProfile->mTextureHandle.getObject(), Point2I(offset.x, y), rects[index]);
-      textX = offset.x + rects[0].extent.x + 2;
+      qglDrawBitmapSubRect(mProfile->mTextureHandle.getObject(), Point2I(offset.x + mIndent, y), rects[index]);
+      textX = offset.x + mIndent + rects[0].extent.x + 2;
     }
     if (mButtonText && mButtonText[0]) {
       setDrawColor(fontColor);

@@ -23,9 +23,13 @@ class GuiCheckBoxCtrl : public GuiButtonBaseCtrl {
   // only on or off.
   void setStateOn(S32 state);
   bool getUseInactiveState() const { return mUseInactiveState; }
+  // Pixels between the left edge and the box.
+  void setIndent(S32 indent) { mIndent = indent; }
+  S32 getIndent() const { return mIndent; }
 
  protected:
   bool mUseInactiveState = false;
+  S32 mIndent = 0;
 };
 
 // A check box that is a radio button.

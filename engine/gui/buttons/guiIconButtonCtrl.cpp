@@ -58,7 +58,10 @@ void GuiIconButtonCtrl::onSleep() {
 }
 
 void GuiIconButtonCtrl::inspectPostApply() {
+  // The GUI editor's callback in the base may delete this control.
+  SimObjectPtr<GuiIconButtonCtrl> alive(this);
   Parent::inspectPostApply();
+  if (!alive) return;
   if (mBounds.extent.isZero() && mIconTexture) {
     TextureObject* tex = mIconTexture.getObject();
     resize(mBounds.point, Point2I(S32(tex->bitmapWidth) + 4, S32(tex->bitmapHeight) + 4));

@@ -42,7 +42,10 @@ void GuiToolboxButtonCtrl::onSleep() {
 }
 
 void GuiToolboxButtonCtrl::inspectPostApply() {
+  // The GUI editor's callback in the base may delete this control.
+  SimObjectPtr<GuiToolboxButtonCtrl> alive(this);
   Parent::inspectPostApply();
+  if (!alive) return;
   if (mBounds.extent.isZero() && mTextureNormal) {
     TextureObject* tex = mTextureNormal.getObject();
     resize(mBounds.point, Point2I(S32(tex->bitmapWidth), S32(tex->bitmapHeight)));

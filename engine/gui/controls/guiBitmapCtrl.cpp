@@ -78,7 +78,10 @@ void GuiBitmapCtrl::onSleep() {
 }
 
 void GuiBitmapCtrl::inspectPostApply() {
+  // The GUI editor's callback in the base may delete this control.
+  SimObjectPtr<GuiBitmapCtrl> alive(this);
   Parent::inspectPostApply();
+  if (!alive) return;
   if (!mWrap && getExtent() == Point2I(0, 0) && mTextureHandle)
     resize(getPosition(), Point2I(S32(mTextureHandle.getWidth()), S32(mTextureHandle.getHeight())));
 }

@@ -59,7 +59,10 @@ bool GuiTextCtrl::onAdd() {
 }
 
 void GuiTextCtrl::inspectPostApply() {
+  // The GUI editor's callback in the base may delete this control.
+  SimObjectPtr<GuiTextCtrl> alive(this);
   Parent::inspectPostApply();
+  if (!alive) return;
   if (!isEmpty(mInitialTextID)) setTextID(mInitialTextID);
   else setText(mInitialText);
 }

@@ -290,7 +290,9 @@ void GuiTextEditCtrl::onSleep() {
 }
 
 void GuiTextEditCtrl::setFirstResponder() {
+  SimObjectPtr<GuiTextEditCtrl> alive(this);
   Parent::setFirstResponder();
+  if (!alive) return;
   const Point2I at = localToGlobalCoord(Point2I(0, 0));
   Platform::enableIME(at.x, at.y, getWidth(), getHeight());
 }

@@ -244,10 +244,12 @@ void GuiControl::onSleep() {
 }
 
 void GuiControl::inspectPreApply() {
+  // The editor's callback may delete this control.
+  SimObjectPtr<GuiControl> alive(this);
   if (smDesignTime && smEditorHandle) smEditorHandle->onControlInspectPreApply(this);
+  if (!alive) return;
   // Fields change while the control sleeps, so that wake picks them up.
   if (mAwake && !dynamic_cast<GuiCanvas*>(this)) {
-    SimObjectPtr<GuiControl> alive(this);
     onSleep();
     if (alive) mAwake = true;
   }
@@ -831,8 +833,10 @@ void GuiControl::setFirstResponder() {
   if (!mAwake || !mVisible || !mProfile || !mProfile->mCanKeyFocus) return;
   GuiControl* parent = getParent();
   if (!parent) return;
+  // The old focus validates as it loses the focus: its scripts may delete this control.
+  SimObjectPtr<GuiControl> alive(this);
   parent->setFirstResponder(this);
-  setUpdate();
+  if (alive) setUpdate();
 }
 
 void GuiControl::setFirstResponder(GuiControl* firstResponder) {
