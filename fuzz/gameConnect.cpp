@@ -10,7 +10,7 @@
 #include "core/bitStream.h"
 #include "core/stringTable.h"
 #include "fuzzTarget.h"
-#include "game/gameConnection.h"
+#include "sim/gameConnection.h"
 
 FUZZ_TARGET(gameConnect) {
   static bool ready = [] {

@@ -10,7 +10,7 @@
 #include "core/bitStream.h"
 #include "core/stringTable.h"
 #include "fuzzTarget.h"
-#include "game/gameConnection.h"
+#include "sim/gameConnection.h"
 #include "sim/netStringTable.h"
 
 FUZZ_TARGET(gamePacket) {

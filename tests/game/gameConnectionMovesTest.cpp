@@ -9,8 +9,8 @@
 
 #include "console/simTestUtil.h"
 #include "core/bitStream.h"
-#include "game/gameConnection.h"
-#include "game/processList.h"
+#include "sim/gameConnection.h"
+#include "sim/processList.h"
 #include "platform/platform.h"
 #include "sim/netStringTable.h"
 

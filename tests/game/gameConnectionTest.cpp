@@ -10,7 +10,7 @@
 
 #include "console/simTestUtil.h"
 #include "core/bitStream.h"
-#include "game/gameConnection.h"
+#include "sim/gameConnection.h"
 #include "platform/platform.h"
 
 using namespace corvex::test;

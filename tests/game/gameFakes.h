@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "game/defaultGame.h"
-#include "game/gameConnection.h"
+#include "sim/gameConnection.h"
 #include "game/gameSteps.h"
-#include "game/processList.h"
+#include "sim/processList.h"
 #include "gui/core/guiCanvas.h"
 #include "platform/platform.h"
 #include "platform/testClock.h"

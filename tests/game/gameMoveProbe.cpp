@@ -3,8 +3,8 @@
 // of processed moves as its control-object state.
 #include "console/console.h"
 #include "core/bitStream.h"
-#include "game/gameBase.h"
-#include "game/move.h"
+#include "sim/gameBase.h"
+#include "sim/move.h"
 
 class GameMoveProbe : public GameBase {
   typedef GameBase Parent;

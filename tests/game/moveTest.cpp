@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/bitStream.h"
-#include "game/move.h"
+#include "sim/move.h"
 #include "testUtil.h"
 
 using namespace corvex::test;

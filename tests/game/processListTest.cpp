@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "console/simTestUtil.h"
-#include "game/gameBase.h"
-#include "game/gameConnection.h"
-#include "game/processList.h"
+#include "sim/gameBase.h"
+#include "sim/gameConnection.h"
+#include "sim/processList.h"
 
 using namespace corvex::test;
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "game/gameBase.h"
-#include "game/move.h"
+#include "sim/gameBase.h"
+#include "sim/move.h"
 #include "sim/netConnection.h"
 
 class GameConnection : public NetConnection {

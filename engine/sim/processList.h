@@ -2,7 +2,7 @@
 // The fixed-step schedulers of game objects: every live GameBase sits in one
 // ordered ring, advanced in ticks of exactly 32 ms of game time. The server
 // list holds the authoritative objects, the client list the ghosts.
-#include "game/gameBase.h"
+#include "sim/gameBase.h"
 #include "platform/types.h"
 
 class ProcessList {

@@ -1,4 +1,4 @@
-#include "game/move.h"
+#include "sim/move.h"
 
 #include <cmath>
 #include <algorithm>

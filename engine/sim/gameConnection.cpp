@@ -1,4 +1,4 @@
-#include "game/gameConnection.h"
+#include "sim/gameConnection.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Script methods of GameConnection.
 #include "console/console.h"
 #include "console/simManager.h"
-#include "game/gameConnection.h"
+#include "sim/gameConnection.h"
 
 // (password) Kept for the connect request; never printed.
 ConsoleMethod(GameConnection, setJoinPassword, void, 1, 1, "") { object->setJoinPassword(argv[2]); }

@@ -4,8 +4,8 @@
 
 #include "console/console.h"
 #include "core/bitStream.h"
-#include "game/gameConnection.h"
-#include "game/processList.h"
+#include "sim/gameConnection.h"
+#include "sim/processList.h"
 
 bool GameConnection::getNextMove(Move& move) {
   if (mMoveList.size() > MaxMoveQueueSize) return false;

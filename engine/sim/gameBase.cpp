@@ -1,7 +1,7 @@
-#include "game/gameBase.h"
+#include "sim/gameBase.h"
 
 #include "console/console.h"
-#include "game/processList.h"
+#include "sim/processList.h"
 
 IMPLEMENT_CO_NETOBJECT_V1(GameBase);
 

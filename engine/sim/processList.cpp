@@ -1,8 +1,8 @@
-#include "game/processList.h"
+#include "sim/processList.h"
 
 #include "console/simManager.h"
-#include "game/gameConnection.h"
-#include "game/move.h"
+#include "sim/gameConnection.h"
+#include "sim/move.h"
 
 ProcessList::~ProcessList() {
   // Objects still listed stand alone, so that their own unlinking later
