@@ -10,6 +10,7 @@
 #include "core/bitStream.h"
 #include "core/stringTable.h"
 #include "fuzzTarget.h"
+#include "fuzzWorld.h"
 #include "sim/connectionStringTable.h"
 #include "sim/netConnection.h"
 #include "sim/netEvent.h"
@@ -18,10 +19,7 @@
 
 FUZZ_TARGET(remoteCommands) {
   static bool ready = [] {
-    if (!StringTable) _StringTable::create();
-    Con::init();
-    if (!Sim::isInitialized()) Sim::init();
-    if (!gNetStringTable) NetStringTable::create();
+    corvex::fuzz::initWorld(corvex::fuzz::WorldNetStrings);
     Con::evaluate(
         "function serverCmdGo(%c, %a, %b) { $fuzzRan = %a @ %b; }"
         "function clientCmdGo(%a, %b) { $fuzzRan = %a @ %b; }");
