@@ -335,6 +335,8 @@ TEST_F(NetKartPair, ClientSeesItsKartAsZeroAndTheFirstUpdateBinds) {
   // The control object's state arrives as kart 0.
   EXPECT_EQ(c->getControlObject(), ghostOf(karts[3]));
   EXPECT_TRUE(linesWith("not translated").empty());
+  // The state of a ghost-always control object waited until the client
+  // held its ghost: no invalid packet on the way.
   EXPECT_EQ(c->lastError, "");
   EXPECT_EQ(s->lastError, "");
 
