@@ -119,7 +119,9 @@ void GameConnection::readServerPacketPart(BitStream* stream) {
 void GameConnection::writeServerPacketPart(BitStream* stream) {
   stream->write(U32(mLastMoveAck - U32(mMoveList.size())));
   GameBase* control = mControlObject;
-  S32 ghostIndex = control ? getGhostIndex(control) : -1;
+  // A ghost-always control object has its index from the start, but the
+  // client holds it only once it is ready for normal ghosts.
+  S32 ghostIndex = control && isGhosting() ? getGhostIndex(control) : -1;
   if (stream->writeFlag(ghostIndex != -1)) {
     if (stream->writeFlag(control->getPacketDataChecksum(this) != mLastControlObjectChecksum)) {
       stream->writeInt(ghostIndex, GhostIdBitSize);
