@@ -14,7 +14,8 @@ add_executable(skidlark_gametest ${CMAKE_SOURCE_DIR}/engine/platformLinux/main.c
                ${CMAKE_SOURCE_DIR}/tests/net/netTestConnectionScript.cpp
                ${CMAKE_SOURCE_DIR}/tests/net/netTestEvent.cpp
                ${CMAKE_SOURCE_DIR}/tests/net/netTestGhost.cpp
-               ${CMAKE_SOURCE_DIR}/tests/game/gameMoveProbe.cpp)
+               ${CMAKE_SOURCE_DIR}/tests/game/gameMoveProbe.cpp
+               ${CMAKE_SOURCE_DIR}/tests/game/gameMoveProbeScript.cpp)
 target_include_directories(skidlark_gametest PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(skidlark_gametest PRIVATE engine)
 add_dependencies(corvex_tests skidlark_gametest)
