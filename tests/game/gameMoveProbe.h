@@ -22,6 +22,8 @@ class GameMoveProbe : public GameBase {
   void unpackUpdate(NetConnection* connection, BitStream* stream) override;
 
   void setTag(U32 tag);
+  // Changes the control-object state behind the client's back.
+  void bump(U32 by) { mCount += by; }
   U32 getTag() const { return mTag; }
   U32 getCount() const { return mCount; }
 

@@ -5,3 +5,6 @@
 
 // (tag) A new tag for the ghosts.
 ConsoleMethod(GameMoveProbe, setTag, void, 1, 1, "") { object->setTag(U32(Platform::atoi(argv[2]))); }
+
+// (by) Adds to the processed-move count, so that the client's copy differs.
+ConsoleMethod(GameMoveProbe, bump, void, 1, 1, "") { object->bump(U32(Platform::atoi(argv[2]))); }
