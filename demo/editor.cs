@@ -99,6 +99,114 @@ new GuiControlProfile(EditorToolProfile)
    modal = true;
 };
 
+// ---------------------------------------------------------------------------
+// The inspector's looks: groups are rollouts with a blue header, rows a
+// caption left of a white box.
+new GuiControlProfile(EditorInspectorAreaProfile)
+{
+   opaque = true;
+   fillColor = "228 230 236 255";
+   border = 1;
+   borderColor = "90 90 100 255";
+   modal = true;
+};
+
+new GuiControlProfile(GuiTransparentProfile)
+{
+   modal = true;
+};
+
+new GuiControlProfile(GuiInspectorGroupProfile)
+{
+   fontType = "DejaVu Sans";
+   fontSize = 13;
+   fontColor = "250 250 250";
+   justify = "left";
+   textOffset = "6 0";
+   bitmap = "pictures/rollout";
+   modal = true;
+};
+
+new GuiControlProfile(GuiInspectorFieldProfile)
+{
+   fontType = "DejaVu Sans";
+   fontSize = 12;
+   fontColor = "20 24 40";
+   modal = true;
+};
+
+new GuiControlProfile(GuiInspectorTextEditProfile)
+{
+   fontType = "DejaVu Sans";
+   fontSize = 12;
+   fontColor = "20 24 40";
+   fontColorHL = "250 250 250";
+   fontColorNA = "130 130 140";
+   fontColorSEL = "250 250 250";
+   cursorColor = "20 24 40";
+   opaque = true;
+   fillColor = "250 250 252 255";
+   fillColorHL = "60 90 170 255";
+   fillColorNA = "228 230 236 255";
+   border = 1;
+   borderColor = "150 154 166 255";
+   borderColorHL = "60 90 170 255";
+   textOffset = "2 1";
+   canKeyFocus = true;
+   modal = true;
+};
+
+new GuiControlProfile(GuiInspectorTextEditRightProfile : GuiInspectorTextEditProfile)
+{
+   justify = "right";
+};
+
+// Pop-ups of enumerations and profiles, and their open lists.
+new GuiControlProfile(InspectorTypeEnumProfile : GuiInspectorTextEditProfile)
+{
+   fontColorNA = "20 24 40";
+   fillColorNA = "250 250 252 255";
+   fillColorHL = "200 208 232 255";
+   fontColorHL = "250 250 250";
+   borderColorNA = "150 154 166 255";
+   borderColor = "20 24 40 255";
+};
+
+new GuiControlProfile(InspectorTypeCheckboxProfile)
+{
+   fontType = "DejaVu Sans";
+   fontSize = 12;
+   fontColor = "20 24 40";
+   bitmap = "pictures/checkbox";
+   canKeyFocus = true;
+   modal = true;
+};
+
+// The "..." buttons of file name and colour rows.
+new GuiControlProfile(GuiInspectorTypeFileNameProfile)
+{
+   fontType = "DejaVu Sans";
+   fontSize = 12;
+   fontColor = "20 24 40";
+   fontColorHL = "250 250 250";
+   opaque = true;
+   fillColor = "206 208 216 255";
+   fillColorHL = "60 90 170 255";
+   border = 1;
+   borderColor = "20 24 40 255";
+   justify = "center";
+   modal = true;
+};
+
+// The add and delete buttons of dynamic fields: the icon alone.
+new GuiControlProfile(EditorButton)
+{
+   fontType = "DejaVu Sans";
+   fontSize = 12;
+   fontColor = "20 24 40";
+   modal = true;
+};
+
 new GuiControl(EditorScreen)
 {
    profile = "EditorBackgroundProfile";
@@ -186,16 +294,24 @@ new GuiControl(EditorScreen)
       };
    };
 
-   // Room for the inspector of the selected control, beside the screen.
+   // The inspector of the selected control, beside the screen. It takes the
+   // scroll control's width less the bar and 4 pixels.
    new GuiScrollCtrl(EditorInspectorScroll)
    {
-      profile = "EditorAreaProfile";
+      profile = "EditorInspectorAreaProfile";
       horizSizing = "left";
       vertSizing = "height";
       position = "604 88";
       extent = "196 512";
       hScrollBar = "alwaysOff";
       vScrollBar = "dynamic";
+
+      new GuiInspector(EditorInspector)
+      {
+         profile = "GuiTransparentProfile";
+         position = "0 0";
+         extent = "176 20";
+      };
    };
 };
 
@@ -299,6 +415,7 @@ function editorName(%ctrl)
 function GuiEditor::onAddSelected(%this, %ctrl)
 {
    echo("GuiEditor::onAddSelected " @ editorName(%ctrl));
+   editorInspect(%ctrl);
 }
 
 function GuiEditor::onPostEdit(%this, %set)
@@ -339,6 +456,93 @@ function GuiEditor::onAddNewCtrlSet(%this, %set)
 {
    echo("GuiEditor::onAddNewCtrlSet " @ %set.getCount());
 }
+
+// ---------------------------------------------------------------------------
+// The inspector shows the selected control while it is the only one; with
+// none or several selected it is empty. An edit typed into a row and
+// entered is written to the control at once.
+function editorInspect(%ctrl)
+{
+   if (isObject(%ctrl) && GuiEditor.getSelected().getCount() == 1)
+   {
+      %new = EditorInspector.getInspectObject() != %ctrl.getId();
+      EditorInspector.inspect(%ctrl);
+      if (%new)
+      {
+         editorInspectorFold();
+         echo("Editor inspects " @ editorName(%ctrl));
+      }
+   }
+   else
+      EditorInspector.inspect(0);
+}
+
+// The groups that every control has start closed, so that a control's own
+// fields show first; a click on a group's header opens or closes it, and
+// the next control inspected shows the groups as they were left.
+$EditorInspector::closed["SimBase"] = true;
+$EditorInspector::closed["Namespace Linking"] = true;
+$EditorInspector::closed["Gui Editing"] = true;
+$EditorInspector::closed["GuiControl"] = true;
+$EditorInspector::closed["ToolTip"] = true;
+$EditorInspector::closed["Localization"] = true;
+
+function editorInspectorFold()
+{
+   for (%i = 0; %i < EditorInspector.getCount(); %i++)
+   {
+      %group = EditorInspector.getObject(%i);
+      if ($EditorInspector::closed[%group.caption])
+         %group.instantCollapse();
+   }
+   EditorInspectorScroll.scrollToTop();
+}
+
+function GuiInspectorGroup::onCollapsed(%this)
+{
+   $EditorInspector::closed[%this.caption] = true;
+}
+
+function GuiInspectorGroup::onExpanded(%this)
+{
+   $EditorInspector::closed[%this.caption] = false;
+}
+
+function GuiEditor::onSelect(%this, %ctrl)
+{
+   editorInspect(%ctrl);
+}
+
+function GuiEditor::onClearSelected(%this)
+{
+   EditorInspector.inspect(0);
+}
+
+// A move or a nudge shows the new position.
+function GuiEditor::onSelectionMoved(%this, %ctrl)
+{
+   editorInspect(%ctrl);
+}
+
+// Shift+click takes a control out of the selection, before it leaves.
+function GuiEditor::onRemoveSelected(%this, %ctrl)
+{
+   %set = %this.getSelected();
+   if (%set.getCount() == 2)
+      editorInspect(%set.getObject(0) == %ctrl ? %set.getObject(1) : %set.getObject(0));
+   else
+      EditorInspector.inspect(0);
+}
+
+// An edit written by the inspector; a control with a text says it.
+function GuiEditor::onControlInspectPostApply(%this, %ctrl)
+{
+   %text = %ctrl.text;
+   echo("GuiEditor::onControlInspectPostApply " @ editorName(%ctrl) @ (%text $= "" ? "" : ": " @ %text));
+}
+
+// The "..." buttons of colour and file name rows open these dialogs.
+exec("inspectorDialogs.cs");
 
 // ---------------------------------------------------------------------------
 // Commands.
@@ -454,6 +658,8 @@ function closeEditor()
    if (!editorOpen())
       return;
    EditorKeys.pop();
+   // Cleared while it is on the canvas: off it, inspect does nothing.
+   EditorInspector.inspect(0);
    %screen = $Editor::screen;
    if (!isObject(%screen))
       %screen = MainScreen;
