@@ -198,13 +198,23 @@ new GuiControlProfile(GuiInspectorTypeFileNameProfile)
    modal = true;
 };
 
-// The add and delete buttons of dynamic fields: the icon alone.
-new GuiControlProfile(EditorButton)
+// The add and delete buttons of dynamic fields: the icon alone, on a light
+// box under the pointer. The delete buttons take the icon buttons' own
+// profile.
+new GuiControlProfile(GuiIconButtonProfile)
 {
    fontType = "DejaVu Sans";
    fontSize = 12;
    fontColor = "20 24 40";
+   fillColor = "200 208 232 255";
+   fillColorNA = "0 0 0 0";
+   borderColor = "150 154 166 255";
+   borderColorNA = "0 0 0 0";
    modal = true;
+};
+
+new GuiControlProfile(EditorButton : GuiIconButtonProfile)
+{
 };
 
 new GuiControl(EditorScreen)
