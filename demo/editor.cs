@@ -4,8 +4,10 @@
 // A click selects a control, a drag moves it, its knobs size it; the class
 // list and Add create a control; the arrow keys nudge the selection by the
 // grid (Shift by one pixel); Ctrl+S and Ctrl+O save and load the selection
-// as "selection.gui" in the player's data folder; Delete trashes it. F10
-// again puts the screen back, edits kept.
+// as "selection.gui" in the player's data folder; Delete trashes it. The
+// inspector beside the screen shows the selected control's fields while it
+// is the only one selected, and writes a value entered in a row. F10 again
+// puts the screen back, edits kept.
 
 // Light chrome around the edited screen: the menus' drop-downs draw no
 // backdrop of their own, so their rows are read against it.

@@ -40,6 +40,7 @@ INSPECTOR = (605, 89, 174, 510)
 COLOUR_PANEL = ((800 - 280) // 2, (600 - 250) // 2)
 BLEND_TOP_RIGHT = (COLOUR_PANEL[0] + 10 + 175, COLOUR_PANEL[1] + 10 + 5)
 COLOUR_OK = (COLOUR_PANEL[0] + 110 + 35, COLOUR_PANEL[1] + 210 + 14)
+SWATCH = (COLOUR_PANEL[0] + 234 + 18, COLOUR_PANEL[1] + 10 + 18)
 # Colours of demo/editor.cs: the inspector's ground, a row's text box and
 # the "..." buttons.
 INSPECTOR_GROUND = (228, 230, 236)
@@ -89,6 +90,10 @@ def poll(what, check, seconds=30):
             return result
         time.sleep(0.2)
     raise AssertionError(what)
+
+
+def reddish(px):
+    return px is not None and px[0] > 200 and px[1] < 80 and px[2] < 80
 
 
 def choose_class(p, name):
@@ -152,9 +157,10 @@ def play(game, p):
     p.click(browse[0] + 6, browse[1] + 6)
     p.expect(r"^Colour dialog open on ", "\"...\" did not open the colour dialog")
     time.sleep(0.5)
-    # High in the blend box's right edge: a red. OK writes it.
+    # High in the blend box's right edge: a red, shown in the swatch once
+    # the box has drawn it. OK writes it.
     p.click(*BLEND_TOP_RIGHT)
-    time.sleep(0.3)
+    poll("the blend box's red did not reach the swatch", lambda: reddish(Shot(w).at(*SWATCH)))
     p.click(*COLOUR_OK)
     m = p.expect(r"^Colour dialog chose (\S+) (\S+) (\S+) (\S+)", "OK chose no colour")
     red, green, blue = (float(v) for v in m.groups()[:3])
@@ -165,11 +171,7 @@ def play(game, p):
     # The picker (120 x 40 at 16, 16) fills itself with its colour.
     middle = at_editor(16 + 60, 16 + 20)
 
-    def red_shown():
-        px = Shot(w).at(*middle)
-        return px and px[0] > 200 and px[1] < 80 and px[2] < 80
-
-    poll("the picker does not show the red", red_shown)
+    poll("the picker does not show the red", lambda: reddish(Shot(w).at(*middle)))
 
     # F10 closes; the inspector is left empty, and a race starts.
     p.key("F10")
