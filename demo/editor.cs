@@ -476,17 +476,21 @@ function GuiEditor::onAddNewCtrlSet(%this, %set)
 function editorInspect(%ctrl)
 {
    if (isObject(%ctrl) && GuiEditor.getSelected().getCount() == 1)
-   {
-      %new = EditorInspector.getInspectObject() != %ctrl.getId();
-      EditorInspector.inspect(%ctrl);
-      if (%new)
-      {
-         editorInspectorFold();
-         echo("Editor inspects " @ editorName(%ctrl));
-      }
-   }
+      editorShowInInspector(%ctrl);
    else
       EditorInspector.inspect(0);
+}
+
+// Inspecting the control shown already only refreshes its values.
+function editorShowInInspector(%ctrl)
+{
+   %new = EditorInspector.getInspectObject() != %ctrl.getId();
+   EditorInspector.inspect(%ctrl);
+   if (%new)
+   {
+      editorInspectorFold();
+      echo("Editor inspects " @ editorName(%ctrl));
+   }
 }
 
 // The groups that every control has start closed, so that a control's own
@@ -536,12 +540,13 @@ function GuiEditor::onSelectionMoved(%this, %ctrl)
    editorInspect(%ctrl);
 }
 
-// Shift+click takes a control out of the selection, before it leaves.
+// Shift+click takes a control out of the selection; this comes before it
+// leaves, so with two selected the other one is shown.
 function GuiEditor::onRemoveSelected(%this, %ctrl)
 {
    %set = %this.getSelected();
    if (%set.getCount() == 2)
-      editorInspect(%set.getObject(0) == %ctrl ? %set.getObject(1) : %set.getObject(0));
+      editorShowInInspector(%set.getObject(0) == %ctrl ? %set.getObject(1) : %set.getObject(0));
    else
       EditorInspector.inspect(0);
 }
