@@ -143,8 +143,11 @@ def play(game, p):
     p.key("Return")
     p.expect(r"^GuiEditor::onControlInspectPostApply MainScreenTitle: Lark Rally\s*$",
              "Return in the text row did not write the title")
-    changed = poll("the title's pixels did not change",
-                   lambda: Shot(w).differ(before, TITLE_AREA) > 200 or None)
+    def title_changed():
+        n = Shot(w).differ(before, TITLE_AREA)
+        return n if n > 200 else None
+
+    changed = poll("the title's pixels did not change", title_changed)
     print("title area: %d pixels changed" % changed)
 
     # A colour picker from the class list and Add: its colour rows have "...".
