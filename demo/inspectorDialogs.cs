@@ -246,6 +246,7 @@ function InspectorFileDialog::open(%this, %pattern, %callback, %current)
    if (%selected >= 0)
       InspectorFileList.setSelectedById(%selected);
    Canvas.pushDialog(%this, 98);
+   echo("File dialog open on " @ %pattern);
 }
 
 function InspectorFileDialog::finish(%this, %ok)
@@ -253,7 +254,9 @@ function InspectorFileDialog::finish(%this, %ok)
    Canvas.popDialog(%this);
    if (!%ok || InspectorFileList.getSelectedId() < 0)
       return;
-   inspectorDialogCall(%this.callback, InspectorFileList.getRowTextById(InspectorFileList.getSelectedId()));
+   %file = InspectorFileList.getRowTextById(InspectorFileList.getSelectedId());
+   echo("File dialog chose " @ %file);
+   inspectorDialogCall(%this.callback, %file);
 }
 
 function getLoadFilename(%pattern, %callback, %current)

@@ -6,7 +6,8 @@ fields (read back from the screen); a new text typed into its "text" row
 and Return changes the title (the editor's log line and the title's pixels);
 a colour picker made with the class list and Add shows its colour rows, whose
 "..." opens the colour dialog, and OK writes the colour picked in its blend
-box (the log and the picker's pixels); F10 closes the editor, which leaves
+box (the log and the picker's pixels); a bitmap control's file name row
+opens the file dialog, whose OK writes the file chosen; F10 closes the editor, which leaves
 the inspector empty, and a race still starts.
 
 usage: editor-inspector-demo.py SKIDLARK DEMO_FOLDER"""
@@ -41,6 +42,11 @@ COLOUR_PANEL = ((800 - 280) // 2, (600 - 250) // 2)
 BLEND_TOP_RIGHT = (COLOUR_PANEL[0] + 10 + 175, COLOUR_PANEL[1] + 10 + 5)
 COLOUR_OK = (COLOUR_PANEL[0] + 110 + 35, COLOUR_PANEL[1] + 210 + 14)
 SWATCH = (COLOUR_PANEL[0] + 234 + 18, COLOUR_PANEL[1] + 10 + 18)
+# The file dialog's panel (360 x 320, in the middle), its list's first row
+# and its OK button.
+FILE_PANEL = ((800 - 360) // 2, (600 - 320) // 2)
+FIRST_FILE = (FILE_PANEL[0] + 60, FILE_PANEL[1] + 10 + 8)
+FILE_OK = (FILE_PANEL[0] + 190 + 35, FILE_PANEL[1] + 280 + 14)
 # Colours of demo/editor.cs: the inspector's ground, a row's text box and
 # the "..." buttons.
 INSPECTOR_GROUND = (228, 230, 236)
@@ -176,6 +182,24 @@ def play(game, p):
 
     poll("the picker does not show the red", lambda: reddish(Shot(w).at(*middle)))
 
+    # A bitmap control's file name row: "..." lists the game's files, and
+    # OK writes the one chosen.
+    choose_class(p, "GuiBitmapCtrl")
+    p.click(*editor_demo.ADD)
+    m = p.expect(r"^Editor inspects GuiBitmapCtrl (\d+)", "Add made no inspected bitmap control")
+    bitmap = m.group(1)
+    browse = poll("the bitmap control's rows show no \"...\" button",
+                  lambda: Shot(w).find(INSPECTOR, BROWSE_BUTTON, 12))
+    p.click(browse[0] + 6, browse[1] + 6)
+    p.expect(r"^File dialog open on \*\.\*", "\"...\" did not open the file dialog")
+    time.sleep(0.5)
+    p.click(*FIRST_FILE)
+    time.sleep(0.3)
+    p.click(*FILE_OK)
+    p.expect(r"^File dialog chose \S+", "OK chose no file")
+    p.expect(r"^GuiEditor::onControlInspectPostApply GuiBitmapCtrl %s" % bitmap,
+             "OK did not write the file name through the inspector")
+
     # F10 closes; the inspector is left empty, and a race starts.
     p.key("F10")
     p.expect(r"^Editor closed\.", "F10 did not close the editor")
@@ -206,7 +230,7 @@ def main():
         except AssertionError as e:
             return fail(game, str(e))
         return passed(game, "inspector: title selected and inspected, its text typed, a colour picked "
-                            "through \"...\", closed, raced")
+                            "and a file through \"...\", closed, raced")
     finally:
         game.close()
 
