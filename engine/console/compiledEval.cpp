@@ -1515,11 +1515,16 @@ __attribute__((noinline)) Activation* enterScriptCall(Activation* caller, const 
   }
   ip = fnIp + fnArgc * 2 + 9;
 
-  A->saveCodeBlock = CodeBlock::getCurrentBlock();
-  CodeBlock::setCurrentBlock(block);
-  if (block->name) {
-    Con::gCurrentFile = block->name;
-    Con::gCurrentRoot = block->mRoot;
+  // A call within the running block leaves the block and file notes as
+  // they are (every run puts them back as it found them).
+  CodeBlock* saveCodeBlock = CodeBlock::getCurrentBlock();
+  A->saveCodeBlock = saveCodeBlock;
+  if (block != saveCodeBlock) {
+    CodeBlock::setCurrentBlock(block);
+    if (block->name) {
+      Con::gCurrentFile = block->name;
+      Con::gCurrentRoot = block->mRoot;
+    }
   }
   A->frameWaterMark = FrameAllocator::getWaterMark();
   A->thisNamespace = ns;
@@ -1595,10 +1600,12 @@ void leaveRun(Activation* A, const char* retValue) {
     block->freeGlobalTables();
   }
   CodeBlock* saveCodeBlock = A->saveCodeBlock;
-  CodeBlock::setCurrentBlock(saveCodeBlock);
-  if (saveCodeBlock && saveCodeBlock->name) {
-    Con::gCurrentFile = saveCodeBlock->name;
-    Con::gCurrentRoot = saveCodeBlock->mRoot;
+  if (saveCodeBlock != block) {
+    CodeBlock::setCurrentBlock(saveCodeBlock);
+    if (saveCodeBlock && saveCodeBlock->name) {
+      Con::gCurrentFile = saveCodeBlock->name;
+      Con::gCurrentRoot = saveCodeBlock->mRoot;
+    }
   }
   --gExecDepth;
   if (!gExecDepth) {
