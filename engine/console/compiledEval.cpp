@@ -164,8 +164,14 @@ inline U32 topAsU32() {
 inline void saveTopText(Dictionary::Entry* e) {
   const StringStack::Number& n = STR.pendingNumber();
   if (n.kind && e->type < 0 && e->name && e->name[0] == '%') {
-    if (n.kind == StringStack::IntNumber) return e->setIntValue(n.i);
-    if (numberTextExact(n.f)) return e->setFloatValue(F32(n.f));
+    // In place: the entry holds no engine storage (type below 0).
+    if (n.kind == StringStack::IntNumber) {
+      e->type = Dictionary::Entry::TypeInternalInt;
+      e->ival = n.i;
+      e->fval = F32(n.i);
+      return;
+    }
+    if (numberTextExact(n.f)) return entrySetFloat(e, F32(n.f));
   }
   e->setStringValue(STR.getStringValue());
 }
