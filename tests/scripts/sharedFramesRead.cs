@@ -13,6 +13,15 @@ function Shelf::inner(%this, %n) { backtrace(); return "i" @ %n; }
 function plain(%n) { %p = %n * 2; %r = $shelf.outer(%p); backtrace(); return %r SPC %p; }
 echo(plain(3));
 
+echo("-- a method read before and after it calls another of its namespace");
+function Shelf::twice(%this, %n) {
+  backtrace();
+  %r = %this.inner(%n);
+  backtrace();
+  return %r SPC eval("return %n;");
+}
+echo($shelf.twice(5));
+
 echo("-- eval and built names in a method called from a method");
 function Shelf::evalInner(%this, %v) {
   %local = %v @ "!";
