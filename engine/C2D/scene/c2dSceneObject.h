@@ -555,6 +555,8 @@ class c2dSceneObject : public BehaviorComponent, public c2dPhysicsOwner {
   c2dBinReference* mBinChain = nullptr;
   U32 mLastSearchSequence = 0;
   U32 mBinRange[4] = {0, 0, 0, 0};
+  // The object's place in the container's list of binned objects.
+  U32 mBinnedIndex = 0;
 };
 
 // Repeats every period until the object's timer is switched off.
