@@ -262,11 +262,7 @@ U32 c2dSceneContainer::findInRectUnordered(const RectF& rect, U32 layerMask, U32
   c2dSceneObject* const* objects = n ? &mBinned[0] : nullptr;
   constexpr U32 kAhead = 8;
   for (U32 i = 0; i < n; i++) {
-    if (i + kAhead < n) {
-      const c2dSceneObject* next = objects[i + kAhead];
-      __builtin_prefetch(&next->mContainerBounds);
-      __builtin_prefetch(&next->mVisible);
-    }
+    if (i + kAhead < n) objects[i + kAhead]->prefetchFrameState();
     c2dSceneObject* object = objects[i];
     if (!passes(object, layerMask, groupMask, false, false, nullptr)) continue;
     if (!overlapsStrictly(rect, object->getContainerBounds())) continue;

@@ -134,7 +134,9 @@ bool c2dSceneGraph::sortRenderLayer(std::vector<c2dSceneObject*>& list, S32 sort
   std::vector<SortEntry>& entries = mSortEntries;
   entries.resize(list.size());
   const bool yAxis = sortMode != SORT_X_AXIS && sortMode != SORT_NEG_Y_AXIS && sortMode != SORT_NEG_X_AXIS;
+  constexpr size_t kAhead = 8;
   for (size_t i = 0; i < list.size(); ++i) {
+    if (i + kAhead < list.size()) list[i + kAhead]->prefetchFrameState();
     c2dSceneObject* o = list[i];
     SortEntry& e = entries[i];
     e.object = o;
@@ -169,8 +171,11 @@ bool c2dSceneGraph::sortRenderLayer(std::vector<c2dSceneObject*>& list, S32 sort
 
 bool c2dSceneGraph::isStrictlySorted(const std::vector<c2dSceneObject*>& list, S32 sortMode) {
   const LayerComparator less = getLayerComparator(sortMode);
-  for (size_t i = 1; i < list.size(); ++i)
+  constexpr size_t kAhead = 8;
+  for (size_t i = 1; i < list.size(); ++i) {
+    if (i + kAhead < list.size()) list[i + kAhead]->prefetchFrameState();
     if (!less(list[i - 1], list[i])) return false;
+  }
   return true;
 }
 
@@ -248,6 +253,8 @@ void c2dSceneGraph::renderView(const RenderView& view) {
         stats.objectsSorted += U32(listed);
       }
       for (size_t i = 0; i < list.size(); ++i) {
+        // (Not once a callback took objects out: some ahead may be gone.)
+        if (i + 4 < list.size() && mRenderRemoved.empty()) list[i + 4]->prefetchFrameState();
         c2dSceneObject* object = list[i];
         stats.objectsConsidered++;
         if (!mRenderRemoved.empty() &&
