@@ -230,6 +230,7 @@ void c2dSceneGraph::renderView(const RenderView& view) {
     // be drawn, or this scene.
     mRendering = true;
     mRenderRemoved.clear();
+    bool drewAny = false;
     for (S32 layer = S32(LayerCount) - 1; layer >= 0; --layer) {
       std::vector<c2dSceneObject*>& list = mRenderLayers[layer];
       if (list.empty()) continue;
@@ -247,14 +248,15 @@ void c2dSceneGraph::renderView(const RenderView& view) {
       }
       if (mUseLayerSorting && listed > 1) {
         // A layer sorted before drawing began is sorted again only if a
-        // drawing callback moved its objects out of that order.
-        if (!(presorted & (1u << layer)) || !isStrictlySorted(list, mLayerSortMode[layer]))
+        // drawing callback moved its objects out of that order (none ran
+        // before the first object was drawn).
+        if (!(presorted & (1u << layer)) || (drewAny && !isStrictlySorted(list, mLayerSortMode[layer])))
           sortRenderLayer(list, mLayerSortMode[layer]);
         stats.objectsSorted += U32(listed);
       }
       for (size_t i = 0; i < list.size(); ++i) {
         // (Not once a callback took objects out: some ahead may be gone.)
-        if (i + 4 < list.size() && mRenderRemoved.empty()) list[i + 4]->prefetchFrameState();
+        if (i + 4 < list.size() && mRenderRemoved.empty()) list[i + 4]->prefetchDrawState();
         c2dSceneObject* object = list[i];
         stats.objectsConsidered++;
         if (!mRenderRemoved.empty() &&
@@ -264,6 +266,7 @@ void c2dSceneGraph::renderView(const RenderView& view) {
         RectF clip = view.area;
         if (!object->getUnbinned() && !overlapStrictly(object->getWorldClipRectangle(), view.area, clip)) continue;
         object->renderObject(view.area, clip);
+        drewAny = true;
         if (!self) return;
         stats.objectsDrawn++;
       }

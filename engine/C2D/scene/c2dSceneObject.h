@@ -150,6 +150,14 @@ class c2dSceneObject : public BehaviorComponent, public c2dPhysicsOwner {
     __builtin_prefetch(last);
     __builtin_prefetch(&mEnabled);
   }
+  // What drawing it reads besides: the class's table, the integrated flag
+  // and the first line of a derived kind's own fields.
+  void prefetchDrawState() const {
+    prefetchFrameState();
+    __builtin_prefetch(this);
+    __builtin_prefetch(&mIntegrated);
+    __builtin_prefetch(reinterpret_cast<const char*>(this) + sizeof(c2dSceneObject));
+  }
   void prefetchTickState() const {
     const char* first = reinterpret_cast<const char*>(&mMountParent);
     const char* last = reinterpret_cast<const char*>(&mPhysics.mRenderTickPosition + 1) - 1;
