@@ -157,6 +157,23 @@ inline U32 topAsU32() {
   return textToU32(STR.getStringValue());
 }
 
+// A number not yet written out, stored into a local that holds no engine
+// storage: the same integer and float its text would give, and the same text
+// when asked. False when the number has to go in as its text.
+__attribute__((always_inline)) inline bool storeNumberInPlace(Dictionary::Entry* e, const StringStack::Number& n) {
+  if (n.kind == StringStack::IntNumber) {
+    e->type = Dictionary::Entry::TypeInternalInt;
+    e->ival = n.i;
+    e->fval = F32(n.i);
+    return true;
+  }
+  if (n.kind == StringStack::FloatNumber && numberTextExact(n.f)) {
+    entrySetFloat(e, F32(n.f));
+    return true;
+  }
+  return false;
+}
+
 // Stores the top text in a variable. A local given a number not yet written
 // out keeps it as the number: the same integer and float its text would
 // give, and the same text when asked. Globals keep the text form, which
@@ -165,13 +182,7 @@ inline void saveTopText(Dictionary::Entry* e) {
   const StringStack::Number& n = STR.pendingNumber();
   if (n.kind && e->type < 0 && e->name && e->name[0] == '%') {
     // In place: the entry holds no engine storage (type below 0).
-    if (n.kind == StringStack::IntNumber) {
-      e->type = Dictionary::Entry::TypeInternalInt;
-      e->ival = n.i;
-      e->fval = F32(n.i);
-      return;
-    }
-    if (numberTextExact(n.f)) return entrySetFloat(e, F32(n.f));
+    if (storeNumberInPlace(e, n)) return;
   }
   e->setStringValue(STR.getStringValue());
 }
@@ -1038,14 +1049,7 @@ inline void bindValue(Dictionary::Entry* e, U32 i, U32 wantArgc, const char** ar
                       const StringStack::Number* argNumbers) {
   if (argNumbers && i < wantArgc && e->type < 0 && e->name[0] == '%') {
     // The entry holds no engine storage (type below 0): stored in place.
-    const StringStack::Number& n = argNumbers[i];
-    if (n.kind == StringStack::IntNumber) {
-      e->type = Dictionary::Entry::TypeInternalInt;
-      e->ival = n.i;
-      e->fval = F32(n.i);
-      return;
-    }
-    if (n.kind == StringStack::FloatNumber && numberTextExact(n.f)) return entrySetFloat(e, F32(n.f));
+    if (storeNumberInPlace(e, argNumbers[i])) return;
   }
   e->setStringValue(i < wantArgc ? argText(argv, argNumbers, i) : "");
 }
@@ -1081,19 +1085,7 @@ bool enterSlots(const CodeBlock* block, U32 ip, StringTableEntry fnName, Namespa
     U32 k = block->slotAt(ip + 9 + i * 2) - 1;
     Dictionary::Entry* e = (s->live >> k) & 1 ? s->at(k) : s->makeParam(k, var, fnName);
     // As bindValue, for a text local: a number argument binds as the number.
-    if (argNumbers && i < wantArgc) {
-      const StringStack::Number& n = argNumbers[i];
-      if (n.kind == StringStack::IntNumber) {
-        e->type = Dictionary::Entry::TypeInternalInt;
-        e->ival = n.i;
-        e->fval = F32(n.i);
-        continue;
-      }
-      if (n.kind == StringStack::FloatNumber && numberTextExact(n.f)) {
-        entrySetFloat(e, F32(n.f));
-        continue;
-      }
-    }
+    if (argNumbers && i < wantArgc && storeNumberInPlace(e, argNumbers[i])) continue;
     e->setStringValue(i < wantArgc ? argText(argv, argNumbers, i) : "");
   }
   frame->localSlots = s;
@@ -1458,17 +1450,7 @@ __attribute__((noinline)) Activation* enterScriptCall(Activation* caller, const 
       U32 k = block->slotAt(nameIp) - 1;
       Dictionary::Entry* e = (slots->live >> k) & 1 ? slots->at(k) : slots->makeParam(k, var, fnName);
       if (i < wantArgc) {
-        const StringStack::Number& n = argNumbers[i];
-        if (n.kind == StringStack::IntNumber) {
-          e->type = Dictionary::Entry::TypeInternalInt;
-          e->ival = n.i;
-          e->fval = F32(n.i);
-          continue;
-        }
-        if (n.kind == StringStack::FloatNumber && numberTextExact(n.f)) {
-          entrySetFloat(e, F32(n.f));
-          continue;
-        }
+        if (storeNumberInPlace(e, argNumbers[i])) continue;
         e->setStringValue(STR.frameArgText(i));
       } else {
         e->setStringValue("");
