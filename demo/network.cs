@@ -870,7 +870,8 @@ function netClientTick()
    %now = getSimTime();
    for (%i = 0; %i < $Race::kartCount; %i++)
    {
-      updateKartEffects(%i, %now);
+      if ($Race::started)
+         updateKartEffects(%i, %now);
       kartUpdateMiniMap(%i, 0);
    }
    for (%d = 0; %d < $Race::duckCount; %d++)

@@ -275,12 +275,15 @@ function buildTrack()
    }
    for (%i = 0; %i < $Race::kartCount; %i++)
    {
+      // A client's own kart is its kart 0 but starts on the place the
+      // server gave it (network.cs).
+      %g = $Net::client ? netLocalKart(%i) : %i;
       %kart = new c2dStaticSprite("Kart" @ %i)
       {
          scenegraph = TrackGraph;
          class = RaceKart;
-         Position = %grid[%i];
-         Rotation = %heading[%i] $= "" ? 90 : %heading[%i];
+         Position = %grid[%g];
+         Rotation = %heading[%g] $= "" ? 90 : %heading[%g];
          Size = "1 1";
          Layer = 1;
          GraphGroup = 1;
@@ -731,8 +734,7 @@ function RaceHud::onTick(%this)
       return;
    if ($Net::client)
    {
-      if ($Race::started)
-         netClientTick();
+      netClientTick();
       return;
    }
    if ($Race::goPending)
