@@ -13,12 +13,17 @@
 //   $Net::brakeAfter      brakes to rest this many milliseconds after "Go!"
 //   $Net::playersOnComputer  on the server: the players' karts too are
 //                         driven by the computer from "Go!"
+//   $Net::waitForPlayers  on the server: milliseconds the first player
+//                         waits for a second before the count-down
+//                         (default 10000)
 //   $Net::giveUpAfter     on a client: milliseconds without a word from the
 //                         server before it gives up (default 10000)
 
 $Net::defaultPort = 28000;
 // Karts 0 and 1 are for players; the others are the computer's.
 $Net::maxPlayers = 2;
+if ($Net::waitForPlayers $= "")
+   $Net::waitForPlayers = 10000;
 
 // ---------------------------------------------------------------------------
 // The command line.
@@ -298,9 +303,30 @@ function serverCmdReady(%client)
       return;
    $Net::playerReady[%kart] = true;
    if ($Net::phase $= "waiting")
-      serverCountDown(3);
+   {
+      // The count-down starts once every seat is taken and ready, or after
+      // a while with the players there are.
+      %ready = 0;
+      for (%k = 0; %k < $Net::maxPlayers; %k++)
+         if (isObject($Net::playerClient[%k]) && $Net::playerReady[%k])
+            %ready++;
+      if (%ready >= $Net::maxPlayers || $Net::waitForPlayers <= 0)
+         serverCountDown(3);
+      else
+      {
+         commandToClient(%client, 'Waiting');
+         if (!isEventPending($Net::waitEvent))
+            $Net::waitEvent = schedule($Net::waitForPlayers, 0, serverStopWaiting);
+      }
+   }
    else if ($Race::started)
       commandToClient(%client, 'Go');
+}
+
+function serverStopWaiting()
+{
+   if ($Net::phase $= "waiting" && serverPlayerCount() > 0)
+      serverCountDown(3);
 }
 
 // Key states: each exactly 0 or 1, for the kart this connection drives.
@@ -368,6 +394,7 @@ function serverToAll(%command, %a1, %a2, %a3, %a4, %a5)
 
 function serverCountDown(%step)
 {
+   cancel($Net::waitEvent);
    cancel($Race::countDownEvent);
    $Net::phase = "countdown";
    serverToAll('CountDown', %step);
@@ -719,6 +746,15 @@ function clientCmdRaceSetup(%kart, %laps, %kartCount)
    $Net::inRace = true;
    echo("Joined as kart " @ %kart);
    commandToServer('Ready');
+}
+
+function clientCmdWaiting()
+{
+   if (!$Net::inRace)
+      return;
+   RaceMessage.setText("Waiting for another player");
+   RaceMessage.setVisible(true);
+   echo("Waiting for another player");
 }
 
 function clientCmdCountDown(%step)

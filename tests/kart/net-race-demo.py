@@ -277,7 +277,7 @@ class Session:
 
 def converge(s):
     port = nd.free_udp_port()
-    server = s.server("$Race::laps = 5;\n$Net::brakeKart = 2;\n$Net::brakeAfter = 7000;", port)
+    server = s.server("$Race::laps = 5;\n$Net::waitForPlayers = 0;\n$Net::brakeKart = 2;\n$Net::brakeAfter = 7000;", port)
     relay = s.relay(port, seed=76, drop=0.1, delay=(20, 80))
     client = s.client("client", relay.port)
     check(client.wait_for(r"^Joined as kart 0\s*$", 90), "the client did not join")
@@ -305,7 +305,7 @@ def converge(s):
 
 def players(s):
     port = nd.free_udp_port()
-    server = s.server("$Race::laps = 5;", port)
+    server = s.server("$Race::laps = 5;\n$Net::waitForPlayers = 60000;", port)
     a = s.client("clientA", port)
     check(a.wait_for(r"^Joined as kart \d+\s*$", 90), "client A did not join")
     b = s.client("clientB", port)
@@ -342,9 +342,10 @@ def players(s):
 
 def play(s):
     port = nd.free_udp_port()
-    server = s.server("$Race::laps = 1;\n$Net::playersOnComputer = true;", port)
+    server = s.server("$Race::laps = 1;\n$Net::waitForPlayers = 60000;\n$Net::playersOnComputer = true;", port)
     a = s.client("clientA", port, "$Net::giveUpAfter = 4000;")
     check(a.wait_for(r"^Joined as kart 0\s*$", 90), "client A did not join")
+    check(a.wait_for(r"^Waiting for another player", 30), "client A was not told to wait")
     b = s.client("clientB", port)
     check(b.wait_for(r"^Joined as kart 1\s*$", 90), "client B did not join")
     for g in (a, b):
