@@ -14,6 +14,8 @@ enableWinConsole(true);
 
 function onExit()
 {
+   // Connections closing now are not players leaving a race that goes on.
+   $Net::quitting = true;
    // The server hears that this player left.
    if (isObject(ServerConnection))
       ServerConnection.delete("Quit");

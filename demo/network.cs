@@ -251,7 +251,7 @@ function GameConnection::onConnect(%this, %name)
 
 function GameConnection::onDrop(%this, %reason)
 {
-   if (!$Net::server)
+   if (!$Net::server || $Net::quitting)
       return;
    %kart = serverKartOf(%this);
    if (%kart < 0)
