@@ -72,12 +72,14 @@ endif()
 # The network race of the example game: a dedicated server and clients, each
 # client on an Xvfb server of its own, on 127.0.0.1: a computer-driven kart's
 # copy on a client through a lossy, slow relay converging to the server's; a
-# client's keys moving its kart as the other client sees it; and a race
+# client's keys moving its kart as the other client sees it; key states other
+# than 0 and 1 refused; and a race
 # played to the end and again, a client leaving and the server going away.
 if(XVFB AND Python3_Interpreter_FOUND)
   set(net_race_modes
       converge NetRaceDemo.GhostKartConvergesThroughALossyRelay
       players NetRaceDemo.TwoPlayersSeeEachOthersKart
+      keys NetRaceDemo.ServerTakesOnlyZeroOrOneForAKey
       play NetRaceDemo.RaceFinishRaceAgainLeaveAndLoseTheServer)
   while(net_race_modes)
     list(POP_FRONT net_race_modes mode name)

@@ -6,7 +6,7 @@ machine's monotonic clock; the traces are compared after mapping the
 client's kart numbers through the translation (its own kart is kart 0, the
 server's kart 0 takes its number).
 
-usage: net-race-demo.py converge|players|play SKIDLARK DEMO_FOLDER
+usage: net-race-demo.py converge|players|keys|play SKIDLARK DEMO_FOLDER
 
 converge: one client through the seeded UDP relay (10 % loss each way,
        20-80 ms delay per datagram); the server's kart 2 on its computer
@@ -17,6 +17,9 @@ converge: one client through the seeded UDP relay (10 % loss each way,
 players: two clients; client A, driven by xdotool keys, moves its kart on
        the server, and client B's copy of it converges to the server's by
        the same bound; each client's own kart is its kart 0.
+keys:  a client of script alone (no window) sends key states other than 0
+       and 1: the server refuses them with an error and its kart stays;
+       0 and 1 then drive it, and nothing else it sends moves another kart.
 play:  a race played to the end by two clients (their karts on the
        server's computer driver), the results on both, Enter racing again,
        a client quitting mid-race with Escape (the other races on), then
@@ -85,12 +88,12 @@ class Game:
     """The program on a copy of demo/ with a root script that sets switches,
     execs main.cs and passes the command line on."""
 
-    def __init__(self, tmp, tag, skidlark, demo, switches, args, display=None):
+    def __init__(self, tmp, tag, skidlark, demo, switches, args, display=None, script='exec("main.cs");'):
         self.tag = tag
         self.dir = os.path.join(tmp, tag)
         shutil.copytree(demo, self.dir)
         with open(os.path.join(self.dir, "root.cs"), "w", encoding="utf-8") as f:
-            f.write('$Pref::Net::BindAddress = "127.0.0.1";\n' + switches + '\nexec("main.cs");\n')
+            f.write('$Pref::Net::BindAddress = "127.0.0.1";\n' + switches + '\n' + script + '\n')
         home = os.path.join(tmp, tag + "-home")
         os.makedirs(home)
         alsoft = os.path.join(tmp, tag + "-alsoft.conf")
@@ -340,6 +343,76 @@ def players(s):
     print("players: A's kart moved %.1f units on the server; B's copy within %.2f" % (moved, worst))
 
 
+HOSTILE = r'''
+setNetPort(0);
+function clientCmdRaceSetup(%%kart, %%laps, %%count) { echo("SETUP " @ %%kart); commandToServer('Ready'); }
+function clientCmdGo() { echo("GO"); }
+function send(%%a, %%b, %%c, %%d, %%e) { echo("SEND" SPC %%a SPC %%b SPC %%c SPC %%d SPC %%e); commandToServer('Keys', %%a, %%b, %%c, %%d, %%e); }
+function poll()
+{
+   schedule(50, 0, poll);
+   if (!isFile("step"))
+      return;
+   %%f = new FileObject();
+   %%f.openForRead("step");
+   %%line = %%f.readLine();
+   %%f.close();
+   %%f.delete();
+   if (%%line $= $last)
+      return;
+   $last = %%line;
+   %%w = getWord(%%line, 0);
+   if (%%w $= "bad")
+   {
+      send(2, 0, 0, 0);
+      send("1 ", 0, 0, 0);
+      send("01", 0, 0, 0);
+      send(1, 0, 0, "");
+      send(-1, 0, 0, 0);
+   }
+   else if (%%w $= "go")
+      send(1, 0, 0, 1, 3);
+}
+poll();
+new GameConnection(ServerConnection);
+ServerConnection.connect("127.0.0.1:%d");
+'''
+
+
+def keys(s):
+    port = nd.free_udp_port()
+    server = s.server("$Race::laps = 5;\n$Net::waitForPlayers = 0;", port)
+    g = Game(s.tmp, "client", s.skidlark, s.demo, "", [], script=HOSTILE % port)
+    s.games.append(g)
+    check(g.wait_for(r"^SETUP 0\s*$", 60), "the client was not given kart 0")
+    check(g.wait_for(r"^GO\s*$", 30), "the race did not start")
+    step = os.path.join(g.dir, "step")
+
+    def send(what):
+        with open(step + ".new", "w") as f:
+            f.write(what + "\n")
+        os.replace(step + ".new", step)
+
+    send("bad")
+    check(server.wait_for(r"(?s)(serverCmdKeys: key states from client \d+ must be 0 or 1.*){5}", 20),
+          "the server did not refuse five bad key states:\n" + server.output()[-3000:])
+    time.sleep(1.5)
+    track = server.traces()[0]
+    check(distance_travelled(track) < 0.01, "refused keys moved kart 0")
+    check(math.hypot(track[-1][1] - 4, track[-1][2] - 11.6) < 0.01, "kart 0 left its grid place")
+    # Accelerate and steer right: only kart 0 answers; an extra argument
+    # names no kart.
+    send("go")
+    end = time.monotonic() + 20
+    while time.monotonic() < end and distance_travelled(server.traces()[0]) < 3:
+        time.sleep(0.2)
+    track = server.traces()[0]
+    check(distance_travelled(track) >= 3, "0 and 1 did not drive kart 0")
+    check(track[-1][3] > 90.5, "Right did not turn kart 0: %s" % (track[-1],))
+    check(not server.has(r"^network\.cs .*serverCmdKeys"), "a script error in serverCmdKeys")
+    print("keys: five bad key states refused, then kart 0 drove %.1f units" % distance_travelled(track))
+
+
 def play(s):
     port = nd.free_udp_port()
     server = s.server("$Race::laps = 1;\n$Net::waitForPlayers = 60000;\n$Net::playersOnComputer = true;", port)
@@ -394,7 +467,7 @@ def main():
         print(__doc__)
         return 2
     mode, skidlark, demo = sys.argv[1:]
-    cases = {"converge": converge, "players": players, "play": play}
+    cases = {"converge": converge, "players": players, "keys": keys, "play": play}
     s = Session(os.path.abspath(skidlark), os.path.abspath(demo))
     failed = True
     try:
