@@ -178,8 +178,12 @@ function buildServerRace()
    $Race::over = false;
    $Race::goPending = false;
    $Net::phase = "waiting";
+   cancel($Net::brakeEvent);
    for (%i = 0; %i < $Race::kartCount; %i++)
+   {
       $Net::sentStanding[%i] = "";
+      $Net::braking[%i] = false;
+   }
    echo("Race built: " @ $Race::kartCount @ " karts, " @ $Race::duckCount @ " ducks, " @ $Race::laps @ " laps.");
 }
 
@@ -507,22 +511,24 @@ function serverKartFinishedLap(%i, %now)
       serverComputerTakesKart(%i);
    }
    echo("Finished: kart " @ %i @ ", place " @ $Race::finishOrder[%i]);
-   serverCheckRaceOver();
-   serverSendResults();
+   if (!serverCheckRaceOver())
+      serverSendResults();
 }
 
-// The race is over once every player still connected has finished.
+// The race is over once every player still connected has finished; true
+// when it ends now (the results have gone out).
 function serverCheckRaceOver()
 {
    if (!$Race::started || $Race::over)
-      return;
+      return false;
    for (%k = 0; %k < $Net::maxPlayers; %k++)
       if (isObject($Net::playerClient[%k]) && $Race::finishTime[%k] $= "")
-         return;
+         return false;
    $Race::over = true;
    $Net::phase = "over";
    echo("Race over.");
    serverSendResults();
+   return true;
 }
 
 // The results, to every player who has finished: a row per kart, in server
