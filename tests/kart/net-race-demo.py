@@ -275,7 +275,10 @@ class Session:
             for g in self.games:
                 print("---- %s ----" % g.tag)
                 sys.stdout.write(g.output()[-6000:])
-        shutil.rmtree(self.tmp, ignore_errors=True)
+        if os.environ.get("NETRACE_KEEP"):
+            print("kept in", self.tmp)
+        else:
+            shutil.rmtree(self.tmp, ignore_errors=True)
 
 
 def converge(s):
@@ -334,9 +337,11 @@ def players(s):
     worst, _, _ = compare(st[mine_a], b.traces()[local_kart(mine_a, mine_b)], "A's kart on B")
     compare(st[mine_a], a.traces()[0], "A's own kart on A")
     compare(st[mine_b], b.traces()[0], "B's own kart on B")
-    # Each client's kart 0 starts on its own grid place.
+    # Each client's kart 0 starts on its own grid place (the sprites stand
+    # where they were put from the scene's first tick on).
     for g, mine in ((a, mine_a), (b, mine_b)):
-        first = g.traces()[0][0]
+        track = g.traces()[0]
+        first = next(p for p in track if p[0] >= track[0][0] + 500)
         grid = st[mine][0]
         check(math.hypot(first[1] - grid[1], first[2] - grid[2]) < 1.0,
               "%s's kart 0 is not server kart %d: %s vs %s" % (g.tag, mine, first, grid))
