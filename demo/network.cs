@@ -605,8 +605,8 @@ function netClientStatus(%text)
       {
          profile = "SkidlarkTextProfile";
          horizSizing = "width";
-         vertSizing = "top";
-         position = "0 510";
+         vertSizing = "bottom";
+         position = "0 140";
          extent = "800 30";
       };
       MainScreen.add(%t);
