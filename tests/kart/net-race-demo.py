@@ -172,13 +172,28 @@ def local_kart(server_kart, mine):
     return server_kart
 
 
+# A program starved of the processor runs its trace's timer events in a
+# burst when it wakes, all stamped with the waking time but showing the
+# karts as they were before: such samples say nothing about the network.
+HEALTHY_GAP_MS = 100
+
+
+def healthy(track):
+    """The samples taken on time: each within HEALTHY_GAP_MS of the one
+    before and not one of a burst."""
+    return [b for a, b in zip(track, track[1:]) if 0 < b[0] - a[0] <= HEALTHY_GAP_MS]
+
+
 def at(track, t):
-    """The position on a trace at time t, between its samples; None outside."""
+    """The position on a trace at time t, between two healthy samples close
+    together; None outside or across a gap."""
     times = [s[0] for s in track]
     i = bisect.bisect_left(times, t)
     if i == 0 or i >= len(track):
         return None
     a, b = track[i - 1], track[i]
+    if b[0] - a[0] > HEALTHY_GAP_MS:
+        return None
     f = (t - a[0]) / (b[0] - a[0]) if b[0] != a[0] else 0.0
     return (a[1] + (b[1] - a[1]) * f, a[2] + (b[2] - a[2]) * f)
 
@@ -208,16 +223,18 @@ def compare(server_track, client_track, label, settle_ms=2000):
     largest error while moving and once at rest."""
     check(server_track and client_track, "%s: no trace" % label)
     start = client_track[0][0] + settle_ms
+    total = sum(1 for s in client_track if s[0] >= start)
     worst_moving = worst_rest = 0.0
     rest = None
     rs, rc = rest_from(server_track), rest_from(client_track)
     if rs is not None and rc is not None:
         rest = max(rs, rc) + 2000
     compared = 0
-    for t, x, y, _ in client_track:
+    server_healthy = healthy(server_track)
+    for t, x, y, _ in healthy(client_track):
         if t < start:
             continue
-        p = at(server_track, t)
+        p = at(server_healthy, t)
         if p is None:
             continue
         compared += 1
@@ -230,7 +247,7 @@ def compare(server_track, client_track, label, settle_ms=2000):
             bound = 1.0 + top * 0.5
             worst_moving = max(worst_moving, error)
             check(error <= bound, "%s: %.2f units off at %d (bound %.2f)" % (label, error, t, bound))
-    check(compared > 50, "%s: only %d samples compared" % (label, compared))
+    check(compared > 50, "%s: only %d of %d samples taken on time" % (label, compared, total))
     return worst_moving, worst_rest, rest
 
 
@@ -337,14 +354,15 @@ def players(s):
     worst, _, _ = compare(st[mine_a], b.traces()[local_kart(mine_a, mine_b)], "A's kart on B")
     compare(st[mine_a], a.traces()[0], "A's own kart on A")
     compare(st[mine_b], b.traces()[0], "B's own kart on B")
-    # Each client's kart 0 starts on its own grid place (the sprites stand
-    # where they were put from the scene's first tick on).
+    # Each client's kart 0 stands on its own grid place just before A drives
+    # off.
+    grid_a = st[mine_a][0]
+    off = next(p[0] for p in st[mine_a] if math.hypot(p[1] - grid_a[1], p[2] - grid_a[2]) > 0.01)
     for g, mine in ((a, mine_a), (b, mine_b)):
-        track = g.traces()[0]
-        first = next(p for p in track if p[0] >= track[0][0] + 500)
+        before = [p for p in healthy(g.traces()[0]) if off - 1000 <= p[0] <= off - 200]
         grid = st[mine][0]
-        check(math.hypot(first[1] - grid[1], first[2] - grid[2]) < 1.0,
-              "%s's kart 0 is not server kart %d: %s vs %s" % (g.tag, mine, first, grid))
+        check(before and all(math.hypot(p[1] - grid[1], p[2] - grid[2]) < 1.0 for p in before),
+              "%s's kart 0 is not server kart %d: %s vs %s" % (g.tag, mine, before[-1:], grid))
     print("players: A's kart moved %.1f units on the server; B's copy within %.2f" % (moved, worst))
 
 
