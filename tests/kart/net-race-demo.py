@@ -354,10 +354,10 @@ def players(s):
     worst, _, _ = compare(st[mine_a], b.traces()[local_kart(mine_a, mine_b)], "A's kart on B")
     compare(st[mine_a], a.traces()[0], "A's own kart on A")
     compare(st[mine_b], b.traces()[0], "B's own kart on B")
-    # Each client's kart 0 stands on its own grid place just before A drives
-    # off.
-    grid_a = st[mine_a][0]
-    off = next(p[0] for p in st[mine_a] if math.hypot(p[1] - grid_a[1], p[2] - grid_a[2]) > 0.01)
+    # Each client's kart 0 stands on its own grid place just before the
+    # first kart moves.
+    off = min(next((p[0] for p in st[k] if math.hypot(p[1] - st[k][0][1], p[2] - st[k][0][2]) > 0.01), 1 << 62)
+              for k in st)
     for g, mine in ((a, mine_a), (b, mine_b)):
         before = [p for p in healthy(g.traces()[0]) if off - 1000 <= p[0] <= off - 200]
         grid = st[mine][0]
