@@ -4,8 +4,10 @@
 // A click selects a control, a drag moves it, its knobs size it; the class
 // list and Add create a control; the arrow keys nudge the selection by the
 // grid (Shift by one pixel); Ctrl+S and Ctrl+O save and load the selection
-// as "selection.gui" in the player's data folder; Delete trashes it. F10
-// again puts the screen back, edits kept.
+// as "selection.gui" in the player's data folder; Delete trashes it. The
+// inspector beside the screen shows the selected control's fields while it
+// is the only one selected, and writes a value entered in a row. F10 again
+// puts the screen back, edits kept.
 
 // Light chrome around the edited screen: the menus' drop-downs draw no
 // backdrop of their own, so their rows are read against it.
@@ -99,6 +101,124 @@ new GuiControlProfile(EditorToolProfile)
    modal = true;
 };
 
+// ---------------------------------------------------------------------------
+// The inspector's looks: groups are rollouts with a blue header, rows a
+// caption left of a white box.
+new GuiControlProfile(EditorInspectorAreaProfile)
+{
+   opaque = true;
+   fillColor = "228 230 236 255";
+   border = 1;
+   borderColor = "90 90 100 255";
+   modal = true;
+};
+
+new GuiControlProfile(GuiTransparentProfile)
+{
+   modal = true;
+};
+
+new GuiControlProfile(GuiInspectorGroupProfile)
+{
+   fontType = "DejaVu Sans";
+   fontSize = 13;
+   fontColor = "250 250 250";
+   justify = "left";
+   textOffset = "6 0";
+   bitmap = "pictures/rollout";
+   modal = true;
+};
+
+new GuiControlProfile(GuiInspectorFieldProfile)
+{
+   fontType = "DejaVu Sans";
+   fontSize = 12;
+   fontColor = "20 24 40";
+   modal = true;
+};
+
+new GuiControlProfile(GuiInspectorTextEditProfile)
+{
+   fontType = "DejaVu Sans";
+   fontSize = 12;
+   fontColor = "20 24 40";
+   fontColorHL = "250 250 250";
+   fontColorNA = "130 130 140";
+   fontColorSEL = "250 250 250";
+   cursorColor = "20 24 40";
+   opaque = true;
+   fillColor = "250 250 252 255";
+   fillColorHL = "60 90 170 255";
+   fillColorNA = "228 230 236 255";
+   border = 1;
+   borderColor = "150 154 166 255";
+   borderColorHL = "60 90 170 255";
+   textOffset = "2 1";
+   canKeyFocus = true;
+   modal = true;
+};
+
+new GuiControlProfile(GuiInspectorTextEditRightProfile : GuiInspectorTextEditProfile)
+{
+   justify = "right";
+};
+
+// Pop-ups of enumerations and profiles, and their open lists.
+new GuiControlProfile(InspectorTypeEnumProfile : GuiInspectorTextEditProfile)
+{
+   fontColorNA = "20 24 40";
+   fillColorNA = "250 250 252 255";
+   fillColorHL = "200 208 232 255";
+   fontColorHL = "250 250 250";
+   borderColorNA = "150 154 166 255";
+   borderColor = "20 24 40 255";
+};
+
+new GuiControlProfile(InspectorTypeCheckboxProfile)
+{
+   fontType = "DejaVu Sans";
+   fontSize = 12;
+   fontColor = "20 24 40";
+   bitmap = "pictures/checkbox";
+   canKeyFocus = true;
+   modal = true;
+};
+
+// The "..." buttons of file name and colour rows.
+new GuiControlProfile(GuiInspectorTypeFileNameProfile)
+{
+   fontType = "DejaVu Sans";
+   fontSize = 12;
+   fontColor = "20 24 40";
+   fontColorHL = "250 250 250";
+   opaque = true;
+   fillColor = "206 208 216 255";
+   fillColorHL = "60 90 170 255";
+   border = 1;
+   borderColor = "20 24 40 255";
+   justify = "center";
+   modal = true;
+};
+
+// The add and delete buttons of dynamic fields: the icon alone, on a light
+// box under the pointer. The delete buttons take the icon buttons' own
+// profile.
+new GuiControlProfile(GuiIconButtonProfile)
+{
+   fontType = "DejaVu Sans";
+   fontSize = 12;
+   fontColor = "20 24 40";
+   fillColor = "200 208 232 255";
+   fillColorNA = "0 0 0 0";
+   borderColor = "150 154 166 255";
+   borderColorNA = "0 0 0 0";
+   modal = true;
+};
+
+new GuiControlProfile(EditorButton : GuiIconButtonProfile)
+{
+};
+
 new GuiControl(EditorScreen)
 {
    profile = "EditorBackgroundProfile";
@@ -186,16 +306,24 @@ new GuiControl(EditorScreen)
       };
    };
 
-   // Room for the inspector of the selected control, beside the screen.
+   // The inspector of the selected control, beside the screen. It takes the
+   // scroll control's width less the bar and 4 pixels.
    new GuiScrollCtrl(EditorInspectorScroll)
    {
-      profile = "EditorAreaProfile";
+      profile = "EditorInspectorAreaProfile";
       horizSizing = "left";
       vertSizing = "height";
       position = "604 88";
       extent = "196 512";
       hScrollBar = "alwaysOff";
       vScrollBar = "dynamic";
+
+      new GuiInspector(EditorInspector)
+      {
+         profile = "GuiTransparentProfile";
+         position = "0 0";
+         extent = "176 20";
+      };
    };
 };
 
@@ -299,6 +427,7 @@ function editorName(%ctrl)
 function GuiEditor::onAddSelected(%this, %ctrl)
 {
    echo("GuiEditor::onAddSelected " @ editorName(%ctrl));
+   editorInspect(%ctrl);
 }
 
 function GuiEditor::onPostEdit(%this, %set)
@@ -339,6 +468,98 @@ function GuiEditor::onAddNewCtrlSet(%this, %set)
 {
    echo("GuiEditor::onAddNewCtrlSet " @ %set.getCount());
 }
+
+// ---------------------------------------------------------------------------
+// The inspector shows the selected control while it is the only one; with
+// none or several selected it is empty. An edit typed into a row and
+// entered is written to the control at once.
+function editorInspect(%ctrl)
+{
+   if (isObject(%ctrl) && GuiEditor.getSelected().getCount() == 1)
+      editorShowInInspector(%ctrl);
+   else
+      EditorInspector.inspect(0);
+}
+
+// Inspecting the control shown already only refreshes its values.
+function editorShowInInspector(%ctrl)
+{
+   %new = EditorInspector.getInspectObject() != %ctrl.getId();
+   EditorInspector.inspect(%ctrl);
+   if (%new)
+   {
+      editorInspectorFold();
+      echo("Editor inspects " @ editorName(%ctrl));
+   }
+}
+
+// The groups that every control has start closed, so that a control's own
+// fields show first; a click on a group's header opens or closes it, and
+// the next control inspected shows the groups as they were left.
+$EditorInspector::closed["SimBase"] = true;
+$EditorInspector::closed["Namespace Linking"] = true;
+$EditorInspector::closed["Gui Editing"] = true;
+$EditorInspector::closed["GuiControl"] = true;
+$EditorInspector::closed["ToolTip"] = true;
+$EditorInspector::closed["Localization"] = true;
+
+function editorInspectorFold()
+{
+   for (%i = 0; %i < EditorInspector.getCount(); %i++)
+   {
+      %group = EditorInspector.getObject(%i);
+      if ($EditorInspector::closed[%group.caption])
+         %group.instantCollapse();
+   }
+   EditorInspectorScroll.scrollToTop();
+}
+
+function GuiInspectorGroup::onCollapsed(%this)
+{
+   $EditorInspector::closed[%this.caption] = true;
+}
+
+function GuiInspectorGroup::onExpanded(%this)
+{
+   $EditorInspector::closed[%this.caption] = false;
+}
+
+function GuiEditor::onSelect(%this, %ctrl)
+{
+   editorInspect(%ctrl);
+}
+
+function GuiEditor::onClearSelected(%this)
+{
+   EditorInspector.inspect(0);
+}
+
+// A move or a nudge shows the new position.
+function GuiEditor::onSelectionMoved(%this, %ctrl)
+{
+   editorInspect(%ctrl);
+}
+
+// Shift+click takes a control out of the selection; this comes before it
+// leaves, so with two selected the other one is shown.
+function GuiEditor::onRemoveSelected(%this, %ctrl)
+{
+   %set = %this.getSelected();
+   if (%set.getCount() == 2)
+      editorShowInInspector(%set.getObject(0) == %ctrl ? %set.getObject(1) : %set.getObject(0));
+   else
+      EditorInspector.inspect(0);
+}
+
+// An edit written by the inspector; a control with a text says it.
+function GuiEditor::onControlInspectPostApply(%this, %ctrl)
+{
+   %text = %ctrl.text;
+   echo("GuiEditor::onControlInspectPostApply " @ editorName(%ctrl) @ (%text $= "" ? "" : ": " @ %text));
+}
+
+// The "..." buttons of colour and file name rows open these dialogs.
+exec("inspectorDialogs.cs");
 
 // ---------------------------------------------------------------------------
 // Commands.
@@ -454,6 +675,8 @@ function closeEditor()
    if (!editorOpen())
       return;
    EditorKeys.pop();
+   // Cleared while it is on the canvas: off it, inspect does nothing.
+   EditorInspector.inspect(0);
    %screen = $Editor::screen;
    if (!isObject(%screen))
       %screen = MainScreen;

@@ -9,12 +9,19 @@ new GuiControlProfile(InspectorDialogProfile)
    fontColor = "230 230 240";
    opaque = true;
    fillColor = "24 30 52 255";
-   border = 1;
+   border = 5;
    borderColor = "250 200 60 255";
    modal = true;
 };
 
-// The layer under a dialog: clear, and it takes the clicks beside the panel.
+// The colour pickers take the mouse whatever the game's default profile says.
+new GuiControlProfile(InspectorPickerProfile)
+{
+   modal = true;
+};
+
+// The layer under a dialog: clear, and it takes the clicks beside the panel,
+// which stays in the middle of the window.
 new GuiControlProfile(InspectorDialogLayerProfile)
 {
    modal = true;
@@ -71,11 +78,14 @@ new GuiControl(InspectorColorDialog)
    new GuiControl(InspectorColorPanel)
    {
       profile = "InspectorDialogProfile";
+      horizSizing = "center";
+      vertSizing = "center";
       position = "180 110";
       extent = "280 250";
 
       new GuiColorPickerCtrl(InspectorColorBlend)
       {
+         profile = "InspectorPickerProfile";
          position = "10 10";
          extent = "180 180";
          displayMode = "BlendColor";
@@ -85,6 +95,7 @@ new GuiControl(InspectorColorDialog)
       };
       new GuiColorPickerCtrl(InspectorColorHue)
       {
+         profile = "InspectorPickerProfile";
          position = "200 10";
          extent = "24 180";
          displayMode = "VertColor";
@@ -93,6 +104,7 @@ new GuiControl(InspectorColorDialog)
       };
       new GuiColorPickerCtrl(InspectorColorSwatch)
       {
+         profile = "InspectorPickerProfile";
          position = "234 10";
          extent = "36 36";
          displayMode = "Pallet";
@@ -138,6 +150,7 @@ function InspectorColorDialog::open(%this, %current, %callback, %form)
                 (getWordCount(%current) > 3 ? getWord(%current, 3) / 255 : 1);
    InspectorColorSwatch.setValue(%colour);
    Canvas.pushDialog(%this, 98);
+   echo("Colour dialog open on " @ %current);
 }
 
 function InspectorColorDialog::finish(%this, %ok)
@@ -151,6 +164,7 @@ function InspectorColorDialog::finish(%this, %ok)
                mFloor(getWord(%c, 2) * 255 + 0.5) SPC mFloor(getWord(%c, 3) * 255 + 0.5);
    else
       %value = getWord(%c, 0) SPC getWord(%c, 1) SPC getWord(%c, 2) SPC getWord(%c, 3);
+   echo("Colour dialog chose " @ %value);
    inspectorDialogCall(%this.callback, %value);
 }
 
@@ -175,6 +189,8 @@ new GuiControl(InspectorFileDialog)
    new GuiControl(InspectorFilePanel)
    {
       profile = "InspectorDialogProfile";
+      horizSizing = "center";
+      vertSizing = "center";
       position = "140 80";
       extent = "360 320";
 
@@ -230,6 +246,7 @@ function InspectorFileDialog::open(%this, %pattern, %callback, %current)
    if (%selected >= 0)
       InspectorFileList.setSelectedById(%selected);
    Canvas.pushDialog(%this, 98);
+   echo("File dialog open on " @ %pattern);
 }
 
 function InspectorFileDialog::finish(%this, %ok)
@@ -237,7 +254,9 @@ function InspectorFileDialog::finish(%this, %ok)
    Canvas.popDialog(%this);
    if (!%ok || InspectorFileList.getSelectedId() < 0)
       return;
-   inspectorDialogCall(%this.callback, InspectorFileList.getRowTextById(InspectorFileList.getSelectedId()));
+   %file = InspectorFileList.getRowTextById(InspectorFileList.getSelectedId());
+   echo("File dialog chose " @ %file);
+   inspectorDialogCall(%this.callback, %file);
 }
 
 function getLoadFilename(%pattern, %callback, %current)

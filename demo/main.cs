@@ -75,12 +75,15 @@ new GuiControlProfile(SkidlarkScreenProfile)
    modal = false;
 };
 
+// Titles take the mouse (nothing lies under them), so that a click in the
+// GUI editor selects them.
 new GuiControlProfile(SkidlarkTitleProfile)
 {
    fontType = "DejaVu Sans";
    fontSize = 40;
    fontColor = "250 200 60";
    justify = "center";
+   modal = true;
 };
 
 new GuiControlProfile(SkidlarkPanelProfile)

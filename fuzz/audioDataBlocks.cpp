@@ -12,14 +12,10 @@
 #include "core/bitStream.h"
 #include "core/stringTable.h"
 #include "fuzzTarget.h"
+#include "fuzzWorld.h"
 
 FUZZ_TARGET(audioDataBlocks) {
-  static bool ready = [] {
-    if (!StringTable) _StringTable::create();
-    Con::init();
-    if (!Sim::isInitialized()) Sim::init();
-    return true;
-  }();
+  static bool ready = corvex::fuzz::initWorld();
   (void)ready;
   std::vector<uint8_t> copy(data, data + size);
   // Each block reads the same bytes from their start.

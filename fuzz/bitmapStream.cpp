@@ -7,15 +7,11 @@
 #include "core/memStream.h"
 #include "core/stringTable.h"
 #include "fuzzTarget.h"
+#include "fuzzWorld.h"
 #include "qgl/gBitmap.h"
 
 FUZZ_TARGET(bitmapStream) {
-  static bool ready = [] {
-    if (!StringTable) _StringTable::create();
-    Con::init();
-    Con::setBoolVariable("$Con::logBufferEnabled", false);
-    return true;
-  }();
+  static bool ready = corvex::fuzz::initWorld(corvex::fuzz::WorldQuietLog);
   (void)ready;
   Con::clearLog();
   MemStream stream(U32(size), const_cast<uint8_t*>(data), true, false);

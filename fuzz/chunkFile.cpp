@@ -8,12 +8,12 @@
 #include "core/resManager.h"
 #include "core/stringTable.h"
 #include "fuzzTarget.h"
+#include "fuzzWorld.h"
 #include "persistence/chunkFile.h"
 
 FUZZ_TARGET(chunkFile) {
   static bool ready = [] {
-    if (!StringTable) _StringTable::create();
-    Con::init();
+    corvex::fuzz::initWorld();
     ChunkFile::buildChunkMap();
     return true;
   }();

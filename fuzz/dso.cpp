@@ -7,15 +7,10 @@
 #include "core/memStream.h"
 #include "core/stringTable.h"
 #include "fuzzTarget.h"
+#include "fuzzWorld.h"
 
 FUZZ_TARGET(dso) {
-  static bool ready = [] {
-    if (!StringTable) _StringTable::create();
-    Con::init();
-    // Every input prints; keeping all lines would slow each run down.
-    Con::setBoolVariable("$Con::logBufferEnabled", false);
-    return true;
-  }();
+  static bool ready = corvex::fuzz::initWorld(corvex::fuzz::WorldQuietLog);
   (void)ready;
   Con::clearLog();
   if (size < 4) return 0;

@@ -10,15 +10,11 @@
 #include "core/bitStream.h"
 #include "core/stringTable.h"
 #include "fuzzTarget.h"
+#include "fuzzWorld.h"
 #include "sim/gameConnection.h"
 
 FUZZ_TARGET(gameConnect) {
-  static bool ready = [] {
-    if (!StringTable) _StringTable::create();
-    Con::init();
-    if (!Sim::isInitialized()) Sim::init();
-    return true;
-  }();
+  static bool ready = corvex::fuzz::initWorld();
   (void)ready;
   if (size < 1 || size > 1501) return 0;
 

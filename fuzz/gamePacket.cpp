@@ -10,17 +10,12 @@
 #include "core/bitStream.h"
 #include "core/stringTable.h"
 #include "fuzzTarget.h"
+#include "fuzzWorld.h"
 #include "sim/gameConnection.h"
 #include "sim/netStringTable.h"
 
 FUZZ_TARGET(gamePacket) {
-  static bool ready = [] {
-    if (!StringTable) _StringTable::create();
-    Con::init();
-    if (!Sim::isInitialized()) Sim::init();
-    if (!gNetStringTable) NetStringTable::create();
-    return true;
-  }();
+  static bool ready = corvex::fuzz::initWorld(corvex::fuzz::WorldNetStrings);
   (void)ready;
   if (size < 1 || size > 1501) return 0;
 

@@ -6,16 +6,12 @@
 #include "core/memStream.h"
 #include "core/stringTable.h"
 #include "fuzzTarget.h"
+#include "fuzzWorld.h"
 #include "platform/journal.h"
 #include "tests/nullGame.h"
 
 FUZZ_TARGET(journal) {
-  static bool ready = [] {
-    if (!StringTable) _StringTable::create();
-    Con::init();
-    Con::setBoolVariable("$Con::logBufferEnabled", false);
-    return true;
-  }();
+  static bool ready = corvex::fuzz::initWorld(corvex::fuzz::WorldQuietLog);
   (void)ready;
   Con::clearLog();
   corvex::test::NullGame game;

@@ -13,6 +13,7 @@
 #include "core/bitStream.h"
 #include "core/stringTable.h"
 #include "fuzzTarget.h"
+#include "fuzzWorld.h"
 #include "sim/netConnection.h"
 #include "sim/netEvent.h"
 #include "sim/netStringTable.h"
@@ -27,13 +28,7 @@ struct EventSectionReader : NetConnection {
 }  // namespace
 
 FUZZ_TARGET(netEvents) {
-  static bool ready = [] {
-    if (!StringTable) _StringTable::create();
-    Con::init();
-    if (!Sim::isInitialized()) Sim::init();
-    if (!gNetStringTable) NetStringTable::create();
-    return true;
-  }();
+  static bool ready = corvex::fuzz::initWorld(corvex::fuzz::WorldNetStrings);
   (void)ready;
   if (size < 1 || size > 1501) return 0;
 

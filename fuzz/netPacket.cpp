@@ -10,6 +10,7 @@
 #include "console/simManager.h"
 #include "core/stringTable.h"
 #include "fuzzTarget.h"
+#include "fuzzWorld.h"
 #include "platform/platform.h"
 #include "sim/netConnection.h"
 #include "sim/netInterface.h"
@@ -26,12 +27,7 @@ NetAddress fuzzAddress(U8 last, U16 port) {
 }  // namespace
 
 FUZZ_TARGET(netPacket) {
-  static bool ready = [] {
-    if (!StringTable) _StringTable::create();
-    Con::init();
-    if (!Sim::isInitialized()) Sim::init();
-    return true;
-  }();
+  static bool ready = corvex::fuzz::initWorld();
   (void)ready;
   if (size < 1 || size > MaxPacketDataSize + 1) return 0;
 

@@ -9,18 +9,13 @@
 #include "core/memStream.h"
 #include "core/stringTable.h"
 #include "fuzzTarget.h"
+#include "fuzzWorld.h"
 #include "sim/netConnection.h"
 #include "sim/netEvent.h"
 #include "sim/netStringTable.h"
 
 FUZZ_TARGET(netRecording) {
-  static bool ready = [] {
-    if (!StringTable) _StringTable::create();
-    Con::init();
-    if (!Sim::isInitialized()) Sim::init();
-    if (!gNetStringTable) NetStringTable::create();
-    return true;
-  }();
+  static bool ready = corvex::fuzz::initWorld(corvex::fuzz::WorldNetStrings);
   (void)ready;
   if (size > 64 * 1024) return 0;
 

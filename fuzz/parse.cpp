@@ -8,13 +8,10 @@
 #include "console/scan.h"
 #include "core/stringTable.h"
 #include "fuzzTarget.h"
+#include "fuzzWorld.h"
 
 FUZZ_TARGET(parse) {
-  static bool ready = [] {
-    if (!StringTable) _StringTable::create();
-    Con::init();
-    return true;
-  }();
+  static bool ready = corvex::fuzz::initWorld();
   (void)ready;
   std::string text(reinterpret_cast<const char*>(data), size);
   consoleAllocReset();

@@ -12,6 +12,7 @@
 #include "core/memStream.h"
 #include "core/stringTable.h"
 #include "fuzzTarget.h"
+#include "fuzzWorld.h"
 
 namespace {
 
@@ -41,12 +42,7 @@ S32 particleTotal(const c2dParticleEffect* effect) {
 }  // namespace
 
 FUZZ_TARGET(particleFile) {
-  static bool ready = [] {
-    if (!StringTable) _StringTable::create();
-    Con::init();
-    if (!Sim::isInitialized()) Sim::init();
-    return true;
-  }();
+  static bool ready = corvex::fuzz::initWorld();
   (void)ready;
   std::string bytes(reinterpret_cast<const char*>(data), size);
   const bool emitterFile = bytes.compare(0, 4, "2DPE") == 0;

@@ -12,14 +12,10 @@
 #include "core/memStream.h"
 #include "core/stringTable.h"
 #include "fuzzTarget.h"
+#include "fuzzWorld.h"
 
 FUZZ_TARGET(sceneFile) {
-  static bool ready = [] {
-    if (!StringTable) _StringTable::create();
-    Con::init();
-    if (!Sim::isInitialized()) Sim::init();
-    return true;
-  }();
+  static bool ready = corvex::fuzz::initWorld();
   (void)ready;
   std::string bytes(reinterpret_cast<const char*>(data), size);
   MemStream in(U32(bytes.size()), bytes.data(), true, false);

@@ -12,6 +12,7 @@
 #include "core/bitStream.h"
 #include "core/stringTable.h"
 #include "fuzzTarget.h"
+#include "fuzzWorld.h"
 #include "game/net/demoNetInterface.h"
 #include "game/net/serverBrowser.h"
 #include "platform/platform.h"
@@ -64,12 +65,7 @@ void queryFuzzState(const NetAddress& master, const NetAddress servers[2]) {
 }  // namespace
 
 FUZZ_TARGET(serverQuery) {
-  static bool ready = [] {
-    if (!StringTable) _StringTable::create();
-    Con::init();
-    if (!Sim::isInitialized()) Sim::init();
-    return true;
-  }();
+  static bool ready = corvex::fuzz::initWorld();
   (void)ready;
   if (size < 2 || size > MaxPacketDataSize + 1) return 0;
 

@@ -13,6 +13,7 @@
 #include "core/memStream.h"
 #include "core/stringTable.h"
 #include "fuzzTarget.h"
+#include "fuzzWorld.h"
 
 namespace tileFileFuzz {
 
@@ -44,12 +45,7 @@ std::string saved(T* object, size_t inputSize) {
 
 FUZZ_TARGET(tileFile) {
   using namespace tileFileFuzz;
-  static bool ready = [] {
-    if (!StringTable) _StringTable::create();
-    Con::init();
-    if (!Sim::isInitialized()) Sim::init();
-    return true;
-  }();
+  static bool ready = corvex::fuzz::initWorld();
   (void)ready;
   std::string bytes(reinterpret_cast<const char*>(data), size);
   c2dTileMap* map = nullptr;

@@ -6,16 +6,12 @@
 #include "core/memStream.h"
 #include "core/stringTable.h"
 #include "fuzzTarget.h"
+#include "fuzzWorld.h"
 #include "qgl/gBitmap.h"
 #include "qgl/gFont.h"
 
 FUZZ_TARGET(uft) {
-  static bool ready = [] {
-    if (!StringTable) _StringTable::create();
-    Con::init();
-    Con::setBoolVariable("$Con::logBufferEnabled", false);
-    return true;
-  }();
+  static bool ready = corvex::fuzz::initWorld(corvex::fuzz::WorldQuietLog);
   (void)ready;
   Con::clearLog();
   MemStream stream(U32(size), const_cast<uint8_t*>(data), true, false);

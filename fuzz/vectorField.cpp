@@ -6,14 +6,11 @@
 #include "core/memStream.h"
 #include "core/stringTable.h"
 #include "fuzzTarget.h"
+#include "fuzzWorld.h"
 #include "qgl/vectorField.h"
 
 FUZZ_TARGET(vectorField) {
-  static bool ready = [] {
-    if (!StringTable) _StringTable::create();
-    Con::init();
-    return true;
-  }();
+  static bool ready = corvex::fuzz::initWorld();
   (void)ready;
   std::string bytes(reinterpret_cast<const char*>(data), size);
   MemStream in(U32(bytes.size()), bytes.data(), true, false);

@@ -8,14 +8,10 @@
 #include "core/stringTable.h"
 #include "core/zip/zipArchive.h"
 #include "fuzzTarget.h"
+#include "fuzzWorld.h"
 
 FUZZ_TARGET(zipDir) {
-  static bool ready = [] {
-    if (!StringTable) _StringTable::create();
-    Con::init();
-    Con::setBoolVariable("$Con::logBufferEnabled", false);
-    return true;
-  }();
+  static bool ready = corvex::fuzz::initWorld(corvex::fuzz::WorldQuietLog);
   (void)ready;
   Con::clearLog();
   Zip::ZipArchive::setVerbose(true);

@@ -48,7 +48,8 @@ struct KartState {
   S32 miniMapCount = 0;
   SimObjectPtr<c2dStaticSprite> miniMaps[MiniMapSlots];
   SimObjectPtr<c2dStaticSprite> miniMapMarkers[MiniMapSlots];
-  // The networked kart bound to this record; none until networked karts exist.
+  // The networked kart bound to this record (karts only); none once it is
+  // deleted.
   SimObjectPtr<SimObject> netKart;
 };
 

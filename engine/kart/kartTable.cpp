@@ -10,6 +10,7 @@
 #include "console/simManager.h"
 #include "console/stringStack.h"
 #include "kart/kartState.h"
+#include "kart/netKart.h"
 #include "platform/platform.h"
 #include "platform/platformString.h"
 
@@ -258,8 +259,11 @@ ConsoleFunction(setDuckAI, void, 2, 2, "(i, on)") {
   k->turnB = !k->turnA;
 }
 
-// No networked kart can be bound yet, so every index answers -1.
-ConsoleFunction(getNetKartID, S32, 1, 1, "(i) The bound networked kart's id, or -1.") { return -1; }
+ConsoleFunction(getNetKartID, S32, 1, 1, "(i) The bound networked kart's id, or -1.") {
+  KartState* k = boundedKart(argv[1]);
+  auto* netKart = k ? dynamic_cast<NetKart*>(k->netKart.getObject()) : nullptr;
+  return netKart ? netKart->getKartId() : -1;
+}
 
 // ---- references ---------------------------------------------------------------------
 
@@ -275,7 +279,12 @@ ConsoleFunction(setKartWaypoint, bool, 3, 3, "(i, obj, isDuck) True when a waypo
 }
 
 ConsoleFunction(setKarts, void, 8, 8, "(s0, ..., s7)") {
-  for (S32 i = 0; i < KartTable::KartCount; ++i) getKartTable().karts[i].sprite = spriteArg(argv[i + 1]);
+  for (S32 i = 0; i < KartTable::KartCount; ++i) {
+    KartState& k = getKartTable().karts[i];
+    k.sprite = spriteArg(argv[i + 1]);
+    // A ghost bound to the kart smooths from the new sprite's motion.
+    if (auto* netKart = dynamic_cast<NetKart*>(k.netKart.getObject())) netKart->reseedFromSprite();
+  }
 }
 
 ConsoleFunction(clearKarts, void, 0, 0, "()") {

@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "console/consoleTypes.h"
+#include "console/scriptPath.h"
 #include "console/simEvents.h"
 #include "console/simManager.h"
 #include "core/bitStream.h"
@@ -154,6 +155,7 @@ bool GameConnection::readConnectRequest(BitStream* stream, const char** errorStr
     *errorString = "CHR_PROTOCOL_GREATER";
     return false;
   }
+  setProtocolVersion(CurrentProtocolVersion);
   char password[256];
   stream->readString(password);
   bool passwordOk = checkJoinPassword(password, errorString);
@@ -206,6 +208,8 @@ bool GameConnection::readConnectAccept(BitStream* stream, const char** errorStri
     *errorString = "CHR_PROTOCOL";
     return false;
   }
+  // The version word of this connection's recordings.
+  setProtocolVersion(protocol);
   return true;
 }
 
@@ -340,6 +344,24 @@ void GameConnection::writePacket(BitStream* stream, PacketNotify* note) {
   if (self) Parent::writePacket(stream, note);
   stream->setStringBuffer(nullptr);
   stream->clearCompressionPoint();
+}
+
+//-----------------------------------------------------------------------------
+// Demos
+
+bool GameConnection::playDemo(const char* fileName) {
+  char path[1024];
+  if (!fileName || !Con::expandScriptPath(path, sizeof path, fileName)) path[0] = 0;
+  // Any callback from here on may delete this connection.
+  SimObjectPtr<GameConnection> self = this;
+  onConnectionEstablished(true);
+  if (!self) return false;
+  setEstablished();
+  if (startConnectionPlayback(path)) return true;
+  if (!self) return false;
+  Con::printf("Unable to open demo file %s.", path[0] ? path : (fileName ? fileName : ""));
+  deleteObject();
+  return false;
 }
 
 //-----------------------------------------------------------------------------

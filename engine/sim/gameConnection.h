@@ -111,6 +111,15 @@ class GameConnection : public NetConnection {
   // Prints the class ids of this connection's network class group.
   void listClassIDs();
 
+  // ---- demos
+  // Plays a recording as if it came from a server: the connection becomes
+  // the server connection and the client process list drives the blocks.
+  // A file that cannot be played deletes the connection (false).
+  bool playDemo(const char* fileName);
+  // The 60-byte move record of a recording, little-endian, field by field.
+  static constexpr U32 MoveBlockSize = 60;
+  static void writeMoveBlock(const Move& move, U8 out[MoveBlockSize]);
+
   // The one connection this program initiated and that was accepted.
   static GameConnection* getServerConnection();
   static S32 LagThresholdMs;

@@ -1,9 +1,11 @@
 // The move queues of both sides and the game part at the front of every
 // packet: moves up, acknowledgements and control-object state down.
 #include <algorithm>
+#include <cstring>
 
 #include "console/console.h"
 #include "core/bitStream.h"
+#include "platform/platform.h"
 #include "sim/gameConnection.h"
 #include "sim/processList.h"
 
@@ -13,12 +15,35 @@ bool GameConnection::getNextMove(Move& move) {
   return true;
 }
 
+void GameConnection::writeMoveBlock(const Move& move, U8 out[MoveBlockSize]) {
+  auto put = [&out](U32 at, U32 word) {
+    for (U32 i = 0; i < 4; ++i) out[at + i] = U8(word >> (8 * i));
+  };
+  auto bits = [](F32 value) {
+    U32 word;
+    memcpy(&word, &value, sizeof word);
+    return word;
+  };
+  const U32 words[MoveBlockSize / 4] = {
+      U32(move.px), U32(move.py), U32(move.pz), move.pyaw, move.ppitch, move.proll,
+      bits(move.x), bits(move.y), bits(move.z), bits(move.yaw), bits(move.pitch), bits(move.roll),
+      move.buttons, move.id, move.sendCount};
+  for (U32 i = 0; i < MoveBlockSize / 4; ++i) put(4 * i, words[i]);
+}
+
 void GameConnection::collectMove(U32) {
+  // A recording's moves only count its ticks: playback makes none.
+  if (isPlayingBack()) return;
   Move move;
   if (!getNextMove(move)) return;
   move.id = mFirstMoveIndex + U32(mMoveList.size());
   move.sendCount = 0;
   mMoveList.push_back(move);
+  if (isRecording()) {
+    U8 block[MoveBlockSize];
+    writeMoveBlock(move, block);
+    writeRecordBlock(BlockTypeMove, MoveBlockSize, block);
+  }
 }
 
 void GameConnection::getMoveList(Move** moves, U32* count) {
@@ -67,6 +92,15 @@ void GameConnection::writeClientPacketPart(BitStream* stream) {
     object->interpolateTick(0);
     if (object) checksum = object->getPacketDataChecksum(this);
     if (object) object->interpolateTick(F32(gClientProcessList->getLastDelta()) / F32(ProcessList::TickMs));
+  }
+  // A recording asks for the whole control-object state now and then, so
+  // that playback can pick it up from the file.
+  if (isRecording()) {
+    U32 now = Platform::getVirtualMilliseconds();
+    if (now - mLastControlRequestTime > ControlRequestTime) {
+      mLastControlRequestTime = now;
+      checksum = 0;
+    }
   }
   stream->write(checksum);
 
@@ -119,7 +153,9 @@ void GameConnection::readServerPacketPart(BitStream* stream) {
 void GameConnection::writeServerPacketPart(BitStream* stream) {
   stream->write(U32(mLastMoveAck - U32(mMoveList.size())));
   GameBase* control = mControlObject;
-  S32 ghostIndex = control ? getGhostIndex(control) : -1;
+  // A ghost-always control object has its index from the start, but the
+  // client holds it only once it is ready for normal ghosts.
+  S32 ghostIndex = control && isGhosting() ? getGhostIndex(control) : -1;
   if (stream->writeFlag(ghostIndex != -1)) {
     if (stream->writeFlag(control->getPacketDataChecksum(this) != mLastControlObjectChecksum)) {
       stream->writeInt(ghostIndex, GhostIdBitSize);
@@ -139,10 +175,15 @@ void GameConnection::readClientPacketPart(BitStream* stream) {
   stream->read(&ack);
   if (stream->hasError()) return;
   // An acknowledgement beyond the last move sent is no answer to this
-  // client.
+  // client, unless it comes from a recording: those acknowledge the moves
+  // of the live client, and playback sends none.
   if (S32(ack - (mFirstMoveIndex + U32(mMoveList.size()))) > 0) {
-    setLastError("Invalid packet.");
-    return;
+    if (!isPlayingBack()) {
+      setLastError("Invalid packet.");
+      return;
+    }
+    mMoveList.clear();
+    mFirstMoveIndex = ack;
   }
   if (S32(ack - mFirstMoveIndex) > 0) mLastMoveAck = ack;
   else mLastMoveAck = mFirstMoveIndex;

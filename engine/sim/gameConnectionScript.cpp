@@ -1,5 +1,6 @@
 // Script methods of GameConnection.
 #include "console/console.h"
+#include "console/scriptPath.h"
 #include "console/simManager.h"
 #include "sim/gameConnection.h"
 
@@ -33,6 +34,22 @@ ConsoleMethod(GameConnection, delete, void, 0, 1, "") {
   if (argc == 3) object->setDisconnectReason(argv[2]);
   object->deleteObject();
 }
+
+// (fileName) Records what this connection receives into the file.
+ConsoleMethod(GameConnection, startRecording, void, 1, 1, "") {
+  char path[1024];
+  if (!Con::expandScriptPath(path, sizeof path, argv[2]) || !object->startConnectionRecording(path))
+    Con::errorf("GameConnection::startRecording - unable to record to %s.", argv[2]);
+}
+
+ConsoleMethod(GameConnection, stopRecording, void, 0, 0, "") { object->stopRecording(); }
+
+// (fileName) Plays a recording through this connection; false (and the
+// connection deleted) when it cannot be played.
+ConsoleMethod(GameConnection, playDemo, bool, 1, 1, "") { return object->playDemo(argv[2]); }
+
+ConsoleMethod(GameConnection, isDemoPlaying, bool, 0, 0, "") { return object->isPlayingBack(); }
+ConsoleMethod(GameConnection, isDemoRecording, bool, 0, 0, "") { return object->isRecording(); }
 
 ConsoleMethod(GameConnection, listClassIDs, void, 0, 0, "") { object->listClassIDs(); }
 

@@ -122,6 +122,15 @@ bool ProcessList::advanceClientTime(U32 timeDelta) {
 
   if (tickCount != 0) {
     while (mLastTick != targetTick) {
+      // A recording plays up to and including its next move block per tick;
+      // at its end the connection is gone and the rest of the time waits.
+      if (connection && connection->isPlayingBack()) {
+        bool moveBlock = false;
+        while (!moveBlock) {
+          moveBlock = connection->getNextBlockType() == NetConnection::BlockTypeMove;
+          if (!connection->playNextBlock() || !connection) return true;
+        }
+      }
       if (connection) connection->collectMove(mLastTick);
       advanceObjects();
       mLastTick += TickMs;

@@ -14,14 +14,16 @@ add_executable(skidlark_gametest ${CMAKE_SOURCE_DIR}/engine/platformLinux/main.c
                ${CMAKE_SOURCE_DIR}/tests/net/netTestConnectionScript.cpp
                ${CMAKE_SOURCE_DIR}/tests/net/netTestEvent.cpp
                ${CMAKE_SOURCE_DIR}/tests/net/netTestGhost.cpp
-               ${CMAKE_SOURCE_DIR}/tests/game/gameMoveProbe.cpp)
+               ${CMAKE_SOURCE_DIR}/tests/game/gameMoveProbe.cpp
+               ${CMAKE_SOURCE_DIR}/tests/game/gameMoveProbeScript.cpp)
 target_include_directories(skidlark_gametest PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(skidlark_gametest PRIVATE engine)
 add_dependencies(corvex_tests skidlark_gametest)
 # Two programs on 127.0.0.1: callbacks, rejections, the password throttle,
-# the lag icon and moves through a lossy relay.
+# the lag icon, moves through a lossy relay, and a recorded connection played
+# back with no server.
 if(Python3_Interpreter_FOUND)
-  foreach(case session rejections relay)
+  foreach(case session rejections relay record)
     add_test(NAME GameProgram.${case}
              COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/game/run-game-connection-test
                      $<TARGET_FILE:skidlark_gametest> ${case})

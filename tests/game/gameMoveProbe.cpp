@@ -1,28 +1,39 @@
-// A game object for the two-program tests: prints every move it processes
-// ("MOVE S id" on the server, "MOVE C id" on a client) and carries the count
-// of processed moves as its control-object state.
+#include "game/gameMoveProbe.h"
+
 #include "console/console.h"
 #include "core/bitStream.h"
-#include "sim/gameBase.h"
 #include "sim/move.h"
 
-class GameMoveProbe : public GameBase {
-  typedef GameBase Parent;
-
- public:
-  DECLARE_CONOBJECT(GameMoveProbe);
-  void processTick(const Move* move) override {
-    Parent::processTick(move);
-    if (!move) return;
-    ++mCount;
-    Con::printf("MOVE %s %u", isGhost() ? "C" : "S", move->id);
-  }
-  // Never 0, so that a client without a control object always hears of it.
-  U32 getPacketDataChecksum(GameConnection*) override { return mCount + 1; }
-  void writePacketData(GameConnection*, BitStream* stream) override { stream->write(mCount); }
-  void readPacketData(GameConnection*, BitStream* stream) override { stream->read(&mCount); }
-
- private:
-  U32 mCount = 0;
-};
 IMPLEMENT_CO_NETOBJECT_V1(GameMoveProbe);
+
+void GameMoveProbe::processTick(const Move* move) {
+  Parent::processTick(move);
+  if (!move) return;
+  ++mCount;
+  Con::printf("MOVE %s %u", isGhost() ? "C" : "S", move->id);
+}
+
+void GameMoveProbe::writePacketData(GameConnection*, BitStream* stream) { stream->write(mCount); }
+
+void GameMoveProbe::readPacketData(GameConnection*, BitStream* stream) {
+  stream->read(&mCount);
+  Con::printf("DATA %u", mCount);
+}
+
+U32 GameMoveProbe::packUpdate(NetConnection* connection, U32 mask, BitStream* stream) {
+  Parent::packUpdate(connection, mask, stream);
+  if (stream->writeFlag(mask & TagMask)) stream->write(mTag);
+  return 0;
+}
+
+void GameMoveProbe::unpackUpdate(NetConnection* connection, BitStream* stream) {
+  Parent::unpackUpdate(connection, stream);
+  if (!stream->readFlag()) return;
+  stream->read(&mTag);
+  Con::printf("UPDATE %u", mTag);
+}
+
+void GameMoveProbe::setTag(U32 tag) {
+  mTag = tag;
+  setMaskBits(TagMask);
+}

@@ -69,12 +69,23 @@ if(XVFB AND Python3_Interpreter_FOUND)
                    ${CMAKE_SOURCE_DIR}/tests/kart/editor-demo.py $<TARGET_FILE:skidlark> ${CMAKE_SOURCE_DIR}/demo)
   set_tests_properties(EditorDemo.OpenEditSaveLoadAndClose PROPERTIES LABELS gl TIMEOUT 300)
 endif()
+# The editor's inspector, played with xdotool: a click on the title shows
+# its fields beside the screen, a text typed into its "text" row and Return
+# retitles it on screen, a colour picker made with Add gets its colour from
+# the "..." dialog, a bitmap control its file from the file dialog, and a
+# race starts after the editor.
+if(XVFB AND Python3_Interpreter_FOUND)
+  add_test(NAME EditorDemo.InspectRetitleAndBrowse
+           COMMAND ${WITH_XVFB} -s "-screen 0 1024x768x24" ${Python3_EXECUTABLE}
+                   ${CMAKE_SOURCE_DIR}/tests/kart/editor-inspector-demo.py $<TARGET_FILE:skidlark> ${CMAKE_SOURCE_DIR}/demo)
+  set_tests_properties(EditorDemo.InspectRetitleAndBrowse PROPERTIES LABELS gl TIMEOUT 300)
+endif()
 # The network race of the example game: a dedicated server and clients, each
 # client on an Xvfb server of its own, on 127.0.0.1: a computer-driven kart's
 # copy on a client through a lossy, slow relay converging to the server's; a
 # client's keys moving its kart as the other client sees it; key states other
-# than 0 and 1 refused; and a race
-# played to the end and again, a client leaving and the server going away.
+# than 0 and 1 refused; and a race played to the end and again, a client
+# leaving and the server going away.
 if(XVFB AND Python3_Interpreter_FOUND)
   set(net_race_modes
       converge NetRaceDemo.GhostKartConvergesThroughALossyRelay

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/scriptPath.h"
 #include "core/stringTable.h"
 #include "gui/buttons/guiIconButtonCtrl.h"
 #include "gui/controls/guiTextEditCtrl.h"
@@ -102,7 +103,13 @@ GuiControl* GuiInspectorDynamicField::createRenameControl() {
   // The delete button names the field as an escaped string: dynamic field
   // names may hold any text.
   auto* button = new GuiIconButtonCtrl;
-  button->setFieldByName("Bitmap", "^tools/gui/images/iconDelete");
+  // An icon button's picture field is "iconBitmap", not "Bitmap": the picture
+  // is set directly, from the tools folder when the project names one, else
+  // beside the add button's.
+  char icon[1024] = "tools/gui/images/iconDelete";
+  if (Con::isPathExpando("tools") && !Con::expandScriptFilename(icon, sizeof icon, "^tools/gui/images/iconDelete"))
+    std::snprintf(icon, sizeof icon, "%s", "tools/gui/images/iconDelete");
+  button->setIconBitmap(icon);
   button->setFieldByName("Text", "X");
   const std::string remove = std::to_string(mTarget ? mTarget->getId() : 0) + ".setFieldValue(\"" +
                              escapedForScript(getRowName()) + "\", \"\");" +

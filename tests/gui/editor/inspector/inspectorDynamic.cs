@@ -101,6 +101,7 @@ echo("two-byte characters cut on a boundary: ", strlen(Drop.stay), " bytes");
 
 echo("-- the delete button");
 %row = dynRow("stay");
+echo("its picture: ", %row.getObject(1).iconBitmap);
 %row.getObject(1).performClick();
 echo("stay=\"", Drop.stay, "\"; rows:", dynamicRows());
 echo("the clicked row outlives its command: ", isObject(%row));
