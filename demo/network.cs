@@ -466,9 +466,15 @@ function serverRaceTick()
    serverSendStandings();
 }
 
+// Braking goes on into reverse: the brake comes off once the kart has
+// nearly stopped going forwards, and it rolls to rest.
 function serverBrakeStep(%i)
 {
-   if (VectorLen($Race::kartSprite[%i].getLinearVelocity()) < 0.5)
+   %kart = $Race::kartSprite[%i];
+   %v = %kart.getLinearVelocity();
+   %r = mDegToRad(%kart.getRotation());
+   %forwards = getWord(%v, 0) * mSin(%r) - getWord(%v, 1) * mCos(%r);
+   if (%forwards < 0.5)
       setKartPhysics(%i, 0, 0, 0, 0, 0);
 }
 
