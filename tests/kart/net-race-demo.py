@@ -199,12 +199,28 @@ def at(track, t):
 
 
 def speed_near(track, t, span=1000):
-    """The greatest speed of a trace in the span before t (units a second)."""
+    """The greatest speed of a trace in the span before t (units a second),
+    each measured over at least 150 ms so that uneven sample times do not
+    make it up."""
     best = 0.0
-    for a, b in zip(track, track[1:]):
-        if t - span <= b[0] <= t and b[0] > a[0]:
+    j = 0
+    for b in track:
+        if not t - span <= b[0] <= t:
+            continue
+        while j < len(track) and track[j][0] <= b[0] - 150:
+            j += 1
+        if j == 0:
+            continue
+        a = track[j - 1]
+        if b[0] - a[0] <= 400:
             best = max(best, math.hypot(b[1] - a[1], b[2] - a[2]) * 1000.0 / (b[0] - a[0]))
     return best
+
+
+def top_speed(track, t):
+    """The kart's top speed at t: a boost's when it went clearly faster than
+    the plain top speed (a bump or a drift adds a little to that)."""
+    return TOP_SPEED * BOOST if speed_near(track, t) > TOP_SPEED * (1 + BOOST) / 2 else TOP_SPEED
 
 
 def rest_from(track):
@@ -243,7 +259,7 @@ def compare(server_track, client_track, label, settle_ms=2000):
             worst_rest = max(worst_rest, error)
             check(error <= 1.0, "%s at rest: %.2f units off at %d" % (label, error, t))
         else:
-            top = max(TOP_SPEED, speed_near(server_track, t))
+            top = top_speed(server_track, t)
             bound = 1.0 + top * 0.5
             worst_moving = max(worst_moving, error)
             check(error <= bound, "%s: %.2f units off at %d (bound %.2f)" % (label, error, t, bound))
