@@ -738,7 +738,7 @@ function clientCmdRaceSetup(%kart, %laps, %kartCount)
    %kart = mFloor(%kart);
    %laps = mFloor(%laps);
    %kartCount = mFloor(%kartCount);
-   if (%kart < 0 || %kart >= 8 || %laps < 1 || %laps > 5 || %kartCount < 2 || %kartCount > 4)
+   if (%kartCount < 2 || %kartCount > 4 || %kart < 0 || %kart >= %kartCount || %laps < 1 || %laps > 5)
    {
       error("clientCmdRaceSetup: a race of " @ %kartCount @ " karts and " @ %laps @ " laps as kart " @ %kart @ " cannot be shown");
       return;
