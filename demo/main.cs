@@ -16,9 +16,12 @@ function onExit()
 {
    // Connections closing now are not players leaving a race that goes on.
    $Net::quitting = true;
-   // The server hears that this player left.
+   // The server hears that this player left; the players hear that the
+   // server is going.
    if (isObject(ServerConnection))
       ServerConnection.delete("Quit");
+   if ($Net::dedicated)
+      serverShutDown();
    if (!$Net::dedicated)
       OpenALShutdownDriver();
    echo("Goodbye.");

@@ -187,6 +187,14 @@ function buildServerRace()
    echo("Race built: " @ $Race::kartCount @ " karts, " @ $Race::duckCount @ " ducks, " @ $Race::laps @ " laps.");
 }
 
+function serverShutDown()
+{
+   if (!isObject(ClientGroup))
+      return;
+   for (%i = ClientGroup.getCount() - 1; %i >= 0; %i--)
+      ClientGroup.getObject(%i).delete("The server shut down");
+}
+
 function serverDropClient(%client, %reason)
 {
    if (isObject(%client))
@@ -686,7 +694,8 @@ function GameConnection::onConnectionTimedOut(%this)
 
 function GameConnection::onConnectionDropped(%this, %reason)
 {
-   netLeaveRace("The server ended the game (" @ %reason @ "). Enter connects again.");
+   %why = %reason $= "" ? "" : " (" @ %reason @ ")";
+   netLeaveRace("The server ended the game" @ %why @ ". Enter connects again.");
 }
 
 function GameConnection::onConnectionError(%this, %text)
