@@ -16,7 +16,8 @@ converge: one client through the seeded UDP relay (10 % loss each way,
        both have been at rest for 2 s.
 players: two clients; client A, driven by xdotool keys, moves its kart on
        the server, and client B's copy of it converges to the server's by
-       the same bound; each client's own kart is its kart 0.
+       the same bound; each client's own kart is its kart 0. The server
+       shutting down tells both.
 keys:  a client of script alone (no window) sends key states other than 0
        and 1: the server refuses them with an error and its kart stays;
        0 and 1 then drive it, and nothing else it sends moves another kart.
@@ -379,6 +380,12 @@ def players(s):
         grid = st[mine][0]
         check(before and all(math.hypot(p[1] - grid[1], p[2] - grid[2]) < 1.0 for p in before),
               "%s's kart 0 is not server kart %d: %s vs %s" % (g.tag, mine, before[-1:], grid))
+    # The server shuts down: both players hear it at once.
+    server.proc.send_signal(signal.SIGTERM)
+    check(server.proc.wait(timeout=60) == 0, "the server did not shut down cleanly")
+    for g in (a, b):
+        check(g.wait_for(r"^Network: The server ended the game \(The server shut down\)", 20),
+              "%s was not told that the server shut down" % g.tag)
     print("players: A's kart moved %.1f units on the server; B's copy within %.2f" % (moved, worst))
 
 
