@@ -164,8 +164,14 @@ inline U32 topAsU32() {
 inline void saveTopText(Dictionary::Entry* e) {
   const StringStack::Number& n = STR.pendingNumber();
   if (n.kind && e->type < 0 && e->name && e->name[0] == '%') {
-    if (n.kind == StringStack::IntNumber) return e->setIntValue(n.i);
-    if (numberTextExact(n.f)) return e->setFloatValue(F32(n.f));
+    // In place: the entry holds no engine storage (type below 0).
+    if (n.kind == StringStack::IntNumber) {
+      e->type = Dictionary::Entry::TypeInternalInt;
+      e->ival = n.i;
+      e->fval = F32(n.i);
+      return;
+    }
+    if (numberTextExact(n.f)) return entrySetFloat(e, F32(n.f));
   }
   e->setStringValue(STR.getStringValue());
 }
@@ -1208,6 +1214,7 @@ struct Activation {
   // noted for that call's frame when this one began.
   bool framePending = false;
   Dictionary* pendingFrame;
+  StringTableEntry pendingName;
   Activation* pendingBelow;
   CodeBlock* belowCode;
   U32 belowIp;
@@ -1374,6 +1381,7 @@ Activation* enterRun(CodeBlock* block, U32& ip, const char* functionName, Namesp
   if (framePending) {
     A->framePending = true;
     A->pendingFrame = slots->frame;
+    A->pendingName = fnName;
     A->pendingBelow = gTopPending;
     A->belowCode = gPendingCode;
     A->belowIp = gPendingIp;
@@ -1385,6 +1393,157 @@ Activation* enterRun(CodeBlock* block, U32& ip, const char* functionName, Namesp
   return A;
 }
 
+// A script-to-script call made in the dispatch loop, on its two common
+// paths: a recursive call whose locals go in slots, its frame left off the
+// stack until read, and a call of a namespace whose shared frame exists.
+// It makes what enterRun makes for them in one pass over the record, without
+// the checks that cannot apply inside a running loop. Null: take enterRun
+// (the depth limit, an abandoned run, the trace, the debugger's frame
+// notes, a call that needs a frame made or its lookups searched).
+__attribute__((noinline)) Activation* enterScriptCall(Activation* caller, const ScriptCall& call, U32& ip) {
+  Namespace::Entry* entry = call.entry;
+  CodeBlock* block = entry->mCode;
+  Namespace* ns = entry->mNamespace;
+  const S32 setFrame = entry->mCallDepth;
+  if (EVAL_UNLIKELY(gExecDepth >= CodeBlock::MaxCallDepth || gAbort || gEvalState.traceOn || !ns ||
+                    (TelDebugger && TelDebugger->wantsFrameNotes())))
+    return nullptr;
+  const CodeWord* code = block->code;
+  const U32 fnIp = ip;
+  LocalSlots* slots = nullptr;
+  if (setFrame >= 2) {
+    if (block->slotAt(fnIp) > CodeBlock::kMaxLocalSlots || parentHasFrame(ns)) return nullptr;
+    // The callee's run depth, one below the caller's.
+    slots = gLocalSlots[gExecDepth + 1];
+    if (EVAL_UNLIKELY(!slots)) slots = gLocalSlots[gExecDepth + 1] = new LocalSlots;
+  } else if (!ns->mFrameDictionary) {
+    return nullptr;
+  }
+  if (EVAL_UNLIKELY(!block->shapesFused)) block->fuseShapes();
+
+  const StringStack::Number* argNumbers = STR.frameArgNumbers();
+  if (EVAL_UNLIKELY(!argNumbers)) return nullptr;
+  const U32 argc = call.argc;
+  const StringTableEntry fnName = identAt(code, fnIp);
+  const U32 fnArgc = U32(code[fnIp + 8]);
+  U32 wantArgc = argc ? argc - 1 : 0;
+  if (wantArgc > fnArgc) wantArgc = fnArgc;
+  const char** argv = call.argv;
+
+  auto* A = new (caller + 1) Activation(block, fnName, ns, setFrame, false);
+  A->entryFLT = gFLT;
+  A->entryUINT = gUINT;
+  A->entryFrames = STR.frameCount();
+  A->entryStarts = STR.startDepth();
+  A->entryStart = STR.mStart;
+  block->incRefCount();
+  STR.clearFunctionOffset();
+  ++gExecDepth;
+
+  Dictionary* pending = nullptr;
+  if (slots) {
+    Dictionary* frame = &slots->ownFrame;
+    gEvalState.prepareHeldFrame(frame, fnName, ns);
+    slots->frame = frame;
+    slots->live = 0;
+    slots->madeCount = 0;
+    for (U32 i = 0; i < fnArgc; i++) {
+      const U32 nameIp = fnIp + 9 + i * 2;
+      StringTableEntry var = identAt(code, nameIp);
+      if (!var || !var[0]) continue;
+      if (var[0] == '$') {
+        bindValue(gEvalState.globalVars.add(var, nullptr), i, wantArgc, argv, argNumbers);
+        continue;
+      }
+      U32 k = block->slotAt(nameIp) - 1;
+      Dictionary::Entry* e = (slots->live >> k) & 1 ? slots->at(k) : slots->makeParam(k, var, fnName);
+      if (i < wantArgc) {
+        const StringStack::Number& n = argNumbers[i];
+        if (n.kind == StringStack::IntNumber) {
+          e->type = Dictionary::Entry::TypeInternalInt;
+          e->ival = n.i;
+          e->fval = F32(n.i);
+          continue;
+        }
+        if (n.kind == StringStack::FloatNumber && numberTextExact(n.f)) {
+          entrySetFloat(e, F32(n.f));
+          continue;
+        }
+        e->setStringValue(STR.frameArgText(i));
+      } else {
+        e->setStringValue("");
+      }
+    }
+    frame->localSlots = slots;
+    A->rs.slots = slots;
+    pending = frame;
+  } else {
+    // The shared frame, like a held one, goes on the stack only when read.
+    Dictionary* frame = ns->mFrameDictionary;
+    if (!block->createdVariables.empty()) {
+      StringTableEntry key = fnName ? fnName : gEmptyName;
+      for (Dictionary::Entry* e : block->createdVariables) {
+        if (e->name && e->name[0] == '%' && e->creatingFunction == key && e->owner->scopeNamespace == ns) {
+          e->setStringValue("");
+          e->creatingFunction = nullptr;
+        }
+      }
+      block->createdVariables.clear();
+    }
+    // The shared frame's entries of this function's last call, while its
+    // table is unchanged: bound in place (bindParameters' remembered case).
+    const Dictionary::ParamMemo& memo = frame->paramMemo;
+    if (fnArgc <= Dictionary::ParamMemo::kMaxParams && !frame->isOwner && memo.code == block && memo.ip == fnIp &&
+        memo.changes == frame->getTable()->changes) {
+      for (U32 i = 0; i < fnArgc; i++) {
+        StringTableEntry var = identAt(code, fnIp + 9 + i * 2);
+        if (!var || !var[0]) continue;
+        bindValue(var[0] == '$' ? gEvalState.globalVars.add(var, nullptr) : memo.entries[i], i, wantArgc, argv,
+                  argNumbers);
+      }
+    } else {
+      Dictionary::Entry* bound[RunState::kPrivateHits];
+      bindParameters(block, fnIp, fnName, fnArgc, wantArgc, argv, argNumbers, frame, bound, RunState::kPrivateHits);
+    }
+    pending = frame;
+  }
+  if (pending) {
+    A->framePending = true;
+    A->pendingFrame = pending;
+    A->pendingName = fnName;
+    A->pendingBelow = gTopPending;
+    A->belowCode = gPendingCode;
+    A->belowIp = gPendingIp;
+    gTopPending = A;
+    gPendingCode = nullptr;
+    gPendingIp = 0;
+    ++gEvalState.stack.pending;
+  }
+  ip = fnIp + fnArgc * 2 + 9;
+
+  // A call within the running block leaves the block and file notes as
+  // they are (every run puts them back as it found them).
+  CodeBlock* saveCodeBlock = CodeBlock::getCurrentBlock();
+  A->saveCodeBlock = saveCodeBlock;
+  if (block != saveCodeBlock) {
+    CodeBlock::setCurrentBlock(block);
+    if (block->name) {
+      Con::gCurrentFile = block->name;
+      Con::gCurrentRoot = block->mRoot;
+    }
+  }
+  A->frameWaterMark = FrameAllocator::getWaterMark();
+  A->thisNamespace = ns;
+  A->packageName = entry->mPackage;
+  A->isCall = true;
+  A->inlineCall = true;
+  A->curStrings = block->functionStrings;
+  A->curStringsSize = block->functionStringsSize;
+  A->curFloats = block->functionFloats;
+  A->curFloatsCount = block->functionFloatsCount;
+  return A;
+}
+
 }  // namespace
 
 // Puts the pending frames on the stack, outermost first, each with the
@@ -1393,20 +1552,25 @@ void FrameStack::materialize() const {
   Activation* chain[CodeBlock::MaxCallDepth + 1];
   U32 count = 0;
   for (Activation* P = gTopPending; P && count <= CodeBlock::MaxCallDepth; P = P->pendingBelow) chain[count++] = P;
+  // Each frame's position: the innermost's noted last, each other's kept by
+  // the call above it. A namespace's shared frame may be pending for more
+  // than one call, so the positions are given as each frame goes on.
+  CodeBlock* codes[CodeBlock::MaxCallDepth + 1];
+  U32 ips[CodeBlock::MaxCallDepth + 1];
   CodeBlock* code = gPendingCode;
   U32 ip = gPendingIp;
   for (U32 i = 0; i < count; i++) {
-    Activation* P = chain[i];
-    P->pendingFrame->code = code;
-    P->pendingFrame->ip = ip;
-    code = P->belowCode;
-    ip = P->belowIp;
+    codes[i] = code;
+    ips[i] = ip;
+    code = chain[i]->belowCode;
+    ip = chain[i]->belowIp;
   }
   // pending first: pushing reads the stack without putting frames on.
   const_cast<FrameStack*>(this)->pending = 0;
   while (count) {
-    Activation* P = chain[--count];
-    gEvalState.pushPreparedFrame(P->pendingFrame);
+    --count;
+    Activation* P = chain[count];
+    gEvalState.pushPendingFrame(P->pendingFrame, P->pendingName, codes[count], ips[count]);
     P->framePending = false;
     P->popFrame = true;
   }
@@ -1442,10 +1606,12 @@ void leaveRun(Activation* A, const char* retValue) {
     block->freeGlobalTables();
   }
   CodeBlock* saveCodeBlock = A->saveCodeBlock;
-  CodeBlock::setCurrentBlock(saveCodeBlock);
-  if (saveCodeBlock && saveCodeBlock->name) {
-    Con::gCurrentFile = saveCodeBlock->name;
-    Con::gCurrentRoot = saveCodeBlock->mRoot;
+  if (saveCodeBlock != block) {
+    CodeBlock::setCurrentBlock(saveCodeBlock);
+    if (saveCodeBlock && saveCodeBlock->name) {
+      Con::gCurrentFile = saveCodeBlock->name;
+      Con::gCurrentRoot = saveCodeBlock->mRoot;
+    }
   }
   --gExecDepth;
   if (!gExecDepth) {
@@ -2056,9 +2222,10 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
         A->callType = call.callType;
         A->callSaveThis = call.saveThis;
         U32 calleeIp = call.entry->mFunctionOffset;
-        Activation* callee = enterRun(call.entry->mCode, calleeIp, call.fnToCall, call.entry->mNamespace, call.argc,
-                                      call.argv, false, call.entry->mPackage, call.entry->mCallDepth,
-                                      STR.frameArgNumbers());
+        Activation* callee = enterScriptCall(A, call, calleeIp);
+        if (!callee)
+          callee = enterRun(call.entry->mCode, calleeIp, call.fnToCall, call.entry->mNamespace, call.argc, call.argv,
+                            false, call.entry->mPackage, call.entry->mCallDepth, STR.frameArgNumbers());
         if (!callee) {
           finishInlineCall(A, "");
           break;

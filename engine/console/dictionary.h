@@ -287,6 +287,16 @@ class ExprEvalState {
     frames.push_back(frame);
     positions.push_back({frame->scopeName, nullptr, 0});
   }
+  // Puts on a frame left off the stack by its call, under the call's name
+  // and at the position its run had reached: a namespace's shared frame
+  // takes them only once the frame below has given up its own.
+  void pushPendingFrame(Dictionary* frame, StringTableEntry frameName, CodeBlock* code, U32 ip) {
+    pushPreparedFrame(frame);
+    frame->scopeName = frameName;
+    frame->code = code;
+    frame->ip = ip;
+    positions.back().scopeName = frameName;
+  }
   // Puts the innermost frame's dictionary back as its own function left it.
   // Inline: every script call pops one.
   void popFrame() {

@@ -154,13 +154,18 @@ void SimFieldDictionary::Entry::makeText() {
 }
 
 SimFieldDictionary::Entry* SimFieldDictionary::findOrAdd(StringTableEntry slotName) {
+  if (slotName == mLastName && slotName) return mLastEntry;
   Entry** walk = &mHashTable[bucketOf(slotName)];
   while (*walk && (*walk)->slotName != slotName) walk = &(*walk)->next;
-  if (*walk) return *walk;
-  Entry* field = allocEntry();
-  field->slotName = slotName;
-  *walk = field;  // end of the chain
-  ++mVersion;
+  Entry* field = *walk;
+  if (!field) {
+    field = allocEntry();
+    field->slotName = slotName;
+    *walk = field;  // end of the chain
+    ++mVersion;
+  }
+  mLastName = slotName;
+  mLastEntry = field;
   return field;
 }
 
@@ -172,6 +177,7 @@ void SimFieldDictionary::setFieldValue(StringTableEntry slotName, const char* va
     while (*walk && (*walk)->slotName != slotName) walk = &(*walk)->next;
     if (Entry* field = *walk) {
       *walk = field->next;
+      if (field == mLastEntry) mLastName = nullptr;
       freeEntry(field);
       ++mVersion;
     }
@@ -431,15 +437,24 @@ const char* SimObject::getDataField(StringTableEntry slotName, const char* array
 
 bool SimObject::findFieldForRead(StringTableEntry slotName, const char* array, SimFieldDictionary::Entry*& entry,
                                  const char*& text) {
+  if (slotName && slotName == mPlainDynamicName && (!array || !array[0]) && (mFlags & ModDynamicFields)) {
+    entry = mFieldDictionary ? mFieldDictionary->findEntry(slotName) : nullptr;
+    return true;
+  }
   if (slotName) {
+    bool noStatic = false;
     if (mFlags & ModStaticFields) {
-      if (const Field* fld = findField(slotName); fld && !isMarker(*fld)) {
+      const Field* fld = findField(slotName);
+      if (fld && !isMarker(*fld)) {
         text = staticFieldText(fld, array);
         return false;
       }
+      noStatic = !fld;
     }
     if (mFlags & ModDynamicFields) {
-      entry = mFieldDictionary ? mFieldDictionary->findEntry(dynamicReadKey(slotName, array)) : nullptr;
+      StringTableEntry key = dynamicReadKey(slotName, array);
+      if (noStatic && key == slotName) mPlainDynamicName = slotName;
+      entry = mFieldDictionary ? mFieldDictionary->findEntry(key) : nullptr;
       return true;
     }
   }
@@ -448,13 +463,21 @@ bool SimObject::findFieldForRead(StringTableEntry slotName, const char* array, S
 }
 
 bool SimObject::setDataFieldNumber(StringTableEntry slotName, const char* array, bool isInt, S32 i, F64 f) {
-  if (!slotName || ((mFlags & ModStaticFields) && findField(slotName))) return false;
-  if (!(mFlags & ModDynamicFields)) return true;
+  if (!slotName) return false;
   StringTableEntry key = slotName;
-  if (array && (array[0] || isLongName(slotName))) {
-    char buf[256];
-    if (!indexedKey(buf, slotName, array)) return false;  // setDataField reports it
-    key = StringTable->insert(buf);
+  if (slotName != mPlainDynamicName || (array && array[0])) {
+    const bool checkStatic = mFlags & ModStaticFields;
+    if (checkStatic && findField(slotName)) return false;
+    if (!(mFlags & ModDynamicFields)) return true;
+    if (array && (array[0] || isLongName(slotName))) {
+      char buf[256];
+      if (!indexedKey(buf, slotName, array)) return false;  // setDataField reports it
+      key = StringTable->insert(buf);
+    } else if (checkStatic) {
+      mPlainDynamicName = slotName;
+    }
+  } else if (!(mFlags & ModDynamicFields)) {
+    return true;
   }
   if (!mFieldDictionary) mFieldDictionary = new SimFieldDictionary;
   if (isInt) mFieldDictionary->setFieldInt(key, i);

@@ -60,8 +60,13 @@ class SimFieldDictionary {
   const char* getFieldValue(StringTableEntry slotName) const;
   // The field's entry, or null.
   Entry* findEntry(StringTableEntry slotName) const {
+    if (slotName == mLastName && slotName) return mLastEntry;
     for (Entry* e = mHashTable[bucketOf(slotName)]; e; e = e->next)
-      if (e->slotName == slotName) return e;
+      if (e->slotName == slotName) {
+        mLastName = slotName;
+        mLastEntry = e;
+        return e;
+      }
     return nullptr;
   }
   void copyFrom(const SimFieldDictionary* other);
@@ -78,6 +83,10 @@ class SimFieldDictionary {
   Entry* findOrAdd(StringTableEntry slotName);
   Entry* mHashTable[HashTableSize];
   U32 mVersion = 0;
+  // The entry last found: a script reads and writes one field in turn.
+  // Forgotten when an entry is removed.
+  mutable StringTableEntry mLastName = nullptr;
+  mutable Entry* mLastEntry = nullptr;
 };
 
 class SimObject : public ConsoleObject {
@@ -266,6 +275,10 @@ class SimObject : public ConsoleObject {
   U32 mTypeMask = 0;
   S32 mPlatformTarget = UNIVERSAL;
   SimFieldDictionary* mFieldDictionary = nullptr;
+  // The last field name found to be no field of the class (which gains no
+  // fields once registered) and short enough to be its own key: without an
+  // index it names a dynamic field as it is, with no static-field test.
+  StringTableEntry mPlainDynamicName = nullptr;
   bool mCanSaveFieldDictionary = true;
   StringTableEntry mInternalName = nullptr;
   StringTableEntry mClassName = nullptr;
