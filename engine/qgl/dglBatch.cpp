@@ -3,7 +3,7 @@
 // glDrawArrays, instead of one glBegin/glEnd, bind and blend switch each.
 // Scene frame quads (static sprites) are gathered the same way, in a batch
 // of their own kind: consecutive quads on one texture with one blend state
-// and colour become one glDrawArrays of GL_QUADS.
+// and colour become one indexed draw of their triangles.
 //
 // A queued quad must reach GL before anything else does, so that the picture
 // is the one immediate drawing would give. While quads wait, every entry point
@@ -39,20 +39,30 @@ BitmapBatch gBatch;
 
 void flushFromHook();
 
-// The fan (0, 1, 2, 3) of every quad as the triangles (0, 1, 2) and
-// (0, 2, 3): the same triangles in the same winding as the immediate draw.
-// Four vertices a quad instead of six: the software renderer transforms each.
-const GLushort* quadIndices() {
+// Index lists of kMaxBatchQuads quads of four corners each, two triangles a
+// quad. Four vertices a quad instead of six: the software renderer
+// transforms each.
+template <U32 A, U32 B, U32 C, U32 D, U32 E, U32 F>
+const GLushort* quadIndexList() {
   static const std::vector<GLushort> indices = [] {
     static_assert(kMaxBatchQuads * 4 <= 65536, "quad corners must fit 16-bit indices");
     std::vector<GLushort> list;
     list.reserve(kMaxBatchQuads * 6);
     for (U32 q = 0; q < kMaxBatchQuads; ++q)
-      for (U32 corner : {0u, 1u, 2u, 0u, 2u, 3u}) list.push_back(GLushort(q * 4 + corner));
+      for (U32 corner : {A, B, C, D, E, F}) list.push_back(GLushort(q * 4 + corner));
     return list;
   }();
   return indices.data();
 }
+
+// The fan (0, 1, 2, 3) of every quad as the triangles (0, 1, 2) and
+// (0, 2, 3): the same triangles in the same winding as the immediate draw.
+const GLushort* quadIndices() { return quadIndexList<0, 1, 2, 0, 2, 3>(); }
+
+// The triangles (0, 1, 3) and (1, 2, 3): those the renderer makes of
+// GL_QUADS itself, so the pixels are the ones quads give, without the
+// renderer's own conversion of quads, which costs the drawing thread more.
+const GLushort* quadsAsTheirTriangles() { return quadIndexList<0, 1, 3, 1, 2, 3>(); }
 
 // The table as it was when the hooks went in.
 #define GL_EACH_FUNCTION(ret, name, params) name##_t gSaved_##name = nullptr;
@@ -120,8 +130,7 @@ void feedTexCoords(const std::vector<TextVertex>& verts) {
 }
 
 // The state and calls of the immediate frame quad draw (texturing on for the
-// quads, off after them), for all waiting quads. GL_QUADS from an array is
-// split into triangles as the same quads between glBegin and glEnd are.
+// quads, off after them), for all waiting quads.
 void drawFrameQuadBatch() {
   std::vector<TextVertex>& verts = gBatch.verts;
   const QglQuadBlend& blend = gBatch.blend;
@@ -138,7 +147,7 @@ void drawFrameQuadBatch() {
   beginBatchArrays(verts);
   glDisableClientState(GL_COLOR_ARRAY);
   feedTexCoords(verts);
-  glDrawArrays(GL_QUADS, 0, GLsizei(verts.size()));
+  glDrawElements(GL_TRIANGLES, GLsizei(verts.size() / 4 * 6), GL_UNSIGNED_SHORT, quadsAsTheirTriangles());
   glPopClientAttrib();
   // The current texture coordinate as the last immediate quad left it.
   const TextVertex& last = verts.back();

@@ -1,7 +1,8 @@
 // "onTileScript" in the real program: raised on the tile map once per cell
 // with a script, with the cell's real indices, after the layer is drawn; re-armed
 // by resetLayer; callbacks that clear their cell, resize the layer, or delete the
-// layer, an object still to be drawn, the map or the scene graph.
+// layer, an object still to be drawn (in a layer sorted after it), the map or the
+// scene graph.
 // needs-display
 function onExit() {}
 $timeAdvance = 16;
@@ -89,10 +90,13 @@ function World::onUpdateSceneTick(%this) {
       $layer.setLayer(5);
       new c2dStaticSprite(Later) { scenegraph = World; Position = "300 300"; Size = "32 32"; Layer = 0; };
       Later.setImageMap(CellsMap, 2);
+      // A second object in that layer, so the layer is sorted after the deletion.
+      new c2dStaticSprite(Beside) { scenegraph = World; Position = "340 300"; Size = "32 32"; Layer = 0; };
+      Beside.setImageMap(CellsMap, 3);
       $layer.setTileScript(0, 0, "delete layer");
       $layer.setTileScript(1, 0, "never raised");
     case 26:
-      echo("layer ", isObject($layer), ", later ", isObject(Later));
+      echo("layer ", isObject($layer), ", later ", isObject(Later), ", beside ", isObject(Beside));
       echo("-- a callback deletes the map");
       new c2dTileMap(Map2) { scenegraph = World; };
       $layer = newLayer(Map2, 2, 1);

@@ -46,6 +46,7 @@ void c2dSceneContainer::clear() {
   mBins = nullptr;
   mOverflow = c2dBinReference();
   mUnbinned.clear();
+  mBinned.clear();
 }
 
 F32 c2dSceneContainer::wrap(F32 v) const {
@@ -126,6 +127,7 @@ void c2dSceneContainer::insert(c2dSceneObject* object) {
     tail = ref;
   };
   c2dBinReference* tail = nullptr;
+  addBinned(object);
   if (x1 - x0 + 1 < mBinCount || y1 - y0 + 1 < mBinCount) {
     for (U32 y = y0; y <= y1; y++)
       for (U32 x = x0; x <= x1; x++) push(binHead(x, y), tail);
@@ -146,6 +148,7 @@ void c2dSceneContainer::removeSceneObject(c2dSceneObject* object) {
     }
     return;
   }
+  removeBinned(object);
   c2dBinReference* ref = object->mBinChain;
   while (ref) {
     c2dBinReference* nextOfObject = ref->nextForObject;
@@ -157,6 +160,20 @@ void c2dSceneContainer::removeSceneObject(c2dSceneObject* object) {
     ref = nextOfObject;
   }
   object->mBinChain = nullptr;
+}
+
+void c2dSceneContainer::addBinned(c2dSceneObject* object) {
+  object->mBinnedIndex = mBinned.size();
+  mBinned.push_back(object);
+}
+
+void c2dSceneContainer::removeBinned(c2dSceneObject* object) {
+  const U32 index = object->mBinnedIndex;
+  if (index >= mBinned.size() || mBinned[index] != object) return;
+  c2dSceneObject* moved = mBinned.last();
+  mBinned[index] = moved;
+  moved->mBinnedIndex = index;
+  mBinned.pop_back();
 }
 
 void c2dSceneContainer::updateSceneObject(c2dSceneObject* object) {
@@ -222,6 +239,40 @@ U32 c2dSceneContainer::findInRect(const RectF& rect, U32 layerMask, U32 groupMas
     mStats->binsSearched++;
     c2dSceneObject* object = mUnbinned[i];
     if (!passes(object, layerMask, groupMask, showInvisible, pickableOnly, excluded)) continue;
+    callback(object, userData);
+    count++;
+  }
+  return count;
+}
+
+U32 c2dSceneContainer::findInRectUnordered(const RectF& rect, U32 layerMask, U32 groupMask, Callback callback,
+                                           void* userData) {
+  if (!mBins) return 0;
+  U32 x0, x1, y0, y1;
+  getBins(rect.point.x, rect.point.x + rect.extent.x, x0, x1);
+  getBins(rect.point.y, rect.point.y + rect.extent.y, y0, y1);
+  if (x1 - x0 + 1 < mBinCount || y1 - y0 + 1 < mBinCount)
+    return findInRect(rect, layerMask, groupMask, false, false, callback, userData);
+  // Every bin would be searched: the same counts, each binned object once.
+  mStats->binsSearched += mBinCount * mBinCount;
+  for (c2dBinReference* ref = mOverflow.next; ref; ref = ref->next) mStats->binsSearched++;
+  mSearchSequence++;
+  U32 count = 0;
+  const U32 n = mBinned.size();
+  c2dSceneObject* const* objects = n ? &mBinned[0] : nullptr;
+  constexpr U32 kAhead = 8;
+  for (U32 i = 0; i < n; i++) {
+    if (i + kAhead < n) objects[i + kAhead]->prefetchFrameState();
+    c2dSceneObject* object = objects[i];
+    if (!passes(object, layerMask, groupMask, false, false, nullptr)) continue;
+    if (!overlapsStrictly(rect, object->getContainerBounds())) continue;
+    callback(object, userData);
+    count++;
+  }
+  for (U32 i = 0; i < mUnbinned.size(); i++) {
+    mStats->binsSearched++;
+    c2dSceneObject* object = mUnbinned[i];
+    if (!passes(object, layerMask, groupMask, false, false, nullptr)) continue;
     callback(object, userData);
     count++;
   }

@@ -65,6 +65,10 @@ class c2dSceneContainer {
 
   U32 findInRect(const RectF& rect, U32 layerMask, U32 groupMask, bool showInvisible, bool pickableOnly,
                  Callback callback, void* userData, const c2dSceneObject* excluded = nullptr);
+  // The same objects as findInRect, in no promised order: a rectangle that
+  // covers the whole grid walks the binned objects once each instead of
+  // every bin's references (an object in many bins is met many times there).
+  U32 findInRectUnordered(const RectF& rect, U32 layerMask, U32 groupMask, Callback callback, void* userData);
   U32 findAtPoint(const Point2F& point, U32 layerMask, U32 groupMask, bool showInvisible, Callback callback,
                   void* userData, const c2dSceneObject* excluded = nullptr);
   U32 findInArea(const RectF& rect, U32 layerMask, U32 groupMask, bool showInvisible, Callback callback,
@@ -95,6 +99,8 @@ class c2dSceneContainer {
   bool passes(c2dSceneObject* object, U32 layerMask, U32 groupMask, bool showInvisible, bool pickableOnly,
               const c2dSceneObject* excluded) const;
   void lineBin(LineQuery& query, U32 x, U32 y);
+  void addBinned(c2dSceneObject* object);
+  void removeBinned(c2dSceneObject* object);
   c2dBinReference* binHead(U32 x, U32 y) { return &mBins[(y % mBinCount) * mBinCount + (x % mBinCount)]; }
 
   c2dSceneGraph* mSceneGraph = nullptr;
@@ -108,5 +114,7 @@ class c2dSceneContainer {
   c2dBinReference* mBins = nullptr;
   c2dBinReference mOverflow;
   Vector<c2dSceneObject*> mUnbinned;
+  // Every object with bin references (in bins or the overflow list), once.
+  Vector<c2dSceneObject*> mBinned;
   U32 mSearchSequence = 1;
 };

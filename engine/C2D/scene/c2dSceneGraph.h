@@ -255,6 +255,18 @@ class c2dSceneGraph : public SimSet, public virtual ITickable {
   // callback deleted them) are noted here and skipped.
   bool mRendering = false;
   std::vector<c2dSceneObject*> mRenderRemoved;
+  // A layer's objects with their sort keys, taken once per object.
+  struct SortEntry {
+    c2dSceneObject* object;
+    F32 key;
+    S32 serial;
+    bool mode7;
+  };
+  std::vector<SortEntry> mSortEntries;
+  // Sorts a render layer by its mode; false when two of its objects tie.
+  bool sortRenderLayer(std::vector<c2dSceneObject*>& list, S32 sortMode);
+  // True when the layer is in its mode's order with no two objects tied.
+  static bool isStrictlySorted(const std::vector<c2dSceneObject*>& list, S32 sortMode);
   std::vector<c2dSceneObject*> mPickLayers[LayerCount];
   std::vector<c2dSceneObject*> mPickList;
   // Where each line-picked object's shape meets the segment (0..1), by pick-list index.

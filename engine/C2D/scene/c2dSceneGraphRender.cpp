@@ -128,6 +128,57 @@ void c2dSceneGraph::renderView(const RectF& area, U32 layerMask, U32 groupMask, 
   renderView(view);
 }
 
+// The same orders as the layer comparators, on keys taken once per object
+// instead of at every comparison.
+bool c2dSceneGraph::sortRenderLayer(std::vector<c2dSceneObject*>& list, S32 sortMode) {
+  std::vector<SortEntry>& entries = mSortEntries;
+  entries.resize(list.size());
+  const bool yAxis = sortMode != SORT_X_AXIS && sortMode != SORT_NEG_Y_AXIS && sortMode != SORT_NEG_X_AXIS;
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (i + kAhead < list.size()) list[i + kAhead]->prefetchFrameState();
+    c2dSceneObject* o = list[i];
+    SortEntry& e = entries[i];
+    e.object = o;
+    e.serial = o->getSerial();
+    e.mode7 = false;
+    if (yAxis) {
+      e.mode7 = o->getMode7().mode7;
+      e.key = e.mode7 ? getMode7DepthKey(o) : 0.0f;
+    } else {
+      e.key = sortMode == SORT_NEG_Y_AXIS ? yKey(o) : xKey(o);
+    }
+  }
+  auto yLess = [](const SortEntry& a, const SortEntry& b) {
+    if (a.mode7 != b.mode7) return b.mode7;
+    return a.mode7 ? keyLess(a.key, b.key) : a.serial < b.serial;
+  };
+  auto upLess = [](const SortEntry& a, const SortEntry& b) { return keyLess(a.key, b.key); };
+  auto downLess = [](const SortEntry& a, const SortEntry& b) { return keyLess(b.key, a.key); };
+  auto sortAndCheck = [&](auto less) {
+    std::sort(entries.begin(), entries.end(), less);
+    bool strict = true;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      list[i] = entries[i].object;
+      if (i && !less(entries[i - 1], entries[i])) strict = false;
+    }
+    return strict;
+  };
+  if (yAxis) return sortAndCheck(yLess);
+  if (sortMode == SORT_X_AXIS) return sortAndCheck(upLess);
+  return sortAndCheck(downLess);
+}
+
+bool c2dSceneGraph::isStrictlySorted(const std::vector<c2dSceneObject*>& list, S32 sortMode) {
+  const LayerComparator less = getLayerComparator(sortMode);
+  constexpr size_t kAhead = 8;
+  for (size_t i = 1; i < list.size(); ++i) {
+    if (i + kAhead < list.size()) list[i + kAhead]->prefetchFrameState();
+    if (!less(list[i - 1], list[i])) return false;
+  }
+  return true;
+}
+
 void c2dSceneGraph::renderView(const RenderView& view) {
   // A drawing callback that asks for another view of this scene gets none:
   // the walk below owns the lists.
@@ -145,22 +196,67 @@ void c2dSceneGraph::renderView(const RenderView& view) {
   for (auto& layer : mRenderLayers) layer.clear();
 
   U32 found = 0;
-  if (mContainer.isInitialised())
-    found = mContainer.findInRect(view.area, view.layerMask, view.groupMask, false, false, collectRender,
-                                  mRenderLayers);
+  // Layers sorted before any drawing. A sorted layer with no two objects
+  // tied has one order whatever order the search gave, so the search may
+  // take the cheaper unordered walk; a tie anywhere takes the ordered search
+  // again, so tied objects keep the order they always had.
+  U32 presorted = 0;
+  if (mContainer.isInitialised()) {
+    if (mUseLayerSorting) {
+      found = mContainer.findInRectUnordered(view.area, view.layerMask, view.groupMask, collectRender,
+                                             mRenderLayers);
+      bool tied = false;
+      for (U32 layer = 0; layer < LayerCount && !tied; ++layer) {
+        std::vector<c2dSceneObject*>& list = mRenderLayers[layer];
+        if (list.size() < 2) continue;
+        if (sortRenderLayer(list, mLayerSortMode[layer]))
+          presorted |= 1u << layer;
+        else
+          tied = true;
+      }
+      if (tied) {
+        presorted = 0;
+        for (auto& layer : mRenderLayers) layer.clear();
+        found = mContainer.findInRect(view.area, view.layerMask, view.groupMask, false, false, collectRender,
+                                      mRenderLayers);
+      }
+    } else {
+      found = mContainer.findInRect(view.area, view.layerMask, view.groupMask, false, false, collectRender,
+                                    mRenderLayers);
+    }
+  }
   if (found) {
     // Drawing may run scripts (tile scripts) that delete objects still to
     // be drawn, or this scene.
     mRendering = true;
     mRenderRemoved.clear();
+    bool drewAny = false;
     for (S32 layer = S32(LayerCount) - 1; layer >= 0; --layer) {
       std::vector<c2dSceneObject*>& list = mRenderLayers[layer];
       if (list.empty()) continue;
-      if (mUseLayerSorting && list.size() > 1) {
-        std::sort(list.begin(), list.end(), getLayerComparator(mLayerSortMode[layer]));
-        stats.objectsSorted += U32(list.size());
+      // Objects a drawing callback took out may be gone: never look at them
+      // (they still count as considered).
+      const size_t listed = list.size();
+      if (!mRenderRemoved.empty()) {
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [&](c2dSceneObject* o) {
+                                    return std::find(mRenderRemoved.begin(), mRenderRemoved.end(), o) !=
+                                           mRenderRemoved.end();
+                                  }),
+                   list.end());
+        stats.objectsConsidered += U32(listed - list.size());
+      }
+      if (mUseLayerSorting && listed > 1) {
+        // A layer sorted before drawing began is sorted again only if a
+        // drawing callback moved its objects out of that order (none ran
+        // before the first object was drawn).
+        if (!(presorted & (1u << layer)) || (drewAny && !isStrictlySorted(list, mLayerSortMode[layer])))
+          sortRenderLayer(list, mLayerSortMode[layer]);
+        stats.objectsSorted += U32(listed);
       }
       for (size_t i = 0; i < list.size(); ++i) {
+        // (Not once a callback took objects out: some ahead may be gone.)
+        if (i + 4 < list.size() && mRenderRemoved.empty()) list[i + 4]->prefetchDrawState();
         c2dSceneObject* object = list[i];
         stats.objectsConsidered++;
         if (!mRenderRemoved.empty() &&
@@ -170,6 +266,7 @@ void c2dSceneGraph::renderView(const RenderView& view) {
         RectF clip = view.area;
         if (!object->getUnbinned() && !overlapStrictly(object->getWorldClipRectangle(), view.area, clip)) continue;
         object->renderObject(view.area, clip);
+        drewAny = true;
         if (!self) return;
         stats.objectsDrawn++;
       }

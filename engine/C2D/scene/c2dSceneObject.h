@@ -141,6 +141,23 @@ class c2dSceneObject : public BehaviorComponent, public c2dPhysicsOwner {
   bool tickIsQuiet();
   // Asks ahead for the memory tickIsQuiet reads: a walk over many objects
   // otherwise waits for each of them in turn.
+  // The same for what a frame reads (searches, sorts, draws), and the
+  // enabled flag of the component below.
+  void prefetchFrameState() const {
+    const char* first = reinterpret_cast<const char*>(&mPickable);
+    const char* last = reinterpret_cast<const char*>(&mMode7.mode7);
+    for (const char* line = first; line <= last; line += 64) __builtin_prefetch(line);
+    __builtin_prefetch(last);
+    __builtin_prefetch(&mEnabled);
+  }
+  // What drawing it reads besides: the class's table, the integrated flag
+  // and the first line of a derived kind's own fields.
+  void prefetchDrawState() const {
+    prefetchFrameState();
+    __builtin_prefetch(this);
+    __builtin_prefetch(&mIntegrated);
+    __builtin_prefetch(reinterpret_cast<const char*>(this) + sizeof(c2dSceneObject));
+  }
   void prefetchTickState() const {
     const char* first = reinterpret_cast<const char*>(&mMountParent);
     const char* last = reinterpret_cast<const char*>(&mPhysics.mRenderTickPosition + 1) - 1;
@@ -442,12 +459,8 @@ class c2dSceneObject : public BehaviorComponent, public c2dPhysicsOwner {
   SimObject* mConfigName = nullptr;
   Vector<Point2F> mLinkPointsText;
   bool mChild = false;
-  bool mPickable = true;
   bool mCollisionSendAllowed = true;
   bool mCollisionReceiveAllowed = true;
-  bool mUnbinned = false;
-  U32 mDebugMask = 0;
-  bool mDeletePending = false;
   U32 mTimerEvent = 0;
   // The scene graph's ring in order of entry; an object in no ring links to itself.
   c2dSceneObject* mSceneNext = this;
@@ -462,19 +475,14 @@ class c2dSceneObject : public BehaviorComponent, public c2dPhysicsOwner {
   bool mMountInheritAttributes = true;
   SimObjectPtr<SimObject> mAttachedToPath;
   SimObjectPtr<SimObject> mSceneObjectGroup;
-  bool mVisible = true;
-  bool mPaused = false;
   bool mFlipX = false;
   bool mFlipY = false;
-  Point2F mSortPoint;
-  S32 mLayer = 0;
   S32 mGraphGroup = 0;
   F32 mLifetime = 0.0f;
   Point2F mWorldLimitMin{-1000.0f, 1000.0f};
   Point2F mWorldLimitMax{-1000.0f, 1000.0f};
   bool mWorldLimitCallback = false;
   F32 mAutoMountRotation = 0.0f;
-  bool mUsesPhysics = false;
   bool mCollisionActiveReceive = false;
   bool mCollisionPhysicsSend = true;
   bool mCollisionPhysicsReceive = true;
@@ -482,22 +490,12 @@ class c2dSceneObject : public BehaviorComponent, public c2dPhysicsOwner {
   U32 mCollisionGroupMask = 0xFFFFFFFFu;
   bool mCollisionCallback = false;
   bool mIsTrigger = false;
-  bool mBlendingEnabled = true;
-  S32 mSrcBlendFactor = 770;  // SRC_ALPHA
-  S32 mDstBlendFactor = 771;  // ONE_MINUS_SRC_ALPHA
-  ColorF mBlendColour{1.0f, 1.0f, 1.0f, 1.0f};
   S32 mAlphaTestValue = -1;
   bool mUseMouseEvents = false;
   bool mMouseLocked = false;
-  S32 mSerial = 0;
-  U32 mLayerMask = 1;
-  U32 mGraphGroupMask = 1;
   Point2F mLocalCorners[4];
   RectF mLocalBounds;
-  Point2F mWorldCorners[4];
-  RectF mWorldArea;
   F32 mWorldClip[4] = {0, 0, 0, 0};  // minimum x, maximum x, minimum y, maximum y
-  RectF mContainerBounds;
   c2dMatrix mLinkPointRotation;
   SimObject* mSceneGraphField = nullptr;  // storage the "scenegraph" field nominally reads
   // Set while onAdd runs: the object does not count as registered yet.
@@ -505,6 +503,32 @@ class c2dSceneObject : public BehaviorComponent, public c2dPhysicsOwner {
   // Set while a copy takes over another object's fields.
   bool mCopyingFields = false;
   bool mSafeDeleteReady = true;
+  // What every frame reads of every object (the container's search, the
+  // layer sort, the draw), kept together on lines of their own just before
+  // the tick's fields.
+  alignas(64) bool mPickable = true;
+  bool mUnbinned = false;
+  U32 mDebugMask = 0;
+  bool mDeletePending = false;
+  bool mVisible = true;
+  bool mPaused = false;
+  Point2F mSortPoint;
+  S32 mLayer = 0;
+  bool mUsesPhysics = false;
+  bool mBlendingEnabled = true;
+  S32 mSrcBlendFactor = 770;  // SRC_ALPHA
+  S32 mDstBlendFactor = 771;  // ONE_MINUS_SRC_ALPHA
+  ColorF mBlendColour{1.0f, 1.0f, 1.0f, 1.0f};
+  S32 mSerial = 0;
+  U32 mLayerMask = 1;
+  U32 mGraphGroupMask = 1;
+  Point2F mWorldCorners[4];
+  RectF mWorldArea;
+  RectF mContainerBounds;
+  // Kept for the scene's container.
+  c2dBinReference* mBinChain = nullptr;
+  U32 mLastSearchSequence = 0;
+  Mode7Block mMode7;
   // What every tick reads of every object, kept together and next to the
   // body, which begins with its own such fields.
   SimObjectPtr<c2dSceneObject> mMountParent;
@@ -550,11 +574,9 @@ class c2dSceneObject : public BehaviorComponent, public c2dPhysicsOwner {
     S32 count;
   };
   Vector<MountedChild> mMountedChildren;
-  Mode7Block mMode7;
-  // Kept for the scene's container.
-  c2dBinReference* mBinChain = nullptr;
-  U32 mLastSearchSequence = 0;
   U32 mBinRange[4] = {0, 0, 0, 0};
+  // The object's place in the container's list of binned objects.
+  U32 mBinnedIndex = 0;
 };
 
 // Repeats every period until the object's timer is switched off.

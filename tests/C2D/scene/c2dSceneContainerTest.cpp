@@ -227,6 +227,23 @@ TEST_F(C2DSceneContainer, SearchesMatchBruteForce) {
         if (accepted(c, pickable) && (c->getUnbinned() || overlap(r, c->getContainerBounds()))) want.insert(c);
       ASSERT_EQ(got, want) << "round " << round << " step " << step;
 
+      // The unordered search (drawing's: no hidden, no exclusion) finds what
+      // the ordered one does, each object once, searching as many bins; over
+      // the whole plane too, where an object taken out must not linger.
+      for (const RectF& area : {r, RectF(-1e9f, -1e9f, 2e9f, 2e9f)}) {
+        std::vector<c2dSceneObject*> ordered;
+        stats.binsSearched = 0;
+        container.findInRect(area, layers, groups, false, false, collect, &ordered);
+        const U32 orderedBins = stats.binsSearched;
+        found.clear();
+        stats.binsSearched = 0;
+        container.findInRectUnordered(area, layers, groups, collect, &found);
+        ASSERT_EQ(std::multiset<c2dSceneObject*>(found.begin(), found.end()),
+                  std::multiset<c2dSceneObject*>(ordered.begin(), ordered.end()))
+            << "unordered round " << round << " step " << step;
+        ASSERT_EQ(stats.binsSearched, orderedBins) << "unordered round " << round << " step " << step;
+      }
+
       Point2F s(uni(-300, 300), uni(-300, 300));
       Point2F e = coin(4) ? Point2F(s.x, uni(-300, 300)) : Point2F(uni(-300, 300), uni(-300, 300));
       if (coin(5)) e = Point2F(s.x + uni(-3000, 3000), s.y + uni(-3000, 3000));

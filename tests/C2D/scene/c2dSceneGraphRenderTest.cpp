@@ -210,6 +210,70 @@ TEST_F(C2DSceneRender, SortModesAndSortingOff) {
   EXPECT_EQ(scene->getLayerSortMode(2), c2dSceneGraph::SORT_NEG_X_AXIS);
 }
 
+// A view larger than the container's grid takes every binned object once
+// instead of walking the bins; the picture must not change. The expected
+// order is the bin walk's, each layer sorted by its comparator, so objects
+// that tie (equal keys or serials) keep the order they had.
+TEST_F(C2DSceneRender, WholeGridViewsDrawInTheBinWalksOrder) {
+  const char* const modes[] = {"Normal", "X Axis", "-Y Axis", "-X Axis", "Y Axis"};
+  std::mt19937 rng(77);
+  for (int round = 0; round < 24; ++round) {
+    SCOPED_TRACE(round);
+    const bool ties = round % 2 == 1;
+    auto* scene = own<c2dSceneGraph>();
+    if (round % 3 == 2) scene->setDataField(StringTable->insert("UseLayerSorting"), nullptr, "0");
+    for (int layer = 0; layer < 5; ++layer)
+      scene->setDataField(StringTable->insert(("layerSortMode" + std::to_string(layer)).c_str()), nullptr,
+                          modes[(layer + round) % 5]);
+    std::uniform_real_distribution<F32> place(-400.0f, 400.0f);
+    std::uniform_int_distribution<int> pick(0, 4);
+    std::vector<RenderProbe*> objects;
+    for (int i = 0; i < 120; ++i) {
+      // Ties: few distinct places and serials; otherwise all apart.
+      const Point2F at = ties ? Point2F(F32(pick(rng) * 20), F32(pick(rng) * 20)) : Point2F(place(rng), place(rng));
+      auto* o = box(scene, at.x, at.y, F32(2 + pick(rng) * 9), F32(2 + pick(rng) * 9), pick(rng), F32(pick(rng) * 30));
+      if (ties) o->setSerialForTest(pick(rng));
+      if (pick(rng) == 0) o->getMode7().mode7 = true;
+      if (pick(rng) == 0) o->setVisible(false);
+      if (pick(rng) == 0) o->setIntegratedFlag(false);
+      objects.push_back(o);
+    }
+    const RectF view(-300.0f, -280.0f, 600.0f, 560.0f);
+    ASSERT_GE(view.extent.x, scene->getContainer().getWorldSpan());
+
+    std::vector<c2dSceneObject*> layers[c2dSceneGraph::LayerCount];
+    scene->getContainer().findInRect(
+        view, 0xFFFFFFFFu, 0xFFFFFFFFu, false, false,
+        [](c2dSceneObject* o, void* user) { static_cast<std::vector<c2dSceneObject*>*>(user)[o->getLayer()].push_back(o); },
+        layers);
+    std::vector<SimObjectId> want;
+    U32 sorted = 0;
+    for (S32 layer = S32(c2dSceneGraph::LayerCount) - 1; layer >= 0; --layer) {
+      std::vector<c2dSceneObject*>& list = layers[layer];
+      if (scene->getUseLayerSorting() && list.size() > 1) {
+        std::sort(list.begin(), list.end(), c2dSceneGraph::getLayerComparator(scene->getLayerSortMode(U32(layer))));
+        sorted += U32(list.size());
+      }
+      for (c2dSceneObject* o : list) {
+        const RectF& b = o->getWorldClipRectangle();
+        const bool inView = std::min(b.point.x + b.extent.x, view.point.x + view.extent.x) >
+                                std::max(b.point.x, view.point.x) &&
+                            std::min(b.point.y + b.extent.y, view.point.y + view.extent.y) >
+                                std::max(b.point.y, view.point.y);
+        if (o->getIntegrated() && inView) want.push_back(o->getId());
+      }
+    }
+    ASSERT_GT(want.size(), 20u);
+
+    drawLog().clear();
+    c2dDebugStats stats;
+    scene->renderView(view, 0xFFFFFFFFu, 0xFFFFFFFFu, &stats);
+    EXPECT_EQ(drawnIds(), want);
+    EXPECT_EQ(stats.objectsSorted, sorted);
+    EXPECT_EQ(stats.objectsDrawn, U32(want.size()));
+  }
+}
+
 TEST_F(C2DSceneRender, UpdateCallbackMayDeleteTheScene) {
   Con::evaluate("new c2dSceneGraph(Doomed) { UseUpdateCallback = true; };"
                 "function Doomed::onUpdateScene(%this) { $updates++; %this.delete(); }");
