@@ -3,13 +3,37 @@
 // road scrolling under a kart and a footer that follow the window's size),
 // turns on the console window on a terminal; Enter starts the race
 // (race.cs), O opens the options (options.cs), F10 the GUI editor
-// (editor.cs) and Escape quits.
+// (editor.cs) and Escape quits. "-dedicated [-port N]" runs a race server
+// with no window instead, "-connect ADDRESS[:PORT]" joins one (network.cs).
 echo(getVersionString());
 
 // Pace the main loop at about 60 passes a second instead of spinning.
 $Pref::timeManagerProcessInterval = 16;
 
 enableWinConsole(true);
+
+function onExit()
+{
+   // Connections closing now are not players leaving a race that goes on.
+   $Net::quitting = true;
+   // The server hears that this player left; the players hear that the
+   // server is going.
+   if (isObject(ServerConnection))
+      ServerConnection.delete("Quit");
+   if ($Net::dedicated)
+      serverShutDown();
+   if (!$Net::dedicated)
+      OpenALShutdownDriver();
+   echo("Goodbye.");
+}
+
+// The command line; a dedicated server opens no window and plays no sound.
+exec("network.cs");
+if ($Net::dedicated)
+{
+   startDedicatedServer();
+   return;
+}
 
 // Sound first: a missing sound device is one line and silence.
 exec("audio.cs");
@@ -231,6 +255,11 @@ function enterToRace(%value)
 {
    if (%value != 1 || !$haveCanvas || optionsOpen() || editorOpen())
       return;
+   if ($Net::connectTo !$= "")
+   {
+      netEnter();
+      return;
+   }
    if (!$Race::running || $Race::over)
       startRace();
 }
@@ -272,12 +301,14 @@ exec("editor.cs");
 exec("console.cs");
 echo("Type script at the % prompt; quit() ends the program.");
 
-function onExit()
-{
-   OpenALShutdownDriver();
-   echo("Goodbye.");
-}
-
 // A root script that set $Race::startAtOnce (the tests) skips the title.
-if ($Race::startAtOnce && $haveCanvas)
+if ($Race::startAtOnce && $haveCanvas && $Net::connectTo $= "")
    startRace();
+// A client joins the server named on the command line.
+if ($Net::connectTo !$= "")
+{
+   if ($haveCanvas)
+      netConnect();
+   else
+      error("-connect: a client needs the game window.");
+}

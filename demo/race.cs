@@ -41,139 +41,9 @@ $Race::dustSpeed = 2;
 $Race::groundRepeats = 3.5;
 $Race::groundPeriod = 2 * $Track::span;
 
-// ---------------------------------------------------------------------------
-// Pictures (tools/make-demo-track). Objects on the track carry the image
-// map names the objects map's descriptions give.
-datablock c2dImageMapDatablock(GroundImageMap)
-{
-   imageName = "data/images/track1/ground";
-   imageMode = FULL;
-};
-datablock c2dImageMapDatablock(GrassImageMap)
-{
-   imageName = "data/images/track1/grass";
-   imageMode = FULL;
-};
-datablock c2dImageMapDatablock(Horizon0ImageMap)
-{
-   imageName = "data/images/track1/horizon0";
-   imageMode = FULL;
-};
-datablock c2dImageMapDatablock(Horizon1ImageMap)
-{
-   imageName = "data/images/track1/horizon1";
-   imageMode = FULL;
-};
-datablock c2dImageMapDatablock(Horizon2ImageMap)
-{
-   imageName = "data/images/track1/horizon2";
-   imageMode = FULL;
-};
-datablock c2dImageMapDatablock(WeatherImageMap)
-{
-   imageName = "data/images/track1/weather";
-   imageMode = FULL;
-};
-datablock c2dImageMapDatablock(KartsImageMap)
-{
-   imageName = "data/images/karts";
-   imageMode = CELL;
-   cellWidth = 64;
-   cellHeight = 64;
-};
-datablock c2dImageMapDatablock(duck)
-{
-   imageName = "data/images/duck";
-   imageMode = CELL;
-   cellWidth = 32;
-   cellHeight = 32;
-};
-datablock c2dImageMapDatablock(MiniMapImageMap)
-{
-   imageName = "data/images/minimap";
-   imageMode = FULL;
-};
-datablock c2dImageMapDatablock(MarkersImageMap)
-{
-   imageName = "data/images/markers";
-   imageMode = CELL;
-   cellWidth = 16;
-   cellHeight = 16;
-};
-datablock c2dImageMapDatablock(BoostImageMap)
-{
-   imageName = "data/images/boost";
-   imageMode = CELL;
-   cellWidth = 32;
-   cellHeight = 32;
-};
-datablock c2dAnimationDatablock(boostPowerup)
-{
-   imageMap = BoostImageMap;
-   animationFrames = "0 1 2 3";
-   animationTime = 0.4;
-   animationCycle = true;
-};
-// The particle effects' frames (tools/make-demo-pictures); the effect files
-// (tools/make-demo-effects) name these image maps.
-datablock c2dImageMapDatablock(DustPuffImageMap)
-{
-   imageName = "pictures/puff";
-   imageMode = CELL;
-   cellWidth = 32;
-   cellHeight = 32;
-};
-datablock c2dImageMapDatablock(SplashDropImageMap)
-{
-   imageName = "pictures/droplet";
-   imageMode = FULL;
-};
-// Names with a dash cannot be written as identifiers: named after creation.
-datablock c2dImageMapDatablock(Tree0ImageMap) { imageName = "data/images/tree0"; imageMode = FULL; };
-datablock c2dImageMapDatablock(Tree1ImageMap) { imageName = "data/images/tree1"; imageMode = FULL; };
-datablock c2dImageMapDatablock(Tree2ImageMap) { imageName = "data/images/tree2"; imageMode = FULL; };
-datablock c2dImageMapDatablock(Cone0ImageMap) { imageName = "data/images/cone0"; imageMode = FULL; };
-datablock c2dImageMapDatablock(Cone1ImageMap) { imageName = "data/images/cone1"; imageMode = FULL; };
-Tree0ImageMap.setName("ridgetopObjects3-0");
-Tree1ImageMap.setName("ridgetopObjects3-1");
-Tree2ImageMap.setName("ridgetopObjects3-2");
-Cone0ImageMap.setName("metroObjects2-0");
-Cone1ImageMap.setName("metroObjects2-1");
-
-// ---------------------------------------------------------------------------
-// Profiles of the race screen.
-new GuiControlProfile(RaceSkyProfile)
-{
-   opaque = true;
-   fillColor = "110 160 220 255";
-   modal = false;
-};
-new GuiControlProfile(RaceHudProfile)
-{
-   fontType = "DejaVu Sans";
-   fontSize = 22;
-   fontColor = "255 255 255";
-   justify = "left";
-};
-new GuiControlProfile(RaceBigProfile)
-{
-   fontType = "DejaVu Sans";
-   fontSize = 48;
-   fontColor = "250 200 60";
-   justify = "center";
-};
-new GuiControlProfile(RaceResultsProfile)
-{
-   fontType = "DejaVu Sans";
-   fontSize = 20;
-   fontColor = "230 230 240";
-   fontColorHL = "20 20 30";
-   opaque = true;
-   fillColor = "20 20 40 200";
-   fillColorHL = "250 200 60";
-   borderColorHL = "250 200 60";
-   justify = "center";
-};
+// The pictures and the profiles of the race screen; a server has no views.
+if (!$Race::noViews)
+   exec("racePictures.cs");
 
 // ---------------------------------------------------------------------------
 // Starting the race.
@@ -203,6 +73,9 @@ function startRace()
    $Race::over = false;
    bindRaceKeys();
    echo("Race built: " @ $Race::kartCount @ " karts, " @ $Race::duckCount @ " ducks, " @ $Race::laps @ " laps.");
+   // A client's race is counted down by the server (network.cs).
+   if ($Net::client)
+      return;
    if ($Race::startAtOnce)
       $Race::goPending = true;
    else
@@ -402,12 +275,15 @@ function buildTrack()
    }
    for (%i = 0; %i < $Race::kartCount; %i++)
    {
+      // A client's own kart is its kart 0 but starts on the place the
+      // server gave it (network.cs).
+      %g = $Net::client ? netLocalKart(%i) : %i;
       %kart = new c2dStaticSprite("Kart" @ %i)
       {
          scenegraph = TrackGraph;
          class = RaceKart;
-         Position = %grid[%i];
-         Rotation = %heading[%i] $= "" ? 90 : %heading[%i];
+         Position = %grid[%g];
+         Rotation = %heading[%g] $= "" ? 90 : %heading[%g];
          Size = "1 1";
          Layer = 1;
          GraphGroup = 1;
@@ -590,6 +466,9 @@ function buildView()
 // An upright image on the view of the named track object.
 function addViewSprite(%parent, %imageMap, %size, %offset)
 {
+   // A server keeps the track without views.
+   if ($Race::noViews)
+      return 0;
    %v = new c2dStaticSprite()
    {
       scenegraph = ViewGraph;
@@ -711,6 +590,8 @@ function placeTrackObject(%what, %x, %y)
       %o.setName("Boost" @ $Race::boostCount);
       $Race::boost[$Race::boostCount] = %o;
       $Race::boostCount++;
+      if ($Race::noViews)
+         return;
       %v = new c2dAnimatedSprite()
       {
          scenegraph = ViewGraph;
@@ -775,6 +656,9 @@ function addDuck(%x, %y)
    $Race::duckAlive[%d] = true;
    duckDefineParams(%d, 0, 1.5, 1, 0, 0.3, 0, 0.05);
    setKartWaypoint(%d, "DuckWaypoint" @ %d @ "_1", 1);
+   $Race::duckCount++;
+   if ($Race::noViews)
+      return;
    %v = addViewSprite("Duck" @ %d, duck, "1.2 0.8", "0 -0.4");
    %v.setRotate3D(true);
    %v.mode7AddSetAnimationParameters(2, 50, 0, false);
@@ -786,7 +670,6 @@ function addDuck(%x, %y)
    };
    %m.setImageMap(MarkersImageMap, 4);
    kartSetMinimap(%d, 1, MiniMapAnchor, "", "", "", 1, %m, "", "", "");
-   $Race::duckCount++;
 }
 
 // ---------------------------------------------------------------------------
@@ -812,6 +695,12 @@ function raceKeyLeft(%value) { $Race::keyLeft = %value; updateKart0Controls(); }
 function raceKeyRight(%value) { $Race::keyRight = %value; updateKart0Controls(); }
 function raceKeyPowerup(%value)
 {
+   if ($Net::client)
+   {
+      if (%value && $Race::started && !$Race::over)
+         commandToServer('UseBoost');
+      return;
+   }
    if (%value && $Race::started && !$Race::over)
       Kart0.powerup();
 }
@@ -819,6 +708,12 @@ function raceKeyPowerup(%value)
 // Left turns towards a lower rotation (turnA), right towards a higher one.
 function updateKart0Controls()
 {
+   // A client's keys go to the server, which drives its kart.
+   if ($Net::client)
+   {
+      netSendKeys();
+      return;
+   }
    if ($Race::kart0Computer || !$Race::started || $Race::over)
       return;
    %steer = 0;
@@ -837,6 +732,11 @@ function RaceHud::onTick(%this)
 {
    if (!$Race::running)
       return;
+   if ($Net::client)
+   {
+      netClientTick();
+      return;
+   }
    if ($Race::goPending)
       goRace();
    if (!$Race::started)
@@ -884,6 +784,11 @@ function VectorLen(%v)
 
 function RaceHud::updateHUD(%this)
 {
+   if ($Net::client)
+   {
+      netClientUpdateHUD();
+      return;
+   }
    if (!$Race::started)
       return;
    if (!$Race::over)
@@ -900,10 +805,11 @@ function updateKart(%i, %now)
    %kart = $Race::kartSprite[%i];
    %x = %kart.getPositionX();
    %y = %kart.getPositionY();
-   updateKartEffects(%i, %now);
+   if (!$Race::noViews)
+      updateKartEffects(%i, %now);
 
    // Computer drivers: the next waypoint once this one is near.
-   if (%i > 0 || $Race::kart0Computer || $Race::over)
+   if (raceKartOnComputer(%i))
    {
       if (getDistanceBetween(%kart, "Waypoint" @ $Race::waypoint[%i]) < 3.5)
       {
@@ -930,6 +836,15 @@ function updateKart(%i, %now)
    if ($Race::finishTime[%i] !$= "")
       return;
    passCheckpoints(%i, %kart, %now);
+}
+
+// Karts the computer steers: every kart but the player's, and the player's
+// once the race is over (on a server, network.cs says).
+function raceKartOnComputer(%i)
+{
+   if ($Net::server)
+      return serverKartOnComputer(%i);
+   return %i > 0 || $Race::kart0Computer || $Race::over;
 }
 
 // Laps are counted on the road: a kart passes the waypoints in order, each
@@ -961,6 +876,11 @@ function passCheckpoints(%i, %kart, %now)
 
 function kartFinishedLap(%i, %now)
 {
+   if ($Net::server)
+   {
+      serverKartFinishedLap(%i, %now);
+      return;
+   }
    $Race::lap[%i]++;
    if (isFunction(playLapSound) && %i == 0 && $Race::lap[0] < $Race::laps)
       playLapSound();
@@ -1001,7 +921,7 @@ function kartFinished(%i, %now)
    $Race::finishedCount++;
    if ($Race::trace)
       echo("Finished: kart " @ %i @ " at " @ %now @ ", place " @ $Race::finishOrder[%i]);
-   if ($Race::over)
+   if ($Race::over && !$Net::server)
       showResults();
 }
 
@@ -1053,7 +973,10 @@ function updateBoost(%b, %now)
       if (%now >= %o.respawnAt)
       {
          %o.setBlendAlpha(1);
-         %o.viewImage.setVisible(true);
+         if ($Net::server)
+            serverPickUpShown(%b);
+         else
+            %o.viewImage.setVisible(true);
       }
       return;
    }
@@ -1063,9 +986,12 @@ function updateBoost(%b, %now)
       if (c2dVectorDistance($Race::kartSprite[%i].getPosition(), %o.getPosition()) < 0.9)
       {
          %o.setBlendAlpha(0);
-         %o.viewImage.setVisible(false);
+         if (!$Net::server)
+            %o.viewImage.setVisible(false);
          %o.respawnAt = %now + 5000;
          giveKartPowerup(%i, 1);
+         if ($Net::server)
+            serverPickedUp(%b, %i);
          if (%i == 0 && isFunction(playPickupSound))
             playPickupSound();
          return;
@@ -1078,7 +1004,7 @@ function updateBoost(%b, %now)
 function RaceKart::powerup(%this)
 {
    %i = %this.kartIndex;
-   if (%this.getId() == Kart0.getId() && !$Race::kart0Computer)
+   if ($Net::server ? serverKartHuman(%i) : (%this.getId() == Kart0.getId() && !$Race::kart0Computer))
    {
       if (getKartPowerupHeld(0) == 0)
          return;
@@ -1088,6 +1014,8 @@ function RaceKart::powerup(%this)
    $Race::boostUntil[%i] = getSimTime() + 1500;
    if (%i == 0 && isFunction(playBoostSound))
       playBoostSound();
+   if ($Net::server)
+      serverBoosted(%i);
 }
 
 // The pick-up kart %i holds, as the script knows it (the table has no
@@ -1213,7 +1141,10 @@ function updateDuck(%d)
       {
          killDuck(%d);
          $Race::duckAlive[%d] = false;
-         %duck.viewImage.setVisible(false);
+         if ($Net::server)
+            serverDuckHit(%d);
+         else
+            %duck.viewImage.setVisible(false);
          %duck.setLinearVelocity(0, 0);
          return;
       }

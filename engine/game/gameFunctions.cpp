@@ -1,4 +1,6 @@
 // Script functions of the application object: time and version texts.
+#include <cstdio>
+
 #include "console/console.h"
 #include "console/stringStack.h"
 #include "game/defaultGame.h"
@@ -17,6 +19,16 @@ ConsoleFunction(getRealTime, S32, 0, 0, "() Milliseconds since the program start
   (void)argc;
   (void)argv;
   return S32(Platform::getRealMilliseconds());
+}
+
+// One clock for every program on the machine, so that traces of a server and
+// its clients line up.
+ConsoleFunction(getMonotonicTime, const char*, 0, 0, "() Milliseconds since the machine started.") {
+  (void)argc;
+  (void)argv;
+  char* buffer = Con::getReturnBuffer(16);
+  snprintf(buffer, 16, "%u", Platform::getSystemMilliseconds());
+  return buffer;
 }
 
 ConsoleFunction(setMouseLock, void, 1, 1, "(bool locked) Locks or unlocks the mouse to the window.") {

@@ -80,3 +80,23 @@ if(XVFB AND Python3_Interpreter_FOUND)
                    ${CMAKE_SOURCE_DIR}/tests/kart/editor-inspector-demo.py $<TARGET_FILE:skidlark> ${CMAKE_SOURCE_DIR}/demo)
   set_tests_properties(EditorDemo.InspectRetitleAndBrowse PROPERTIES LABELS gl TIMEOUT 300)
 endif()
+# The network race of the example game: a dedicated server and clients, each
+# client on an Xvfb server of its own, on 127.0.0.1: a computer-driven kart's
+# copy on a client through a lossy, slow relay converging to the server's; a
+# client's keys moving its kart as the other client sees it; key states other
+# than 0 and 1 refused; and a race played to the end and again, a client
+# leaving and the server going away.
+if(XVFB AND Python3_Interpreter_FOUND)
+  set(net_race_modes
+      converge NetRaceDemo.GhostKartConvergesThroughALossyRelay
+      players NetRaceDemo.TwoPlayersSeeEachOthersKart
+      keys NetRaceDemo.ServerTakesOnlyZeroOrOneForAKey
+      play NetRaceDemo.RaceFinishRaceAgainLeaveAndLoseTheServer)
+  while(net_race_modes)
+    list(POP_FRONT net_race_modes mode name)
+    add_test(NAME ${name}
+             COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/kart/net-race-demo.py ${mode}
+                     $<TARGET_FILE:skidlark> ${CMAKE_SOURCE_DIR}/demo)
+    set_tests_properties(${name} PROPERTIES LABELS "gl;net" TIMEOUT 240)
+  endwhile()
+endif()

@@ -1,0 +1,948 @@
+// Skidlark HD example project: the race over the network.
+// "-dedicated [-port N]" on the command line runs a server with no window:
+// it keeps the track scene graph with every kart and duck, steps them with
+// networked karts and ducks that its clients see as ghosts, and runs the
+// race. "-connect ADDRESS[:PORT]" joins one: the client shows the race as
+// the single-player game does, with its own kart as kart 0, sends its keys
+// to the server and hears the count-down, laps and results from it.
+//
+// Switches a root script may set before it execs main.cs (the tests do):
+//   $Net::trace           print every kart's position and rotation every
+//                         32 ms with the machine's monotonic clock
+//   $Net::brakeKart       on the server: this kart, on its computer driver,
+//   $Net::brakeAfter      brakes to rest this many milliseconds after "Go!"
+//   $Net::playersOnComputer  on the server: the players' karts too are
+//                         driven by the computer from "Go!"
+//   $Net::waitForPlayers  on the server: milliseconds the first player
+//                         waits for a second before the count-down
+//                         (default 10000)
+//   $Net::giveUpAfter     on a client: milliseconds without a word from the
+//                         server before it gives up (default 10000)
+
+$Net::defaultPort = 28000;
+// Karts 0 and 1 are for players; the others are the computer's.
+$Net::maxPlayers = 2;
+if ($Net::waitForPlayers $= "")
+   $Net::waitForPlayers = 10000;
+
+// ---------------------------------------------------------------------------
+// The command line.
+
+function readNetArgs()
+{
+   %port = $Net::defaultPort;
+   for (%i = 1; %i < $GameProject::argc; %i++)
+   {
+      %arg = $GameProject::argv[%i];
+      %next = %i + 1 < $GameProject::argc ? $GameProject::argv[%i + 1] : "";
+      if (%arg $= "-dedicated")
+         $Net::dedicated = true;
+      else if (%arg $= "-port")
+      {
+         %i++;
+         if (netPortText(%next))
+            %port = %next;
+         else
+            error("-port: \"" @ %next @ "\" is not a port (1-65535); using " @ %port);
+      }
+      else if (%arg $= "-connect")
+      {
+         %i++;
+         $Net::connectTo = netAddressText(%next);
+         if ($Net::connectTo $= "")
+            error("-connect: \"" @ %next @ "\" is not an address like 127.0.0.1 or 127.0.0.1:28000");
+      }
+   }
+   $Net::port = %port;
+}
+
+// True when %text is a port number: digits only, 1-65535.
+function netPortText(%text)
+{
+   if (%text $= "" || strlen(%text) > 5)
+      return false;
+   for (%c = 0; %c < strlen(%text); %c++)
+      if (strpos("0123456789", getSubStr(%text, %c, 1)) < 0)
+         return false;
+   return %text >= 1 && %text <= 65535;
+}
+
+// "HOST" or "HOST:PORT" as "HOST:PORT", or "" when it is not one.
+function netAddressText(%text)
+{
+   %colon = strpos(%text, ":");
+   %host = %colon < 0 ? %text : getSubStr(%text, 0, %colon);
+   %port = %colon < 0 ? $Net::defaultPort : getSubStr(%text, %colon + 1, 100);
+   if (%host $= "" || strpos(%host, " ") >= 0 || !netPortText(%port))
+      return "";
+   return %host @ ":" @ %port;
+}
+
+readNetArgs();
+
+// A key state from a client: exactly "0" or "1".
+function netKeyBit(%value)
+{
+   return %value $= "0" || %value $= "1";
+}
+
+// The text of an expanded tagged string: the tag byte, its number and a
+// space come first.
+function netTagText(%text)
+{
+   if (getSubStr(%text, 0, 1) !$= "\x01")
+      return %text;
+   %space = strpos(%text, " ");
+   return %space < 0 ? "" : getSubStr(%text, %space + 1, 1024);
+}
+
+// ---------------------------------------------------------------------------
+// The trace: every kart's place on the machine's own clock, the same in the
+// server and its clients.
+
+function netTraceTick()
+{
+   $Net::traceEvent = schedule(32, 0, netTraceTick);
+   if (!$Race::built)
+      return;
+   %now = getMonotonicTime();
+   for (%i = 0; %i < $Race::kartCount; %i++)
+   {
+      %kart = $Race::kartSprite[%i];
+      if (isObject(%kart))
+         echo("NetTrace: " @ %now SPC %i SPC %kart.getPositionX() SPC %kart.getPositionY() SPC %kart.getRotation());
+   }
+}
+
+// ===========================================================================
+// The server.
+
+function startDedicatedServer()
+{
+   $Net::server = true;
+   // The track without views, mini-map or sounds: the karts and ducks are
+   // stepped by their networked objects, never by a ticker.
+   $Race::noViews = true;
+   if ($Race::laps $= "" || $Race::laps < 1 || $Race::laps > 5)
+      $Race::laps = 3;
+   $Race::laps = mFloor($Race::laps);
+   $Race::kartCount = 4;
+   exec("race.cs");
+   if (!setNetPort($Net::port))
+   {
+      error("The server cannot listen on port " @ $Net::port @ ".");
+      quit();
+      return;
+   }
+   allowConnections(true);
+   for (%k = 0; %k < $Net::maxPlayers; %k++)
+      $Net::playerClient[%k] = "";
+   buildServerRace();
+   schedule(64, 0, serverRaceTick);
+   if ($Net::trace)
+      netTraceTick();
+   echo("Server ready on port " @ $Net::port @ ": " @ $Race::laps @ " laps, up to " @ $Net::maxPlayers @ " players.");
+}
+
+// The track, its karts and ducks, each bound to a networked object that
+// every client sees.
+function buildServerRace()
+{
+   if ($Race::built)
+      endRaceScene();
+   buildTrack();
+   placeTrackObjects();
+   setTotalKarts($Race::kartCount);
+   setTotalDucks($Race::duckCount);
+   if (!isObject(NetRaceGroup))
+   {
+      // The networked objects outlive a race: the next race binds the new
+      // sprites to the same records, and the clients keep their ghosts.
+      new SimGroup(NetRaceGroup);
+      for (%i = 0; %i < $Race::kartCount; %i++)
+      {
+         %n = new NetKart("NetKart" @ %i);
+         NetRaceGroup.add(%n);
+         %n.setKart(%i);
+      }
+      for (%d = 0; %d < $Race::duckCount; %d++)
+      {
+         %n = new NetDuck("NetDuck" @ %d);
+         NetRaceGroup.add(%n);
+         %n.setKart(%d);
+      }
+   }
+   $Race::built = true;
+   $Race::running = true;
+   $Race::started = false;
+   $Race::over = false;
+   $Race::goPending = false;
+   $Net::phase = "waiting";
+   cancel($Net::brakeEvent);
+   for (%i = 0; %i < $Race::kartCount; %i++)
+   {
+      $Net::sentStanding[%i] = "";
+      $Net::braking[%i] = false;
+   }
+   echo("Race built: " @ $Race::kartCount @ " karts, " @ $Race::duckCount @ " ducks, " @ $Race::laps @ " laps.");
+}
+
+function serverShutDown()
+{
+   if (!isObject(ClientGroup))
+      return;
+   for (%i = ClientGroup.getCount() - 1; %i >= 0; %i--)
+      ClientGroup.getObject(%i).delete("The server shut down");
+}
+
+function serverDropClient(%client, %reason)
+{
+   if (isObject(%client))
+      %client.delete(%reason);
+}
+
+function serverPlayerCount()
+{
+   %n = 0;
+   for (%k = 0; %k < $Net::maxPlayers; %k++)
+      if (isObject($Net::playerClient[%k]))
+         %n++;
+   return %n;
+}
+
+// The kart the server gave this connection, or -1. Only the server's own
+// table says which kart a connection drives.
+function serverKartOf(%client)
+{
+   for (%k = 0; %k < $Net::maxPlayers; %k++)
+      if ($Net::playerClient[%k] !$= "" && $Net::playerClient[%k] == %client && isObject(%client))
+         return %k;
+   return -1;
+}
+
+function GameConnection::onConnectRequest(%this, %address, %name)
+{
+   if (!$Net::server)
+      return "CR_NOT_A_SERVER";
+   if (serverPlayerCount() >= $Net::maxPlayers)
+      return "The race is full";
+   return "";
+}
+
+function GameConnection::onConnect(%this, %name)
+{
+   if (!$Net::server)
+      return;
+   %kart = -1;
+   for (%k = 0; %k < $Net::maxPlayers && %kart < 0; %k++)
+      if (!isObject($Net::playerClient[%k]))
+         %kart = %k;
+   if (%kart < 0)
+   {
+      schedule(0, 0, serverDropClient, %this, "The race is full");
+      return;
+   }
+   // A name from the peer: printable, one line, short.
+   %name = trim(stripChars(%name, "\t\n\r\x01"));
+   if (strlen(%name) > 24)
+      %name = getSubStr(%name, 0, 24);
+   if (%name $= "")
+      %name = "Player " @ %kart + 1;
+   $Net::playerClient[%kart] = %this;
+   $Net::playerName[%kart] = %name;
+   $Net::playerReady[%kart] = false;
+   %this.setControlObject("NetKart" @ %kart);
+   %this.activateGhosting();
+   // While the race runs the joining player takes the kart over from the
+   // computer where it is.
+   setKartAI(%kart, 0, 0, 100);
+   setKartPhysics(%kart, 0, 0, 0, 0, 0);
+   echo("Player joined: kart " @ %kart @ ", " @ %name);
+   commandToClient(%this, 'RaceSetup', %kart, $Race::laps, $Race::kartCount);
+}
+
+function GameConnection::onDrop(%this, %reason)
+{
+   if (!$Net::server || $Net::quitting)
+      return;
+   %kart = serverKartOf(%this);
+   if (%kart < 0)
+      return;
+   $Net::playerClient[%kart] = "";
+   echo("Player left: kart " @ %kart @ " (" @ %reason @ ")");
+   if (serverPlayerCount() == 0)
+   {
+      // Nobody races: the next player finds a fresh race.
+      echo("No players: the race waits for the next one.");
+      buildServerRace();
+      return;
+   }
+   // The computer drives the kart that was left behind.
+   if ($Race::started)
+   {
+      setKartPhysics(%kart, 0, 0, 0, 0, 0);
+      serverComputerTakesKart(%kart);
+   }
+   serverCheckRaceOver();
+}
+
+function serverComputerTakesKart(%kart)
+{
+   $Race::waypoint[%kart] = (nearestWaypoint($Race::kartSprite[%kart]) + 1) % $Race::waypointCount;
+   setKartWaypoint(%kart, "Waypoint" @ $Race::waypoint[%kart], 0);
+   setKartAI(%kart, 1, 0, 100);
+}
+
+// A player's kart: one that a connected client drives and that has not
+// finished (a test may hand every kart to the computer).
+function serverKartHuman(%i)
+{
+   return !$Net::playersOnComputer && %i < $Net::maxPlayers && isObject($Net::playerClient[%i]) && $Race::finishTime[%i] $= "";
+}
+
+function serverKartOnComputer(%i)
+{
+   return !serverKartHuman(%i);
+}
+
+// ---- commands from the clients ------------------------------------------------
+
+// The client has built its race screen.
+function serverCmdReady(%client)
+{
+   %kart = serverKartOf(%client);
+   if (%kart < 0)
+      return;
+   $Net::playerReady[%kart] = true;
+   if ($Net::phase $= "waiting")
+   {
+      // The count-down starts once every seat is taken and ready, or after
+      // a while with the players there are.
+      %ready = 0;
+      for (%k = 0; %k < $Net::maxPlayers; %k++)
+         if (isObject($Net::playerClient[%k]) && $Net::playerReady[%k])
+            %ready++;
+      if (%ready >= $Net::maxPlayers || $Net::waitForPlayers <= 0)
+         serverCountDown(3);
+      else
+      {
+         commandToClient(%client, 'Waiting');
+         if (!isEventPending($Net::waitEvent))
+            $Net::waitEvent = schedule($Net::waitForPlayers, 0, serverStopWaiting);
+      }
+   }
+   else if ($Race::started)
+      commandToClient(%client, 'Go');
+}
+
+function serverStopWaiting()
+{
+   if ($Net::phase $= "waiting" && serverPlayerCount() > 0)
+      serverCountDown(3);
+}
+
+// Key states: each exactly 0 or 1, for the kart this connection drives.
+function serverCmdKeys(%client, %up, %down, %left, %right)
+{
+   %kart = serverKartOf(%client);
+   if (%kart < 0)
+      return;
+   if (!netKeyBit(%up) || !netKeyBit(%down) || !netKeyBit(%left) || !netKeyBit(%right))
+   {
+      error("serverCmdKeys: key states from client " @ %client @ " must be 0 or 1");
+      return;
+   }
+   $Net::keys[%kart] = %up SPC %down SPC %left SPC %right;
+   serverApplyKeys(%kart);
+}
+
+function serverApplyKeys(%kart)
+{
+   if (!$Race::started || !serverKartHuman(%kart))
+      return;
+   %keys = $Net::keys[%kart];
+   %up = getWord(%keys, 0) == 1;
+   %down = getWord(%keys, 1) == 1;
+   %left = getWord(%keys, 2) == 1;
+   %right = getWord(%keys, 3) == 1;
+   %steer = 0;
+   if (%left && !%right)
+      %steer = -$Race::steerInput;
+   else if (%right && !%left)
+      %steer = $Race::steerInput;
+   setKartPhysics(%kart, %up, %down, %left && !%right, %right && !%left, %steer);
+}
+
+function serverCmdUseBoost(%client)
+{
+   %kart = serverKartOf(%client);
+   if (%kart >= 0 && $Race::started && serverKartHuman(%kart))
+      $Race::kartSprite[%kart].powerup();
+}
+
+function serverCmdRaceAgain(%client)
+{
+   if (serverKartOf(%client) < 0 || !$Race::over)
+      return;
+   echo("Race again.");
+   buildServerRace();
+   for (%k = 0; %k < $Net::maxPlayers; %k++)
+   {
+      $Net::keys[%k] = "0 0 0 0";
+      $Net::playerReady[%k] = false;
+      if (isObject($Net::playerClient[%k]))
+         commandToClient($Net::playerClient[%k], 'RaceSetup', %k, $Race::laps, $Race::kartCount);
+   }
+}
+
+// ---- the race on the server ---------------------------------------------------
+
+function serverToAll(%command, %a1, %a2, %a3, %a4, %a5)
+{
+   for (%k = 0; %k < $Net::maxPlayers; %k++)
+      if (isObject($Net::playerClient[%k]))
+         commandToClient($Net::playerClient[%k], %command, %a1, %a2, %a3, %a4, %a5);
+}
+
+function serverCountDown(%step)
+{
+   cancel($Net::waitEvent);
+   cancel($Race::countDownEvent);
+   $Net::phase = "countdown";
+   serverToAll('CountDown', %step);
+   if (%step > 0)
+      $Race::countDownEvent = schedule(1000, 0, serverCountDown, %step - 1);
+   else
+      $Race::goPending = true;
+}
+
+function serverGoRace()
+{
+   $Race::goPending = false;
+   $Race::started = true;
+   $Net::phase = "racing";
+   $Race::startSimTime = getSimTime();
+   for (%i = 0; %i < $Race::kartCount; %i++)
+   {
+      $Net::lapStart[%i] = $Race::startSimTime;
+      if (serverKartOnComputer(%i))
+         setKartAI(%i, 1, 0.4 * %i, 100);
+      else
+         serverApplyKeys(%i);
+   }
+   for (%d = 0; %d < $Race::duckCount; %d++)
+      setDuckAI(%d, 1);
+   if ($Net::brakeKart !$= "" && $Net::brakeAfter > 0)
+      $Net::brakeEvent = schedule($Net::brakeAfter, 0, serverBrakeKart, mFloor($Net::brakeKart));
+   serverToAll('Go');
+   echo("Race start at " @ $Race::startSimTime);
+}
+
+// A test's kart: off its computer driver, braking until it stands, then
+// left alone.
+function serverBrakeKart(%kart)
+{
+   if (%kart < $Net::maxPlayers || %kart >= $Race::kartCount || !$Race::started)
+      return;
+   $Net::braking[%kart] = true;
+   setKartAI(%kart, 0, 0, 100);
+   setKartPhysics(%kart, 0, 1, 0, 0, 0);
+   echo("Braking kart " @ %kart @ " at " @ getSimTime());
+}
+
+function serverRaceTick()
+{
+   schedule(64, 0, serverRaceTick);
+   if (!$Race::running)
+      return;
+   if ($Race::goPending)
+      serverGoRace();
+   if (!$Race::started)
+      return;
+   %now = getSimTime();
+   for (%i = 0; %i < $Race::kartCount; %i++)
+   {
+      if ($Net::braking[%i])
+         serverBrakeStep(%i);
+      else
+         updateKart(%i, %now);
+   }
+   for (%d = 0; %d < $Race::duckCount; %d++)
+      updateDuck(%d);
+   for (%b = 0; %b < $Race::boostCount; %b++)
+      updateBoost(%b, %now);
+   serverSendStandings();
+}
+
+// Braking goes on into reverse: the brake comes off once the kart has
+// nearly stopped going forwards, and it rolls to rest.
+function serverBrakeStep(%i)
+{
+   %kart = $Race::kartSprite[%i];
+   %v = %kart.getLinearVelocity();
+   %r = mDegToRad(%kart.getRotation());
+   %forwards = getWord(%v, 0) * mSin(%r) - getWord(%v, 1) * mCos(%r);
+   if (%forwards < 0.5)
+      setKartPhysics(%i, 0, 0, 0, 0, 0);
+}
+
+// Each player hears its lap and place when they change.
+function serverSendStandings()
+{
+   for (%k = 0; %k < $Net::maxPlayers; %k++)
+   {
+      if (!isObject($Net::playerClient[%k]))
+         continue;
+      %lap = $Race::lap[%k] + 1;
+      if (%lap > $Race::laps)
+         %lap = $Race::laps;
+      %standing = %lap SPC racePlace(%k);
+      if (%standing !$= $Net::sentStanding[%k])
+      {
+         $Net::sentStanding[%k] = %standing;
+         commandToClient($Net::playerClient[%k], 'Standing', getWord(%standing, 0), getWord(%standing, 1));
+      }
+   }
+}
+
+function serverKartFinishedLap(%i, %now)
+{
+   $Race::lap[%i]++;
+   %lapTime = %now - $Net::lapStart[%i];
+   $Net::lapStart[%i] = %now;
+   %client = %i < $Net::maxPlayers ? $Net::playerClient[%i] : "";
+   if (isObject(%client))
+      commandToClient(%client, 'LapDone', 'Lap %1: %2', $Race::lap[%i], convertTime(%lapTime), %lapTime);
+   if ($Race::lap[%i] < $Race::laps)
+      return;
+   kartFinished(%i, %now);
+   if (isObject(%client))
+   {
+      %place = $Race::finishOrder[%i];
+      %text = %place == 1 ? 'You win!' : 'Finished %1';
+      commandToClient(%client, 'Finished', %text, placeText(%place), %now - $Race::startSimTime);
+      // The computer drives the player's kart on.
+      serverComputerTakesKart(%i);
+   }
+   echo("Finished: kart " @ %i @ ", place " @ $Race::finishOrder[%i]);
+   if (!serverCheckRaceOver())
+      serverSendResults();
+}
+
+// The race is over once every player still connected has finished; true
+// when it ends now (the results have gone out).
+function serverCheckRaceOver()
+{
+   if (!$Race::started || $Race::over)
+      return false;
+   for (%k = 0; %k < $Net::maxPlayers; %k++)
+      if (isObject($Net::playerClient[%k]) && $Race::finishTime[%k] $= "")
+         return false;
+   $Race::over = true;
+   $Net::phase = "over";
+   echo("Race over.");
+   serverSendResults();
+   return true;
+}
+
+// The results, to every player who has finished: a row per kart, in server
+// kart numbers, then the end of the table.
+function serverSendResults()
+{
+   for (%k = 0; %k < $Net::maxPlayers; %k++)
+   {
+      %client = $Net::playerClient[%k];
+      if (!isObject(%client) || $Race::finishTime[%k] $= "")
+         continue;
+      commandToClient(%client, 'ResultsBegin');
+      for (%i = 0; %i < $Race::kartCount; %i++)
+      {
+         if ($Race::finishTime[%i] !$= "")
+            %time = convertTime($Race::finishTime[%i] - $Race::startSimTime);
+         else
+            %time = "racing";
+         %laps = $Race::lap[%i] > $Race::laps ? $Race::laps : $Race::lap[%i];
+         %name = %i < $Net::maxPlayers && isObject($Net::playerClient[%i]) ? $Net::playerName[%i] : "";
+         commandToClient(%client, 'ResultRow', racePlace(%i), %i, %laps, %time, %name);
+      }
+      commandToClient(%client, 'ResultsEnd', $Race::over);
+   }
+}
+
+function serverPickedUp(%b, %i)
+{
+   serverToAll('PickUp', %b, 0);
+   %client = %i < $Net::maxPlayers ? $Net::playerClient[%i] : "";
+   if (isObject(%client))
+      commandToClient(%client, 'Sound', 'pickup');
+}
+
+function serverPickUpShown(%b)
+{
+   serverToAll('PickUp', %b, 1);
+}
+
+function serverBoosted(%i)
+{
+   %client = %i < $Net::maxPlayers ? $Net::playerClient[%i] : "";
+   if (isObject(%client))
+      commandToClient(%client, 'Sound', 'boost');
+}
+
+function serverDuckHit(%d)
+{
+   serverToAll('DuckHit', %d);
+}
+
+// ===========================================================================
+// The client.
+
+// The server's kart %s as this client numbers it: its own kart is 0, and
+// the server's kart 0 takes its number.
+function netLocalKart(%s)
+{
+   if (%s == $Net::myKart)
+      return 0;
+   if (%s == 0)
+      return $Net::myKart;
+   return %s;
+}
+
+function netClientStatus(%text)
+{
+   echo("Network: " @ %text);
+   if (!$haveCanvas)
+      return;
+   if (!isObject(NetStatusText))
+   {
+      %t = new GuiTextCtrl(NetStatusText)
+      {
+         profile = "SkidlarkTextProfile";
+         horizSizing = "width";
+         vertSizing = "bottom";
+         position = "0 140";
+         extent = "800 30";
+      };
+      MainScreen.add(%t);
+   }
+   NetStatusText.setText(%text);
+}
+
+// Silence from the server for a second shows a message; a long one ends
+// the game rather than leave the player waiting.
+if ($Pref::Net::LagThreshold $= "" || $Pref::Net::LagThreshold <= 0)
+   $Pref::Net::LagThreshold = 1000;
+if ($Net::giveUpAfter $= "")
+   $Net::giveUpAfter = 10000;
+
+function GameConnection::setLagIcon(%this, %on)
+{
+   cancel($Net::giveUpEvent);
+   if (%on $= "true")
+   {
+      echo("Network: the server is silent");
+      if ($Net::inRace)
+      {
+         RaceMessage.setText("Waiting for the server...");
+         RaceMessage.setVisible(true);
+      }
+      $Net::giveUpEvent = schedule($Net::giveUpAfter, 0, netGiveUp);
+   }
+   else if ($Net::inRace && RaceMessage.getText() $= "Waiting for the server...")
+      RaceMessage.setVisible(false);
+}
+
+function netGiveUp()
+{
+   netLeaveRace("The server stopped answering. Enter connects again.");
+}
+
+function netConnect()
+{
+   if (isObject(ServerConnection))
+      ServerConnection.delete();
+   $Net::client = true;
+   allowConnections(false);
+   setNetPort(0);
+   %c = new GameConnection(ServerConnection);
+   %c.setConnectArgs($pref::Player::name);
+   %c.connect($Net::connectTo);
+   netClientStatus("Connecting to " @ $Net::connectTo @ " ...");
+   if ($Net::trace && $Net::traceEvent $= "")
+      netTraceTick();
+}
+
+function GameConnection::onConnectionAccepted(%this)
+{
+   netClientStatus("Connected to " @ $Net::connectTo @ ": waiting for the race.");
+}
+
+function GameConnection::onConnectRequestRejected(%this, %reason)
+{
+   netLeaveRace("The server refused: " @ %reason @ ". Enter tries again.");
+}
+
+function GameConnection::onConnectRequestTimedOut(%this)
+{
+   netLeaveRace("No answer from " @ $Net::connectTo @ ". Enter tries again.");
+}
+
+function GameConnection::onConnectionTimedOut(%this)
+{
+   netLeaveRace("The server stopped answering. Enter connects again.");
+}
+
+function GameConnection::onConnectionDropped(%this, %reason)
+{
+   %why = %reason $= "" ? "" : " (" @ %reason @ ")";
+   netLeaveRace("The server ended the game" @ %why @ ". Enter connects again.");
+}
+
+function GameConnection::onConnectionError(%this, %text)
+{
+   netLeaveRace("Network error: " @ %text @ ". Enter connects again.");
+}
+
+// Back to the title screen with a message; the connection goes.
+function netLeaveRace(%text)
+{
+   cancel($Net::giveUpEvent);
+   if ($Race::built)
+      endRaceScene();
+   $Net::inRace = false;
+   if (isFunction(stopEngineSound))
+      stopEngineSound();
+   if ($haveCanvas)
+   {
+      Canvas.setProfile(SkidlarkBackgroundProfile);
+      Canvas.setContent(MainScreen);
+      showArrowCursor();
+   }
+   netClientStatus(%text);
+   if (isObject(ServerConnection))
+      schedule(0, 0, netDropConnection);
+}
+
+function netDropConnection()
+{
+   if (isObject(ServerConnection))
+      ServerConnection.delete();
+}
+
+// Enter: races again once the race is over, or connects again.
+function netEnter()
+{
+   if (!isObject(ServerConnection))
+      netConnect();
+   else if ($Net::inRace && $Race::over)
+      commandToServer('RaceAgain');
+}
+
+// ---- commands from the server -------------------------------------------------
+
+function clientCmdRaceSetup(%kart, %laps, %kartCount)
+{
+   if (!$haveCanvas)
+      return;
+   %kart = mFloor(%kart);
+   %laps = mFloor(%laps);
+   %kartCount = mFloor(%kartCount);
+   if (%kartCount < 2 || %kartCount > 4 || %kart < 0 || %kart >= %kartCount || %laps < 1 || %laps > 5)
+   {
+      error("clientCmdRaceSetup: a race of " @ %kartCount @ " karts and " @ %laps @ " laps as kart " @ %kart @ " cannot be shown");
+      return;
+   }
+   if (optionsOpen())
+      closeOptions();
+   if (editorOpen())
+      closeEditor();
+   $Net::myKart = %kart;
+   $Race::laps = %laps;
+   $Race::kartCount = %kartCount;
+   $Net::lap = 1;
+   $Net::place = "";
+   $Net::finished = false;
+   $Net::lapTimes = "";
+   startRace();
+   $Net::inRace = true;
+   echo("Joined as kart " @ %kart);
+   commandToServer('Ready');
+}
+
+function clientCmdWaiting()
+{
+   if (!$Net::inRace)
+      return;
+   RaceMessage.setText("Waiting for another player");
+   RaceMessage.setVisible(true);
+   echo("Waiting for another player");
+}
+
+function clientCmdCountDown(%step)
+{
+   if (!$Net::inRace)
+      return;
+   %step = mFloor(%step);
+   if (isFunction(playCountdownBeep))
+      playCountdownBeep(%step);
+   RaceMessage.setText(%step > 0 ? %step : "Go!");
+   RaceMessage.setVisible(true);
+   echo("Count-down: " @ (%step > 0 ? %step : "Go!"));
+}
+
+function clientCmdGo()
+{
+   if (!$Net::inRace || $Race::started)
+      return;
+   $Race::started = true;
+   $Race::startSimTime = getSimTime();
+   gameTimerReset(0);
+   gameTimerStart();
+   RaceMessage.setText("Go!");
+   RaceMessage.setVisible(true);
+   $Race::countDownEvent = schedule(1000, 0, hideRaceMessage);
+   if (isFunction(startEngineSound))
+      startEngineSound();
+   $Net::sentKeys = "";
+   netSendKeys();
+}
+
+function clientCmdStanding(%lap, %place)
+{
+   $Net::lap = mFloor(%lap);
+   $Net::place = mFloor(%place);
+}
+
+function clientCmdLapDone(%text, %lap, %timeText, %ms)
+{
+   if (!$Net::inRace)
+      return;
+   $Net::lapTimes = $Net::lapTimes @ ($Net::lapTimes $= "" ? "" : "  ") @ %timeText;
+   RaceLapTimesText.setText("Laps: " @ $Net::lapTimes);
+   echo(netTagText(%text) @ " (" @ mFloor(%ms) @ " ms)");
+   if (isFunction(playLapSound) && %lap < $Race::laps)
+      playLapSound();
+}
+
+function clientCmdFinished(%text, %placeText, %ms)
+{
+   if (!$Net::inRace)
+      return;
+   $Net::finished = true;
+   $Race::over = true;
+   %message = netTagText(%text);
+   RaceMessage.setText(%message);
+   RaceMessage.setVisible(true);
+   RaceTimeText.setText("Time " @ convertTime(%ms));
+   if (isFunction(stopEngineSound))
+      stopEngineSound();
+   if (isFunction(playFinishSound))
+      playFinishSound();
+   echo("Race over: " @ %message @ ", total " @ convertTime(%ms) @ ".");
+}
+
+function clientCmdResultsBegin()
+{
+   if ($Net::inRace)
+      RaceResultsList.clear();
+}
+
+function clientCmdResultRow(%place, %kart, %laps, %time, %name)
+{
+   if (!$Net::inRace)
+      return;
+   %kart = mFloor(%kart);
+   if (%kart < 0 || %kart >= $Race::kartCount)
+      return;
+   %local = netLocalKart(%kart);
+   if (%local == 0)
+      %name = $pref::Player::name !$= "" ? $pref::Player::name : $Race::kartName[0];
+   else if (%name $= "")
+      %name = $Race::kartName[%local];
+   %name = strreplace(%name, "\t", " ");
+   RaceResultsList.addRow(%local, mFloor(%place) TAB %name TAB mFloor(%laps) @ "/" @ $Race::laps TAB %time);
+}
+
+function clientCmdResultsEnd(%over)
+{
+   if (!$Net::inRace)
+      return;
+   RaceResultsList.sortNumerical(0);
+   RaceResultsList.setSelectedById(0);
+   RaceResults.setVisible(true);
+   RaceResultsHint.setText(%over ? "Press Enter to race again, Escape to quit" : "Waiting for the other player");
+   RaceResultsHint.setVisible(true);
+   showArrowCursor();
+   for (%r = 0; %r < RaceResultsList.rowCount(); %r++)
+      echo("Results row: " @ strreplace(RaceResultsList.getRowText(%r), "\t", " | "));
+}
+
+function clientCmdPickUp(%b, %shown)
+{
+   %o = $Race::boost[mFloor(%b)];
+   if (!$Net::inRace || mFloor(%b) < 0 || mFloor(%b) >= $Race::boostCount || !isObject(%o))
+      return;
+   %o.setBlendAlpha(%shown ? 1 : 0);
+   if (isObject(%o.viewImage))
+      %o.viewImage.setVisible(%shown ? true : false);
+}
+
+function clientCmdDuckHit(%d)
+{
+   %d = mFloor(%d);
+   if (!$Net::inRace || %d < 0 || %d >= $Race::duckCount)
+      return;
+   %duck = "Duck" @ %d;
+   if (isObject(%duck) && isObject(%duck.viewImage))
+      %duck.viewImage.setVisible(false);
+}
+
+function clientCmdSound(%which)
+{
+   %which = netTagText(%which);
+   if (%which $= "pickup" && isFunction(playPickupSound))
+      playPickupSound();
+   else if (%which $= "boost" && isFunction(playBoostSound))
+      playBoostSound();
+}
+
+// ---- the client's race ----------------------------------------------------------
+
+// Key states go to the server when they change.
+function netSendKeys()
+{
+   if (!$Race::started || $Net::finished || !isObject(ServerConnection))
+      return;
+   %keys = ($Race::keyUp ? 1 : 0) SPC ($Race::keyDown ? 1 : 0) SPC ($Race::keyLeft ? 1 : 0) SPC ($Race::keyRight ? 1 : 0);
+   if (%keys $= $Net::sentKeys)
+      return;
+   $Net::sentKeys = %keys;
+   commandToServer('Keys', getWord(%keys, 0), getWord(%keys, 1), getWord(%keys, 2), getWord(%keys, 3));
+}
+
+// The HUD's tick: the server runs the race; the client shows its effects,
+// mini-map and engine note.
+function netClientTick()
+{
+   %now = getSimTime();
+   for (%i = 0; %i < $Race::kartCount; %i++)
+   {
+      if ($Race::started)
+         updateKartEffects(%i, %now);
+      kartUpdateMiniMap(%i, 0);
+   }
+   for (%d = 0; %d < $Race::duckCount; %d++)
+      kartUpdateMiniMap(%d, 1);
+   if (isFunction(setEngineSpeed) && isObject(Kart0))
+      setEngineSpeed(VectorLen(Kart0.getLinearVelocity()));
+}
+
+function netClientUpdateHUD()
+{
+   if (!$Race::started)
+      return;
+   if (!$Net::finished)
+      RaceTimeText.setText("Time " @ gameTimerTime(false));
+   %place = $Net::place $= "" ? "" : "   Place " @ $Net::place;
+   RaceLapText.setText("Lap " @ $Net::lap @ " / " @ $Race::laps @ %place);
+}

@@ -1,0 +1,533 @@
+#!/usr/bin/env python3
+"""The example game's network race: the real program as a dedicated server
+(no window) and as clients, each client under an Xvfb server of its own,
+on 127.0.0.1 only. Every program traces each kart's position on the
+machine's monotonic clock; the traces are compared after mapping the
+client's kart numbers through the translation (its own kart is kart 0, the
+server's kart 0 takes its number).
+
+usage: net-race-demo.py converge|players|keys|play SKIDLARK DEMO_FOLDER
+
+converge: one client through the seeded UDP relay (10 % loss each way,
+       20-80 ms delay per datagram); the server's kart 2 on its computer
+       driver, then braked to rest. Two seconds after the client's first
+       trace its copy stays within 1 unit plus the kart's top speed times
+       0.5 s of the server's kart at the same moment, and within 1 unit once
+       both have been at rest for 2 s.
+players: two clients; client A, driven by xdotool keys, moves its kart on
+       the server, and client B's copy of it converges to the server's by
+       the same bound; each client's own kart is its kart 0. The server
+       shutting down tells both.
+keys:  a client of script alone (no window) sends key states other than 0
+       and 1: the server refuses them with an error and its kart stays;
+       0 and 1 then drive it, and nothing else it sends moves another kart.
+play:  a race played to the end by two clients (their karts on the
+       server's computer driver), the results on both, Enter racing again,
+       a client quitting mid-race with Escape (the other races on), then
+       the server killed: the client goes back to its title screen with a
+       message and still quits cleanly with Escape.
+Every wait has a time-out; every program is stopped by its own PID."""
+import bisect
+import math
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "net"))
+import netdriver as nd  # noqa: E402
+import importlib.machinery  # noqa: E402
+
+relay_mod = importlib.machinery.SourceFileLoader("udp_relay", os.path.join(HERE, "..", "net", "udp-relay")).load_module()
+
+TRACE = re.compile(r"^NetTrace: (\d+) (\d+) (\S+) (\S+) (\S+)\s*$", re.M)
+TOP_SPEED = 9.0  # $Race::topSpeed in race.cs
+BOOST = 1.6      # a pick-up's boost in race.cs
+
+
+class Failure(Exception):
+    pass
+
+
+def check(cond, what):
+    if not cond:
+        raise Failure(what)
+
+
+class Xvfb:
+    """An X server of its own: the display number comes back through
+    -displayfd, so parallel tests never race for one."""
+
+    def __init__(self):
+        r, w = os.pipe()
+        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-nolisten", "tcp", "-screen", "0", "1024x768x24"],
+                                     pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(w)
+        text = b""
+        end = time.monotonic() + 30
+        while not text.endswith(b"\n") and time.monotonic() < end:
+            chunk = os.read(r, 16)
+            if not chunk:
+                break
+            text += chunk
+        os.close(r)
+        check(text.strip().isdigit(), "Xvfb gave no display")
+        self.display = ":" + text.strip().decode()
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+
+
+class Game:
+    """The program on a copy of demo/ with a root script that sets switches,
+    execs main.cs and passes the command line on."""
+
+    def __init__(self, tmp, tag, skidlark, demo, switches, args, display=None, script='exec("main.cs");'):
+        self.tag = tag
+        self.dir = os.path.join(tmp, tag)
+        shutil.copytree(demo, self.dir)
+        with open(os.path.join(self.dir, "root.cs"), "w", encoding="utf-8") as f:
+            f.write('$Pref::Net::BindAddress = "127.0.0.1";\n' + switches + '\n' + script + '\n')
+        home = os.path.join(tmp, tag + "-home")
+        os.makedirs(home)
+        alsoft = os.path.join(tmp, tag + "-alsoft.conf")
+        with open(alsoft, "w", encoding="utf-8") as f:
+            f.write("[general]\ndrivers = null\n")
+        env = dict(os.environ, CORVEX_BATCH="1", HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
+                   ALSOFT_CONF=alsoft, FONTCONFIG_FILE=os.path.join(HERE, "..", "fixtures", "fonts", "fonts.conf"))
+        if display:
+            env.update(SDL_VIDEODRIVER="x11", DISPLAY=display)
+        else:
+            env["SDL_VIDEODRIVER"] = "dummy"
+            env.pop("DISPLAY", None)
+        # Mesa's driver is unloaded before the leak check: none here.
+        env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
+        self.env = env
+        self.display = display
+        self.log = os.path.join(tmp, tag + ".txt")
+        with open(self.log, "wb") as out:
+            self.proc = subprocess.Popen([skidlark, "root.cs"] + args, cwd=self.dir, env=env,
+                                         stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT)
+        self.window = ""
+
+    def output(self):
+        with open(self.log, encoding="utf-8", errors="replace") as f:
+            return f.read()
+
+    def has(self, pattern):
+        return re.search(pattern, self.output(), re.M) is not None
+
+    def wait_for(self, pattern, seconds):
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            if self.has(pattern):
+                return True
+            if self.proc.poll() is not None:
+                return self.has(pattern)
+            time.sleep(0.05)
+        return False
+
+    def traces(self):
+        """{kart: [(t, x, y, rotation)]} in time order."""
+        out = {}
+        for t, k, x, y, r in TRACE.findall(self.output()):
+            out.setdefault(int(k), []).append((int(t), float(x), float(y), float(r)))
+        return out
+
+    def xdo(self, *args):
+        return subprocess.run(["xdotool"] + list(args), env=self.env, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, timeout=30).returncode == 0
+
+    def focus(self):
+        out = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Skidlark HD$"],
+                             env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=30).stdout.split()
+        check(out, "%s: no game window" % self.tag)
+        self.window = out[0].decode()
+        check(self.xdo("windowfocus", "--sync", self.window), "%s: cannot focus the window" % self.tag)
+
+    def key(self, name):
+        check(self.xdo("key", "--window", self.window, name), "%s: cannot press %s" % (self.tag, name))
+
+    def joined_as(self):
+        m = re.search(r"^Joined as kart (\d+)\s*$", self.output(), re.M)
+        return int(m.group(1)) if m else -1
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+
+
+def local_kart(server_kart, mine):
+    if server_kart == mine:
+        return 0
+    if server_kart == 0:
+        return mine
+    return server_kart
+
+
+# A program starved of the processor runs its trace's timer events in a
+# burst when it wakes, all stamped with the waking time but showing the
+# karts as they were before: such samples say nothing about the network.
+HEALTHY_GAP_MS = 100
+
+
+def healthy(track):
+    """The samples taken on time: each within HEALTHY_GAP_MS of the one
+    before and not one of a burst."""
+    return [b for a, b in zip(track, track[1:]) if 0 < b[0] - a[0] <= HEALTHY_GAP_MS]
+
+
+def at(track, t):
+    """The position on a trace at time t, between two healthy samples close
+    together; None outside or across a gap."""
+    times = [s[0] for s in track]
+    i = bisect.bisect_left(times, t)
+    if i == 0 or i >= len(track):
+        return None
+    a, b = track[i - 1], track[i]
+    if b[0] - a[0] > HEALTHY_GAP_MS:
+        return None
+    f = (t - a[0]) / (b[0] - a[0]) if b[0] != a[0] else 0.0
+    return (a[1] + (b[1] - a[1]) * f, a[2] + (b[2] - a[2]) * f)
+
+
+def speed_near(track, t, span=1000):
+    """The greatest speed of a trace in the span before t (units a second),
+    each measured over at least 150 ms so that uneven sample times do not
+    make it up."""
+    best = 0.0
+    j = 0
+    for b in track:
+        if not t - span <= b[0] <= t:
+            continue
+        while j < len(track) and track[j][0] <= b[0] - 150:
+            j += 1
+        if j == 0:
+            continue
+        a = track[j - 1]
+        if b[0] - a[0] <= 400:
+            best = max(best, math.hypot(b[1] - a[1], b[2] - a[2]) * 1000.0 / (b[0] - a[0]))
+    return best
+
+
+def top_speed(track, t):
+    """The kart's top speed at t: a boost's when it went clearly faster than
+    the plain top speed (a bump or a drift adds a little to that)."""
+    return TOP_SPEED * BOOST if speed_near(track, t) > TOP_SPEED * (1 + BOOST) / 2 else TOP_SPEED
+
+
+def rest_from(track):
+    """When a trace stopped moving for good (within 0.01 unit), or None."""
+    last = track[-1]
+    start = None
+    for s in reversed(track):
+        if math.hypot(s[1] - last[1], s[2] - last[2]) > 0.01:
+            break
+        start = s[0]
+    return start if start is not None and start < last[0] else None
+
+
+def compare(server_track, client_track, label, settle_ms=2000):
+    """Checks the client's copy against the server's kart; returns the
+    largest error while moving and once at rest."""
+    check(server_track and client_track, "%s: no trace" % label)
+    start = client_track[0][0] + settle_ms
+    total = sum(1 for s in client_track if s[0] >= start)
+    worst_moving = worst_rest = 0.0
+    rest = None
+    rs, rc = rest_from(server_track), rest_from(client_track)
+    if rs is not None and rc is not None:
+        rest = max(rs, rc) + 2000
+    compared = 0
+    server_healthy = healthy(server_track)
+    for t, x, y, _ in healthy(client_track):
+        if t < start:
+            continue
+        p = at(server_healthy, t)
+        if p is None:
+            continue
+        compared += 1
+        error = math.hypot(x - p[0], y - p[1])
+        if rest is not None and t >= rest:
+            worst_rest = max(worst_rest, error)
+            check(error <= 1.0, "%s at rest: %.2f units off at %d" % (label, error, t))
+        else:
+            top = top_speed(server_track, t)
+            bound = 1.0 + top * 0.5
+            worst_moving = max(worst_moving, error)
+            check(error <= bound, "%s: %.2f units off at %d (bound %.2f)" % (label, error, t, bound))
+    check(compared > 50, "%s: only %d of %d samples taken on time" % (label, compared, total))
+    return worst_moving, worst_rest, rest
+
+
+def distance_travelled(track):
+    return sum(math.hypot(b[1] - a[1], b[2] - a[2]) for a, b in zip(track, track[1:]))
+
+
+class Session:
+    def __init__(self, skidlark, demo):
+        self.skidlark, self.demo = skidlark, demo
+        self.tmp = tempfile.mkdtemp(prefix="netrace-")
+        self.games, self.xservers, self.relays = [], [], []
+
+    def server(self, switches, port):
+        g = Game(self.tmp, "server", self.skidlark, self.demo, "$Net::trace = true;\n" + switches,
+                 ["-dedicated", "-port", str(port)])
+        self.games.append(g)
+        check(g.wait_for(r"^Server ready on port %d" % port, 60), "the server did not start:\n" + g.output()[-3000:])
+        return g
+
+    def client(self, tag, port, switches=""):
+        x = Xvfb()
+        self.xservers.append(x)
+        g = Game(self.tmp, tag, self.skidlark, self.demo, "$Net::trace = true;\n" + switches,
+                 ["-connect", "127.0.0.1:%d" % port], display=x.display)
+        self.games.append(g)
+        return g
+
+    def relay(self, server_port, **kw):
+        r = relay_mod.Relay(0, server_port, **kw).start()
+        self.relays.append(r)
+        return r
+
+    def close(self, failed):
+        for g in self.games:
+            g.stop()
+        for x in self.xservers:
+            x.stop()
+        for r in self.relays:
+            r.stop()
+        if failed:
+            for g in self.games:
+                print("---- %s ----" % g.tag)
+                sys.stdout.write(g.output()[-6000:])
+        if os.environ.get("NETRACE_KEEP"):
+            print("kept in", self.tmp)
+        else:
+            shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+def converge(s):
+    port = nd.free_udp_port()
+    server = s.server("$Race::laps = 5;\n$Net::waitForPlayers = 0;\n$Net::brakeKart = 2;\n$Net::brakeAfter = 7000;", port)
+    relay = s.relay(port, seed=76, drop=0.1, delay=(20, 80))
+    client = s.client("client", relay.port)
+    check(client.wait_for(r"^Joined as kart 0\s*$", 90), "the client did not join")
+    check(server.wait_for(r"^Race start at", 30), "the race did not start")
+    check(server.wait_for(r"^Braking kart 2 at", 30), "kart 2 did not brake")
+    # At rest on both for well over two seconds.
+    end = time.monotonic() + 25
+    while time.monotonic() < end:
+        st = server.traces().get(2, [])
+        ct = client.traces().get(2, [])
+        rs, rc = (rest_from(st) if st else None), (rest_from(ct) if ct else None)
+        if rs is not None and rc is not None and ct[-1][0] - max(rs, rc) > 3000:
+            break
+        time.sleep(0.2)
+    st, ct = server.traces()[2], client.traces()[2]
+    check(distance_travelled(st) > 20, "kart 2 hardly moved on the server: %.1f" % distance_travelled(st))
+    moving, rest, rest_at = compare(st, ct, "kart 2")
+    check(rest_at is not None and ct[-1][0] - rest_at > 1000, "kart 2 did not come to rest on both")
+    # The client's own kart and the others stand where the server has them.
+    for k in (0, 1, 3):
+        compare(server.traces()[k], client.traces()[local_kart(k, 0)], "kart %d" % k)
+    check(relay.counts["dropped"] > 10, "the relay dropped nothing: %r" % relay.counts)
+    print("converge: worst %.2f units moving, %.2f at rest; relay %r" % (moving, rest, relay.counts))
+
+
+def players(s):
+    port = nd.free_udp_port()
+    server = s.server("$Race::laps = 5;\n$Net::waitForPlayers = 60000;", port)
+    a = s.client("clientA", port)
+    check(a.wait_for(r"^Joined as kart \d+\s*$", 90), "client A did not join")
+    b = s.client("clientB", port)
+    check(b.wait_for(r"^Joined as kart \d+\s*$", 90), "client B did not join")
+    mine_a, mine_b = a.joined_as(), b.joined_as()
+    check((mine_a, mine_b) == (0, 1), "the karts given: A %d, B %d" % (mine_a, mine_b))
+    check(server.wait_for(r"^Race start at", 30), "the race did not start")
+    check(a.wait_for(r"^Count-down: Go!", 30), "client A heard no Go!")
+    a.focus()
+    before = server.traces()[mine_a][-1]
+    check(a.xdo("keydown", "Up"), "cannot hold Up")
+    time.sleep(2.5)
+    check(a.xdo("keydown", "Right"), "cannot hold Right")
+    time.sleep(1.5)
+    a.xdo("keyup", "Right")
+    a.xdo("keyup", "Up")
+    time.sleep(4)
+    after = server.traces()[mine_a][-1]
+    moved = math.hypot(after[1] - before[1], after[2] - before[2])
+    check(moved > 5, "A's keys moved its kart on the server by only %.2f" % moved)
+    st = server.traces()
+    # B sees A's kart under its own numbering, converging to the server's.
+    worst, _, _ = compare(st[mine_a], b.traces()[local_kart(mine_a, mine_b)], "A's kart on B")
+    compare(st[mine_a], a.traces()[0], "A's own kart on A")
+    compare(st[mine_b], b.traces()[0], "B's own kart on B")
+    # Each client's kart 0 stands on its own grid place just before the
+    # first kart moves.
+    off = min(next((p[0] for p in st[k] if math.hypot(p[1] - st[k][0][1], p[2] - st[k][0][2]) > 0.01), 1 << 62)
+              for k in st)
+    for g, mine in ((a, mine_a), (b, mine_b)):
+        before = [p for p in healthy(g.traces()[0]) if off - 1000 <= p[0] <= off - 200]
+        grid = st[mine][0]
+        check(before and all(math.hypot(p[1] - grid[1], p[2] - grid[2]) < 1.0 for p in before),
+              "%s's kart 0 is not server kart %d: %s vs %s" % (g.tag, mine, before[-1:], grid))
+    # The server shuts down: both players hear it at once.
+    server.proc.send_signal(signal.SIGTERM)
+    check(server.proc.wait(timeout=60) == 0, "the server did not shut down cleanly")
+    for g in (a, b):
+        check(g.wait_for(r"^Network: The server ended the game \(The server shut down\)", 20),
+              "%s was not told that the server shut down" % g.tag)
+    print("players: A's kart moved %.1f units on the server; B's copy within %.2f" % (moved, worst))
+
+
+HOSTILE = r'''
+setNetPort(0);
+function clientCmdRaceSetup(%%kart, %%laps, %%count) { echo("SETUP " @ %%kart); commandToServer('Ready'); }
+function clientCmdGo() { echo("GO"); }
+function send(%%a, %%b, %%c, %%d, %%e) { echo("SEND" SPC %%a SPC %%b SPC %%c SPC %%d SPC %%e); commandToServer('Keys', %%a, %%b, %%c, %%d, %%e); }
+function poll()
+{
+   schedule(50, 0, poll);
+   if (!isFile("step"))
+      return;
+   %%f = new FileObject();
+   %%f.openForRead("step");
+   %%line = %%f.readLine();
+   %%f.close();
+   %%f.delete();
+   if (%%line $= $last)
+      return;
+   $last = %%line;
+   %%w = getWord(%%line, 0);
+   if (%%w $= "bad")
+   {
+      send(2, 0, 0, 0);
+      send("1 ", 0, 0, 0);
+      send("01", 0, 0, 0);
+      send(1, 0, 0, "");
+      send(-1, 0, 0, 0);
+   }
+   else if (%%w $= "go")
+      send(1, 0, 0, 1, 3);
+}
+poll();
+new GameConnection(ServerConnection);
+ServerConnection.connect("127.0.0.1:%d");
+'''
+
+
+def keys(s):
+    port = nd.free_udp_port()
+    server = s.server("$Race::laps = 5;\n$Net::waitForPlayers = 0;", port)
+    g = Game(s.tmp, "client", s.skidlark, s.demo, "", [], script=HOSTILE % port)
+    s.games.append(g)
+    check(g.wait_for(r"^SETUP 0\s*$", 60), "the client was not given kart 0")
+    check(g.wait_for(r"^GO\s*$", 30), "the race did not start")
+    step = os.path.join(g.dir, "step")
+
+    def send(what):
+        with open(step + ".new", "w") as f:
+            f.write(what + "\n")
+        os.replace(step + ".new", step)
+
+    send("bad")
+    check(server.wait_for(r"(?s)(serverCmdKeys: key states from client \d+ must be 0 or 1.*){5}", 20),
+          "the server did not refuse five bad key states:\n" + server.output()[-3000:])
+    time.sleep(1.5)
+    track = server.traces()[0]
+    check(distance_travelled(track) < 0.01, "refused keys moved kart 0")
+    check(math.hypot(track[-1][1] - 4, track[-1][2] - 11.6) < 0.01, "kart 0 left its grid place")
+    # Accelerate and steer right: only kart 0 answers; an extra argument
+    # names no kart.
+    send("go")
+    end = time.monotonic() + 20
+    while time.monotonic() < end and distance_travelled(server.traces()[0]) < 3:
+        time.sleep(0.2)
+    track = server.traces()[0]
+    check(distance_travelled(track) >= 3, "0 and 1 did not drive kart 0")
+    check(track[-1][3] > 90.5, "Right did not turn kart 0: %s" % (track[-1],))
+    check(not server.has(r"^network\.cs .*serverCmdKeys"), "a script error in serverCmdKeys")
+    print("keys: five bad key states refused, then kart 0 drove %.1f units" % distance_travelled(track))
+
+
+def play(s):
+    port = nd.free_udp_port()
+    server = s.server("$Race::laps = 1;\n$Net::waitForPlayers = 60000;\n$Net::playersOnComputer = true;", port)
+    a = s.client("clientA", port, "$Net::giveUpAfter = 4000;")
+    check(a.wait_for(r"^Joined as kart 0\s*$", 90), "client A did not join")
+    check(a.wait_for(r"^Waiting for another player", 30), "client A was not told to wait")
+    b = s.client("clientB", port)
+    check(b.wait_for(r"^Joined as kart 1\s*$", 90), "client B did not join")
+    for g in (a, b):
+        check(g.wait_for(r"^Count-down: Go!", 30), "%s heard no Go!" % g.tag)
+    # One lap on the computer driver: both finish, both see the results.
+    for g in (a, b):
+        check(g.wait_for(r"^Race over: ", 150), "%s did not finish:\n%s" % (g.tag, g.output()[-2000:]))
+        check(g.wait_for(r"^Lap 1: \d+:\d+:\d+ \(\d+ ms\)", 5), "%s heard no lap" % g.tag)
+    check(server.wait_for(r"^Race over\.", 30), "the server did not end the race")
+    for g in (a, b):
+        check(g.wait_for(r"^Results row: \d \| You \| 1/1 \| \d+:\d+:\d+", 30), "%s: no own row" % g.tag)
+    a.focus()
+    a.key("Return")
+    check(server.wait_for(r"^Race again\.", 20), "Enter did not race again")
+    check(a.wait_for(r"(?s)Race over: .*Count-down: Go!", 40), "client A: no second race")
+    check(b.wait_for(r"(?s)Race over: .*Count-down: Go!", 40), "client B: no second race")
+    # B quits mid-race; A races on, its rival on the computer driver.
+    b.focus()
+    b.key("Escape")
+    try:
+        code = b.proc.wait(timeout=60)
+    except subprocess.TimeoutExpired:
+        raise Failure("client B did not quit on Escape")
+    check(code == 0, "client B's exit code %d" % code)
+    check(server.wait_for(r"^Player left: kart 1", 30), "the server did not see B leave")
+    n = len(a.traces().get(1, []))
+    time.sleep(2)
+    check(len(a.traces().get(1, [])) > n and a.proc.poll() is None, "client A stopped after B left")
+    # The server goes away: A tells the player and stays usable.
+    server.proc.send_signal(signal.SIGKILL)
+    server.proc.wait()
+    check(a.wait_for(r"^Network: the server is silent", 20), "client A did not notice the silence")
+    check(a.wait_for(r"^Network: The server stopped answering", 30), "client A did not give up")
+    a.focus()
+    a.key("Escape")
+    try:
+        code = a.proc.wait(timeout=60)
+    except subprocess.TimeoutExpired:
+        raise Failure("client A did not quit on Escape after the server went away")
+    check(code == 0, "client A's exit code %d" % code)
+    print("play: raced, finished, raced again, B left, the server went away")
+
+
+def main():
+    if len(sys.argv) != 4:
+        print(__doc__)
+        return 2
+    mode, skidlark, demo = sys.argv[1:]
+    cases = {"converge": converge, "players": players, "keys": keys, "play": play}
+    s = Session(os.path.abspath(skidlark), os.path.abspath(demo))
+    failed = True
+    try:
+        cases[mode](s)
+        failed = False
+    except Failure as e:
+        print("FAIL:", e)
+    finally:
+        s.close(failed)
+    if failed:
+        return 1
+    print("ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
