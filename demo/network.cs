@@ -860,6 +860,7 @@ function clientCmdResultRow(%place, %kart, %laps, %time, %name)
    else if (%name $= "")
       %name = $Race::kartName[%local];
    %name = strreplace(%name, "\t", " ");
+   %time = strreplace(%time, "\t", " ");
    RaceResultsList.addRow(%local, mFloor(%place) TAB %name TAB mFloor(%laps) @ "/" @ $Race::laps TAB %time);
 }
 
@@ -879,9 +880,10 @@ function clientCmdResultsEnd(%over)
 
 function clientCmdPickUp(%b, %shown)
 {
-   %o = $Race::boost[mFloor(%b)];
-   if (!$Net::inRace || mFloor(%b) < 0 || mFloor(%b) >= $Race::boostCount || !isObject(%o))
+   %b = mFloor(%b);
+   if (!$Net::inRace || %b < 0 || %b >= $Race::boostCount || !isObject($Race::boost[%b]))
       return;
+   %o = $Race::boost[%b];
    %o.setBlendAlpha(%shown ? 1 : 0);
    if (isObject(%o.viewImage))
       %o.viewImage.setVisible(%shown ? true : false);

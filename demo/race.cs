@@ -1006,9 +1006,9 @@ function RaceKart::powerup(%this)
    %i = %this.kartIndex;
    if ($Net::server ? serverKartHuman(%i) : (%this.getId() == Kart0.getId() && !$Race::kart0Computer))
    {
-      if (getKartPowerupHeld(0) == 0)
+      if (getKartPowerupHeld(%i) == 0)
          return;
-      giveKartPowerup(0, 0);
+      giveKartPowerup(%i, 0);
    }
    $Race::kartHeld[%i] = 0;
    $Race::boostUntil[%i] = getSimTime() + 1500;

@@ -453,7 +453,7 @@ bool SimObject::findFieldForRead(StringTableEntry slotName, const char* array, S
     }
     if (mFlags & ModDynamicFields) {
       StringTableEntry key = dynamicReadKey(slotName, array);
-      if (noStatic && key == slotName) mPlainDynamicName = slotName;
+      if (noStatic && key == slotName && !isLongName(slotName)) mPlainDynamicName = slotName;
       entry = mFieldDictionary ? mFieldDictionary->findEntry(key) : nullptr;
       return true;
     }
@@ -473,7 +473,7 @@ bool SimObject::setDataFieldNumber(StringTableEntry slotName, const char* array,
       char buf[256];
       if (!indexedKey(buf, slotName, array)) return false;  // setDataField reports it
       key = StringTable->insert(buf);
-    } else if (checkStatic) {
+    } else if (checkStatic && !isLongName(slotName)) {
       mPlainDynamicName = slotName;
     }
   } else if (!(mFlags & ModDynamicFields)) {

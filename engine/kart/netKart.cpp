@@ -271,12 +271,17 @@ void NetKart::applyMotion(const Motion& m) {
       mTickDelta = 0;
       mAppliedAngularVelocity = m.angularVelocity;
       mCorrectionSteps = mCorrectionStep = 0;
+      // Placing the sprite may raise its position and rotation target
+      // callbacks, which can delete the sprite or this ghost.
+      SimObjectPtr<NetKart> self = this;
       if (c2dStaticSprite* sprite = k.sprite) {
         sprite->setPosition(m.position);
+        if (!self) return;
         if (c2dStaticSprite* still = k.sprite) {
           still->setLinearVelocity(m.velocity);
           still->setRotation(m.rotation);
-          still->setAngularVelocity(m.angularVelocity);
+          if (!self) return;
+          if (c2dStaticSprite* after = k.sprite) after->setAngularVelocity(m.angularVelocity);
           mHaveState = true;
         }
       }
@@ -408,6 +413,8 @@ void NetKart::advanceTime(F32 seconds) {
   if (!getKartTable().networked) return;
   c2dStaticSprite* sprite = spriteOf(mRecord);
   if (!sprite) return;
+  // The sprite's target callbacks may delete it or this ghost.
+  SimObjectPtr<NetKart> self = this;
   const Point2F p = sprite->getPhysics().getPosition();
   const Point2F d = p - mTargetPosition;
   const F32 squared = d.x * d.x + d.y * d.y;
@@ -422,6 +429,7 @@ void NetKart::advanceTime(F32 seconds) {
     }
     moved = true;
   }
+  if (!self) return;
   sprite = spriteOf(mRecord);
   if (!sprite) return;
   const F32 rotation = sprite->getPhysics().getRotation();
@@ -437,11 +445,12 @@ void NetKart::advanceTime(F32 seconds) {
     }
     moved = true;
   }
-  if (!moved) return;
+  if (!moved || !self) return;
   sprite = spriteOf(mRecord);
   if (!sprite) return;
   sprite->updateSpatialConfig(true);
   sprite->updateMount(seconds);
+  if (!self) return;
   if (c2dStaticSprite* camera = mRecord ? mRecord->camera.getObject() : nullptr) camera->updateMount(seconds);
 }
 
@@ -486,8 +495,12 @@ void NetKart::readPacketData(GameConnection* connection, BitStream* stream) {
     mTargetRotation = rotation;
     mPositionBlend = mRotationBlend = 0;
     if (!mPlaced) {
+      // The sprite's target callbacks may delete it or this object.
+      SimObjectPtr<NetKart> self = this;
       sprite->setPosition(position);
+      if (!self) return;
       if (c2dStaticSprite* still = spriteOf(mRecord)) still->setRotation(rotation);
+      if (!self) return;
       mPlaced = true;
     }
   }

@@ -551,6 +551,55 @@ TEST_F(NetKarts, SetServerIdMayDeleteTheGhostOrItsSprite) {
   }
 }
 
+// Placing a sprite on its target raises the target's callback, which may
+// delete the ghost or the sprite while an update or the control state is
+// being applied.
+TEST_F(NetKarts, TargetCallbacksWhilePlacingMayDeleteTheGhostOrItsSprite) {
+  struct Case {
+    const char* name;
+    const char* target;    // set on the sprite before the state arrives
+    const char* callback;  // the sprite's target callback
+  };
+  const Case cases[] = {
+      {"position target deletes the ghost", "$sprite.moveTo(\"5 5\", 1, true, true, false, 0.5);",
+       "function c2dStaticSprite::onPositionTarget(%this) { $ghost.delete(); }"},
+      {"position target deletes the sprite", "$sprite.moveTo(\"5 5\", 1, true, true, false, 0.5);",
+       "function c2dStaticSprite::onPositionTarget(%this) { %this.delete(); }"},
+      {"rotation target deletes the ghost", "$sprite.rotateTo(90, 10, true, true, false, 1);",
+       "function c2dStaticSprite::onRotationTarget(%this) { $ghost.delete(); }"},
+      {"rotation target deletes the sprite", "$sprite.rotateTo(90, 10, true, true, false, 1);",
+       "function c2dStaticSprite::onRotationTarget(%this) { %this.delete(); }"},
+  };
+  Con::evaluate("function setServerID() {}");
+  for (bool controlState : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (controlState ? ", control state" : ", update"));
+      getKartTable().clear();
+      clearError();
+      SimObjectPtr<NetKart> k = ghost(1);
+      c2dStaticSprite* sprite = getKartTable().karts[1].sprite;
+      Con::setVariable("ghost", std::to_string(k->getId()).c_str());
+      Con::setVariable("sprite", std::to_string(sprite->getId()).c_str());
+      if (controlState) feed(k, encode(Update{.id = 1, .motion = false}));
+      Con::evaluate(c.target);
+      Con::evaluate(c.callback);
+      if (controlState) {
+        U8 buffer[64] = {};
+        BitStream out(buffer, sizeof buffer);
+        out.writeFlag(true);
+        for (F32 v : {5.0f, 5.0f, 0.0f, 0.0f, 90.0f, 0.0f}) out.write(v);
+        BitStream back(buffer, sizeof buffer);
+        k->readPacketData(wire(), &back);
+      } else {
+        feed(k, encode(Update{.id = 1, .position = Point2F(5, 5), .rotation = 90}));
+      }
+      EXPECT_STREQ(NetConnection::getLastError(), "");
+      Con::evaluate("function c2dStaticSprite::onPositionTarget(%this) {}"
+                    "function c2dStaticSprite::onRotationTarget(%this) {}");
+    }
+  }
+}
+
 //-----------------------------------------------------------------------------
 // Ticks of both roles
 

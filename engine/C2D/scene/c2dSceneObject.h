@@ -139,10 +139,9 @@ class c2dSceneObject : public BehaviorComponent, public c2dPhysicsOwner {
   // Whether every pass of this tick would leave the object exactly as it is,
   // so long as nothing else changes it first.
   bool tickIsQuiet();
-  // Asks ahead for the memory tickIsQuiet reads: a walk over many objects
-  // otherwise waits for each of them in turn.
-  // The same for what a frame reads (searches, sorts, draws), and the
-  // enabled flag of the component below.
+  // Asks ahead for the memory a frame reads (searches, sorts, draws) and the
+  // enabled flag of the component below: a walk over many objects otherwise
+  // waits for each of them in turn.
   void prefetchFrameState() const {
     const char* first = reinterpret_cast<const char*>(&mPickable);
     const char* last = reinterpret_cast<const char*>(&mMode7.mode7);
@@ -158,6 +157,7 @@ class c2dSceneObject : public BehaviorComponent, public c2dPhysicsOwner {
     __builtin_prefetch(&mIntegrated);
     __builtin_prefetch(reinterpret_cast<const char*>(this) + sizeof(c2dSceneObject));
   }
+  // The same for the memory tickIsQuiet reads.
   void prefetchTickState() const {
     const char* first = reinterpret_cast<const char*>(&mMountParent);
     const char* last = reinterpret_cast<const char*>(&mPhysics.mRenderTickPosition + 1) - 1;
