@@ -418,6 +418,13 @@ function poll()
    }
    else if (%%w $= "go")
       send(1, 0, 0, 1, 3);
+   else if (%%w $= "give")
+      commandToServer('TestGive');
+   else if (%%w $= "boost")
+   {
+      commandToServer('UseBoost');
+      commandToServer('TestHeld');
+   }
 }
 poll();
 new GameConnection(ServerConnection);
@@ -425,9 +432,17 @@ ServerConnection.connect("127.0.0.1:%d");
 '''
 
 
+# Test commands of the server's own root script: kart 0 is given a boost
+# pick-up, and the pick-ups karts 0 and 1 hold are printed.
+HELD = r'''
+function serverCmdTestGive(%client) { giveKartPowerup(0, 1); echo("GAVE 0"); }
+function serverCmdTestHeld(%client) { echo("HELD" SPC getKartPowerupHeld(0) SPC getKartPowerupHeld(1)); }
+'''
+
+
 def keys(s):
     port = nd.free_udp_port()
-    server = s.server("$Race::laps = 5;\n$Net::waitForPlayers = 0;", port)
+    server = s.server("$Race::laps = 5;\n$Net::waitForPlayers = 0;\n" + HELD, port)
     g = Game(s.tmp, "client", s.skidlark, s.demo, "", [], script=HOSTILE % port)
     s.games.append(g)
     check(g.wait_for(r"^SETUP 0\s*$", 60), "the client was not given kart 0")
@@ -456,7 +471,19 @@ def keys(s):
     check(distance_travelled(track) >= 3, "0 and 1 did not drive kart 0")
     check(track[-1][3] > 90.5, "Right did not turn kart 0: %s" % (track[-1],))
     check(not server.has(r"^network\.cs .*serverCmdKeys"), "a script error in serverCmdKeys")
-    print("keys: five bad key states refused, then kart 0 drove %.1f units" % distance_travelled(track))
+    # A second player's boost uses its own kart's pick-up, never kart 0's.
+    b = Game(s.tmp, "clientB", s.skidlark, s.demo, "", [], script=HOSTILE % port)
+    s.games.append(b)
+    check(b.wait_for(r"^SETUP 1\s*$", 60), "the second client was not given kart 1")
+    send("give")
+    check(server.wait_for(r"^GAVE 0\s*$", 20), "kart 0 was not given a pick-up")
+    with open(os.path.join(b.dir, "step.new"), "w") as f:
+        f.write("boost\n")
+    os.replace(os.path.join(b.dir, "step.new"), os.path.join(b.dir, "step"))
+    check(server.wait_for(r"^HELD \d+ \d+\s*$", 20), "the server did not print the pick-ups held")
+    check(server.has(r"^HELD 1 0\s*$"), "the second player's boost took kart 0's pick-up:\n" + server.output()[-1500:])
+    print("keys: five bad key states refused, then kart 0 drove %.1f units; "
+          "a second player's boost left kart 0's pick-up" % distance_travelled(track))
 
 
 def play(s):
