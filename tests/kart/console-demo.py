@@ -6,16 +6,15 @@ Return print 3 in the log; Escape closes it and the title screen takes keys
 again (O opens the options).
 
 usage: console-demo.py SKIDLARK DEMO_FOLDER"""
-import importlib.util
 import os
 import re
 import sys
 import time
 
+import siblings
+
 HERE = os.path.dirname(os.path.abspath(__file__))
-race_module = importlib.util.spec_from_file_location("race_demo", os.path.join(HERE, "race-demo.py"))
-race_demo = importlib.util.module_from_spec(race_module)
-race_module.loader.exec_module(race_demo)
+race_demo = siblings.load("race_demo", "race-demo.py")
 Game, fail, passed = race_demo.Game, race_demo.fail, race_demo.passed
 
 # The console panel's fill colour (demo/console.cs) and a part of the panel

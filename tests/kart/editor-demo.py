@@ -13,16 +13,15 @@ opens again with the loaded button still there and Escape closes it; and a
 race still starts.
 
 usage: editor-demo.py SKIDLARK DEMO_FOLDER"""
-import importlib.util
 import os
 import re
 import sys
 import time
 
+import siblings
+
 HERE = os.path.dirname(os.path.abspath(__file__))
-race_module = importlib.util.spec_from_file_location("race_demo", os.path.join(HERE, "race-demo.py"))
-race_demo = importlib.util.module_from_spec(race_module)
-race_module.loader.exec_module(race_demo)
+race_demo = siblings.load("race_demo", "race-demo.py")
 Game, fail, passed = race_demo.Game, race_demo.fail, race_demo.passed
 
 # Window coordinates from demo/editor.cs: the edited screen's origin inside
@@ -190,9 +189,12 @@ def play(game, p):
     p.expect(r"^Race built: \d+ karts", "Enter did not start a race after the editor", 120)
 
 
-def main():
+def run(play, summary):
+    """Plays `play(game, player)` on the title screen of the program and
+    folder named on the command line; the driver's main."""
+    main_module = sys.modules["__main__"]
     if len(sys.argv) != 3:
-        print(__doc__)
+        print(main_module.__doc__)
         return 2
     skidlark, demo = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     game = Game(skidlark, demo, "", {"CORVEX_STEP_CLOCK": "1"})
@@ -205,10 +207,14 @@ def main():
             play(game, Player(game))
         except AssertionError as e:
             return fail(game, str(e))
-        return passed(game, "editor: opened, added, sized, moved, gridded, nudged, saved, trashed, loaded, "
-                            "selected by click and menu, closed, reopened, raced")
+        return passed(game, summary)
     finally:
         game.close()
+
+
+def main():
+    return run(play, "editor: opened, added, sized, moved, gridded, nudged, saved, trashed, loaded, "
+                     "selected by click and menu, closed, reopened, raced")
 
 
 if __name__ == "__main__":

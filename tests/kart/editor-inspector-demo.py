@@ -11,25 +11,14 @@ opens the file dialog, whose OK writes the file chosen; F10 closes the editor, w
 the inspector empty, and a race still starts.
 
 usage: editor-inspector-demo.py SKIDLARK DEMO_FOLDER"""
-import importlib.util
-import os
 import subprocess
 import sys
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
+import siblings
 
-
-def load(name, file):
-    spec = importlib.util.spec_from_file_location(name, os.path.join(HERE, file))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
-
-
-race_demo = load("race_demo", "race-demo.py")
-editor_demo = load("editor_demo", "editor-demo.py")
-Game, fail, passed = race_demo.Game, race_demo.fail, race_demo.passed
+race_demo = siblings.load("race_demo", "race-demo.py")
+editor_demo = siblings.load("editor_demo", "editor-demo.py")
 Player, at_editor = editor_demo.Player, editor_demo.at_editor
 
 # Window coordinates from demo/editor.cs and demo/inspectorDialogs.cs: the
@@ -215,24 +204,8 @@ def play(game, p):
 
 
 def main():
-    if len(sys.argv) != 3:
-        print(__doc__)
-        return 2
-    skidlark, demo = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    game = Game(skidlark, demo, "", {"CORVEX_STEP_CLOCK": "1"})
-    try:
-        if not game.wait_for(lambda t: "The first screen is up." in t, 120) or not game.find_window():
-            return fail(game, "no title screen")
-        if not game.xdo("windowfocus", "--sync", game.window):
-            return fail(game, "cannot focus the game window")
-        try:
-            play(game, Player(game))
-        except AssertionError as e:
-            return fail(game, str(e))
-        return passed(game, "inspector: title selected and inspected, its text typed, a colour picked "
-                            "and a file through \"...\", closed, raced")
-    finally:
-        game.close()
+    return editor_demo.run(play, "inspector: title selected and inspected, its text typed, a colour picked "
+                                 "and a file through \"...\", closed, raced")
 
 
 if __name__ == "__main__":

@@ -10,16 +10,15 @@ the game); Enter races one lap with kart 0 on a computer driver and the
 results name the player.
 
 usage: options-demo.py SKIDLARK DEMO_FOLDER"""
-import importlib.util
 import os
 import re
 import sys
 import time
 
+import siblings
+
 HERE = os.path.dirname(os.path.abspath(__file__))
-race_module = importlib.util.spec_from_file_location("race_demo", os.path.join(HERE, "race-demo.py"))
-race_demo = importlib.util.module_from_spec(race_module)
-race_module.loader.exec_module(race_demo)
+race_demo = siblings.load("race_demo", "race-demo.py")
 Game, fail, passed = race_demo.Game, race_demo.fail, race_demo.passed
 
 NAME = "Ren\u00e9e"
