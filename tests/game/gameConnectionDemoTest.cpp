@@ -13,15 +13,13 @@
 #include <vector>
 
 #include "console/gameFolderTestUtil.h"
-#include "console/simTestUtil.h"
 #include "core/bitStream.h"
 #include "core/fileStream.h"
 #include "game/gameMoveProbe.h"
+#include "game/gameWorldTest.h"
 #include "platform/platform.h"
 #include "platform/platformFile.h"
 #include "sim/gameConnection.h"
-#include "sim/netStringTable.h"
-#include "sim/processList.h"
 
 using namespace corvex::test;
 
@@ -70,28 +68,18 @@ std::vector<Block> readBlocks(const std::vector<U8>& file) {
   return out;
 }
 
-class GameDemos : public SimTest {
+class GameDemos : public GameWorldTest {
  protected:
   void SetUp() override {
-    SimTest::SetUp();
+    GameWorldTest::SetUp();
     folder.emplace("gamedemo");
     Platform::createPath((folder->root() + "/rec/").c_str());
     folder->mount();
-    if (!gNetStringTable) NetStringTable::create();
-    Platform::resetVirtualMilliseconds();
-    MoveManager::reset();
-    gServerProcessList = &serverList;
-    gClientProcessList = &clientList;
   }
   void TearDown() override {
-    for (SimObjectPtr<SimObject>& p : owned)
-      if (p) p->deleteObject();
-    NetConnection::setConnectionToServer(nullptr);
-    MoveManager::reset();
+    deleteOwned();
     folder.reset();
-    SimTest::TearDown();
-    gServerProcessList = savedServer;
-    gClientProcessList = savedClient;
+    GameWorldTest::TearDown();
   }
   template <typename T>
   T* own(SimGroup* group = nullptr) {
@@ -193,11 +181,6 @@ class GameDemos : public SimTest {
   }
 
   std::optional<GameFolder> folder;
-  std::vector<SimObjectPtr<SimObject>> owned;
-  ProcessList serverList{true};
-  ProcessList clientList{false};
-  ProcessList* savedServer = gServerProcessList;
-  ProcessList* savedClient = gClientProcessList;
 };
 
 TEST_F(GameDemos, ARecordedClientPlaysBackWithoutItsServer) {

@@ -7,12 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "console/simTestUtil.h"
 #include "core/bitStream.h"
-#include "sim/gameConnection.h"
-#include "sim/processList.h"
+#include "game/gameWorldTest.h"
 #include "platform/platform.h"
-#include "sim/netStringTable.h"
+#include "sim/gameConnection.h"
 
 using namespace corvex::test;
 
@@ -53,32 +51,11 @@ void toServer(GameConnection* s, Packet p) {
   s->readServerPacketPart(&in);
 }
 
-class GameMoveQueues : public SimTest {
- protected:
-  void SetUp() override {
-    SimTest::SetUp();
-    if (!gNetStringTable) NetStringTable::create();
-    Platform::resetVirtualMilliseconds();
-    MoveManager::reset();
-    gServerProcessList = &serverList;
-    gClientProcessList = &clientList;
-  }
-  void TearDown() override {
-    for (SimObjectPtr<SimObject>& p : owned)
-      if (p) p->deleteObject();
-    NetConnection::setConnectionToServer(nullptr);
-    SimTest::TearDown();
-    gServerProcessList = savedServer;
-    gClientProcessList = savedClient;
-  }
-
+class GameMoveQueues : public GameWorldTest {
  public:
-  template <typename T>
-  T* own() {
-    T* object = make<T>();
-    owned.emplace_back(object);
-    return object;
-  }
+  using GameWorldTest::own;
+  using GameWorldTest::serverList;
+  using GameWorldTest::clientList;
   GameConnection* clientSide() {
     auto* c = own<GameConnection>();
     c->setIsConnectionToServer();
@@ -94,11 +71,6 @@ class GameMoveQueues : public SimTest {
     return s;
   }
 
-  std::vector<SimObjectPtr<SimObject>> owned;
-  ProcessList serverList{true};
-  ProcessList clientList{false};
-  ProcessList* savedServer = gServerProcessList;
-  ProcessList* savedClient = gClientProcessList;
 };
 
 TEST_F(GameMoveQueues, QueueEdgeCases) {
@@ -191,9 +163,7 @@ TEST_F(GameMoveQueues, QueueEdgeCases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     c.run(this);
-    for (SimObjectPtr<SimObject>& p : owned)
-      if (p) p->deleteObject();
-    owned.clear();
+    deleteOwned();
   }
 }
 

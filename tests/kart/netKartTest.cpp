@@ -19,14 +19,12 @@
 #include "C2D/sprites/c2dStaticSprite.h"
 #include "console/console.h"
 #include "console/simManager.h"
-#include "console/simTestUtil.h"
+#include "game/gameWorldTest.h"
 #include "core/bitStream.h"
 #include "kart/kartState.h"
 #include "kart/netKart.h"
 #include "platform/platform.h"
 #include "sim/gameConnection.h"
-#include "sim/netStringTable.h"
-#include "sim/processList.h"
 
 using namespace corvex::test;
 
@@ -90,32 +88,17 @@ Packet encode(const Update& u) {
   return bytes;
 }
 
-class NetKarts : public SimTest {
+class NetKarts : public GameWorldTest {
  protected:
   void SetUp() override {
-    SimTest::SetUp();
-    if (!gNetStringTable) NetStringTable::create();
-    Platform::resetVirtualMilliseconds();
+    GameWorldTest::SetUp();
     getKartTable().clear();
-    gServerProcessList = &serverList;
-    gClientProcessList = &clientList;
     Con::evaluate("new c2dSceneGraph(NetKartScene);");
   }
   void TearDown() override {
-    for (SimObjectPtr<SimObject>& p : owned)
-      if (p) p->deleteObject();
-    NetConnection::setConnectionToServer(nullptr);
+    deleteOwned();
     getKartTable().clear();
-    SimTest::TearDown();
-    gServerProcessList = savedServer;
-    gClientProcessList = savedClient;
-  }
-
-  template <typename T>
-  T* own() {
-    T* object = make<T>();
-    owned.emplace_back(object);
-    return object;
+    GameWorldTest::TearDown();
   }
   static c2dStaticSprite* newSprite(Point2F at = Point2F(0, 0)) {
     auto* sprite = dynamic_cast<c2dStaticSprite*>(Sim::findObject(
@@ -151,11 +134,6 @@ class NetKarts : public SimTest {
   static std::string error() { return NetConnection::getLastError(); }
   void clearError() { wire()->setLastError("%s", ""); }
 
-  std::vector<SimObjectPtr<SimObject>> owned;
-  ProcessList serverList{true};
-  ProcessList clientList{false};
-  ProcessList* savedServer = gServerProcessList;
-  ProcessList* savedClient = gClientProcessList;
   Pipe* mWire = nullptr;
 };
 
