@@ -1239,6 +1239,21 @@ inline Activation* activationAt(U32 depth) { return std::launder(reinterpret_cas
 // The innermost call whose frame is not on the stack yet.
 Activation* gTopPending = nullptr;
 
+// A call whose frame waits off the stack until something reads it: it joins
+// the pending list, above the position the run below it had reached.
+__attribute__((always_inline)) inline void pendFrame(Activation* A, Dictionary* frame, StringTableEntry fnName) {
+  A->framePending = true;
+  A->pendingFrame = frame;
+  A->pendingName = fnName;
+  A->pendingBelow = gTopPending;
+  A->belowCode = gPendingCode;
+  A->belowIp = gPendingIp;
+  gTopPending = A;
+  gPendingCode = nullptr;
+  gPendingIp = 0;
+  ++gEvalState.stack.pending;
+}
+
 // Starts a run: the depth limit, the frame, the parameters, the trace line.
 // ip moves to the first instruction. Null when the run is refused.
 Activation* enterRun(CodeBlock* block, U32& ip, const char* functionName, Namespace* thisNamespace, U32 argc,
@@ -1370,18 +1385,7 @@ Activation* enterRun(CodeBlock* block, U32& ip, const char* functionName, Namesp
   A->curStringsSize = curStringsSize;
   A->curFloats = curFloats;
   A->curFloatsCount = curFloatsCount;
-  if (framePending) {
-    A->framePending = true;
-    A->pendingFrame = slots->frame;
-    A->pendingName = fnName;
-    A->pendingBelow = gTopPending;
-    A->belowCode = gPendingCode;
-    A->belowIp = gPendingIp;
-    gTopPending = A;
-    gPendingCode = nullptr;
-    gPendingIp = 0;
-    ++gEvalState.stack.pending;
-  }
+  if (framePending) pendFrame(A, slots->frame, fnName);
   return A;
 }
 
@@ -1489,18 +1493,7 @@ __attribute__((noinline)) Activation* enterScriptCall(Activation* caller, const 
     }
     pending = frame;
   }
-  if (pending) {
-    A->framePending = true;
-    A->pendingFrame = pending;
-    A->pendingName = fnName;
-    A->pendingBelow = gTopPending;
-    A->belowCode = gPendingCode;
-    A->belowIp = gPendingIp;
-    gTopPending = A;
-    gPendingCode = nullptr;
-    gPendingIp = 0;
-    ++gEvalState.stack.pending;
-  }
+  if (pending) pendFrame(A, pending, fnName);
   ip = fnIp + fnArgc * 2 + 9;
 
   // A call within the running block leaves the block and file notes as

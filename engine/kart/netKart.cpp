@@ -25,6 +25,17 @@ bool finite(const Point2F& v) { return std::isfinite(v.x) && std::isfinite(v.y);
 
 c2dStaticSprite* spriteOf(const KartState* record) { return record ? record->sprite.getObject() : nullptr; }
 
+// The body's position, velocity, rotation and angular velocity, as both an
+// update's motion block and the control object's state carry them.
+void writeBody(BitStream* stream, const c2dPhysics& body) {
+  stream->write(body.getPosition().x);
+  stream->write(body.getPosition().y);
+  stream->write(body.getLinearVelocity().x);
+  stream->write(body.getLinearVelocity().y);
+  stream->write(body.getRotation());
+  stream->write(body.getAngularVelocity());
+}
+
 }  // namespace
 
 // Everything one update carries, read whole before any of it is applied: a
@@ -190,13 +201,7 @@ U32 NetKart::packUpdate(NetConnection* connection, U32 mask, BitStream* stream) 
   if (stream->writeFlag(mask & MotionMask)) {
     c2dStaticSprite* sprite = k.sprite;
     if (stream->writeFlag(sprite != nullptr)) {
-      c2dPhysics& body = sprite->getPhysics();
-      stream->write(body.getPosition().x);
-      stream->write(body.getPosition().y);
-      stream->write(body.getLinearVelocity().x);
-      stream->write(body.getLinearVelocity().y);
-      stream->write(body.getRotation());
-      stream->write(body.getAngularVelocity());
+      writeBody(stream, sprite->getPhysics());
       stream->writeInt(mWarpCount, 2);
     }
     mStoredMove.pack(stream);
@@ -460,13 +465,7 @@ void NetKart::writePacketData(GameConnection* connection, BitStream* stream) {
   Parent::writePacketData(connection, stream);
   c2dStaticSprite* sprite = spriteOf(mRecord);
   if (!stream->writeFlag(sprite != nullptr)) return;
-  c2dPhysics& body = sprite->getPhysics();
-  stream->write(body.getPosition().x);
-  stream->write(body.getPosition().y);
-  stream->write(body.getLinearVelocity().x);
-  stream->write(body.getLinearVelocity().y);
-  stream->write(body.getRotation());
-  stream->write(body.getAngularVelocity());
+  writeBody(stream, sprite->getPhysics());
 }
 
 void NetKart::readPacketData(GameConnection* connection, BitStream* stream) {
