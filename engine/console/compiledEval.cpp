@@ -917,6 +917,41 @@ Step storeCallbackResult(RunState& rs, Namespace::Entry* entry, U32& ip, U32 opI
   return Step::GoOn;
 }
 
+// The script function a plain call or a method call made in the loop
+// enters, on the common paths callFunction would take: null where it has
+// something else to do (report, route, call an engine function). ip is the
+// call instruction's first operand; a method's object goes in self.
+__attribute__((always_inline)) inline Namespace::Entry* findDirectCall(const CodeWord* code, U32 ip, U32 argc,
+                                                                      SimObject*& self) {
+  Namespace::Entry* entry;
+  const U64 callType = code[ip + 4];
+  if (EVAL_LIKELY(callType == 0)) {
+    entry = reinterpret_cast<Namespace::Entry*>(uintptr_t(code[ip + 3]));
+    if (!entry) return nullptr;
+  } else if (callType == 1 && argc > 1) {
+    const StringStack::Number& id = STR.frameArgNumbers()[0];
+    SimObject* target;
+    if (id.kind == StringStack::IntNumber && id.i >= 0)
+      target = Sim::findObject(SimObjectId(id.i));
+    else if (id.kind == StringStack::FloatNumber && id.f > 0 && numberTextExact(id.f))
+      target = Sim::findObject(SimObjectId(S32(id.f)));
+    else
+      return nullptr;
+    if (!target || !target->getNamespace()) return nullptr;
+    StringTableEntry fnToCall = identAt(code, ip);
+    const char* routing = nullptr;
+    if (target->handlesConsoleMethod(fnToCall, &routing)) return nullptr;
+    entry = target->getNamespace()->lookup(fnToCall);
+    if (!entry) return nullptr;
+    self = target;
+  } else {
+    return nullptr;
+  }
+  if (entry->mType != Namespace::Entry::ScriptFunctionType || !entry->mCode || !entry->mFunctionOffset)
+    return nullptr;
+  return entry;
+}
+
 // CallFunction: a function, a method of the object named by the first
 // argument, or the parent namespace's function; the result becomes the top
 // text (or goes straight onto a value stack for an engine callback). A
@@ -1221,20 +1256,45 @@ struct Activation {
   char prevFieldArray[256];
   char nsDocBlockClass[128];
 
-  Activation(CodeBlock* block, StringTableEntry fnName, Namespace* ns, S32 setFrame, bool noCalls)
-      : rs(block, fnName, ns, setFrame, noCalls) {
+  Activation() : rs(nullptr, nullptr, nullptr, 0, false) {
+    curFieldArray[0] = 0;
+    prevFieldArray[0] = 0;
+    nsDocBlockClass[0] = 0;
+  }
+  // A run at this depth begins: every field as a fresh record has it. A
+  // record is never destroyed; its run's end lets go of the object made.
+  void begin(CodeBlock* block, StringTableEntry fnName, Namespace* ns, S32 setFrame, bool noCalls) {
+    rs.~RunState();
+    new (&rs) RunState(block, fnName, ns, setFrame, noCalls);
+    saveCodeBlock = nullptr;
+    thisNamespace = nullptr;
+    packageName = nullptr;
+    isCall = popFrame = inlineCall = false;
+    frameWaterMark = 0;
+    entryFLT = entryUINT = entryFrames = entryStarts = entryStart = 0;
+    resumeIp = 0;
+    callEntry = nullptr;
+    callType = 0;
+    callSaveThis = nullptr;
+    framePending = false;
+    clearNotes();
+  }
+  // The object, field and doc notes of the statements.
+  void clearNotes() {
+    curObject = saveObject = nullptr;
+    curField = prevField = nullptr;
+    curFNDocBlock = curNSDocBlock = nullptr;
     curFieldArray[0] = 0;
     prevFieldArray[0] = 0;
     nsDocBlockClass[0] = 0;
   }
 };
 
-// Storage for the activations, one per run depth (the depth limit bounds
-// them), so a call allocates nothing.
-alignas(Activation) unsigned char gActivationStore[sizeof(Activation) * (CodeBlock::MaxCallDepth + 1)];
+// The activations, one per run depth (the depth limit bounds them), made
+// once, so a call allocates and constructs nothing.
+Activation gActivations[CodeBlock::MaxCallDepth + 1];
 
-inline void* activationSlot(U32 depth) { return gActivationStore + sizeof(Activation) * depth; }
-inline Activation* activationAt(U32 depth) { return std::launder(reinterpret_cast<Activation*>(activationSlot(depth))); }
+inline Activation* activationAt(U32 depth) { return &gActivations[depth]; }
 
 // The innermost call whose frame is not on the stack yet.
 Activation* gTopPending = nullptr;
@@ -1365,7 +1425,8 @@ Activation* enterRun(CodeBlock* block, U32& ip, const char* functionName, Namesp
   const U32 frameWaterMark = FrameAllocator::getWaterMark();
   if (popFrame && TelDebugger && TelDebugger->wantsFrameNotes()) TelDebugger->noteFramePushed();
 
-  auto* A = new (activationSlot(gExecDepth)) Activation(block, fnName, thisNamespace, setFrame, noCalls);
+  Activation* A = activationAt(gExecDepth);
+  A->begin(block, fnName, thisNamespace, setFrame, noCalls);
   if (slots)
     A->rs.slots = slots;
   else if (popFrame && setFrame >= 2)
@@ -1426,7 +1487,23 @@ __attribute__((noinline)) Activation* enterScriptCall(Activation* caller, const 
   if (wantArgc > fnArgc) wantArgc = fnArgc;
   const char** argv = call.argv;
 
-  auto* A = new (caller + 1) Activation(block, fnName, ns, setFrame, false);
+  // The record keeps what its last run left: only what this run reads is
+  // set (the created object is let go of at every run's end, the call notes
+  // after every call).
+  Activation* A = caller + 1;
+  RunState& rs = A->rs;
+  rs.block = block;
+  rs.fnName = fnName;
+  rs.ns = ns;
+  rs.setFrame = setFrame;
+  rs.noCalls = false;
+  rs.failJumpSaved = 0;
+  rs.slots = nullptr;
+  rs.privateFrame = nullptr;
+  A->popFrame = false;
+  A->framePending = false;
+  A->curObject = A->saveObject = nullptr;
+  A->curFNDocBlock = A->curNSDocBlock = nullptr;
   A->entryFLT = gFLT;
   A->entryUINT = gUINT;
   A->entryFrames = STR.frameCount();
@@ -1597,7 +1674,7 @@ void leaveRun(Activation* A, const char* retValue) {
   }
   block->decRefCount();
   if (FrameAllocator::getWaterMark() != A->frameWaterMark) FrameAllocator::setWaterMark(A->frameWaterMark);
-  A->~Activation();
+  if (A->rs.objectCreated) A->rs.objectCreated = nullptr;
 }
 
 // The caller's side of a call made inside the loop, once the callee has
@@ -2188,7 +2265,23 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
       case OP_CallFunction: lbl_OP_CallFunction:
       {
         ScriptCall call;
-        Step step = callFunction(A->rs, ip, opIp, call);
+        Step step;
+        // A function, or a method of an object given by its id as a number,
+        // found to be a script function with a body, given no more
+        // arguments than a call passes: what callFunction finds for it,
+        // without its other cases (which it takes from the start).
+        U32 directArgc = A->rs.noCalls ? 0 : STR.frameArgcWithin();
+        SimObject* directThis = nullptr;
+        Namespace::Entry* direct = directArgc ? findDirectCall(code, ip, directArgc, directThis) : nullptr;
+        if (direct) {
+          call = {direct, identAt(code, ip), U32(code[ip + 4]), gEvalState.thisObject, directArgc, STR.mArgV};
+          if (directThis) gEvalState.thisObject = directThis;
+          ip += 5;
+          noteFramePosition(block, opIp);
+          step = Step::EnterScript;
+        } else {
+          step = callFunction(A->rs, ip, opIp, call);
+        }
         if (step == Step::StackFault) goto stackFault;
         if (step != Step::EnterScript) break;
         call.entry->mCallDepth++;
