@@ -1218,7 +1218,8 @@ namespace {
 struct Activation {
   RunState rs;
   CodeBlock* saveCodeBlock = nullptr;
-  Namespace* thisNamespace = nullptr;
+  // Of a run the engine started; a call made in the loop takes its caller's
+  // entry's.
   StringTableEntry packageName = nullptr;
   bool isCall = false;
   bool popFrame = false;
@@ -1227,6 +1228,8 @@ struct Activation {
   U32 frameWaterMark = 0;
   // Where the stacks stood: a run that stops early puts them back.
   U32 entryFLT = 0, entryUINT = 0, entryFrames = 0, entryStarts = 0, entryStart = 0;
+  // A call runs on its block's function tables, other code on its global
+  // ones.
   const char* curStrings = nullptr;
   U32 curStringsSize = 0;
   F64* curFloats = nullptr;
@@ -1267,7 +1270,6 @@ struct Activation {
     rs.~RunState();
     new (&rs) RunState(block, fnName, ns, setFrame, noCalls);
     saveCodeBlock = nullptr;
-    thisNamespace = nullptr;
     packageName = nullptr;
     isCall = popFrame = inlineCall = false;
     frameWaterMark = 0;
@@ -1343,10 +1345,6 @@ Activation* enterRun(CodeBlock* block, U32& ip, const char* functionName, Namesp
 
   // A call takes its name from the code; top-level code interns the given one.
   StringTableEntry fnName = !argv && functionName ? StringTable->insert(functionName) : nullptr;
-  const char* curStrings;
-  U32 curStringsSize;
-  F64* curFloats;
-  U32 curFloatsCount;
   bool popFrame = false;
   bool framePending = false;
   // The entries the parameters were bound to, for a recursive call's own
@@ -1399,15 +1397,7 @@ Activation* enterRun(CodeBlock* block, U32& ip, const char* functionName, Namesp
     }
     paramIp = ip;
     ip = ip + fnArgc * 2 + 9;
-    curStrings = block->functionStrings;
-    curStringsSize = block->functionStringsSize;
-    curFloats = block->functionFloats;
-    curFloatsCount = block->functionFloatsCount;
   } else {
-    curStrings = block->globalStrings;
-    curStringsSize = block->globalStringsSize;
-    curFloats = block->globalFloats;
-    curFloatsCount = block->globalFloatsCount;
     if (setFrame < 0) {
       popFrame = gEvalState.pushFrame(nullptr, nullptr, setFrame);
     } else if (!gEvalState.stack.empty() && !fnName) {
@@ -1432,7 +1422,6 @@ Activation* enterRun(CodeBlock* block, U32& ip, const char* functionName, Namesp
   else if (popFrame && setFrame >= 2)
     A->rs.seedPrivate(gEvalState.currentFrame(), code, paramIp, boundParams, boundParamCount);
   A->saveCodeBlock = saveCodeBlock;
-  A->thisNamespace = thisNamespace;
   A->packageName = packageName;
   A->isCall = argv != nullptr;
   A->popFrame = popFrame;
@@ -1442,13 +1431,27 @@ Activation* enterRun(CodeBlock* block, U32& ip, const char* functionName, Namesp
   A->entryFrames = entryFrames;
   A->entryStarts = entryStarts;
   A->entryStart = entryStart;
-  A->curStrings = curStrings;
-  A->curStringsSize = curStringsSize;
-  A->curFloats = curFloats;
-  A->curFloatsCount = curFloatsCount;
+  if (A->isCall) {
+    A->curStrings = block->functionStrings;
+    A->curStringsSize = block->functionStringsSize;
+    A->curFloats = block->functionFloats;
+    A->curFloatsCount = block->functionFloatsCount;
+  } else {
+    A->curStrings = block->globalStrings;
+    A->curStringsSize = block->globalStringsSize;
+    A->curFloats = block->globalFloats;
+    A->curFloatsCount = block->globalFloatsCount;
+  }
   if (framePending) pendFrame(A, slots->frame, fnName);
   return A;
 }
+
+// A call entered on the lean path: the callee's record and its first
+// instruction (null when the call takes enterRun).
+struct Entered {
+  Activation* A;
+  U32 ip;
+};
 
 // A script-to-script call made in the dispatch loop, on its two common
 // paths: a recursive call whose locals go in slots, its frame left off the
@@ -1456,36 +1459,35 @@ Activation* enterRun(CodeBlock* block, U32& ip, const char* functionName, Namesp
 // It makes what enterRun makes for them in one pass over the record, without
 // the checks that cannot apply inside a running loop. Null: take enterRun
 // (the depth limit, an abandoned run, the trace, the debugger's frame
-// notes, a call that needs a frame made or its lookups searched).
-__attribute__((noinline)) Activation* enterScriptCall(Activation* caller, const ScriptCall& call, U32& ip) {
-  Namespace::Entry* entry = call.entry;
+// notes, a call that needs a frame made or its lookups searched). argc
+// counts the name, as the argument vector would.
+__attribute__((noinline)) Entered enterScriptCall(Activation* caller, Namespace::Entry* entry, U32 argc) {
   CodeBlock* block = entry->mCode;
   Namespace* ns = entry->mNamespace;
   const S32 setFrame = entry->mCallDepth;
-  if (EVAL_UNLIKELY(gExecDepth >= CodeBlock::MaxCallDepth || gAbort || gEvalState.traceOn || !ns ||
+  const U32 depth = gExecDepth;
+  if (EVAL_UNLIKELY(depth >= CodeBlock::MaxCallDepth || gAbort || gEvalState.traceOn || !ns ||
                     (TelDebugger && TelDebugger->wantsFrameNotes())))
-    return nullptr;
+    return {nullptr, 0};
   const CodeWord* code = block->code;
-  const U32 fnIp = ip;
+  const U32 fnIp = entry->mFunctionOffset;
   LocalSlots* slots = nullptr;
   if (setFrame >= 2) {
-    if (block->slotAt(fnIp) > CodeBlock::kMaxLocalSlots || parentHasFrame(ns)) return nullptr;
+    if (block->slotAt(fnIp) > CodeBlock::kMaxLocalSlots || parentHasFrame(ns)) return {nullptr, 0};
     // The callee's run depth, one below the caller's.
-    slots = gLocalSlots[gExecDepth + 1];
-    if (EVAL_UNLIKELY(!slots)) slots = gLocalSlots[gExecDepth + 1] = new LocalSlots;
+    slots = gLocalSlots[depth + 1];
+    if (EVAL_UNLIKELY(!slots)) slots = gLocalSlots[depth + 1] = new LocalSlots;
   } else if (!ns->mFrameDictionary) {
-    return nullptr;
+    return {nullptr, 0};
   }
+  const StringStack::Number* argNumbers = STR.frameArgNumbers();
+  if (EVAL_UNLIKELY(!argNumbers)) return {nullptr, 0};
   if (EVAL_UNLIKELY(!block->shapesFused)) block->fuseShapes();
 
-  const StringStack::Number* argNumbers = STR.frameArgNumbers();
-  if (EVAL_UNLIKELY(!argNumbers)) return nullptr;
-  const U32 argc = call.argc;
   const StringTableEntry fnName = identAt(code, fnIp);
   const U32 fnArgc = U32(code[fnIp + 8]);
   U32 wantArgc = argc ? argc - 1 : 0;
   if (wantArgc > fnArgc) wantArgc = fnArgc;
-  const char** argv = call.argv;
 
   // The record keeps what its last run left: only what this run reads is
   // set (the created object is let go of at every run's end, the call notes
@@ -1498,10 +1500,11 @@ __attribute__((noinline)) Activation* enterScriptCall(Activation* caller, const 
   rs.setFrame = setFrame;
   rs.noCalls = false;
   rs.failJumpSaved = 0;
-  rs.slots = nullptr;
+  rs.slots = slots;
   rs.privateFrame = nullptr;
+  A->isCall = true;
+  A->inlineCall = true;
   A->popFrame = false;
-  A->framePending = false;
   A->curObject = A->saveObject = nullptr;
   A->curFNDocBlock = A->curNSDocBlock = nullptr;
   A->entryFLT = gFLT;
@@ -1509,13 +1512,14 @@ __attribute__((noinline)) Activation* enterScriptCall(Activation* caller, const 
   A->entryFrames = STR.frameCount();
   A->entryStarts = STR.startDepth();
   A->entryStart = STR.mStart;
+  A->frameWaterMark = FrameAllocator::getWaterMark();
   block->incRefCount();
   STR.clearFunctionOffset();
-  ++gExecDepth;
+  gExecDepth = depth + 1;
 
-  Dictionary* pending = nullptr;
+  Dictionary* frame;
   if (slots) {
-    Dictionary* frame = &slots->ownFrame;
+    frame = &slots->ownFrame;
     gEvalState.prepareHeldFrame(frame, fnName, ns);
     slots->frame = frame;
     slots->live = 0;
@@ -1525,7 +1529,7 @@ __attribute__((noinline)) Activation* enterScriptCall(Activation* caller, const 
       StringTableEntry var = identAt(code, nameIp);
       if (!var || !var[0]) continue;
       if (var[0] == '$') {
-        bindValue(gEvalState.globalVars.add(var, nullptr), i, wantArgc, argv, argNumbers);
+        bindValue(gEvalState.globalVars.add(var, nullptr), i, wantArgc, nullptr, argNumbers);
         continue;
       }
       U32 k = block->slotAt(nameIp) - 1;
@@ -1538,11 +1542,9 @@ __attribute__((noinline)) Activation* enterScriptCall(Activation* caller, const 
       }
     }
     frame->localSlots = slots;
-    A->rs.slots = slots;
-    pending = frame;
   } else {
     // The shared frame, like a held one, goes on the stack only when read.
-    Dictionary* frame = ns->mFrameDictionary;
+    frame = ns->mFrameDictionary;
     if (!block->createdVariables.empty()) {
       StringTableEntry key = fnName ? fnName : gEmptyName;
       for (Dictionary::Entry* e : block->createdVariables) {
@@ -1561,17 +1563,16 @@ __attribute__((noinline)) Activation* enterScriptCall(Activation* caller, const 
       for (U32 i = 0; i < fnArgc; i++) {
         StringTableEntry var = identAt(code, fnIp + 9 + i * 2);
         if (!var || !var[0]) continue;
-        bindValue(var[0] == '$' ? gEvalState.globalVars.add(var, nullptr) : memo.entries[i], i, wantArgc, argv,
+        bindValue(var[0] == '$' ? gEvalState.globalVars.add(var, nullptr) : memo.entries[i], i, wantArgc, nullptr,
                   argNumbers);
       }
     } else {
       Dictionary::Entry* bound[RunState::kPrivateHits];
-      bindParameters(block, fnIp, fnName, fnArgc, wantArgc, argv, argNumbers, frame, bound, RunState::kPrivateHits);
+      bindParameters(block, fnIp, fnName, fnArgc, wantArgc, nullptr, argNumbers, frame, bound,
+                     RunState::kPrivateHits);
     }
-    pending = frame;
   }
-  if (pending) pendFrame(A, pending, fnName);
-  ip = fnIp + fnArgc * 2 + 9;
+  pendFrame(A, frame, fnName);
 
   // A call within the running block leaves the block and file notes as
   // they are (every run puts them back as it found them).
@@ -1584,16 +1585,11 @@ __attribute__((noinline)) Activation* enterScriptCall(Activation* caller, const 
       Con::gCurrentRoot = block->mRoot;
     }
   }
-  A->frameWaterMark = FrameAllocator::getWaterMark();
-  A->thisNamespace = ns;
-  A->packageName = entry->mPackage;
-  A->isCall = true;
-  A->inlineCall = true;
   A->curStrings = block->functionStrings;
   A->curStringsSize = block->functionStringsSize;
   A->curFloats = block->functionFloats;
   A->curFloatsCount = block->functionFloatsCount;
-  return A;
+  return {A, fnIp + fnArgc * 2 + 9};
 }
 
 }  // namespace
@@ -1653,7 +1649,9 @@ void leaveRun(Activation* A, const char* retValue) {
     gEvalState.popFrame();
   }
   if (A->isCall) {
-    if (gEvalState.traceOn) traceCall(false, A->packageName, A->thisNamespace, A->rs.fnName, 0, nullptr, retValue);
+    if (gEvalState.traceOn)
+      traceCall(false, A->inlineCall ? (A - 1)->callEntry->mPackage : A->packageName, A->rs.ns, A->rs.fnName, 0,
+                nullptr, retValue);
   } else {
     block->freeGlobalTables();
   }
@@ -1695,11 +1693,11 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
   Activation* A = enterRun(block, ip, functionName, thisNamespace, argc, argv, noCalls, packageName, setFrame);
   if (!A) return "";
   Dictionary::Entry*& curVar = gEvalState.currentVariable;
-  CodeWord* code = block->code;
-  const char* curStrings = A->curStrings;
-  U32 curStringsSize = A->curStringsSize;
-  F64* curFloats = A->curFloats;
-  U32 curFloatsCount = A->curFloatsCount;
+  CodeWord* code;
+  const char* curStrings;
+  U32 curStringsSize;
+  F64* curFloats;
+  U32 curFloatsCount;
 #define LOAD_ACTIVATION()              \
   do {                                 \
     block = A->rs.block;               \
@@ -1710,6 +1708,7 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
     curFloatsCount = A->curFloatsCount; \
   } while (0)
 
+  LOAD_ACTIVATION();
   U32& fltTop = gFLT;
   U32& uintTop = gUINT;
   const char* retValue = "";
@@ -2289,19 +2288,20 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
         A->callEntry = call.entry;
         A->callType = call.callType;
         A->callSaveThis = call.saveThis;
-        U32 calleeIp = call.entry->mFunctionOffset;
-        Activation* callee = enterScriptCall(A, call, calleeIp);
-        if (!callee)
-          callee = enterRun(call.entry->mCode, calleeIp, call.fnToCall, call.entry->mNamespace, call.argc, call.argv,
-                            false, call.entry->mPackage, call.entry->mCallDepth, STR.frameArgNumbers());
-        if (!callee) {
-          finishInlineCall(A, "");
-          break;
+        Entered entered = enterScriptCall(A, call.entry, call.argc);
+        if (!entered.A) {
+          entered.ip = call.entry->mFunctionOffset;
+          entered.A = enterRun(call.entry->mCode, entered.ip, call.fnToCall, call.entry->mNamespace, call.argc,
+                               call.argv, false, call.entry->mPackage, call.entry->mCallDepth, STR.frameArgNumbers());
+          if (!entered.A) {
+            finishInlineCall(A, "");
+            break;
+          }
+          entered.A->inlineCall = true;
         }
-        callee->inlineCall = true;
-        A = callee;
+        A = entered.A;
         LOAD_ACTIVATION();
-        ip = calleeIp;
+        ip = entered.ip;
         break;
       }
 
