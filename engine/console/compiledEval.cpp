@@ -1694,18 +1694,11 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
   if (!A) return "";
   Dictionary::Entry*& curVar = gEvalState.currentVariable;
   CodeWord* code;
-  const char* curStrings;
-  U32 curStringsSize;
-  F64* curFloats;
-  U32 curFloatsCount;
+  // A call and a return reload the block; the record holds the tables.
 #define LOAD_ACTIVATION()              \
   do {                                 \
     block = A->rs.block;               \
     code = block->code;                \
-    curStrings = A->curStrings;        \
-    curStringsSize = A->curStringsSize; \
-    curFloats = A->curFloats;          \
-    curFloatsCount = A->curFloatsCount; \
   } while (0)
 
   LOAD_ACTIVATION();
@@ -2208,17 +2201,17 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
         NEXT();
       case OP_LoadImmediateFloat: lbl_OP_LoadImmediateFloat: {
         U32 index = U32(code[ip++]);
-        PUSH_F(index < curFloatsCount ? curFloats[index] : 0.0);
+        PUSH_F(index < A->curFloatsCount ? A->curFloats[index] : 0.0);
         NEXT();
       }
       case OP_TagToString: lbl_OP_TagToString: {
         U32 offset = U32(code[ip]);
-        if (offset < curStringsSize) {
-          char* text = const_cast<char*>(curStrings) + offset;
+        if (offset < A->curStringsSize) {
+          char* text = const_cast<char*>(A->curStrings) + offset;
           if (text[0] != 1) {
             // Room: the text and the zero padding after it, inside the table.
             U32 room = U32(strlen(text)) + 1;
-            while (offset + room < curStringsSize && text[room] == 0) room++;
+            while (offset + room < A->curStringsSize && text[room] == 0) room++;
             TaggedStringTable* tags = Con::getTaggedStringTable();
             U32 id = tags ? tags->addTaggedString(text) : 0;
             char tagged[16];
@@ -2231,12 +2224,12 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
         [[fallthrough]];
       case OP_LoadImmediateString: lbl_OP_LoadImmediateString: {
         U32 offset = U32(code[ip++]);
-        STR.setStringValue(offset < curStringsSize ? curStrings + offset : "");
+        STR.setStringValue(offset < A->curStringsSize ? A->curStrings + offset : "");
         NEXT();
       }
       case OP_DocBlockString: lbl_OP_DocBlockString: {
         U32 offset = U32(code[ip++]);
-        const char* text = offset < curStringsSize ? curStrings + offset : "";
+        const char* text = offset < A->curStringsSize ? A->curStrings + offset : "";
         const char* classTag = strstr(text, "@class");
         if (!classTag) classTag = strstr(text, "\\class");
         if (!classTag) {
@@ -2357,7 +2350,7 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
   A->curFNDocBlock = A->curNSDocBlock = nullptr;                                                \
   if (!A->rs.selectCached(code, ip + 2, code[ip + 1] == OP_SelectVariableCreate))             \
   A->rs.selectVar(code, ip + 2, code[ip + 1] == OP_SelectVariableCreate)
-#define FUSED_IMMEDIATE() (U32(code[ip]) < curFloatsCount ? curFloats[U32(code[ip])] : 0.0)
+#define FUSED_IMMEDIATE() (U32(code[ip]) < A->curFloatsCount ? A->curFloats[U32(code[ip])] : 0.0)
 #define FUSED_UNFUSE()                                    \
   do {                                                    \
     instruction = OP_LoadImmediateFloat;                  \
