@@ -922,6 +922,7 @@ Step storeCallbackResult(RunState& rs, Namespace::Entry* entry, U32& ip, U32 opI
 // something else to do (report, route, call an engine function). ip is the
 // call instruction's first operand; a method's object goes in self.
 __attribute__((always_inline)) inline Namespace::Entry* findDirectCall(const CodeWord* code, U32 ip, U32 argc,
+                                                                      const StringStack::Number* args,
                                                                       SimObject*& self) {
   Namespace::Entry* entry;
   const U64 callType = code[ip + 4];
@@ -929,7 +930,7 @@ __attribute__((always_inline)) inline Namespace::Entry* findDirectCall(const Cod
     entry = reinterpret_cast<Namespace::Entry*>(uintptr_t(code[ip + 3]));
     if (!entry) return nullptr;
   } else if (callType == 1 && argc > 1) {
-    const StringStack::Number& id = STR.frameArgNumbers()[0];
+    const StringStack::Number& id = args[0];
     SimObject* target;
     if (id.kind == StringStack::IntNumber && id.i >= 0)
       target = Sim::findObject(SimObjectId(id.i));
@@ -1173,6 +1174,9 @@ void bindParameters(CodeBlock* block, U32 ip, StringTableEntry fnName, U32 fnArg
   const bool freshPrivate =
       frame && frame->isOwner && frame->ownsItsTable() && table->count == 0 && noParentFrames;
   bool memoOk = memoFits && (!frame->isOwner || freshPrivate);
+  // A parameter that is no local of the frame is remembered as none.
+  if (memoOk)
+    for (U32 i = 0; i < fnArgc; i++) memo->entries[i] = nullptr;
   for (U32 i = 0; i < fnArgc; i++) {
     StringTableEntry var = param(i);
     if (!var || !var[0]) continue;
@@ -1460,8 +1464,10 @@ struct Entered {
 // the checks that cannot apply inside a running loop. Null: take enterRun
 // (the depth limit, an abandoned run, the trace, the debugger's frame
 // notes, a call that needs a frame made or its lookups searched). argc
-// counts the name, as the argument vector would.
-__attribute__((noinline)) Entered enterScriptCall(Activation* caller, Namespace::Entry* entry, U32 argc) {
+// counts the name, as the argument vector would; argNumbers are the
+// innermost argument frame's.
+__attribute__((noinline)) Entered enterScriptCall(Activation* caller, Namespace::Entry* entry, U32 argc,
+                                                  const StringStack::Number* argNumbers) {
   CodeBlock* block = entry->mCode;
   Namespace* ns = entry->mNamespace;
   const S32 setFrame = entry->mCallDepth;
@@ -1480,7 +1486,6 @@ __attribute__((noinline)) Entered enterScriptCall(Activation* caller, Namespace:
   } else if (!ns->mFrameDictionary) {
     return {nullptr, 0};
   }
-  const StringStack::Number* argNumbers = STR.frameArgNumbers();
   if (EVAL_UNLIKELY(!argNumbers)) return {nullptr, 0};
   if (EVAL_UNLIKELY(!block->shapesFused)) block->fuseShapes();
 
@@ -1561,10 +1566,16 @@ __attribute__((noinline)) Entered enterScriptCall(Activation* caller, Namespace:
     if (fnArgc <= Dictionary::ParamMemo::kMaxParams && !frame->isOwner && memo.code == block && memo.ip == fnIp &&
         memo.changes == frame->getTable()->changes) {
       for (U32 i = 0; i < fnArgc; i++) {
+        Dictionary::Entry* e = memo.entries[i];
+        if (EVAL_LIKELY(e && e->type < 0 && i < wantArgc)) {
+          // A local of the frame holding no engine storage.
+          if (storeNumberInPlace(e, argNumbers[i])) continue;
+          e->setStringValue(STR.frameArgText(i));
+          continue;
+        }
         StringTableEntry var = identAt(code, fnIp + 9 + i * 2);
-        if (!var || !var[0]) continue;
-        bindValue(var[0] == '$' ? gEvalState.globalVars.add(var, nullptr) : memo.entries[i], i, wantArgc, nullptr,
-                  argNumbers);
+        if (!var || !var[0] || (var[0] != '$' && !e)) continue;
+        bindValue(var[0] == '$' ? gEvalState.globalVars.add(var, nullptr) : e, i, wantArgc, nullptr, argNumbers);
       }
     } else {
       Dictionary::Entry* bound[RunState::kPrivateHits];
@@ -2262,9 +2273,10 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
         // found to be a script function with a body, given no more
         // arguments than a call passes: what callFunction finds for it,
         // without its other cases (which it takes from the start).
-        U32 directArgc = A->rs.noCalls ? 0 : STR.frameArgcWithin();
+        U32 directArgc = 0;
+        const StringStack::Number* window = A->rs.noCalls ? nullptr : STR.frameWindow(directArgc);
         SimObject* directThis = nullptr;
-        Namespace::Entry* direct = directArgc ? findDirectCall(code, ip, directArgc, directThis) : nullptr;
+        Namespace::Entry* direct = window ? findDirectCall(code, ip, directArgc, window, directThis) : nullptr;
         if (direct) {
           call = {direct, identAt(code, ip), U32(code[ip + 4]), gEvalState.thisObject, directArgc, STR.mArgV};
           if (directThis) gEvalState.thisObject = directThis;
@@ -2281,7 +2293,8 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
         A->callEntry = call.entry;
         A->callType = call.callType;
         A->callSaveThis = call.saveThis;
-        Entered entered = enterScriptCall(A, call.entry, call.argc);
+        if (!direct) window = STR.frameArgNumbers();
+        Entered entered = enterScriptCall(A, call.entry, call.argc, window);
         if (!entered.A) {
           entered.ip = call.entry->mFunctionOffset;
           entered.A = enterRun(call.entry->mCode, entered.ip, call.fnToCall, call.entry->mNamespace, call.argc,

@@ -183,12 +183,15 @@ class StringStack {
     return argCount + 1;
   }
   U32 frameArgcSlow(StringTableEntry name);
-  // frameArgc where it has nothing to write or warn of; else 0.
-  U32 frameArgcWithin() const {
-    if (mPending.kind || !mNumFrames) return 0;
+  // The innermost frame's argument numbers and frameArgc's count, where it
+  // has nothing to write or warn of; else null.
+  const Number* frameWindow(U32& argc) const {
+    if (mPending.kind || !mNumFrames) return nullptr;
     U32 startStack = mFrameOffsets[mNumFrames - 1] + 1;
     U32 argCount = mStartStackSize > startStack ? mStartStackSize - startStack : 0;
-    return argCount > sArgLimit ? 0 : argCount + 1;
+    if (argCount > sArgLimit) return nullptr;
+    argc = argCount + 1;
+    return mStartNumbers + startStack;
   }
   const char** frameArgv(StringTableEntry name, U32 argc);
   // Argument i of the innermost frame as text, written now if it was not.
