@@ -1687,15 +1687,17 @@ void leaveRun(Activation* A, const char* retValue) {
 }
 
 // The caller's side of a call made inside the loop, once the callee has
-// returned (or was refused): its result becomes the top text.
-inline void finishInlineCall(Activation* A, const char* ret, const StringStack::Number* retNumber = nullptr) {
+// returned (or was refused): its result becomes the top text, or stays the
+// number the callee left on top (keepNumber).
+inline void finishInlineCall(Activation* A, const char* ret, bool keepNumber = false) {
   A->callEntry->mCallDepth--;
   A->callEntry = nullptr;
-  STR.popFrame();
-  if (retNumber)
-    STR.setNumber(*retNumber);
-  else
+  if (keepNumber) {
+    STR.popFrameKeepTop();
+  } else {
+    STR.popFrame();
     STR.setStringValue(ret);
+  }
   if (A->callType == 1) gEvalState.thisObject = A->callSaveThis;
 }
 
@@ -1716,7 +1718,6 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
   U32& fltTop = gFLT;
   U32& uintTop = gUINT;
   const char* retValue = "";
-  StringStack::Number retNumber;
   bool hasRetNumber = false;
   U32 opIp = ip;
   U32 instruction = 0;
@@ -1878,9 +1879,9 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
 
       case OP_Return: lbl_OP_Return:
       case OP_Invalid: lbl_OP_Invalid:
-        // A number result goes back to a caller in this loop as the number.
+        // A number result goes back to a caller in this loop as the number,
+        // left on top (nothing on the way back touches the string stack).
         if (STR.pendingNumber().kind && A->inlineCall && !gEvalState.traceOn) {
-          retNumber = STR.pendingNumber();
           hasRetNumber = true;
           retValue = "";
           goto execFinished;
@@ -2508,7 +2509,7 @@ execFinished: {
   A = activationAt(gExecDepth);
   LOAD_ACTIVATION();
   ip = A->resumeIp;
-  finishInlineCall(A, retValue, hasRetNumber ? &retNumber : nullptr);
+  finishInlineCall(A, retValue, hasRetNumber);
   hasRetNumber = false;
   retValue = "";
   goto loopTop;

@@ -164,6 +164,14 @@ class StringStack {
     mLen = 0;
     mPending = mFrameNumbers[mNumFrames];
   }
+  // popFrame with a number not yet written out as the result: it stays the
+  // top instead of the text below the frame.
+  void popFrameKeepTop() {
+    if (!mNumFrames) return;
+    mStartStackSize = mFrameOffsets[--mNumFrames];
+    mStart = mStartOffsets[mStartStackSize];
+    mLen = 0;
+  }
   // argv[0] is name, then the texts pushed since the innermost frame began
   // (at most argLimit(); a call with more is told so on the console). With
   // pop the frame is popped afterwards.
