@@ -2268,38 +2268,39 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
         [[fallthrough]];
       case OP_CallFunction: lbl_OP_CallFunction:
       {
-        ScriptCall call;
-        Step step;
         // A function, or a method of an object given by its id as a number,
         // found to be a script function with a body, given no more
         // arguments than a call passes: what callFunction finds for it,
         // without its other cases (which it takes from the start).
-        U32 directArgc = 0;
-        const StringStack::Number* window = A->rs.noCalls ? nullptr : STR.frameWindow(directArgc);
+        U32 argc = 0;
+        const StringStack::Number* window = A->rs.noCalls ? nullptr : STR.frameWindow(argc);
         SimObject* directThis = nullptr;
-        Namespace::Entry* direct = window ? findDirectCall(code, ip, directArgc, window, directThis) : nullptr;
-        if (direct) {
-          call = {direct, identAt(code, ip), U32(code[ip + 4]), gEvalState.thisObject, directArgc, STR.mArgV};
+        Namespace::Entry* entry = window ? findDirectCall(code, ip, argc, window, directThis) : nullptr;
+        if (entry) {
+          A->callType = U32(code[ip + 4]);
+          A->callSaveThis = gEvalState.thisObject;
           if (directThis) gEvalState.thisObject = directThis;
           ip += 5;
           noteFramePosition(block, opIp);
-          step = Step::EnterScript;
         } else {
-          step = callFunction(A->rs, ip, opIp, call);
+          ScriptCall call;
+          Step step = callFunction(A->rs, ip, opIp, call);
+          if (step == Step::StackFault) goto stackFault;
+          if (step != Step::EnterScript) break;
+          A->callType = call.callType;
+          A->callSaveThis = call.saveThis;
+          entry = call.entry;
+          argc = call.argc;
+          window = STR.frameArgNumbers();
         }
-        if (step == Step::StackFault) goto stackFault;
-        if (step != Step::EnterScript) break;
-        call.entry->mCallDepth++;
+        entry->mCallDepth++;
         A->resumeIp = ip;
-        A->callEntry = call.entry;
-        A->callType = call.callType;
-        A->callSaveThis = call.saveThis;
-        if (!direct) window = STR.frameArgNumbers();
-        Entered entered = enterScriptCall(A, call.entry, call.argc, window);
+        A->callEntry = entry;
+        Entered entered = enterScriptCall(A, entry, argc, window);
         if (!entered.A) {
-          entered.ip = call.entry->mFunctionOffset;
-          entered.A = enterRun(call.entry->mCode, entered.ip, call.fnToCall, call.entry->mNamespace, call.argc,
-                               call.argv, false, call.entry->mPackage, call.entry->mCallDepth, STR.frameArgNumbers());
+          entered.ip = entry->mFunctionOffset;
+          entered.A = enterRun(entry->mCode, entered.ip, identAt(code, opIp + 1), entry->mNamespace, argc, STR.mArgV,
+                               false, entry->mPackage, entry->mCallDepth, window);
           if (!entered.A) {
             finishInlineCall(A, "");
             break;
@@ -2505,8 +2506,8 @@ execFinished: {
   bool inlineCall = A->inlineCall;
   leaveRun(A, retValue);
   if (!inlineCall) return retValue;
-  // Back in the caller, after its call instruction.
-  A = activationAt(gExecDepth);
+  // Back in the caller (the record below), after its call instruction.
+  A = A - 1;
   LOAD_ACTIVATION();
   ip = A->resumeIp;
   finishInlineCall(A, retValue, hasRetNumber);
