@@ -1297,10 +1297,17 @@ struct Activation {
 };
 
 // The activations, one per run depth (the depth limit bounds them), made
-// once, so a call allocates and constructs nothing.
-Activation gActivations[CodeBlock::MaxCallDepth + 1];
+// once at start-up and never destroyed (an exit from inside a run leaves
+// them as they are), so a call allocates and constructs nothing.
+alignas(Activation) unsigned char gActivationStore[sizeof(Activation) * (CodeBlock::MaxCallDepth + 1)];
 
-inline Activation* activationAt(U32 depth) { return &gActivations[depth]; }
+inline Activation* activationAt(U32 depth) {
+  static Activation* const made = [] {
+    for (U32 d = 0; d <= CodeBlock::MaxCallDepth; d++) new (gActivationStore + sizeof(Activation) * d) Activation();
+    return std::launder(reinterpret_cast<Activation*>(gActivationStore));
+  }();
+  return made + depth;
+}
 
 // The innermost call whose frame is not on the stack yet.
 Activation* gTopPending = nullptr;
