@@ -1457,6 +1457,12 @@ Activation* enterRun(CodeBlock* block, U32& ip, const char* functionName, Namesp
   return A;
 }
 
+// A "$" parameter: the global takes the argument (out of the call's path).
+__attribute__((noinline)) void bindGlobalParam(StringTableEntry var, U32 i, U32 wantArgc,
+                                               const StringStack::Number* argNumbers) {
+  bindValue(gEvalState.globalVars.add(var, nullptr), i, wantArgc, nullptr, argNumbers);
+}
+
 // A call entered on the lean path: the callee's record and its first
 // instruction (null when the call takes enterRun).
 struct Entered {
@@ -1541,7 +1547,7 @@ __attribute__((noinline)) Entered enterScriptCall(Activation* caller, Namespace:
       StringTableEntry var = identAt(code, nameIp);
       if (!var || !var[0]) continue;
       if (var[0] == '$') {
-        bindValue(gEvalState.globalVars.add(var, nullptr), i, wantArgc, nullptr, argNumbers);
+        bindGlobalParam(var, i, wantArgc, argNumbers);
         continue;
       }
       U32 k = block->slotAt(nameIp) - 1;
@@ -1582,7 +1588,10 @@ __attribute__((noinline)) Entered enterScriptCall(Activation* caller, Namespace:
         }
         StringTableEntry var = identAt(code, fnIp + 9 + i * 2);
         if (!var || !var[0] || (var[0] != '$' && !e)) continue;
-        bindValue(var[0] == '$' ? gEvalState.globalVars.add(var, nullptr) : e, i, wantArgc, nullptr, argNumbers);
+        if (var[0] == '$')
+          bindGlobalParam(var, i, wantArgc, argNumbers);
+        else
+          bindValue(e, i, wantArgc, nullptr, argNumbers);
       }
     } else {
       Dictionary::Entry* bound[RunState::kPrivateHits];
