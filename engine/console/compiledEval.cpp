@@ -917,6 +917,42 @@ Step storeCallbackResult(RunState& rs, Namespace::Entry* entry, U32& ip, U32 opI
   return Step::GoOn;
 }
 
+// The script function a plain call or a method call made in the loop
+// enters, on the common paths callFunction would take: null where it has
+// something else to do (report, route, call an engine function). ip is the
+// call instruction's first operand; a method's object goes in self.
+__attribute__((always_inline)) inline Namespace::Entry* findDirectCall(const CodeWord* code, U32 ip, U32 argc,
+                                                                      const StringStack::Number* args,
+                                                                      SimObject*& self) {
+  Namespace::Entry* entry;
+  const U64 callType = code[ip + 4];
+  if (EVAL_LIKELY(callType == 0)) {
+    entry = reinterpret_cast<Namespace::Entry*>(uintptr_t(code[ip + 3]));
+    if (!entry) return nullptr;
+  } else if (callType == 1 && argc > 1) {
+    const StringStack::Number& id = args[0];
+    SimObject* target;
+    if (id.kind == StringStack::IntNumber && id.i >= 0)
+      target = Sim::findObject(SimObjectId(id.i));
+    else if (id.kind == StringStack::FloatNumber && id.f > 0 && numberTextExact(id.f))
+      target = Sim::findObject(SimObjectId(S32(id.f)));
+    else
+      return nullptr;
+    if (!target || !target->getNamespace()) return nullptr;
+    StringTableEntry fnToCall = identAt(code, ip);
+    const char* routing = nullptr;
+    if (target->handlesConsoleMethod(fnToCall, &routing)) return nullptr;
+    entry = target->getNamespace()->lookup(fnToCall);
+    if (!entry) return nullptr;
+    self = target;
+  } else {
+    return nullptr;
+  }
+  if (entry->mType != Namespace::Entry::ScriptFunctionType || !entry->mCode || !entry->mFunctionOffset)
+    return nullptr;
+  return entry;
+}
+
 // CallFunction: a function, a method of the object named by the first
 // argument, or the parent namespace's function; the result becomes the top
 // text (or goes straight onto a value stack for an engine callback). A
@@ -1138,6 +1174,9 @@ void bindParameters(CodeBlock* block, U32 ip, StringTableEntry fnName, U32 fnArg
   const bool freshPrivate =
       frame && frame->isOwner && frame->ownsItsTable() && table->count == 0 && noParentFrames;
   bool memoOk = memoFits && (!frame->isOwner || freshPrivate);
+  // A parameter that is no local of the frame is remembered as none.
+  if (memoOk)
+    for (U32 i = 0; i < fnArgc; i++) memo->entries[i] = nullptr;
   for (U32 i = 0; i < fnArgc; i++) {
     StringTableEntry var = param(i);
     if (!var || !var[0]) continue;
@@ -1183,7 +1222,8 @@ namespace {
 struct Activation {
   RunState rs;
   CodeBlock* saveCodeBlock = nullptr;
-  Namespace* thisNamespace = nullptr;
+  // Of a run the engine started; a call made in the loop takes its caller's
+  // entry's.
   StringTableEntry packageName = nullptr;
   bool isCall = false;
   bool popFrame = false;
@@ -1192,6 +1232,8 @@ struct Activation {
   U32 frameWaterMark = 0;
   // Where the stacks stood: a run that stops early puts them back.
   U32 entryFLT = 0, entryUINT = 0, entryFrames = 0, entryStarts = 0, entryStart = 0;
+  // A call runs on its block's function tables, other code on its global
+  // ones.
   const char* curStrings = nullptr;
   U32 curStringsSize = 0;
   F64* curFloats = nullptr;
@@ -1221,20 +1263,51 @@ struct Activation {
   char prevFieldArray[256];
   char nsDocBlockClass[128];
 
-  Activation(CodeBlock* block, StringTableEntry fnName, Namespace* ns, S32 setFrame, bool noCalls)
-      : rs(block, fnName, ns, setFrame, noCalls) {
+  Activation() : rs(nullptr, nullptr, nullptr, 0, false) {
+    curFieldArray[0] = 0;
+    prevFieldArray[0] = 0;
+    nsDocBlockClass[0] = 0;
+  }
+  // A run at this depth begins: every field as a fresh record has it. A
+  // record is never destroyed; its run's end lets go of the object made.
+  void begin(CodeBlock* block, StringTableEntry fnName, Namespace* ns, S32 setFrame, bool noCalls) {
+    rs.~RunState();
+    new (&rs) RunState(block, fnName, ns, setFrame, noCalls);
+    saveCodeBlock = nullptr;
+    packageName = nullptr;
+    isCall = popFrame = inlineCall = false;
+    frameWaterMark = 0;
+    entryFLT = entryUINT = entryFrames = entryStarts = entryStart = 0;
+    resumeIp = 0;
+    callEntry = nullptr;
+    callType = 0;
+    callSaveThis = nullptr;
+    framePending = false;
+    clearNotes();
+  }
+  // The object, field and doc notes of the statements.
+  void clearNotes() {
+    curObject = saveObject = nullptr;
+    curField = prevField = nullptr;
+    curFNDocBlock = curNSDocBlock = nullptr;
     curFieldArray[0] = 0;
     prevFieldArray[0] = 0;
     nsDocBlockClass[0] = 0;
   }
 };
 
-// Storage for the activations, one per run depth (the depth limit bounds
-// them), so a call allocates nothing.
+// The activations, one per run depth (the depth limit bounds them), made
+// once at start-up and never destroyed (an exit from inside a run leaves
+// them as they are), so a call allocates and constructs nothing.
 alignas(Activation) unsigned char gActivationStore[sizeof(Activation) * (CodeBlock::MaxCallDepth + 1)];
 
-inline void* activationSlot(U32 depth) { return gActivationStore + sizeof(Activation) * depth; }
-inline Activation* activationAt(U32 depth) { return std::launder(reinterpret_cast<Activation*>(activationSlot(depth))); }
+inline Activation* activationAt(U32 depth) {
+  static Activation* const made = [] {
+    for (U32 d = 0; d <= CodeBlock::MaxCallDepth; d++) new (gActivationStore + sizeof(Activation) * d) Activation();
+    return std::launder(reinterpret_cast<Activation*>(gActivationStore));
+  }();
+  return made + depth;
+}
 
 // The innermost call whose frame is not on the stack yet.
 Activation* gTopPending = nullptr;
@@ -1283,10 +1356,6 @@ Activation* enterRun(CodeBlock* block, U32& ip, const char* functionName, Namesp
 
   // A call takes its name from the code; top-level code interns the given one.
   StringTableEntry fnName = !argv && functionName ? StringTable->insert(functionName) : nullptr;
-  const char* curStrings;
-  U32 curStringsSize;
-  F64* curFloats;
-  U32 curFloatsCount;
   bool popFrame = false;
   bool framePending = false;
   // The entries the parameters were bound to, for a recursive call's own
@@ -1339,15 +1408,7 @@ Activation* enterRun(CodeBlock* block, U32& ip, const char* functionName, Namesp
     }
     paramIp = ip;
     ip = ip + fnArgc * 2 + 9;
-    curStrings = block->functionStrings;
-    curStringsSize = block->functionStringsSize;
-    curFloats = block->functionFloats;
-    curFloatsCount = block->functionFloatsCount;
   } else {
-    curStrings = block->globalStrings;
-    curStringsSize = block->globalStringsSize;
-    curFloats = block->globalFloats;
-    curFloatsCount = block->globalFloatsCount;
     if (setFrame < 0) {
       popFrame = gEvalState.pushFrame(nullptr, nullptr, setFrame);
     } else if (!gEvalState.stack.empty() && !fnName) {
@@ -1365,13 +1426,13 @@ Activation* enterRun(CodeBlock* block, U32& ip, const char* functionName, Namesp
   const U32 frameWaterMark = FrameAllocator::getWaterMark();
   if (popFrame && TelDebugger && TelDebugger->wantsFrameNotes()) TelDebugger->noteFramePushed();
 
-  auto* A = new (activationSlot(gExecDepth)) Activation(block, fnName, thisNamespace, setFrame, noCalls);
+  Activation* A = activationAt(gExecDepth);
+  A->begin(block, fnName, thisNamespace, setFrame, noCalls);
   if (slots)
     A->rs.slots = slots;
   else if (popFrame && setFrame >= 2)
     A->rs.seedPrivate(gEvalState.currentFrame(), code, paramIp, boundParams, boundParamCount);
   A->saveCodeBlock = saveCodeBlock;
-  A->thisNamespace = thisNamespace;
   A->packageName = packageName;
   A->isCall = argv != nullptr;
   A->popFrame = popFrame;
@@ -1381,13 +1442,33 @@ Activation* enterRun(CodeBlock* block, U32& ip, const char* functionName, Namesp
   A->entryFrames = entryFrames;
   A->entryStarts = entryStarts;
   A->entryStart = entryStart;
-  A->curStrings = curStrings;
-  A->curStringsSize = curStringsSize;
-  A->curFloats = curFloats;
-  A->curFloatsCount = curFloatsCount;
+  if (A->isCall) {
+    A->curStrings = block->functionStrings;
+    A->curStringsSize = block->functionStringsSize;
+    A->curFloats = block->functionFloats;
+    A->curFloatsCount = block->functionFloatsCount;
+  } else {
+    A->curStrings = block->globalStrings;
+    A->curStringsSize = block->globalStringsSize;
+    A->curFloats = block->globalFloats;
+    A->curFloatsCount = block->globalFloatsCount;
+  }
   if (framePending) pendFrame(A, slots->frame, fnName);
   return A;
 }
+
+// A "$" parameter: the global takes the argument (out of the call's path).
+__attribute__((noinline)) void bindGlobalParam(StringTableEntry var, U32 i, U32 wantArgc,
+                                               const StringStack::Number* argNumbers) {
+  bindValue(gEvalState.globalVars.add(var, nullptr), i, wantArgc, nullptr, argNumbers);
+}
+
+// A call entered on the lean path: the callee's record and its first
+// instruction (null when the call takes enterRun).
+struct Entered {
+  Activation* A;
+  U32 ip;
+};
 
 // A script-to-script call made in the dispatch loop, on its two common
 // paths: a recursive call whose locals go in slots, its frame left off the
@@ -1395,50 +1476,68 @@ Activation* enterRun(CodeBlock* block, U32& ip, const char* functionName, Namesp
 // It makes what enterRun makes for them in one pass over the record, without
 // the checks that cannot apply inside a running loop. Null: take enterRun
 // (the depth limit, an abandoned run, the trace, the debugger's frame
-// notes, a call that needs a frame made or its lookups searched).
-__attribute__((noinline)) Activation* enterScriptCall(Activation* caller, const ScriptCall& call, U32& ip) {
-  Namespace::Entry* entry = call.entry;
+// notes, a call that needs a frame made or its lookups searched). argc
+// counts the name, as the argument vector would; argNumbers are the
+// innermost argument frame's.
+__attribute__((noinline)) Entered enterScriptCall(Activation* caller, Namespace::Entry* entry, U32 argc,
+                                                  const StringStack::Number* argNumbers) {
   CodeBlock* block = entry->mCode;
   Namespace* ns = entry->mNamespace;
   const S32 setFrame = entry->mCallDepth;
-  if (EVAL_UNLIKELY(gExecDepth >= CodeBlock::MaxCallDepth || gAbort || gEvalState.traceOn || !ns ||
+  const U32 depth = gExecDepth;
+  if (EVAL_UNLIKELY(depth >= CodeBlock::MaxCallDepth || gAbort || gEvalState.traceOn || !ns ||
                     (TelDebugger && TelDebugger->wantsFrameNotes())))
-    return nullptr;
+    return {nullptr, 0};
   const CodeWord* code = block->code;
-  const U32 fnIp = ip;
+  const U32 fnIp = entry->mFunctionOffset;
   LocalSlots* slots = nullptr;
   if (setFrame >= 2) {
-    if (block->slotAt(fnIp) > CodeBlock::kMaxLocalSlots || parentHasFrame(ns)) return nullptr;
+    if (block->slotAt(fnIp) > CodeBlock::kMaxLocalSlots || parentHasFrame(ns)) return {nullptr, 0};
     // The callee's run depth, one below the caller's.
-    slots = gLocalSlots[gExecDepth + 1];
-    if (EVAL_UNLIKELY(!slots)) slots = gLocalSlots[gExecDepth + 1] = new LocalSlots;
+    slots = gLocalSlots[depth + 1];
+    if (EVAL_UNLIKELY(!slots)) slots = gLocalSlots[depth + 1] = new LocalSlots;
   } else if (!ns->mFrameDictionary) {
-    return nullptr;
+    return {nullptr, 0};
   }
+  if (EVAL_UNLIKELY(!argNumbers)) return {nullptr, 0};
   if (EVAL_UNLIKELY(!block->shapesFused)) block->fuseShapes();
 
-  const StringStack::Number* argNumbers = STR.frameArgNumbers();
-  if (EVAL_UNLIKELY(!argNumbers)) return nullptr;
-  const U32 argc = call.argc;
   const StringTableEntry fnName = identAt(code, fnIp);
   const U32 fnArgc = U32(code[fnIp + 8]);
   U32 wantArgc = argc ? argc - 1 : 0;
   if (wantArgc > fnArgc) wantArgc = fnArgc;
-  const char** argv = call.argv;
 
-  auto* A = new (caller + 1) Activation(block, fnName, ns, setFrame, false);
+  // The record keeps what its last run left: only what this run reads is
+  // set (the created object is let go of at every run's end, the call notes
+  // after every call).
+  Activation* A = caller + 1;
+  RunState& rs = A->rs;
+  rs.block = block;
+  rs.fnName = fnName;
+  rs.ns = ns;
+  rs.setFrame = setFrame;
+  rs.noCalls = false;
+  rs.failJumpSaved = 0;
+  rs.slots = slots;
+  rs.privateFrame = nullptr;
+  A->isCall = true;
+  A->inlineCall = true;
+  A->popFrame = false;
+  A->curObject = A->saveObject = nullptr;
+  A->curFNDocBlock = A->curNSDocBlock = nullptr;
   A->entryFLT = gFLT;
   A->entryUINT = gUINT;
   A->entryFrames = STR.frameCount();
   A->entryStarts = STR.startDepth();
   A->entryStart = STR.mStart;
+  A->frameWaterMark = FrameAllocator::getWaterMark();
   block->incRefCount();
   STR.clearFunctionOffset();
-  ++gExecDepth;
+  gExecDepth = depth + 1;
 
-  Dictionary* pending = nullptr;
+  Dictionary* frame;
   if (slots) {
-    Dictionary* frame = &slots->ownFrame;
+    frame = &slots->ownFrame;
     gEvalState.prepareHeldFrame(frame, fnName, ns);
     slots->frame = frame;
     slots->live = 0;
@@ -1448,7 +1547,7 @@ __attribute__((noinline)) Activation* enterScriptCall(Activation* caller, const 
       StringTableEntry var = identAt(code, nameIp);
       if (!var || !var[0]) continue;
       if (var[0] == '$') {
-        bindValue(gEvalState.globalVars.add(var, nullptr), i, wantArgc, argv, argNumbers);
+        bindGlobalParam(var, i, wantArgc, argNumbers);
         continue;
       }
       U32 k = block->slotAt(nameIp) - 1;
@@ -1461,11 +1560,9 @@ __attribute__((noinline)) Activation* enterScriptCall(Activation* caller, const 
       }
     }
     frame->localSlots = slots;
-    A->rs.slots = slots;
-    pending = frame;
   } else {
     // The shared frame, like a held one, goes on the stack only when read.
-    Dictionary* frame = ns->mFrameDictionary;
+    frame = ns->mFrameDictionary;
     if (!block->createdVariables.empty()) {
       StringTableEntry key = fnName ? fnName : gEmptyName;
       for (Dictionary::Entry* e : block->createdVariables) {
@@ -1482,19 +1579,27 @@ __attribute__((noinline)) Activation* enterScriptCall(Activation* caller, const 
     if (fnArgc <= Dictionary::ParamMemo::kMaxParams && !frame->isOwner && memo.code == block && memo.ip == fnIp &&
         memo.changes == frame->getTable()->changes) {
       for (U32 i = 0; i < fnArgc; i++) {
+        Dictionary::Entry* e = memo.entries[i];
+        if (EVAL_LIKELY(e && e->type < 0 && i < wantArgc)) {
+          // A local of the frame holding no engine storage.
+          if (storeNumberInPlace(e, argNumbers[i])) continue;
+          e->setStringValue(STR.frameArgText(i));
+          continue;
+        }
         StringTableEntry var = identAt(code, fnIp + 9 + i * 2);
-        if (!var || !var[0]) continue;
-        bindValue(var[0] == '$' ? gEvalState.globalVars.add(var, nullptr) : memo.entries[i], i, wantArgc, argv,
-                  argNumbers);
+        if (!var || !var[0] || (var[0] != '$' && !e)) continue;
+        if (var[0] == '$')
+          bindGlobalParam(var, i, wantArgc, argNumbers);
+        else
+          bindValue(e, i, wantArgc, nullptr, argNumbers);
       }
     } else {
       Dictionary::Entry* bound[RunState::kPrivateHits];
-      bindParameters(block, fnIp, fnName, fnArgc, wantArgc, argv, argNumbers, frame, bound, RunState::kPrivateHits);
+      bindParameters(block, fnIp, fnName, fnArgc, wantArgc, nullptr, argNumbers, frame, bound,
+                     RunState::kPrivateHits);
     }
-    pending = frame;
   }
-  if (pending) pendFrame(A, pending, fnName);
-  ip = fnIp + fnArgc * 2 + 9;
+  pendFrame(A, frame, fnName);
 
   // A call within the running block leaves the block and file notes as
   // they are (every run puts them back as it found them).
@@ -1507,16 +1612,11 @@ __attribute__((noinline)) Activation* enterScriptCall(Activation* caller, const 
       Con::gCurrentRoot = block->mRoot;
     }
   }
-  A->frameWaterMark = FrameAllocator::getWaterMark();
-  A->thisNamespace = ns;
-  A->packageName = entry->mPackage;
-  A->isCall = true;
-  A->inlineCall = true;
   A->curStrings = block->functionStrings;
   A->curStringsSize = block->functionStringsSize;
   A->curFloats = block->functionFloats;
   A->curFloatsCount = block->functionFloatsCount;
-  return A;
+  return {A, fnIp + fnArgc * 2 + 9};
 }
 
 }  // namespace
@@ -1576,7 +1676,9 @@ void leaveRun(Activation* A, const char* retValue) {
     gEvalState.popFrame();
   }
   if (A->isCall) {
-    if (gEvalState.traceOn) traceCall(false, A->packageName, A->thisNamespace, A->rs.fnName, 0, nullptr, retValue);
+    if (gEvalState.traceOn)
+      traceCall(false, A->inlineCall ? (A - 1)->callEntry->mPackage : A->packageName, A->rs.ns, A->rs.fnName, 0,
+                nullptr, retValue);
   } else {
     block->freeGlobalTables();
   }
@@ -1597,19 +1699,21 @@ void leaveRun(Activation* A, const char* retValue) {
   }
   block->decRefCount();
   if (FrameAllocator::getWaterMark() != A->frameWaterMark) FrameAllocator::setWaterMark(A->frameWaterMark);
-  A->~Activation();
+  if (A->rs.objectCreated) A->rs.objectCreated = nullptr;
 }
 
 // The caller's side of a call made inside the loop, once the callee has
-// returned (or was refused): its result becomes the top text.
-inline void finishInlineCall(Activation* A, const char* ret, const StringStack::Number* retNumber = nullptr) {
+// returned (or was refused): its result becomes the top text, or stays the
+// number the callee left on top (keepNumber).
+inline void finishInlineCall(Activation* A, const char* ret, bool keepNumber = false) {
   A->callEntry->mCallDepth--;
   A->callEntry = nullptr;
-  STR.popFrame();
-  if (retNumber)
-    STR.setNumber(*retNumber);
-  else
+  if (keepNumber) {
+    STR.popFrameKeepTop();
+  } else {
+    STR.popFrame();
     STR.setStringValue(ret);
+  }
   if (A->callType == 1) gEvalState.thisObject = A->callSaveThis;
 }
 
@@ -1618,25 +1722,18 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
   Activation* A = enterRun(block, ip, functionName, thisNamespace, argc, argv, noCalls, packageName, setFrame);
   if (!A) return "";
   Dictionary::Entry*& curVar = gEvalState.currentVariable;
-  CodeWord* code = block->code;
-  const char* curStrings = A->curStrings;
-  U32 curStringsSize = A->curStringsSize;
-  F64* curFloats = A->curFloats;
-  U32 curFloatsCount = A->curFloatsCount;
+  CodeWord* code;
+  // A call and a return reload the block; the record holds the tables.
 #define LOAD_ACTIVATION()              \
   do {                                 \
     block = A->rs.block;               \
     code = block->code;                \
-    curStrings = A->curStrings;        \
-    curStringsSize = A->curStringsSize; \
-    curFloats = A->curFloats;          \
-    curFloatsCount = A->curFloatsCount; \
   } while (0)
 
+  LOAD_ACTIVATION();
   U32& fltTop = gFLT;
   U32& uintTop = gUINT;
   const char* retValue = "";
-  StringStack::Number retNumber;
   bool hasRetNumber = false;
   U32 opIp = ip;
   U32 instruction = 0;
@@ -1798,9 +1895,9 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
 
       case OP_Return: lbl_OP_Return:
       case OP_Invalid: lbl_OP_Invalid:
-        // A number result goes back to a caller in this loop as the number.
+        // A number result goes back to a caller in this loop as the number,
+        // left on top (nothing on the way back touches the string stack).
         if (STR.pendingNumber().kind && A->inlineCall && !gEvalState.traceOn) {
-          retNumber = STR.pendingNumber();
           hasRetNumber = true;
           retValue = "";
           goto execFinished;
@@ -2132,17 +2229,17 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
         NEXT();
       case OP_LoadImmediateFloat: lbl_OP_LoadImmediateFloat: {
         U32 index = U32(code[ip++]);
-        PUSH_F(index < curFloatsCount ? curFloats[index] : 0.0);
+        PUSH_F(index < A->curFloatsCount ? A->curFloats[index] : 0.0);
         NEXT();
       }
       case OP_TagToString: lbl_OP_TagToString: {
         U32 offset = U32(code[ip]);
-        if (offset < curStringsSize) {
-          char* text = const_cast<char*>(curStrings) + offset;
+        if (offset < A->curStringsSize) {
+          char* text = const_cast<char*>(A->curStrings) + offset;
           if (text[0] != 1) {
             // Room: the text and the zero padding after it, inside the table.
             U32 room = U32(strlen(text)) + 1;
-            while (offset + room < curStringsSize && text[room] == 0) room++;
+            while (offset + room < A->curStringsSize && text[room] == 0) room++;
             TaggedStringTable* tags = Con::getTaggedStringTable();
             U32 id = tags ? tags->addTaggedString(text) : 0;
             char tagged[16];
@@ -2155,12 +2252,12 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
         [[fallthrough]];
       case OP_LoadImmediateString: lbl_OP_LoadImmediateString: {
         U32 offset = U32(code[ip++]);
-        STR.setStringValue(offset < curStringsSize ? curStrings + offset : "");
+        STR.setStringValue(offset < A->curStringsSize ? A->curStrings + offset : "");
         NEXT();
       }
       case OP_DocBlockString: lbl_OP_DocBlockString: {
         U32 offset = U32(code[ip++]);
-        const char* text = offset < curStringsSize ? curStrings + offset : "";
+        const char* text = offset < A->curStringsSize ? A->curStrings + offset : "";
         const char* classTag = strstr(text, "@class");
         if (!classTag) classTag = strstr(text, "\\class");
         if (!classTag) {
@@ -2187,28 +2284,48 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
         [[fallthrough]];
       case OP_CallFunction: lbl_OP_CallFunction:
       {
-        ScriptCall call;
-        Step step = callFunction(A->rs, ip, opIp, call);
-        if (step == Step::StackFault) goto stackFault;
-        if (step != Step::EnterScript) break;
-        call.entry->mCallDepth++;
-        A->resumeIp = ip;
-        A->callEntry = call.entry;
-        A->callType = call.callType;
-        A->callSaveThis = call.saveThis;
-        U32 calleeIp = call.entry->mFunctionOffset;
-        Activation* callee = enterScriptCall(A, call, calleeIp);
-        if (!callee)
-          callee = enterRun(call.entry->mCode, calleeIp, call.fnToCall, call.entry->mNamespace, call.argc, call.argv,
-                            false, call.entry->mPackage, call.entry->mCallDepth, STR.frameArgNumbers());
-        if (!callee) {
-          finishInlineCall(A, "");
-          break;
+        // A function, or a method of an object given by its id as a number,
+        // found to be a script function with a body, given no more
+        // arguments than a call passes: what callFunction finds for it,
+        // without its other cases (which it takes from the start).
+        U32 argc = 0;
+        const StringStack::Number* window = A->rs.noCalls ? nullptr : STR.frameWindow(argc);
+        SimObject* directThis = nullptr;
+        Namespace::Entry* entry = window ? findDirectCall(code, ip, argc, window, directThis) : nullptr;
+        if (entry) {
+          A->callType = U32(code[ip + 4]);
+          A->callSaveThis = gEvalState.thisObject;
+          if (directThis) gEvalState.thisObject = directThis;
+          ip += 5;
+          noteFramePosition(block, opIp);
+        } else {
+          ScriptCall call;
+          Step step = callFunction(A->rs, ip, opIp, call);
+          if (step == Step::StackFault) goto stackFault;
+          if (step != Step::EnterScript) break;
+          A->callType = call.callType;
+          A->callSaveThis = call.saveThis;
+          entry = call.entry;
+          argc = call.argc;
+          window = STR.frameArgNumbers();
         }
-        callee->inlineCall = true;
-        A = callee;
+        entry->mCallDepth++;
+        A->resumeIp = ip;
+        A->callEntry = entry;
+        Entered entered = enterScriptCall(A, entry, argc, window);
+        if (!entered.A) {
+          entered.ip = entry->mFunctionOffset;
+          entered.A = enterRun(entry->mCode, entered.ip, identAt(code, opIp + 1), entry->mNamespace, argc, STR.mArgV,
+                               false, entry->mPackage, entry->mCallDepth, window);
+          if (!entered.A) {
+            finishInlineCall(A, "");
+            break;
+          }
+          entered.A->inlineCall = true;
+        }
+        A = entered.A;
         LOAD_ACTIVATION();
-        ip = calleeIp;
+        ip = entered.ip;
         break;
       }
 
@@ -2264,7 +2381,7 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
   A->curFNDocBlock = A->curNSDocBlock = nullptr;                                                \
   if (!A->rs.selectCached(code, ip + 2, code[ip + 1] == OP_SelectVariableCreate))             \
   A->rs.selectVar(code, ip + 2, code[ip + 1] == OP_SelectVariableCreate)
-#define FUSED_IMMEDIATE() (U32(code[ip]) < curFloatsCount ? curFloats[U32(code[ip])] : 0.0)
+#define FUSED_IMMEDIATE() (U32(code[ip]) < A->curFloatsCount ? A->curFloats[U32(code[ip])] : 0.0)
 #define FUSED_UNFUSE()                                    \
   do {                                                    \
     instruction = OP_LoadImmediateFloat;                  \
@@ -2405,11 +2522,11 @@ execFinished: {
   bool inlineCall = A->inlineCall;
   leaveRun(A, retValue);
   if (!inlineCall) return retValue;
-  // Back in the caller, after its call instruction.
-  A = activationAt(gExecDepth);
+  // Back in the caller (the record below), after its call instruction.
+  A = A - 1;
   LOAD_ACTIVATION();
   ip = A->resumeIp;
-  finishInlineCall(A, retValue, hasRetNumber ? &retNumber : nullptr);
+  finishInlineCall(A, retValue, hasRetNumber);
   hasRetNumber = false;
   retValue = "";
   goto loopTop;

@@ -120,16 +120,23 @@ class StringStack {
   // frame's push and pop: every script call runs them.
   void pushArgument() {
     // An empty text in its room marks the number unwritten (a number's
-    // text is never empty).
-    if (mPending.kind && U64(mStart) + kLazyArgRoom + MaxTopMargin <= ReservedSize) {
-      pushStart(mStart, &mPending);
+    // text is never empty). Fields are read once into locals: the buffer's
+    // byte stores could otherwise alias them.
+    const U32 start = mStart;
+    if (mPending.kind && U64(start) + kLazyArgRoom + MaxTopMargin <= ReservedSize) {
+      const U32 n = mStartStackSize;
+      if (__builtin_expect(n == mStartCapacity, 0)) growStarts();
+      mStartNumbers[n] = mPending;
+      mStartOffsets[n] = start;
+      mStartStackSize = n + 1;
       dropPending();
-      validateBufferSize(mStart + kLazyArgRoom + 2);
-      mBuffer[mStart] = 0;
-      mStart += kLazyArgRoom;
-      mBuffer[mStart] = 0;
-      mBuffer[mStart + 1] = 0;
-      mStart += 1;
+      const U32 top = start + kLazyArgRoom + 1;
+      validateBufferSize(top + 1);
+      char* buffer = mBuffer;
+      buffer[start] = 0;
+      buffer[top - 1] = 0;
+      buffer[top] = 0;
+      mStart = top;
       mLen = 0;
       return;
     }
@@ -142,27 +149,49 @@ class StringStack {
   U32 compare();
 
   void pushFrame() {
-    if (__builtin_expect(mNumFrames == mFrameCapacity, 0)) growFrames();
+    const U32 f = mNumFrames;
+    if (__builtin_expect(f == mFrameCapacity, 0)) growFrames();
     // The text below the frame is its top again when the frame is popped
     // without a result: a number there stays unwritten while the arguments
     // are built above the gap, and is written out when there is no gap.
-    const bool gap = U64(mStart) + ArgFrameGap + MaxTopMargin <= ReservedSize;
+    U32 start = mStart;
+    const bool gap = U64(start) + ArgFrameGap + MaxTopMargin <= ReservedSize;
     if (mPending.kind && !gap) writePending();
-    mFrameNumbers[mNumFrames] = mPending;
+    mFrameNumbers[f] = mPending;
     dropPending();
-    mFrameOffsets[mNumFrames++] = mStartStackSize;
-    pushStart(mStart);
-    if (gap) mStart += ArgFrameGap;
-    validateBufferSize(mStart + 1);
-    mBuffer[mStart] = 0;
+    const U32 n = mStartStackSize;
+    mFrameOffsets[f] = n;
+    mNumFrames = f + 1;
+    if (__builtin_expect(n == mStartCapacity, 0)) growStarts();
+    mStartNumbers[n].kind = NoNumber;
+    mStartOffsets[n] = start;
+    mStartStackSize = n + 1;
+    if (gap) start += ArgFrameGap;
+    validateBufferSize(start + 1);
+    mBuffer[start] = 0;
+    mStart = start;
     mLen = 0;
   }
   void popFrame() {
-    if (!mNumFrames) return;
-    mStartStackSize = mFrameOffsets[--mNumFrames];
-    mStart = mStartOffsets[mStartStackSize];
+    const U32 f = mNumFrames;
+    if (!f) return;
+    const U32 n = mFrameOffsets[f - 1];
+    mNumFrames = f - 1;
+    mStartStackSize = n;
+    mStart = mStartOffsets[n];
     mLen = 0;
-    mPending = mFrameNumbers[mNumFrames];
+    mPending = mFrameNumbers[f - 1];
+  }
+  // popFrame with a number not yet written out as the result: it stays the
+  // top instead of the text below the frame.
+  void popFrameKeepTop() {
+    const U32 f = mNumFrames;
+    if (!f) return;
+    const U32 n = mFrameOffsets[f - 1];
+    mNumFrames = f - 1;
+    mStartStackSize = n;
+    mStart = mStartOffsets[n];
+    mLen = 0;
   }
   // argv[0] is name, then the texts pushed since the innermost frame began
   // (at most argLimit(); a call with more is told so on the console). With
@@ -183,6 +212,16 @@ class StringStack {
     return argCount + 1;
   }
   U32 frameArgcSlow(StringTableEntry name);
+  // The innermost frame's argument numbers and frameArgc's count, where it
+  // has nothing to write or warn of; else null.
+  const Number* frameWindow(U32& argc) const {
+    if (mPending.kind || !mNumFrames) return nullptr;
+    U32 startStack = mFrameOffsets[mNumFrames - 1] + 1;
+    U32 argCount = mStartStackSize > startStack ? mStartStackSize - startStack : 0;
+    if (argCount > sArgLimit) return nullptr;
+    argc = argCount + 1;
+    return mStartNumbers + startStack;
+  }
   const char** frameArgv(StringTableEntry name, U32 argc);
   // Argument i of the innermost frame as text, written now if it was not.
   const char* frameArgText(U32 i);
