@@ -563,8 +563,6 @@ void c2dSceneGraph::detachWindow(c2dSceneWindow* window) {
 //-----------------------------------------------------------------------------
 // The tick
 
-bool c2dSceneGraph::sSleepingEnabled = true;
-
 void c2dSceneGraph::wakeObject(c2dSceneObject* object) {
   const U32 slot = object->mTickSlot;
   if (slot < mTickOrder.size() && mTickOrder[slot] == object && slot < mQuietAt.size()) mQuietAt[slot] = kNotQuiet;
@@ -649,7 +647,7 @@ void c2dSceneGraph::processTick() {
         if (!object) continue;
         if (stamping) {
           if (object->tickIsQuiet()) {
-            if (sSleepingEnabled && !object->getUsesPhysics()) {
+            if (mSleepingEnabled && !object->getUsesPhysics()) {
               mQuietAt[i] = kAsleep;
               object->mTickSlot = U32(i);
               object->mPhysics.mAsleep = true;

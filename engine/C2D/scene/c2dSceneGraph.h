@@ -80,10 +80,11 @@ class c2dSceneGraph : public SimSet, public virtual ITickable {
   void wakeObject(c2dSceneObject* object);
   void wakeAllObjects();
   // Whether ticks leave out objects found still until something changes
-  // them (on unless a test compares a scene ticked both ways); set before
-  // any scene ticks.
-  static void setSleepingEnabled(bool enabled) { sSleepingEnabled = enabled; }
-  static bool getSleepingEnabled() { return sSleepingEnabled; }
+  // them: on, unless a test compares a scene ticked both ways.
+  void setSleepingEnabled(bool enabled) {
+    if (!enabled) wakeAllObjects();
+    mSleepingEnabled = enabled;
+  }
 
   // ---- windows ------------------------------------------------------------------------
   void attachWindow(c2dSceneWindow* window);
@@ -266,7 +267,7 @@ class c2dSceneGraph : public SimSet, public virtual ITickable {
     if (++mQuietStamp >= kAsleep) restartQuietStamps();
   }
   void restartQuietStamps();
-  static bool sSleepingEnabled;
+  bool mSleepingEnabled = true;
   bool mTicking = false;
   // Reused by every render and pick for the same reason.
   std::vector<c2dSceneObject*> mRenderLayers[LayerCount];
