@@ -30,6 +30,18 @@
 
 namespace c2dSceneSleepTest {
 
+// A component that turns the object it belongs to a little every tick.
+class Turner : public SimComponent {
+ public:
+  explicit Turner(c2dSceneObject* owner) : mOwner(owner) {}
+  void onUpdate() override {
+    if (c2dSceneObject* o = mOwner) o->getPhysics().setRotation(o->getPhysics().getRotation() + 3.0f);
+  }
+
+ private:
+  SimObjectPtr<c2dSceneObject> mOwner;
+};
+
 using corvex::test::SceneSimTest;
 
 // The classes whose objects a scene lets sleep (every other class takes
@@ -56,6 +68,18 @@ std::string hexOf(const RectF& r) { return hexOf(r.point) + "," + hexOf(r.extent
 
 class C2DSceneSleep : public SceneSimTest {
  protected:
+  void SetUp() override {
+    SceneSimTest::SetUp();
+    // What the tick raises on an object shows in its side's log.
+    Con::evaluate(
+        "function sleepLog(%o, %what) { $sleepLog[%o.side] = $sleepLog[%o.side] @ %o.role @ \":\" @ %what @ \";\"; }"
+        "function c2dSceneObject::onUpdate(%this) { sleepLog(%this, \"update\"); }"
+        "function c2dSceneObject::onWorldLimit(%this, %mode, %side) { sleepLog(%this, \"limit \" @ %side); }"
+        "function c2dSceneObject::onPositionTarget(%this) { sleepLog(%this, \"at\"); }"
+        "function c2dSceneObject::onRotationTarget(%this) { sleepLog(%this, \"turned\"); }"
+        "function c2dSceneObject::onTimer(%this) { sleepLog(%this, \"timer\"); }"
+        "function c2dSceneObject::onCollision(%this, %dst) { sleepLog(%this, \"hit \" @ %dst.role); }");
+  }
   // One pair of scenes: {P} is "A<n>_" (sleeping) or "B<n>_" (not). T is the
   // object under test, of kind {K}; Q a still partner (mount parent,
   // collision target, source of copies); M keeps moving far off, so every
@@ -65,19 +89,21 @@ class C2DSceneSleep : public SceneSimTest {
     for (const char* side : {"A", "B"}) {
       const std::string p = side + std::to_string(mTrial) + "_";
       Con::evaluate(fill("new c2dSceneGraph({P}S);"
-                         "new {K}({P}T) { scenegraph = {P}S; Size = \"4 4\"; Position = \"10 0\"; };"
-                         "new c2dSceneObject({P}Q) { scenegraph = {P}S; Size = \"4 4\"; Position = \"30 0\"; };"
-                         "new c2dSceneObject({P}M) { scenegraph = {P}S; Size = \"2 2\"; Position = \"-300 -300\"; };"
+                         "new {K}({P}T) { scenegraph = {P}S; Size = \"4 4\"; Position = \"10 0\"; role = T; side = {Y}; };"
+                         "new c2dSceneObject({P}Q) { scenegraph = {P}S; Size = \"4 4\"; Position = \"30 0\"; role = Q; side = {Y}; };"
+                         "new c2dSceneObject({P}M) { scenegraph = {P}S; Size = \"2 2\"; Position = \"-300 -300\"; role = M; side = {Y}; };"
                          "{P}M.setLinearVelocity(\"-5 0\");",
-                         p, kind)
+                         p, kind, side)
                         .c_str());
+      Con::setVariable((std::string("$sleepLog") + side).c_str(), "");
     }
     scene("B")->setSleepingEnabled(false);
     ITickable::advanceTime(3 * ITickable::TickMs);
   }
   std::string prefix(const char* side) const { return side + std::to_string(mTrial) + "_"; }
-  static std::string fill(std::string text, const std::string& p, const std::string& kind = "") {
-    const std::pair<std::string, std::string> fills[] = {{"{P}", p}, {"{K}", kind}};
+  static std::string fill(std::string text, const std::string& p, const std::string& kind = "",
+                          const std::string& side = "") {
+    const std::pair<std::string, std::string> fills[] = {{"{P}", p}, {"{K}", kind}, {"{Y}", side}};
     for (const auto& [key, value] : fills)
       for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
         text.replace(at, key.size(), value);
@@ -97,7 +123,12 @@ class C2DSceneSleep : public SceneSimTest {
   // scene, in ring order, with names and ids of the scene's own objects
   // written as their places in the ring.
   std::vector<std::string> snapshot(const char* side, bool withFields) {
-    std::vector<std::string> lines;
+    std::vector<std::string> lines{std::string("log ") + Con::getVariable((std::string("$sleepLog") + side).c_str()),
+                                   std::string("camera ") +
+                                       Con::evaluate(fill("if (isObject({P}W)) return {P}W.getCurrentCameraPosition();"
+                                                          "return \"\";",
+                                                          prefix(side))
+                                                         .c_str())};
     c2dSceneGraph* s = scene(side);
     if (!s) return {"no scene"};
     std::vector<c2dSceneObject*> objects;
@@ -245,6 +276,8 @@ const char* const kShapedCalls[] = {
     "{P}T.setCollisionActive(false, true); {P}Q.setCollisionActive(true, true); {P}Q.setLinearVelocity(\"-60 0\");",
     "{P}T.setCollisionActive(false, true); {P}T.setCollisionResponse(BOUNCE); {P}T.setImmovable(false); "
     "{P}Q.setCollisionActive(true, true); {P}Q.setCollisionResponse(RIGID); {P}Q.setLinearVelocity(\"-60 0\");",
+    "{P}Q.setPosition(11, 0); {P}Q.setCollisionActive(false, true); {P}T.setCollisionActive(true, false);",
+    "{P}Q.setPosition(11, 0); {P}Q.setCollisionActive(false, true); {P}T.CollisionActiveSend = true;",
     "{P}T.setCollisionPolyCustom(3, \"-1 -1\", \"1 -1\", \"0 1\");",
     "{P}T.setCollisionDetection(CIRCLE); {P}T.setCollisionActive(true, true); {P}T.setLinearVelocity(\"60 0\");",
     "{P}T.setLifetime(0.05);",
@@ -267,6 +300,7 @@ const char* const kShapedCalls[] = {
     "{P}T.safeDelete();",
     "{P}Q.mount({P}T, \"0 0\", 0, true, false, true); {P}T.safeDelete();",
     "new c2dSceneWindow({P}W) { extent = \"64 48\"; }; {P}W.setSceneGraph({P}S); {P}W.mount({P}T, \"0 0\", 0, true);",
+    "new c2dSceneWindow({P}W) { extent = \"64 48\"; }; {P}W.setSceneGraph({P}S); {P}W.mount({P}T, \"0 0\", 0, false);",
     "{P}T.setEnabled(false); {P}T.setPosition(1, 1); {P}T.setEnabled(true);",
     "{P}T.setPaused(true); {P}T.setAngularVelocity(20); {P}T.setPaused(false);",
 };
@@ -360,7 +394,7 @@ TEST_F(C2DSceneSleep, TheEnginesOwnCallsWakeWhatTheyChange) {
        }},
       {"addComponent",
        [&](const char* side) {
-         auto* c = new SimComponent;
+         auto* c = new Turner(t(side));
          c->registerObject();
          t(side)->addComponent(c);
        }},
