@@ -1253,7 +1253,7 @@ struct c2dSceneObjectFields {
     return false;
   }
   static bool usesPhysics(ConsoleObject* o, const char* d) {
-    of(o)->mUsesPhysics = Platform::atob(d);
+    of(o)->setUsesPhysics(Platform::atob(d));
     return false;
   }
   static bool constantForce(ConsoleObject* o, const char* d) {
