@@ -5,6 +5,8 @@
 // is sent to GL). Processor time of this thread, best of batches, in
 // microseconds. It shows what the scene does per frame apart from the
 // renderer, which a shared machine disturbs less than a frame's wall time.
+// A second row per N gives every sprite a slow drift (the same objects
+// moving), so a cheaper still tick is not paid for by moving ones.
 // usage: scene_frame_bench [N ...]   (default 1000 10000)
 #include <algorithm>
 #include <cstdio>
@@ -46,7 +48,7 @@ double best(int batches, int reps, F&& f) {
   return best;
 }
 
-void run(int n) {
+void run(int n, bool moving) {
   auto* scene = new BenchScene;
   scene->registerObject();
   std::vector<c2dStaticSprite*> sprites;
@@ -56,6 +58,7 @@ void run(int n) {
     s->setSize(Point2F(32.0f, 32.0f));
     s->setPosition(Point2F(16.0f + F32((i * 37) % int(kW - 32)), 16.0f + F32((i * 53) % int(kH - 32))));
     s->setRotation(F32((i * 7) % 360) + 0.5f);
+    if (moving) s->setLinearVelocity(Point2F(0.5f + F32(i % 7) * 0.1f, 0.25f));
     scene->addToScene(s, false);
     sprites.push_back(s);
   }
@@ -66,8 +69,8 @@ void run(int n) {
   const double tick = best(15, 20, [&] { scene->tick(); });
   const double interpolate = best(15, 20, [&] { scene->interpolate(0.5f); });
   const double render = best(15, 20, [&] { scene->renderView(view, 0xFFFFFFFFu, 0xFFFFFFFFu, &stats); });
-  std::printf("%8d %10.1f %12.1f %10.1f   (%u of %d considered)\n", n, tick, interpolate, render,
-              stats.objectsConsidered, n);
+  std::printf("%8d %-7s %10.1f %12.1f %10.1f   (%u of %d considered)\n", n, moving ? "moving" : "still", tick,
+              interpolate, render, stats.objectsConsidered, n);
   for (c2dStaticSprite* s : sprites) s->deleteObject();
   scene->deleteObject();
 }
@@ -81,10 +84,13 @@ int main(int argc, char** argv) {
   std::vector<int> counts;
   for (int i = 1; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
   if (counts.empty()) counts = {1000, 10000};
-  std::printf("still sprites, processor microseconds per call, best of 15 batches of 20\n");
-  std::printf("%8s %10s %12s %10s\n", "N", "tick", "interpolate", "render");
+  std::printf("sprites, processor microseconds per call, best of 15 batches of 20\n");
+  std::printf("%8s %-7s %10s %12s %10s\n", "N", "", "tick", "interpolate", "render");
   for (int n : counts)
-    if (n > 0) run(n);
+    if (n > 0) {
+      run(n, false);
+      run(n, true);
+    }
   Sim::shutdown();
   Con::shutdown();
   return 0;

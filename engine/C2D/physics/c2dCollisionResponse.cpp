@@ -138,6 +138,9 @@ void c2dPhysics::averageContacts(c2dCollisionStatus& st) {
 }
 
 void c2dPhysics::applyResponse(c2dCollisionStatus& st) {
+  // A response may move or turn either body, the one hit included.
+  st.srcPhysics->touch();
+  st.dstPhysics->touch();
   averageContacts(st);
   if (st.collisionTime < 0.0f) st.collisionTime = 0.0f;
   const bool a = st.srcSolve, b = st.dstSolve;

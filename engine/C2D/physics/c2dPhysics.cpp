@@ -63,6 +63,7 @@ c2dPhysics::c2dPhysics() : mDebugName(StringTable->insert("")) { setSize(Point2F
 c2dPhysics::~c2dPhysics() = default;
 
 void c2dPhysics::initialise(c2dPhysicsOwner* owner, const char* debugName) {
+  touch();
   mOwner = owner;
   mDebugName = StringTable->insert(debugName ? debugName : "");
   mAtRest = false;
@@ -89,6 +90,11 @@ void c2dPhysics::initialise(c2dPhysicsOwner* owner, const char* debugName) {
   setCollisionPolyPrimitive(4);
   mOverlapSeparation = true;
   mInitialised = true;
+}
+
+void c2dPhysics::wakeOwner() {
+  mAsleep = false;
+  if (mOwner) mOwner->onPhysicsWake();
 }
 
 //-----------------------------------------------------------------------------
@@ -119,6 +125,7 @@ void c2dPhysics::updateCircleRadius() {
 }
 
 void c2dPhysics::computeMassInertia() {
+  touch();
   if (!mAutoMassInertia) return;
   const U32 n = mWorldCollisionPolygon.size();
   const F32 rho = mDensity;
@@ -159,6 +166,7 @@ void c2dPhysics::computeMassInertia() {
 // Setters
 
 void c2dPhysics::setPosition(const Point2F& position) {
+  touch();
   CallbackHold hold(*this);
   mPosition = position;
   mSpatialDirty = true;
@@ -166,6 +174,7 @@ void c2dPhysics::setPosition(const Point2F& position) {
 }
 
 void c2dPhysics::setSize(const Point2F& size) {
+  touch();
   mSize = size;
   if (mSize.x < 0.0f || isZero(mSize.x)) mSize.x = 0.0002f;
   if (mSize.y < 0.0f || isZero(mSize.y)) mSize.y = 0.0002f;
@@ -176,6 +185,7 @@ void c2dPhysics::setSize(const Point2F& size) {
 }
 
 void c2dPhysics::setRotation(F32 degrees) {
+  touch();
   CallbackHold hold(*this);
   mRotation = std::fmod(degrees, 360.0f);
   updateRotationMatrix(mRotation);
@@ -184,6 +194,7 @@ void c2dPhysics::setRotation(F32 degrees) {
 }
 
 void c2dPhysics::setCollisionDetection(U32 mode) {
+  touch();
   // The mode indexes the collision dispatch: only the four known ones pass.
   if (mode > CUSTOM_DETECTION) {
     Con::warnf("c2dPhysics::setCollisionDetection() - Invalid collision-detection mode!");
@@ -194,6 +205,7 @@ void c2dPhysics::setCollisionDetection(U32 mode) {
 }
 
 void c2dPhysics::setCollisionResponse(U32 mode) {
+  touch();
   if (mode > CUSTOM_RESPONSE) {
     Con::warnf("c2dPhysics::setCollisionResponse() - Invalid collision-response mode!");
     return;
@@ -202,64 +214,76 @@ void c2dPhysics::setCollisionResponse(U32 mode) {
 }
 
 void c2dPhysics::setCollisionCircleScale(F32 scale) {
+  touch();
   mCollisionCircleScale = scale;
   updateCircleRadius();
   mSpatialDirty = true;
 }
 
 void c2dPhysics::setCollisionCircleSuperscribed(bool superscribed) {
+  touch();
   mCollisionCircleSuperscribed = superscribed;
   updateCircleRadius();
   mSpatialDirty = true;
 }
 
 void c2dPhysics::setCollisionPolyScale(const Point2F& scale) {
+  touch();
   mCollisionPolyScale = scale;
   updateCollisionPolygon();
 }
 
 void c2dPhysics::setAtRest(bool atRest) {
+  touch();
   mAtRest = atRest;
   if (atRest) stopMotion();
 }
 
 void c2dPhysics::setAutoRotation(F32 degreesPerSecond) {
+  touch();
   mAutoRotation = degreesPerSecond;
   mAutoRotationActive = !isZero(degreesPerSecond);
 }
 
 void c2dPhysics::setConstantForce(const Point2F& force, bool gravitic) {
+  touch();
   mConstantForce = force;
   mGraviticConstantForce = gravitic;
   mConstantForceActive = force.lenSquared() >= kTol;
 }
 
 void c2dPhysics::setDensity(F32 density) {
+  touch();
   mDensity = density;
   computeMassInertia();
 }
 
 void c2dPhysics::setMass(F32 mass) {
+  touch();
   mMass = mass;
   mInverseMass = isZero(mass) ? 0.0f : 1.0f / mass;
 }
 
 void c2dPhysics::setInertialMoment(F32 inertia) {
+  touch();
   mInertialMoment = inertia;
   mInverseInertialMoment = isZero(inertia) ? 0.0f : 1.0f / inertia;
 }
 
 void c2dPhysics::setDamping(F32 damping) {
+  touch();
   mDamping = damping;
   mDampingActive = !isZero(damping);
 }
 
 void c2dPhysics::setImmovable(bool immovable) {
+  touch();
   mImmovable = immovable;
   if (immovable) stopMotion();
 }
 
 void c2dPhysics::setLinearVelocity(const Point2F& velocity) {
+  touch();
   Point2F v = velocity;
   const F32 speed = v.len();
   if (speed > mMaxLinearVelocity && speed > 0.0f)
@@ -271,6 +295,7 @@ void c2dPhysics::setLinearVelocity(const Point2F& velocity) {
 }
 
 void c2dPhysics::setAngularVelocity(F32 w) {
+  touch();
   if (std::fabs(w) > mMaxAngularVelocity)
     w = w < 0.0f ? -mMaxAngularVelocity : mMaxAngularVelocity;
   else if (std::fabs(w) < mMinAngularVelocity)
@@ -279,12 +304,25 @@ void c2dPhysics::setAngularVelocity(F32 w) {
   mAngularVelocity = mAngularVelocityActive ? w : 0.0f;
 }
 
-void c2dPhysics::setMinLinearVelocity(F32 v) { mMinLinearVelocity = std::min(v, mMaxLinearVelocity); }
-void c2dPhysics::setMinAngularVelocity(F32 v) { mMinAngularVelocity = std::min(v, mMaxAngularVelocity); }
-void c2dPhysics::setMaxLinearVelocity(F32 v) { mMaxLinearVelocity = std::max(v, 0.0f); }
-void c2dPhysics::setMaxAngularVelocity(F32 v) { mMaxAngularVelocity = std::max(v, 0.0f); }
+void c2dPhysics::setMinLinearVelocity(F32 v) {
+  touch();
+  mMinLinearVelocity = std::min(v, mMaxLinearVelocity);
+}
+void c2dPhysics::setMinAngularVelocity(F32 v) {
+  touch();
+  mMinAngularVelocity = std::min(v, mMaxAngularVelocity);
+}
+void c2dPhysics::setMaxLinearVelocity(F32 v) {
+  touch();
+  mMaxLinearVelocity = std::max(v, 0.0f);
+}
+void c2dPhysics::setMaxAngularVelocity(F32 v) {
+  touch();
+  mMaxAngularVelocity = std::max(v, 0.0f);
+}
 
 void c2dPhysics::setPositionTarget(const Point2F& target, bool autoStop, bool callback, bool snap, F32 margin) {
+  touch();
   mPositionTarget = target;
   mPositionTargetAutoStop = autoStop;
   mPositionTargetCallback = callback;
@@ -294,6 +332,7 @@ void c2dPhysics::setPositionTarget(const Point2F& target, bool autoStop, bool ca
 }
 
 void c2dPhysics::setRotationTarget(F32 angle, bool autoStop, bool callback, bool snap, F32 margin) {
+  touch();
   angle = std::fmod(angle, 360.0f);
   if (angle < 0.0f) angle += 360.0f;
   mRotationTarget = angle;
@@ -305,11 +344,13 @@ void c2dPhysics::setRotationTarget(F32 angle, bool autoStop, bool callback, bool
 }
 
 void c2dPhysics::setAccumulatedForce(const Point2F& force) {
+  touch();
   mAccumulatedForceActive = force.len() > kTol;
   mAccumulatedForce = mAccumulatedForceActive ? force : Point2F(0.0f, 0.0f);
 }
 
 void c2dPhysics::setAccumulatedAngularForce(F32 force) {
+  touch();
   mAccumulatedAngularForceActive = std::fabs(force) > kTol;
   mAccumulatedAngularForce = mAccumulatedAngularForceActive ? force : 0.0f;
 }
@@ -318,11 +359,13 @@ void c2dPhysics::setAccumulatedAngularForce(F32 force) {
 // Motion, forces and impulses
 
 void c2dPhysics::stopMotion() {
+  touch();
   stopLinearMotion();
   stopRotation();
 }
 
 void c2dPhysics::stopLinearMotion() {
+  touch();
   mLinearVelocity.set(0.0f, 0.0f);
   mLinearVelocityActive = false;
   mAccumulatedForce.set(0.0f, 0.0f);
@@ -330,6 +373,7 @@ void c2dPhysics::stopLinearMotion() {
 }
 
 void c2dPhysics::stopRotation() {
+  touch();
   mAngularVelocity = 0.0f;
   mAngularVelocityActive = false;
   mAccumulatedAngularForce = 0.0f;
@@ -337,6 +381,7 @@ void c2dPhysics::stopRotation() {
 }
 
 void c2dPhysics::clearForces() {
+  touch();
   mAccumulatedForce.set(0.0f, 0.0f);
   mAccumulatedForceActive = false;
   mAccumulatedAngularForce = 0.0f;
@@ -346,16 +391,19 @@ void c2dPhysics::clearForces() {
 bool c2dPhysics::isStatic() const { return mImmovable || isZero(mMass); }
 
 void c2dPhysics::applyForce(const Point2F& force) {
+  touch();
   if (isStatic()) return;
   setAccumulatedForce(mAccumulatedForce + force * mForceScale);
 }
 
 void c2dPhysics::applyAngularForce(F32 torque) {
+  touch();
   if (isStatic()) return;
   setAccumulatedAngularForce(mAccumulatedAngularForce - mForceScale * torque);
 }
 
 void c2dPhysics::applyForceAtPoint(const Point2F& force, const Point2F& worldPoint) {
+  touch();
   if (isStatic()) return;
   const Point2F f = force * mForceScale;
   setAccumulatedForce(mAccumulatedForce + f);
@@ -363,16 +411,19 @@ void c2dPhysics::applyForceAtPoint(const Point2F& force, const Point2F& worldPoi
 }
 
 void c2dPhysics::applyLinearImpulse(const Point2F& impulse) {
+  touch();
   if (isStatic()) return;
   setLinearVelocity(mLinearVelocity + impulse * mForceScale);
 }
 
 void c2dPhysics::applyAngularImpulse(F32 impulse) {
+  touch();
   if (isStatic()) return;
   setAngularVelocity(mAngularVelocity - mForceScale * impulse);
 }
 
 void c2dPhysics::applyImpulseAtPoint(const Point2F& impulse, const Point2F& worldPoint) {
+  touch();
   if (isStatic()) return;
   const Point2F j = impulse * mForceScale;
   setLinearVelocity(mLinearVelocity + j);
@@ -383,6 +434,7 @@ void c2dPhysics::applyImpulseAtPoint(const Point2F& impulse, const Point2F& worl
 // Integration
 
 void c2dPhysics::integrateForces(F32 dt) {
+  touch();
   if (!mAccumulatedForceActive && !mAccumulatedAngularForceActive) return;
   if (!mAtRest) {
     setLinearVelocity(mLinearVelocity + mAccumulatedForce * (mInverseMass * dt));
@@ -392,6 +444,7 @@ void c2dPhysics::integrateForces(F32 dt) {
 }
 
 void c2dPhysics::applyDamping(F32 dt) {
+  touch();
   if (!mDampingActive) return;
   const F32 d = mDamping * dt;
   if (mLinearVelocityActive) {
@@ -408,6 +461,7 @@ void c2dPhysics::applyDamping(F32 dt) {
 }
 
 void c2dPhysics::updateSpatial(F32 dt, bool skipLinear) {
+  touch();
   if (isStatic()) return;
   CallbackHold hold(*this);
   if (mAngularVelocityActive || mAutoRotationActive) {
@@ -531,15 +585,20 @@ void c2dPhysics::flushCallbacks() {
 //-----------------------------------------------------------------------------
 // Tick interpolation
 
-void c2dPhysics::resetTickPosition() { mPreTickPosition = mPostTickPosition = mRenderTickPosition = mPosition; }
+void c2dPhysics::resetTickPosition() {
+  touch();
+  mPreTickPosition = mPostTickPosition = mRenderTickPosition = mPosition;
+}
 
 void c2dPhysics::updateTickPosition() {
+  touch();
   mPreTickPosition = mPostTickPosition;
   mRenderTickPosition = mPostTickPosition;
   mPostTickPosition = mPosition;
 }
 
 void c2dPhysics::moveTickPosition(const Point2F& position) {
+  touch();
   mPreTickPosition = mPostTickPosition;
   mRenderTickPosition = mPostTickPosition;
   mPostTickPosition = position;
@@ -550,7 +609,10 @@ void c2dPhysics::interpolatePosition(F32 t) {
   mRenderTickPosition = mPostTickPosition * (1.0f - t) + mPreTickPosition * t;
 }
 
-void c2dPhysics::resetTickRotation() { mPreTickRotation = mPostTickRotation = mRenderTickRotation = mRotation; }
+void c2dPhysics::resetTickRotation() {
+  touch();
+  mPreTickRotation = mPostTickRotation = mRenderTickRotation = mRotation;
+}
 
 namespace {
 // Keeps the previous angle within 180 degrees of the current one, so the
@@ -564,6 +626,7 @@ void unwrapPrevious(F32& previous, F32 current) {
 }  // namespace
 
 void c2dPhysics::updateTickRotation() {
+  touch();
   mPreTickRotation = mPostTickRotation;
   mRenderTickRotation = mPostTickRotation;
   mPostTickRotation = mRotation;
@@ -571,6 +634,7 @@ void c2dPhysics::updateTickRotation() {
 }
 
 void c2dPhysics::moveTickRotation(F32 degrees) {
+  touch();
   mPreTickRotation = mPostTickRotation;
   mRenderTickRotation = mPostTickRotation;
   mPostTickRotation = degrees;

@@ -57,20 +57,41 @@ class c2dPhysics {
   void setCollisionCircleScale(F32 scale);
   void setCollisionCircleSuperscribed(bool superscribed);
   void setCollisionPolyScale(const Point2F& scale);
-  void setCollisionMaxIterations(U32 iterations) { mCollisionMaxIterations = iterations; }
-  void setOverlapSeparation(bool on) { mOverlapSeparation = on; }
+  void setCollisionMaxIterations(U32 iterations) {
+    touch();
+    mCollisionMaxIterations = iterations;
+  }
+  void setOverlapSeparation(bool on) {
+    touch();
+    mOverlapSeparation = on;
+  }
   void setAtRest(bool atRest);
   void setAutoRotation(F32 degreesPerSecond);
-  void setForwardMovementOnly(bool on) { mForwardMovementOnly = on; }
+  void setForwardMovementOnly(bool on) {
+    touch();
+    mForwardMovementOnly = on;
+  }
   void setConstantForce(const Point2F& force, bool gravitic);
-  void setForceScale(F32 scale) { mForceScale = scale; }
+  void setForceScale(F32 scale) {
+    touch();
+    mForceScale = scale;
+  }
   void setDensity(F32 density);
   void setMass(F32 mass);
   void setInertialMoment(F32 inertia);
-  void setFriction(F32 friction) { mFriction = friction; }
-  void setRestitution(F32 restitution) { mRestitution = restitution; }
+  void setFriction(F32 friction) {
+    touch();
+    mFriction = friction;
+  }
+  void setRestitution(F32 restitution) {
+    touch();
+    mRestitution = restitution;
+  }
   void setDamping(F32 damping);
-  void setAutoMassInertia(bool on) { mAutoMassInertia = on; }
+  void setAutoMassInertia(bool on) {
+    touch();
+    mAutoMassInertia = on;
+  }
   void setImmovable(bool immovable);
   void setLinearVelocity(const Point2F& velocity);
   void setAngularVelocity(F32 degreesPerSecond);
@@ -79,12 +100,21 @@ class c2dPhysics {
   void setMaxLinearVelocity(F32 v);
   void setMaxAngularVelocity(F32 v);
   void setPositionTarget(const Point2F& target, bool autoStop, bool callback, bool snap, F32 margin);
-  void setPositionTargetOff() { mPositionTargetActive = false; }
+  void setPositionTargetOff() {
+    touch();
+    mPositionTargetActive = false;
+  }
   void setRotationTarget(F32 angle, bool autoStop, bool callback, bool snap, F32 margin);
-  void setRotationTargetOff() { mRotationTargetActive = false; }
+  void setRotationTargetOff() {
+    touch();
+    mRotationTargetActive = false;
+  }
   void setAccumulatedForce(const Point2F& force);
   void setAccumulatedAngularForce(F32 force);
-  void setSpatialDirty(bool dirty) { mSpatialDirty = dirty; }
+  void setSpatialDirty(bool dirty) {
+    touch();
+    mSpatialDirty = dirty;
+  }
 
   // ---- motion -----------------------------------------------------------------
   void stopMotion();
@@ -168,6 +198,9 @@ class c2dPhysics {
 
   // ---- getters ------------------------------------------------------------------
   bool getInitialised() const { return mInitialised; }
+  // Set by the owner's scene while it leaves the body out of its ticks; any
+  // change through the body's own methods ends that (see touch).
+  bool getAsleep() const { return mAsleep; }
   bool getSpatialDirty() const { return mSpatialDirty; }
   c2dPhysicsOwner* getOwner() const { return mOwner; }
   StringTableEntry getDebugName() const { return mDebugName; }
@@ -260,11 +293,19 @@ class c2dPhysics {
  private:
   // The scene object's persistent fields read their values straight from the body.
   friend class c2dSceneObject;
+  // Its tick sets a still body aside and hands it back.
+  friend class c2dSceneGraph;
 
   bool readBody(Stream& stream, U32 version);
   bool writeBody(Stream& stream, U32 version) const;
   void applyRecord(const Record& r, U32 version);
 
+  // Every method that may change what a tick does with the body calls this
+  // first: a body the scene set aside as still is handed back to its ticks.
+  void touch() {
+    if (mAsleep) wakeOwner();
+  }
+  void wakeOwner();
   void updateRotationMatrix(F32 degrees);
   void updateCircleRadius();
   void getOwnerFlips(F32& fx, F32& fy) const;
@@ -281,6 +322,7 @@ class c2dPhysics {
 
   // What every scene tick reads of every body: first, next to the owner's own.
   bool mSpatialDirty = true;
+  bool mAsleep = false;
   bool mAtRest = false;
   bool mConstantForceActive = false;
   bool mAutoRotationActive = false;

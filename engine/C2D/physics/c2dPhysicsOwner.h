@@ -22,6 +22,8 @@ class c2dPhysicsOwner {
   // The CUSTOM and KILL responses; either may delete the owner.
   virtual void onCustomCollisionResponse(c2dCollisionStatus& status) = 0;
   virtual void onKillResponse() = 0;
+  // A body its owner's scene had set aside as still was changed.
+  virtual void onPhysicsWake() = 0;
 
  protected:
   ~c2dPhysicsOwner() = default;

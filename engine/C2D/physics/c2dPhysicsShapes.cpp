@@ -52,6 +52,7 @@ bool c2dPhysics::isPolygonConvex(U32 count, const Point2F* points, bool* positiv
 }
 
 void c2dPhysics::setCollisionPolyPrimitive(U32 n) {
+  touch();
   if (n > MaxPolygonPoints) {
     Con::warnf("c2dPhysics::setCollisionPolyPrimitive() - Cannot generate a %d edged collision polygon.  Maximum is %d!",
                S32(n), S32(MaxPolygonPoints));
@@ -77,6 +78,7 @@ void c2dPhysics::setCollisionPolyPrimitive(U32 n) {
 }
 
 void c2dPhysics::setCollisionPolyCustom(U32 count, const Point2F* points) {
+  touch();
   if (count > MaxPolygonPoints) {
     Con::warnf("c2dPhysics::setCollisionPolyCustom() - Cannot generate a %d edged collision polygon.  Maximum is %d!",
                S32(count), S32(MaxPolygonPoints));
@@ -111,6 +113,7 @@ void c2dPhysics::getOwnerFlips(F32& fx, F32& fy) const {
 }
 
 void c2dPhysics::updateCollisionPolygon() {
+  touch();
   const U32 n = mLocalCollisionPolygon.size();
   if (n == 0) return;
   F32 fx, fy;

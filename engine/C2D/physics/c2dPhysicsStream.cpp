@@ -270,6 +270,7 @@ bool c2dPhysics::writeBody(Stream& stream, U32 version) const {
 }
 
 bool c2dPhysics::loadStream(Stream& stream) {
+  touch();
   U8 id[4] = {0, 0, 0, 0};
   U32 version = 0;
   if (!stream.read(4, id) || id[0] != kIdentifier[0] || id[1] != kIdentifier[1] || id[2] != kIdentifier[2] ||

@@ -200,6 +200,8 @@ void c2dSceneGraph::linkIntoRing(c2dSceneObject* object) {
 
 void c2dSceneGraph::unlinkFromRing(c2dSceneObject* object) {
   if (object->mSceneNext == object) return;
+  // Whatever scene it joins next looks at it afresh.
+  object->mPhysics.mAsleep = false;
   object->mScenePrev->mSceneNext = object->mSceneNext;
   object->mSceneNext->mScenePrev = object->mScenePrev;
   object->mSceneNext = object->mScenePrev = object;
@@ -544,6 +546,7 @@ bool c2dSceneGraph::initialise(F32 binSize, U32 binCount, bool useLayerSorting, 
 }
 
 void c2dSceneGraph::setConstantForce(const Point2F& force, bool gravitic) {
+  wakeAllObjects();
   mConstantForce = force;
   mGraviticConstantForce = gravitic;
   mConstantForceActive = force.len() >= c2dPhysics::Tolerance;
@@ -559,6 +562,34 @@ void c2dSceneGraph::detachWindow(c2dSceneWindow* window) {
 
 //-----------------------------------------------------------------------------
 // The tick
+
+void c2dSceneGraph::wakeObject(c2dSceneObject* object) {
+  const U32 slot = object->mTickSlot;
+  if (slot < mTickOrder.size() && mTickOrder[slot] == object && slot < mQuietAt.size()) mQuietAt[slot] = kNotQuiet;
+}
+
+void c2dSceneGraph::wakeAllObjects() {
+  if (!mSentinel) return;
+  for (c2dSceneObject* o = mSentinel->mSceneNext; o != mSentinel; o = o->mSceneNext) o->mPhysics.mAsleep = false;
+  for (U32& seen : mQuietAt)
+    if (seen == kAsleep) seen = kNotQuiet;
+}
+
+void c2dSceneGraph::placeTickOrder(RingWalk& walk) {
+  beginWalk(walk, mTickOrder, false);
+  mQuietAt.resize(mTickOrder.size());
+  for (size_t i = 0; i < mTickOrder.size(); ++i) {
+    c2dSceneObject* object = mTickOrder[i];
+    object->mTickSlot = U32(i);
+    mQuietAt[i] = object->mPhysics.mAsleep ? kAsleep : kNotQuiet;
+  }
+}
+
+void c2dSceneGraph::restartQuietStamps() {
+  for (U32& seen : mQuietAt)
+    if (seen != kAsleep) seen = kNotQuiet;
+  mQuietStamp = 0;
+}
 
 bool c2dSceneGraph::passFilter(const c2dSceneObject* object) {
   if (!object->mIntegrated) return true;
@@ -589,30 +620,40 @@ void c2dSceneGraph::processTick() {
     if (mTickOrderFresh && mTickOrderRing == mRingChanges)
       resumeWalk(walk, mTickOrder);
     else
-      beginWalk(walk, mTickOrder, false);
+      placeTickOrder(walk);
     mTickOrderFresh = false;
     const U64 ringAtStart = mRingChanges;
     // Only a full step (one that may run script or move, push or mount
     // anything) changes other objects. An object found quiet, with nothing
     // to do in any pass, needs no other look this tick until one runs: its
-    // entry holds the count of full steps at the time it was seen quiet.
-    constexpr U32 kNotQuiet = ~0u;
+    // entry holds the stamp of the full step before it was seen quiet.
+    // Asleep, it needs none in any tick until something changes it: every
+    // such change wakes it (c2dSceneObject::wake), a full step included.
     const bool stamping = !mTicking;
     mTicking = true;
-    if (stamping) mQuietAt.assign(mTickOrder.size(), kNotQuiet);
-    U32 fullSteps = 0;
+    if (stamping) nextQuietStamp();
     constexpr size_t kAhead = 16;
     for (U32 pass = 0; pass < 3; ++pass) {
       for (size_t i = 0; i < mTickOrder.size(); ++i) {
-        if (i + kAhead < mTickOrder.size() && (!stamping || i + kAhead >= mQuietAt.size() || mQuietAt[i + kAhead] != fullSteps))
-          if (c2dSceneObject* ahead = mTickOrder[i + kAhead]) ahead->prefetchTickState();
+        // (A tick run from a callback inside this one may have made the order anew.)
+        if (i + kAhead < mTickOrder.size()) {
+          const U32 ahead = mQuietAt[i + kAhead];
+          if (ahead != kAsleep && ahead != mQuietStamp)
+            if (c2dSceneObject* object = mTickOrder[i + kAhead]) object->prefetchTickState();
+        }
+        const U32 seen = mQuietAt[i];
+        if (seen == kAsleep || (stamping && seen == mQuietStamp)) continue;
         c2dSceneObject* object = mTickOrder[i];
         if (!object) continue;
-        // (A tick run from a callback inside this one may have rebuilt the order.)
-        if (stamping && i < mQuietAt.size()) {
-          if (mQuietAt[i] == fullSteps) continue;
+        if (stamping) {
           if (object->tickIsQuiet()) {
-            mQuietAt[i] = fullSteps;
+            if (mSleepingEnabled && !object->getUsesPhysics()) {
+              mQuietAt[i] = kAsleep;
+              object->mTickSlot = U32(i);
+              object->mPhysics.mAsleep = true;
+            } else {
+              mQuietAt[i] = mQuietStamp;
+            }
             continue;
           }
           mQuietAt[i] = kNotQuiet;
@@ -624,7 +665,7 @@ void c2dSceneGraph::processTick() {
           continue;
         }
         walk.cursor = i;
-        ++fullSteps;
+        nextQuietStamp();
         if (pass == 0)
           object->preIntegrate(time, elapsed, mDebugStats);
         else if (pass == 1)
@@ -661,10 +702,14 @@ void c2dSceneGraph::interpolateTick(F32 delta) {
     o->interpolateTick(delta);
     if (o->hasAttachedGui()) mAttachedGuiObjects.push_back(o);
   };
+  // A sleeping object is settled and not drawn at an interpolated place:
+  // nothing here would change it.
   if (mTickOrderFresh && mTickOrderRing == mRingChanges) {
-    for (c2dSceneObject* o : mTickOrder) step(o);
+    for (size_t i = 0; i < mTickOrder.size(); ++i)
+      if (mQuietAt[i] != kAsleep) step(mTickOrder[i]);
   } else {
-    for (c2dSceneObject* o = mSentinel->mSceneNext; o != mSentinel; o = o->mSceneNext) step(o);
+    for (c2dSceneObject* o = mSentinel->mSceneNext; o != mSentinel; o = o->mSceneNext)
+      if (!o->getAsleep()) step(o);
   }
   if (mAttachedGuiObjects.empty()) return;
   SimObjectPtr<c2dSceneGraph> self(this);

@@ -76,6 +76,15 @@ class c2dSceneGraph : public SimSet, public virtual ITickable {
   bool initialise(F32 binSize, U32 binCount, bool useLayerSorting, bool lastInFrontSorting);
   void setConstantForce(const Point2F& force, bool gravitic);
   void stopConstantForce() { setConstantForce(Point2F(0.0f, 0.0f), false); }
+  // A still object's change hands it back to the ticks (c2dSceneObject::wake).
+  void wakeObject(c2dSceneObject* object);
+  void wakeAllObjects();
+  // Whether ticks leave out objects found still until something changes
+  // them: on, unless a test compares a scene ticked both ways.
+  void setSleepingEnabled(bool enabled) {
+    if (!enabled) wakeAllObjects();
+    mSleepingEnabled = enabled;
+  }
 
   // ---- windows ------------------------------------------------------------------------
   void attachWindow(c2dSceneWindow* window);
@@ -246,8 +255,19 @@ class c2dSceneGraph : public SimSet, public virtual ITickable {
   U64 mRingChanges = 0;
   U64 mTickOrderRing = 0;
   bool mTickOrderFresh = false;
-  // Per entry of mTickOrder, when the object was last seen quiet (see processTick).
+  // Per entry of mTickOrder, the full step after which the object was last
+  // seen quiet, or that it sleeps, or neither (see processTick).
   std::vector<U32> mQuietAt;
+  U32 mQuietStamp = 0;
+  static constexpr U32 kNotQuiet = ~0u;
+  static constexpr U32 kAsleep = ~0u - 1;
+  // The order made anew from the ring, with each object's slot and sleep.
+  void placeTickOrder(RingWalk& walk);
+  void nextQuietStamp() {
+    if (++mQuietStamp >= kAsleep) restartQuietStamps();
+  }
+  void restartQuietStamps();
+  bool mSleepingEnabled = true;
   bool mTicking = false;
   // Reused by every render and pick for the same reason.
   std::vector<c2dSceneObject*> mRenderLayers[LayerCount];

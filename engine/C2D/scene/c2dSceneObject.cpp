@@ -152,6 +152,25 @@ void c2dSceneObject::onPostUpdate() {
     if (!child.isNull()) child->onPostUpdate();
 }
 
+bool c2dSceneObject::addComponent(SimComponent* component) {
+  wake();
+  return Parent::addComponent(component);
+}
+
+bool c2dSceneObject::removeComponent(SimComponent* component) {
+  wake();
+  return Parent::removeComponent(component);
+}
+
+bool c2dSceneObject::clearComponentList() {
+  wake();
+  return Parent::clearComponentList();
+}
+
+void c2dSceneObject::onPhysicsWake() {
+  if (mSceneGraph) mSceneGraph->wakeObject(this);
+}
+
 BehaviorInstance* c2dSceneObject::findBehaviorByName(const char* templateName) {
   StringTableEntry name = StringTable->insert(templateName ? templateName : "");
   std::lock_guard<Mutex> lock(listMutex());
@@ -175,6 +194,7 @@ void c2dSceneObject::onMouseEvent(const char* callback, const GuiEvent& event, c
 // Layer, group, lifetime and timer
 
 void c2dSceneObject::setLayer(S32 layer) {
+  wake();
   if (U32(layer) > 31) {
     Con::warnf("c2dSceneObject::setLayer() - Invalid Layer '%d' (0-31).", layer);
     return;
@@ -184,6 +204,7 @@ void c2dSceneObject::setLayer(S32 layer) {
 }
 
 void c2dSceneObject::setGraphGroup(S32 group) {
+  wake();
   if (U32(group) > 31) {
     Con::warnf("c2dSceneObject::setGroup() - Invalid Group '%d' (0-31).", group);
     return;
@@ -193,6 +214,7 @@ void c2dSceneObject::setGraphGroup(S32 group) {
 }
 
 void c2dSceneObject::setLifetime(F32 seconds) {
+  wake();
   if (seconds > 0.0f) {
     mLifetime = seconds;
     mLifetimeActive = true;
@@ -333,6 +355,7 @@ void c2dSceneObject::copyTo(SimObject* object) {
   Parent::copyTo(object);
   auto* dest = dynamic_cast<c2dSceneObject*>(object);
   if (!dest) return;
+  dest->wake();
 
   if (c2dSceneObjectDatablock* config = mConfigDataBlock) {
     if (c2dSceneObjectDatablock* old = dest->mConfigDataBlock) old->getUsers().removeObject(dest);
@@ -457,6 +480,7 @@ void c2dSceneObject::copyTo(SimObject* object) {
 // act (the callback may delete the object): callers re-check what they touch
 // afterwards.
 void c2dSceneObject::setArea(const Point2F& c1, const Point2F& c2) {
+  wake();
   const Point2F lo(std::min(c1.x, c2.x), std::min(c1.y, c2.y));
   const Point2F hi(std::max(c1.x, c2.x), std::max(c1.y, c2.y));
   holdBodyCallbacks();
@@ -467,6 +491,7 @@ void c2dSceneObject::setArea(const Point2F& c1, const Point2F& c2) {
 }
 
 void c2dSceneObject::setPosition(const Point2F& position) {
+  wake();
   holdBodyCallbacks();
   mPhysics.setPosition(position);
   mPhysics.resetTickPosition();
@@ -474,6 +499,7 @@ void c2dSceneObject::setPosition(const Point2F& position) {
 }
 
 void c2dSceneObject::setRotation(F32 degrees) {
+  wake();
   holdBodyCallbacks();
   mPhysics.setRotation(degrees);
   mPhysics.resetTickRotation();
@@ -481,6 +507,7 @@ void c2dSceneObject::setRotation(F32 degrees) {
 }
 
 void c2dSceneObject::setFlip(bool flipX, bool flipY) {
+  wake();
   if (flipX == mFlipX && flipY == mFlipY) return;
   mFlipX = flipX;
   mFlipY = flipY;
@@ -488,7 +515,10 @@ void c2dSceneObject::setFlip(bool flipX, bool flipY) {
   mPhysics.setSpatialDirty(true);
 }
 
-void c2dSceneObject::setSize(const Point2F& size) { mPhysics.setSize(size); }
+void c2dSceneObject::setSize(const Point2F& size) {
+  wake();
+  mPhysics.setSize(size);
+}
 
 void c2dSceneObject::updateLinkPointsWorld() {
   mLinkPointAngle = mPhysics.getRotation() + mMountRotation;
@@ -504,6 +534,7 @@ void c2dSceneObject::updateLinkPointsWorld() {
 }
 
 void c2dSceneObject::updateSpatialConfig(bool updateLinkPoints) {
+  wake();
   if (updateLinkPoints) updateLinkPointsWorld();
   if (!mPhysics.getSpatialDirty() || !isEnabled() || !mSceneGraph) return;
 
@@ -562,9 +593,13 @@ Point2F c2dSceneObject::getWorldPoint(const Point2F& localPoint) const {
   return mPhysics.getPosition() + mPhysics.getRotationMatrix() * Point2F(localPoint.x * half.x, localPoint.y * half.y);
 }
 
-void c2dSceneObject::setMountRotation(F32 degrees) { mMountRotation = std::fmod(degrees, 360.0f); }
+void c2dSceneObject::setMountRotation(F32 degrees) {
+  wake();
+  mMountRotation = std::fmod(degrees, 360.0f);
+}
 
 void c2dSceneObject::setAutoMountRotation(F32 degreesPerSecond) {
+  wake();
   mAutoMountRotation = degreesPerSecond;
   mAutoMountRotationActive = std::fabs(degreesPerSecond) >= kTol;
 }
@@ -681,6 +716,7 @@ void c2dSceneObject::setCollisionMaterial(const char* name) {
 // Collision settings
 
 void c2dSceneObject::setCollisionActive(bool send, bool receive) {
+  wake();
   if (send && !mCollisionSendAllowed) {
     Con::warnf("c2dSceneObject::setCollisionActive() - Send collision not allowed for this object! (%d).",
                S32(getId()));
@@ -771,6 +807,7 @@ void c2dSceneObject::placeWorldLimitEdges() {
 }
 
 void c2dSceneObject::setWorldLimit(U32 mode, const Point2F& min, const Point2F& max, bool callback) {
+  wake();
   if (mode >= WORLD_LIMIT_INVALID) {
     Con::warnf("c2dSceneObject::setWorldLimit - Invalid World Limit!");
     return;
@@ -873,6 +910,7 @@ const char* c2dSceneObject::getWorldLimit() const {
 // Link points
 
 S32 c2dSceneObject::addLinkPoint(const Point2F& localPosition) {
+  wake();
   for (LinkPoint& lp : mLinkPoints) {
     if (std::fabs(lp.localPosition.x - localPosition.x) < kTol &&
         std::fabs(lp.localPosition.y - localPosition.y) < kTol) {
@@ -894,6 +932,7 @@ S32 c2dSceneObject::addLinkPoint(const Point2F& localPosition) {
 }
 
 bool c2dSceneObject::setLinkPoint(S32 id, const Point2F& localPosition) {
+  wake();
   LinkPoint* lp = findLinkPoint(id);
   if (!lp) return false;
   lp->localPosition = localPosition;
@@ -904,6 +943,7 @@ bool c2dSceneObject::setLinkPoint(S32 id, const Point2F& localPosition) {
 }
 
 void c2dSceneObject::removeMountNode(S32 id) {
+  wake();
   for (U32 i = 0; i < mLinkPoints.size(); ++i) {
     if (mLinkPoints[i].id != id) continue;
     if (--mLinkPoints[i].references <= 0) mLinkPoints.erase_fast(i);
@@ -912,7 +952,10 @@ void c2dSceneObject::removeMountNode(S32 id) {
   Con::warnf("c2dSceneObject::removeMountNode() - Couldn't find mount-ID (%d)", id);
 }
 
-void c2dSceneObject::removeAllLinkPoints() { mLinkPoints.clear(); }
+void c2dSceneObject::removeAllLinkPoints() {
+  wake();
+  mLinkPoints.clear();
+}
 
 c2dSceneObject::LinkPoint* c2dSceneObject::findLinkPoint(S32 id) {
   for (LinkPoint& lp : mLinkPoints)
@@ -927,7 +970,10 @@ c2dSceneWindow* c2dSceneObject::getMountedCameraWindow() const {
   return static_cast<c2dSceneWindow*>(mMountedCameraWindow.getObject());
 }
 
-void c2dSceneObject::setMountedCameraWindow(c2dSceneWindow* window) { mMountedCameraWindow = window; }
+void c2dSceneObject::setMountedCameraWindow(c2dSceneWindow* window) {
+  wake();
+  mMountedCameraWindow = window;
+}
 
 GuiControl* c2dSceneObject::getAttachedGuiControl() const {
   return static_cast<GuiControl*>(mAttachedGuiControl.getObject());
@@ -938,6 +984,7 @@ c2dSceneWindow* c2dSceneObject::getAttachedGuiWindow() const {
 }
 
 void c2dSceneObject::attachGui(GuiControl* control, c2dSceneWindow* window, bool sizeControl) {
+  wake();
   if (!control || !window) return;
   mAttachedGuiControl = control;
   mAttachedGuiWindow = window;
@@ -949,6 +996,7 @@ void c2dSceneObject::attachGui(GuiControl* control, c2dSceneWindow* window, bool
 }
 
 void c2dSceneObject::detachGui() {
+  wake();
   mAttachedGuiControl = nullptr;
   mAttachedGuiWindow = nullptr;
 }
@@ -1100,6 +1148,7 @@ struct c2dSceneObjectFields {
     return false;
   }
   static bool worldLimitMode(ConsoleObject* o, const char* d) {
+    of(o)->wake();
     of(o)->mWorldLimitMode = U32(gWorldLimitModeTable.valueOf(d, O::WORLD_LIMIT_INVALID));
     return false;
   }
@@ -1204,7 +1253,7 @@ struct c2dSceneObjectFields {
     return false;
   }
   static bool usesPhysics(ConsoleObject* o, const char* d) {
-    of(o)->mUsesPhysics = Platform::atob(d);
+    of(o)->setUsesPhysics(Platform::atob(d));
     return false;
   }
   static bool constantForce(ConsoleObject* o, const char* d) {

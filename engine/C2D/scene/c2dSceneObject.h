@@ -81,6 +81,10 @@ class c2dSceneObject : public BehaviorComponent, public c2dPhysicsOwner {
   bool getPhysicsFlipY() const override { return mFlipY; }
   bool getPhysicsIsTrigger() const override { return mIsTrigger; }
   void onKillResponse() override { safeDelete(); }
+  // Components may tick with the object.
+  bool addComponent(SimComponent* component) override;
+  bool removeComponent(SimComponent* component) override;
+  bool clearComponentList() override;
   // Triggers set this: an overlap they start is neither separated nor answered.
   void setIsTrigger(bool trigger) { mIsTrigger = trigger; }
   bool getIsTrigger() const { return mIsTrigger; }
@@ -105,7 +109,10 @@ class c2dSceneObject : public BehaviorComponent, public c2dPhysicsOwner {
   void setPaused(bool paused) { mPaused = paused; }
   void setChild(bool child) { mChild = child; }
   void setUseMouseEvents(bool use) { mUseMouseEvents = use; }
-  void setUsesPhysics(bool uses) { mUsesPhysics = uses; }
+  void setUsesPhysics(bool uses) {
+    wake();
+    mUsesPhysics = uses;
+  }
 
   // ---- scene ------------------------------------------------------------------------
   // Receives every mouse event of the scene's windows while locked.
@@ -114,7 +121,10 @@ class c2dSceneObject : public BehaviorComponent, public c2dPhysicsOwner {
   S32 getSerial() const { return mSerial; }
   bool getIntegrated() const { return mIntegrated; }
   bool getUpdateCallback() const { return mUpdateCallback; }
-  void setUpdateCallback(bool on) { mUpdateCallback = on; }
+  void setUpdateCallback(bool on) {
+    wake();
+    mUpdateCallback = on;
+  }
   void setSafeDeleteReady(bool ready) { mSafeDeleteReady = ready; }
 
   // ---- tick passes, run by the scene graph ---------------------------------------------
@@ -139,6 +149,19 @@ class c2dSceneObject : public BehaviorComponent, public c2dPhysicsOwner {
   // Whether every pass of this tick would leave the object exactly as it is,
   // so long as nothing else changes it first.
   bool tickIsQuiet();
+  // Whether the scene may leave the object out of its ticks altogether
+  // until something changes it: quiet, and not drawn between ticks at an
+  // interpolated place.
+  bool tickCanSleep() { return !mUsesPhysics && tickIsQuiet(); }
+  // Hands the object back to its scene's ticks if the scene had set it
+  // aside as still. Everything that may change what a tick does with the
+  // object calls this first; waking an object that needed none only costs
+  // it one more look.
+  void wake() {
+    if (mPhysics.mAsleep) mPhysics.wakeOwner();
+  }
+  bool getAsleep() const { return mPhysics.mAsleep; }
+  void onPhysicsWake() override;
   // Asks ahead for the memory a frame reads (searches, sorts, draws) and the
   // enabled flag of the component below: a walk over many objects otherwise
   // waits for each of them in turn.
@@ -255,7 +278,10 @@ class c2dSceneObject : public BehaviorComponent, public c2dPhysicsOwner {
   void setCollisionLayers(U32 mask) { mCollisionLayerMask = mask; }
   void setCollisionAgainst(const c2dSceneObject* other, bool clear);
   void setCollisionCallback(bool on) { mCollisionCallback = on; }
-  void setCollisionSuppress(bool on) { mCollisionSuppress = on; }
+  void setCollisionSuppress(bool on) {
+    wake();
+    mCollisionSuppress = on;
+  }
   void setCollisionPolyScale(const Point2F& scale);
   void setCollisionCircleScale(F32 scale);
   void setCollisionPolyPrimitive(U32 edges);
@@ -554,6 +580,8 @@ class c2dSceneObject : public BehaviorComponent, public c2dPhysicsOwner {
   // integrate, or not known to.
   enum : U8 { TickPassesUnknown, TickPassesBase, TickPassesBaseEnds, TickPassesOwn };
   U8 mTickPasses = TickPassesUnknown;
+  // The object's place in the scene's tick order when it was set aside.
+  U32 mTickSlot = ~0u;
   c2dPhysics mPhysics;
   c2dPhysics mWorldLimitEdges[4];
   StringTableEntry mWorldLimitEdgeNames[4];

@@ -56,6 +56,7 @@ S32 c2dSceneObject::mount(c2dSceneObject* parent, const Point2F& offset, F32 for
 
 S32 c2dSceneObject::mountToLinkpoint(c2dSceneObject* parent, S32 linkId, F32 force, bool trackRotation, bool snap,
                                      bool owned, bool inheritAttributes) {
+  wake();
   if (!parent) {
     Con::warnf("c2dSceneObject::mount() - invalid object pointer provided!");
     return -1;
@@ -119,6 +120,7 @@ S32 c2dSceneObject::mountToLinkpoint(c2dSceneObject* parent, S32 linkId, F32 for
 }
 
 bool c2dSceneObject::dismount() {
+  wake();
   if (!mSceneGraph) {
     Con::warnf("c2dSceneObject::dismount - Object '%s' is not in a SceneGraph!.", getIdString());
     return false;
@@ -136,6 +138,7 @@ bool c2dSceneObject::dismount() {
 }
 
 void c2dSceneObject::onMountParentRemoved(c2dSceneObject* parent) {
+  wake();
   if (!parent || mMountParent != parent) return;
   if (mMountOwned) safeDelete();
   dismount();

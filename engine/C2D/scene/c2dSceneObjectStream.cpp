@@ -169,6 +169,7 @@ bool c2dSceneObject::writeRecordV12(Stream& stream, U32 saveKey) {
 
 bool c2dSceneObject::loadStream(Stream& stream, c2dSceneGraph* sceneGraph, c2dLoadedObjects& loadedObjects,
                                 bool copy) {
+  wake();
   U32 reference = 0;
   if (!stream.read(&reference)) return false;
   mReferenceId = reference;
@@ -183,6 +184,7 @@ bool c2dSceneObject::loadStream(Stream& stream, c2dSceneGraph* sceneGraph, c2dLo
 }
 
 bool c2dSceneObject::readRecordBody(Stream& stream, const c2dRecordLoad& load, S32 version) {
+  wake();
   Body b;
   // Fields a version lacks keep their current values.
   b.paused = flag(mPaused);
@@ -319,6 +321,7 @@ c2dSceneObject* c2dSceneObject::clone(bool copyFields) {
 }
 
 bool c2dSceneObject::copy(c2dSceneObject* source, bool copyFields) {
+  wake();
   if (!source) return false;
   if (source->getClassName() != getClassName()) {
     Con::warnf("c2dSceneObject::copy() - Cannot Copy; Objects are not the same type! (%s)->(%s)",

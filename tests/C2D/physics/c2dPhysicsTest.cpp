@@ -30,6 +30,7 @@ struct ScriptOwner : c2dPhysicsOwner {
   bool onCustomCollisionDetect(F32, c2dCollisionStatus&) override { return false; }
   void onCustomCollisionResponse(c2dCollisionStatus&) override {}
   void onKillResponse() override {}
+  void onPhysicsWake() override {}
   SimObject* object;
 };
 
