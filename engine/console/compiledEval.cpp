@@ -10,6 +10,9 @@
 #include <strings.h>
 #include <string>
 #include <vector>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "console/codeBlock.h"
 #include "console/console.h"
@@ -105,8 +108,10 @@ inline F64 textToF64(const char* s) {
 
 // The internal number cases of the entry accessors, inline for the hot
 // variable instructions; bound entries take the full path.
+// Every internal type keeps its float beside it (an integer's exactly as
+// F32 of it), so one load serves them all.
 inline F32 entryFloat(Dictionary::Entry* e) {
-  if (e->type < 0) return e->type == Dictionary::Entry::TypeInternalInt ? F32(e->ival) : e->fval;
+  if (EVAL_LIKELY(e->type < 0)) return e->fval;
   return e->getFloatValue();
 }
 
@@ -114,10 +119,20 @@ __attribute__((always_inline)) inline void entrySetFloat(Dictionary::Entry* e, F
   if (e->type >= 0) return e->setFloatValue(value);
   e->type = Dictionary::Entry::TypeInternalFloat;
   e->fval = value;
-  // In range first: one test pair on the common path (2^31 is exact).
+#if defined(__SSE__)
+  // The processor's conversion gives INT_MIN for everything out of range
+  // and NaN, so only that answer needs a second look.
+  S32 i = _mm_cvtt_ss2si(_mm_set_ss(value));
+  if (EVAL_UNLIKELY(i == S32_MIN)) {
+    if (!(value == value)) i = 0;
+    else if (value > 0) i = S32_MAX;
+  }
+  e->ival = i;
+#else
   if (EVAL_LIKELY(value > -2147483648.0f && value < 2147483648.0f)) e->ival = S32(value);
   else if (!(value == value)) e->ival = 0;
   else e->ival = value > 0 ? S32_MAX : S32_MIN;
+#endif
 }
 
 // A variable's value as the top text. Numbers are written straight onto the
@@ -2290,20 +2305,25 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
       FUSED_VAR_ARITH(lbl_FusedVarDivide, a / b)
 #undef FUSED_VAR_ARITH
 // A step followed by a test of the same variable: the test is run here
-// when its word is still there (no breakpoint replaced it), its selection
-// would give the entry the step just wrote (its cache word holds it, or a
-// recursive call's run selects the same name again) and the entry holds a
-// number of its own; otherwise the test is dispatched as itself.
+// when its word is still there (no breakpoint replaced it) and the entry
+// holds a number of its own (not engine storage); otherwise the test is
+// dispatched as itself. The test selects the same name right after the
+// step's selection, with nothing run between, so it would find the same
+// entry: only a selection that records the variable as created (one not
+// recorded yet) is left to the test itself.
 #define FUSED_VAR_STEP_TEST(label, step, testOp, test)                                       \
   label: {                                                                                   \
     FUSED_OPERANDS(fltTop + 2 >= kValueStackSize)                                            \
-    if (curVar) entrySetFloat(curVar, toVariableFloat(step));                                \
     ip += kFusedStatementWords - 1;                                                          \
     Dictionary::Entry* e = curVar;                                                           \
-    if (EVAL_UNLIKELY(code[ip] != (testOp) || !e || e->type >= 0 || uintTop + 1 >= kValueStackSize || \
-                      (A->rs.setFrame < 2 &&                                                 \
-                       (code[ip + 4] != CodeWord(reinterpret_cast<uintptr_t>(e)) ||          \
-                        (code[ip + 2] == OP_SelectVariableCreate && !e->creatingFunction))))) \
+    if (EVAL_UNLIKELY(!e || e->type >= 0)) {                                                 \
+      if (e) entrySetFloat(e, toVariableFloat(step));                                        \
+      NEXT();                                                                                \
+    }                                                                                        \
+    entrySetFloat(e, toVariableFloat(step));                                                 \
+    if (EVAL_UNLIKELY(code[ip] != (testOp) || uintTop + 1 >= kValueStackSize ||              \
+                      (code[ip + 2] == OP_SelectVariableCreate && !e->creatingFunction &&    \
+                       !e->owner->isOwner)))                                                 \
       NEXT();                                                                                \
     opIp = ip++;                                                                             \
     b = FUSED_IMMEDIATE();                                                                   \
