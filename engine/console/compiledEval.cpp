@@ -115,8 +115,8 @@ inline F32 entryFloat(Dictionary::Entry* e) {
   return e->getFloatValue();
 }
 
-__attribute__((always_inline)) inline void entrySetFloat(Dictionary::Entry* e, F32 value) {
-  if (e->type >= 0) return e->setFloatValue(value);
+// A float stored in an entry that holds a number of its own (type below 0).
+inline void entrySetOwnFloat(Dictionary::Entry* e, F32 value) {
   e->type = Dictionary::Entry::TypeInternalFloat;
   e->fval = value;
 #if defined(__SSE__)
@@ -133,6 +133,11 @@ __attribute__((always_inline)) inline void entrySetFloat(Dictionary::Entry* e, F
   else if (!(value == value)) e->ival = 0;
   else e->ival = value > 0 ? S32_MAX : S32_MIN;
 #endif
+}
+
+__attribute__((always_inline)) inline void entrySetFloat(Dictionary::Entry* e, F32 value) {
+  if (e->type >= 0) return e->setFloatValue(value);
+  entrySetOwnFloat(e, value);
 }
 
 // A variable's value as the top text. Numbers are written straight onto the
@@ -1655,6 +1660,11 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
   bool hasRetNumber = false;
   U32 opIp = ip;
   U32 instruction = 0;
+  // The fused shapes' variable, its value and their constant: one set for
+  // all of them, so a nested run's frame stays small.
+  Dictionary::Entry* fe = nullptr;
+  F64 fa = 0, fb = 0;
+  U64 fusedWord = 0;
 
 #define NEED_F(n) \
   if (EVAL_UNLIKELY(fltTop < (n))) goto stackFault
@@ -1704,10 +1714,28 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
                       ? U32(word)                                     \
                       : isFusedOpcode(word) ? U32(OP_Invalid + 1 + (word - kFusedBase)) : U32(OP_Invalid); \
   } while (0)
+  // The fused shapes fetch through a second table indexed by the word itself
+  // (opcodes, words up to 255 as Return, then the fused words), so a fused
+  // instruction that follows another needs no mapping; the other
+  // instructions keep the mapping above.
+  constexpr U32 kWideDispatchSize = kFusedBase + kFusedCount;
+  static const void* kWideDispatch[kWideDispatchSize];
+  if (EVAL_UNLIKELY(!kWideDispatch[0]))
+    for (U32 w = 0; w < kWideDispatchSize; w++)
+      kWideDispatch[w] =
+          kDispatch[w < OP_Invalid ? w : isFusedOpcode(w) ? OP_Invalid + 1 + (w - kFusedBase) : U32(OP_Invalid)];
+#define FUSED_NEXT()                                                                \
+  do {                                                                              \
+    opIp = ip;                                                                      \
+    fusedWord = code[ip++];                                                         \
+    if (EVAL_UNLIKELY(fusedWord >= U64(kWideDispatchSize))) fusedWord = OP_Invalid; \
+    instruction = U32(fusedWord);                                                   \
+    goto* kWideDispatch[fusedWord];                                                 \
+  } while (0)
   // The stop test (abort or interrupt) is made on backward jumps and at the
   // loop head, which every call and other long instruction passes through.
-#define NEXT()                    \
-  do {                            \
+#define NEXT() \
+  do {         \
     FETCH();                      \
     goto* kDispatch[instruction]; \
   } while (0)
@@ -2287,22 +2315,35 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
   } while (0)
 // The shape's constant as b and its variable's value as a; a shape the
 // stacks have no room for runs as its original instructions.
-#define FUSED_OPERANDS(noRoom)                      \
-  if (EVAL_UNLIKELY(noRoom)) FUSED_UNFUSE();        \
-  F64 b = FUSED_IMMEDIATE();                        \
-  FUSED_SELECT();                                   \
-  F64 a = curVar ? F64(entryFloat(curVar)) : 0.0;
-#define FUSED_VAR_ARITH(label, expr)                                 \
-  label: {                                                           \
-    FUSED_OPERANDS(fltTop + 2 >= kValueStackSize)                    \
-    if (curVar) entrySetFloat(curVar, toVariableFloat(expr));        \
-    ip += kFusedStatementWords - 1;                                      \
-    NEXT();                                                          \
+// The variable selected as e and the shape's constant as b (read after the
+// selection, which may call out); a shape the stacks have no room for runs
+// as its original instructions.
+#define FUSED_OPERANDS(noRoom)               \
+  if (EVAL_UNLIKELY(noRoom)) FUSED_UNFUSE(); \
+  FUSED_SELECT();                            \
+  fe = curVar;                               \
+  fb = FUSED_IMMEDIATE();
+// The variable's value as fa, the result stored back; an entry of its own
+// is read and written without the accessors' type tests.
+#define FUSED_STORE(expr)                        \
+  if (EVAL_LIKELY(fe && fe->type < 0)) {         \
+    fa = F64(fe->fval);                          \
+    entrySetOwnFloat(fe, toVariableFloat(expr)); \
+  } else if (fe) {                               \
+    fa = F64(fe->getFloatValue());               \
+    fe->setFloatValue(toVariableFloat(expr));    \
   }
-      FUSED_VAR_ARITH(lbl_FusedVarAdd, a + b)
-      FUSED_VAR_ARITH(lbl_FusedVarSubtract, a - b)
-      FUSED_VAR_ARITH(lbl_FusedVarMultiply, a * b)
-      FUSED_VAR_ARITH(lbl_FusedVarDivide, a / b)
+#define FUSED_VAR_ARITH(label, expr)              \
+  label: {                                        \
+    FUSED_OPERANDS(fltTop + 2 >= kValueStackSize) \
+    FUSED_STORE(expr)                             \
+    ip += kFusedStatementWords - 1;               \
+    FUSED_NEXT();                                 \
+  }
+      FUSED_VAR_ARITH(lbl_FusedVarAdd, fa + fb)
+      FUSED_VAR_ARITH(lbl_FusedVarSubtract, fa - fb)
+      FUSED_VAR_ARITH(lbl_FusedVarMultiply, fa * fb)
+      FUSED_VAR_ARITH(lbl_FusedVarDivide, fa / fb)
 #undef FUSED_VAR_ARITH
 // A step followed by a test of the same variable: the test is run here
 // when its word is still there (no breakpoint replaced it) and the entry
@@ -2311,77 +2352,76 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
 // step's selection, with nothing run between, so it would find the same
 // entry: only a selection that records the variable as created (one not
 // recorded yet) is left to the test itself.
-#define FUSED_VAR_STEP_TEST(label, step, testOp, test)                                       \
-  label: {                                                                                   \
-    FUSED_OPERANDS(fltTop + 2 >= kValueStackSize)                                            \
-    ip += kFusedStatementWords - 1;                                                          \
-    Dictionary::Entry* e = curVar;                                                           \
-    if (EVAL_UNLIKELY(!e || e->type >= 0)) {                                                 \
-      if (e) entrySetFloat(e, toVariableFloat(step));                                        \
-      NEXT();                                                                                \
-    }                                                                                        \
-    entrySetFloat(e, toVariableFloat(step));                                                 \
-    if (EVAL_UNLIKELY(code[ip] != (testOp) || uintTop + 1 >= kValueStackSize ||              \
-                      (code[ip + 2] == OP_SelectVariableCreate && !e->creatingFunction &&    \
-                       !e->owner->isOwner)))                                                 \
-      NEXT();                                                                                \
-    opIp = ip++;                                                                             \
-    b = FUSED_IMMEDIATE();                                                                   \
-    a = F64(e->fval);                                                                        \
-    if (test)                                                                                \
-      JUMP_TO(U32(code[ip + 7]));                                                            \
-    else                                                                                     \
-      ip += kFusedStatementWords - 1;                                                        \
-    NEXT();                                                                                  \
+#define FUSED_VAR_STEP_TEST(label, step, testOp, test)                                     \
+  label: {                                                                                 \
+    FUSED_OPERANDS(fltTop + 2 >= kValueStackSize)                                          \
+    FUSED_STORE(step)                                                                      \
+    ip += kFusedStatementWords - 1;                                                        \
+    if (EVAL_UNLIKELY(!fe || fe->type >= 0 || code[ip] != (testOp) ||                      \
+                      uintTop + 1 >= kValueStackSize ||                                    \
+                      (code[ip + 2] == OP_SelectVariableCreate && !fe->creatingFunction && \
+                       !fe->owner->isOwner)))                                              \
+      FUSED_NEXT();                                                                        \
+    opIp = ip++;                                                                           \
+    fb = FUSED_IMMEDIATE();                                                                \
+    fa = F64(fe->fval);                                                                    \
+    if (test)                                                                              \
+      JUMP_TO(U32(code[ip + 7]));                                                          \
+    else                                                                                   \
+      ip += kFusedStatementWords - 1;                                                      \
+    FUSED_NEXT();                                                                          \
   }
-      FUSED_VAR_STEP_TEST(lbl_FusedVarAddThenEqual, a + b, OP_FusedVarEqualJumpTrue, a == b)
-      FUSED_VAR_STEP_TEST(lbl_FusedVarAddThenGreater, a + b, OP_FusedVarGreaterJumpTrue, a > b)
-      FUSED_VAR_STEP_TEST(lbl_FusedVarAddThenGreaterEqual, a + b, OP_FusedVarGreaterEqualJumpTrue, a >= b)
-      FUSED_VAR_STEP_TEST(lbl_FusedVarAddThenLess, a + b, OP_FusedVarLessJumpTrue, a < b)
-      FUSED_VAR_STEP_TEST(lbl_FusedVarAddThenLessEqual, a + b, OP_FusedVarLessEqualJumpTrue, a <= b)
-      FUSED_VAR_STEP_TEST(lbl_FusedVarAddThenNotEqual, a + b, OP_FusedVarNotEqualJumpTrue, a != b)
-      FUSED_VAR_STEP_TEST(lbl_FusedVarSubtractThenEqual, a - b, OP_FusedVarEqualJumpTrue, a == b)
-      FUSED_VAR_STEP_TEST(lbl_FusedVarSubtractThenGreater, a - b, OP_FusedVarGreaterJumpTrue, a > b)
-      FUSED_VAR_STEP_TEST(lbl_FusedVarSubtractThenGreaterEqual, a - b, OP_FusedVarGreaterEqualJumpTrue, a >= b)
-      FUSED_VAR_STEP_TEST(lbl_FusedVarSubtractThenLess, a - b, OP_FusedVarLessJumpTrue, a < b)
-      FUSED_VAR_STEP_TEST(lbl_FusedVarSubtractThenLessEqual, a - b, OP_FusedVarLessEqualJumpTrue, a <= b)
-      FUSED_VAR_STEP_TEST(lbl_FusedVarSubtractThenNotEqual, a - b, OP_FusedVarNotEqualJumpTrue, a != b)
+      FUSED_VAR_STEP_TEST(lbl_FusedVarAddThenEqual, fa + fb, OP_FusedVarEqualJumpTrue, fa == fb)
+      FUSED_VAR_STEP_TEST(lbl_FusedVarAddThenGreater, fa + fb, OP_FusedVarGreaterJumpTrue, fa > fb)
+      FUSED_VAR_STEP_TEST(lbl_FusedVarAddThenGreaterEqual, fa + fb, OP_FusedVarGreaterEqualJumpTrue, fa >= fb)
+      FUSED_VAR_STEP_TEST(lbl_FusedVarAddThenLess, fa + fb, OP_FusedVarLessJumpTrue, fa < fb)
+      FUSED_VAR_STEP_TEST(lbl_FusedVarAddThenLessEqual, fa + fb, OP_FusedVarLessEqualJumpTrue, fa <= fb)
+      FUSED_VAR_STEP_TEST(lbl_FusedVarAddThenNotEqual, fa + fb, OP_FusedVarNotEqualJumpTrue, fa != fb)
+      FUSED_VAR_STEP_TEST(lbl_FusedVarSubtractThenEqual, fa - fb, OP_FusedVarEqualJumpTrue, fa == fb)
+      FUSED_VAR_STEP_TEST(lbl_FusedVarSubtractThenGreater, fa - fb, OP_FusedVarGreaterJumpTrue, fa > fb)
+      FUSED_VAR_STEP_TEST(lbl_FusedVarSubtractThenGreaterEqual, fa - fb, OP_FusedVarGreaterEqualJumpTrue, fa >= fb)
+      FUSED_VAR_STEP_TEST(lbl_FusedVarSubtractThenLess, fa - fb, OP_FusedVarLessJumpTrue, fa < fb)
+      FUSED_VAR_STEP_TEST(lbl_FusedVarSubtractThenLessEqual, fa - fb, OP_FusedVarLessEqualJumpTrue, fa <= fb)
+      FUSED_VAR_STEP_TEST(lbl_FusedVarSubtractThenNotEqual, fa - fb, OP_FusedVarNotEqualJumpTrue, fa != fb)
 #undef FUSED_VAR_STEP_TEST
-#define FUSED_VAR_COMPARE_JUMP(label, expr, jumpWhen)                                              \
-  label: {                                                                                         \
-    FUSED_OPERANDS(fltTop + 2 >= kValueStackSize || uintTop + 1 >= kValueStackSize)                \
-    if ((expr) == (jumpWhen))                                                                      \
-      JUMP_TO(U32(code[ip + 7]));                                                                  \
-    else                                                                                           \
-      ip += kFusedStatementWords - 1;                                                                  \
-    NEXT();                                                                                        \
+#define FUSED_VAR_COMPARE_JUMP(label, expr, jumpWhen)                               \
+  label: {                                                                          \
+    FUSED_OPERANDS(fltTop + 2 >= kValueStackSize || uintTop + 1 >= kValueStackSize) \
+    fa = fe ? F64(entryFloat(fe)) : 0.0;                                            \
+    if ((expr) == (jumpWhen))                                                       \
+      JUMP_TO(U32(code[ip + 7]));                                                   \
+    else                                                                            \
+      ip += kFusedStatementWords - 1;                                               \
+    FUSED_NEXT();                                                                   \
   }
-      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarEqualJumpTrue, a == b, true)
-      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarGreaterJumpTrue, a > b, true)
-      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarGreaterEqualJumpTrue, a >= b, true)
-      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarLessJumpTrue, a < b, true)
-      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarLessEqualJumpTrue, a <= b, true)
-      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarNotEqualJumpTrue, a != b, true)
-      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarEqualJumpFalse, a == b, false)
-      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarGreaterJumpFalse, a > b, false)
-      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarGreaterEqualJumpFalse, a >= b, false)
-      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarLessJumpFalse, a < b, false)
-      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarLessEqualJumpFalse, a <= b, false)
-      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarNotEqualJumpFalse, a != b, false)
+      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarEqualJumpTrue, fa == fb, true)
+      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarGreaterJumpTrue, fa > fb, true)
+      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarGreaterEqualJumpTrue, fa >= fb, true)
+      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarLessJumpTrue, fa < fb, true)
+      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarLessEqualJumpTrue, fa <= fb, true)
+      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarNotEqualJumpTrue, fa != fb, true)
+      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarEqualJumpFalse, fa == fb, false)
+      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarGreaterJumpFalse, fa > fb, false)
+      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarGreaterEqualJumpFalse, fa >= fb, false)
+      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarLessJumpFalse, fa < fb, false)
+      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarLessEqualJumpFalse, fa <= fb, false)
+      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarNotEqualJumpFalse, fa != fb, false)
 #undef FUSED_VAR_COMPARE_JUMP
-#define FUSED_VAR_VALUE(label, expr)                                 \
-  label: {                                                           \
-    FUSED_OPERANDS(fltTop + 2 >= kValueStackSize)                    \
-    gFloatStack[++fltTop] = (expr);                                  \
-    ip += kFusedValueWords - 1;                                      \
-    NEXT();                                                          \
+#define FUSED_VAR_VALUE(label, expr)              \
+  label: {                                        \
+    FUSED_OPERANDS(fltTop + 2 >= kValueStackSize) \
+    fa = fe ? F64(entryFloat(fe)) : 0.0;          \
+    gFloatStack[++fltTop] = (expr);               \
+    ip += kFusedValueWords - 1;                   \
+    FUSED_NEXT();                                 \
   }
-      FUSED_VAR_VALUE(lbl_FusedVarAddValue, a + b)
-      FUSED_VAR_VALUE(lbl_FusedVarSubtractValue, a - b)
-      FUSED_VAR_VALUE(lbl_FusedVarMultiplyValue, a * b)
-      FUSED_VAR_VALUE(lbl_FusedVarDivideValue, a / b)
+      FUSED_VAR_VALUE(lbl_FusedVarAddValue, fa + fb)
+      FUSED_VAR_VALUE(lbl_FusedVarSubtractValue, fa - fb)
+      FUSED_VAR_VALUE(lbl_FusedVarMultiplyValue, fa * fb)
+      FUSED_VAR_VALUE(lbl_FusedVarDivideValue, fa / fb)
 #undef FUSED_VAR_VALUE
 #undef FUSED_OPERANDS
+#undef FUSED_STORE
       lbl_FusedVarLoadString:
         A->curObject = nullptr;
         A->saveObject = nullptr;
@@ -2390,10 +2430,11 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
         if (!A->rs.selectCached(code, ip, false)) A->rs.selectVar(code, ip, false);
         loadVariableText(curVar);
         ip += kFusedLoadStringWords - 1;
-        NEXT();
+        FUSED_NEXT();
 #undef FUSED_UNFUSE
 #undef FUSED_IMMEDIATE
 #undef FUSED_SELECT
+#undef FUSED_NEXT
 
       default:
         // Every opcode has a case and the fetch maps the rest to OP_Invalid.
