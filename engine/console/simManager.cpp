@@ -372,13 +372,20 @@ namespace Sim {
 
 bool isInitialized() { return gIdDictionary != nullptr; }
 
+namespace {
+// Out of line, so the remembered case saves no registers.
+__attribute__((noinline)) SimObject* findObjectAndRemember(SimObjectId id, U32 generation) {
+  SimObject* found = gIdDictionary ? gIdDictionary->find(id) : nullptr;
+  if (found) tIdCache = {generation, id, found};
+  return found;
+}
+}  // namespace
+
 SimObject* findObject(SimObjectId id) {
-  IdCacheSlot& cached = tIdCache;
+  const IdCacheSlot& cached = tIdCache;
   const U32 generation = gIdGeneration.load(std::memory_order_acquire);
   if (cached.id == id && cached.generation == generation) return cached.object;
-  SimObject* found = gIdDictionary ? gIdDictionary->find(id) : nullptr;
-  if (found) cached = {generation, id, found};
-  return found;
+  return findObjectAndRemember(id, generation);
 }
 
 SimObject* findObjectByIdText(const char* text) {
