@@ -807,6 +807,20 @@ void CodeBlock::fuseShapes() {
         continue;
       }
     }
+    if (op == OP_SelectVariable && code[p] == op && isOp(p + 3, OP_LoadVariableString) &&
+        isOp(p + 4, OP_SelectObject) && isOp(p + 5, OP_SelectField) &&
+        (isOp(p + 8, OP_LoadFieldInt) || isOp(p + 8, OP_LoadFieldFloat) || isOp(p + 8, OP_LoadFieldString))) {
+      code[p] = OP_FusedVarFieldLoad;
+      ip = p + kFusedFieldLoadWords;
+      continue;
+    }
+    if (op == OP_AdvanceString && code[p] == op && isOp(p + 1, OP_SelectVariable) &&
+        isOp(p + 4, OP_LoadVariableString) && isOp(p + 5, OP_SelectObject) && isOp(p + 6, OP_SelectField) &&
+        isOp(p + 9, OP_TerminateRewindString) && isOp(p + 10, OP_SaveFieldString)) {
+      code[p] = OP_FusedVarFieldSave;
+      ip = p + kFusedFieldSaveWords;
+      continue;
+    }
     if (op == OP_SelectVariable && code[p] == op && isOp(p + 3, OP_LoadVariableString)) {
       code[p] = OP_FusedVarLoadString;
       ip = p + kFusedLoadStringWords;

@@ -1633,6 +1633,41 @@ inline void finishInlineCall(Activation* A, const char* ret, const StringStack::
   if (A->callType == 1) gEvalState.thisObject = A->callSaveThis;
 }
 
+// SelectObject: the object the top text (or a number not yet written) names.
+__attribute__((always_inline)) inline void selectObjectFromTop(Activation* A) {
+  A->saveObject = A->curObject;
+  // An id that is still a number goes to the ids without its text.
+  const StringStack::Number& n = STR.pendingNumber();
+  if (n.kind == StringStack::IntNumber && n.i >= 0) {
+    A->curObject = Sim::findObject(SimObjectId(n.i));
+    return;
+  }
+  if (n.kind == StringStack::FloatNumber && n.f > 0 && numberTextExact(n.f)) {
+    A->curObject = Sim::findObject(SimObjectId(S32(n.f)));
+    return;
+  }
+  const char* text = STR.getStringValue();
+  // The text of an id held in a variable goes straight to the ids.
+  const char* digit = text;
+  U32 id = 0;
+  while (*digit >= '0' && *digit <= '9') id = id * 10u + U32(*digit++ - '0');
+  if (digit != text && !*digit)
+    A->curObject = Sim::findObject(id);
+  else
+    A->curObject = strchr(text, ' ') ? nullptr : Sim::findObject(text);
+}
+
+// SelectField: the field named, the one before it kept for a component.
+__attribute__((always_inline)) inline void selectField(Activation* A, StringTableEntry field) {
+  A->prevField = A->curField;
+  if (A->curFieldArray[0])
+    memcpy(A->prevFieldArray, A->curFieldArray, strlen(A->curFieldArray) + 1);
+  else
+    A->prevFieldArray[0] = 0;
+  A->curField = field;
+  A->curFieldArray[0] = 0;
+}
+
 const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespace* thisNamespace, U32 argc,
                     const char** argv, bool noCalls, StringTableEntry packageName, S32 setFrame) {
   Activation* A = enterRun(block, ip, functionName, thisNamespace, argc, argv, noCalls, packageName, setFrame);
@@ -1703,7 +1738,8 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
       &&lbl_FusedVarAddThenEqual, &&lbl_FusedVarAddThenGreater, &&lbl_FusedVarAddThenGreaterEqual,
       &&lbl_FusedVarAddThenLess, &&lbl_FusedVarAddThenLessEqual, &&lbl_FusedVarAddThenNotEqual,
       &&lbl_FusedVarSubtractThenEqual, &&lbl_FusedVarSubtractThenGreater, &&lbl_FusedVarSubtractThenGreaterEqual,
-      &&lbl_FusedVarSubtractThenLess, &&lbl_FusedVarSubtractThenLessEqual, &&lbl_FusedVarSubtractThenNotEqual};
+      &&lbl_FusedVarSubtractThenLess, &&lbl_FusedVarSubtractThenLessEqual, &&lbl_FusedVarSubtractThenNotEqual,
+      &&lbl_FusedVarFieldLoad, &&lbl_FusedVarFieldSave};
   static_assert(sizeof kDispatch / sizeof kDispatch[0] == OP_Invalid + 1 + kFusedCount);
   // Words of 82 to 255 run as Return; fused words map after OP_Invalid.
 #define FETCH()                                                       \
@@ -1964,28 +2000,7 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
         NEXT();
 
       case OP_SelectObject: lbl_OP_SelectObject:
-      {
-        A->saveObject = A->curObject;
-        // An id that is still a number goes to the ids without its text.
-        const StringStack::Number& n = STR.pendingNumber();
-        if (n.kind == StringStack::IntNumber && n.i >= 0) {
-          A->curObject = Sim::findObject(SimObjectId(n.i));
-          break;
-        }
-        if (n.kind == StringStack::FloatNumber && n.f > 0 && numberTextExact(n.f)) {
-          A->curObject = Sim::findObject(SimObjectId(S32(n.f)));
-          break;
-        }
-        const char* text = STR.getStringValue();
-        // The text of an id held in a variable goes straight to the ids.
-        const char* digit = text;
-        U32 id = 0;
-        while (*digit >= '0' && *digit <= '9') id = id * 10u + U32(*digit++ - '0');
-        if (digit != text && !*digit)
-          A->curObject = Sim::findObject(id);
-        else
-          A->curObject = strchr(text, ' ') ? nullptr : Sim::findObject(text);
-      }
+        selectObjectFromTop(A);
         break;
 
       case OP_SelectNewObject: lbl_OP_SelectNewObject:
@@ -2010,13 +2025,7 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
       }
 
       case OP_SelectField: lbl_OP_SelectField:
-        A->prevField = A->curField;
-        if (A->curFieldArray[0])
-          memcpy(A->prevFieldArray, A->curFieldArray, strlen(A->curFieldArray) + 1);
-        else
-          A->prevFieldArray[0] = 0;
-        A->curField = identAt(code, ip);
-        A->curFieldArray[0] = 0;
+        selectField(A, identAt(code, ip));
         ip += 2;
         break;
 
@@ -2431,6 +2440,43 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
         loadVariableText(curVar);
         ip += kFusedLoadStringWords - 1;
         FUSED_NEXT();
+      // The object's variable, the object and the field selected as the
+      // original instructions select them, then the load or save goes on as
+      // itself.
+      lbl_FusedVarFieldLoad:
+        A->curObject = nullptr;
+        A->saveObject = nullptr;
+        A->prevField = nullptr;
+        A->curFNDocBlock = A->curNSDocBlock = nullptr;
+        if (!A->rs.selectCached(code, ip, false)) A->rs.selectVar(code, ip, false);
+        loadVariableText(curVar);
+        selectObjectFromTop(A);
+        selectField(A, identAt(code, ip + 5));
+        opIp = ip + 7;
+        ip += kFusedFieldLoadWords - 1;
+        instruction = U32(code[opIp]);
+        goto* kDispatch[instruction];
+      lbl_FusedVarFieldSave: {
+        // A text value is advanced over as before.
+        if (EVAL_UNLIKELY(!STR.canAdvanceNumber())) {
+          instruction = OP_AdvanceString;
+          goto* kDispatch[instruction];
+        }
+        const StringStack::Number value = STR.pendingNumber();
+        A->curObject = nullptr;
+        A->saveObject = nullptr;
+        A->prevField = nullptr;
+        A->curFNDocBlock = A->curNSDocBlock = nullptr;
+        if (!A->rs.selectCached(code, ip + 1, false)) A->rs.selectVar(code, ip + 1, false);
+        loadVariableText(curVar);
+        selectObjectFromTop(A);
+        selectField(A, identAt(code, ip + 6));
+        STR.setNumberTop(value);
+        opIp = ip + 9;
+        ip += kFusedFieldSaveWords - 1;
+        instruction = OP_SaveFieldString;
+        goto lbl_OP_SaveFieldString;
+      }
 #undef FUSED_UNFUSE
 #undef FUSED_IMMEDIATE
 #undef FUSED_SELECT
