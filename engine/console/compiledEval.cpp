@@ -10,9 +10,6 @@
 #include <strings.h>
 #include <string>
 #include <vector>
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
 
 #include "console/codeBlock.h"
 #include "console/console.h"
@@ -119,20 +116,6 @@ inline F32 entryFloat(Dictionary::Entry* e) {
 inline void entrySetOwnFloat(Dictionary::Entry* e, F32 value) {
   e->type = Dictionary::Entry::TypeInternalFloat;
   e->fval = value;
-#if defined(__SSE__)
-  // The processor's conversion gives INT_MIN for everything out of range
-  // and NaN, so only that answer needs a second look.
-  S32 i = _mm_cvtt_ss2si(_mm_set_ss(value));
-  if (EVAL_UNLIKELY(i == S32_MIN)) {
-    if (!(value == value)) i = 0;
-    else if (value > 0) i = S32_MAX;
-  }
-  e->ival = i;
-#else
-  if (EVAL_LIKELY(value > -2147483648.0f && value < 2147483648.0f)) e->ival = S32(value);
-  else if (!(value == value)) e->ival = 0;
-  else e->ival = value > 0 ? S32_MAX : S32_MIN;
-#endif
 }
 
 __attribute__((always_inline)) inline void entrySetFloat(Dictionary::Entry* e, F32 value) {
