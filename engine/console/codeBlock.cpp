@@ -831,12 +831,13 @@ void CodeBlock::fuseShapes() {
     if (!ok) break;
     ip += 1 + words;
   }
-  // A step of a variable right before a test of the same name (a loop's
-  // increment and condition).
+  // A step of a variable right before a test that reads the same name (a
+  // loop's increment and condition).
   for (U32 p : steps) {
     U32 q = p + kFusedStatementWords;
     if (code[p] > OP_FusedVarSubtract || q + kFusedStatementWords > codeSize || code[q + 3] != code[p + 3] ||
-        code[q] < OP_FusedVarEqualJumpTrue || code[q] > OP_FusedVarNotEqualJumpTrue)
+        code[q] < OP_FusedVarEqualJumpTrue || code[q] > OP_FusedVarNotEqualJumpTrue ||
+        code[q + 2] != OP_SelectVariable)
       continue;
     code[p] = OP_FusedVarAddThenEqual + U32(code[p] - OP_FusedVarAdd) * 6 + U32(code[q] - OP_FusedVarEqualJumpTrue);
   }

@@ -2340,28 +2340,31 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
 // A step followed by a test of the same variable: the test is run here
 // when its word is still there (no breakpoint replaced it) and the entry
 // holds a number of its own (not engine storage); otherwise the test is
-// dispatched as itself. The test selects the same name right after the
-// step's selection, with nothing run between, so it would find the same
-// entry: only a selection that records the variable as created (one not
-// recorded yet) is left to the test itself.
-#define FUSED_VAR_STEP_TEST(label, step, testOp, test)                                     \
-  label: {                                                                                 \
-    FUSED_OPERANDS(fltTop + 2 >= kValueStackSize)                                          \
-    FUSED_STORE(step)                                                                      \
-    ip += kFusedStatementWords - 1;                                                        \
-    if (EVAL_UNLIKELY(!fe || fe->type >= 0 || code[ip] != (testOp) ||                      \
-                      uintTop + 1 >= kValueStackSize ||                                    \
-                      (code[ip + 2] == OP_SelectVariableCreate && !fe->creatingFunction && \
-                       !fe->owner->isOwner)))                                              \
-      FUSED_NEXT();                                                                        \
-    opIp = ip++;                                                                           \
-    fb = FUSED_IMMEDIATE();                                                                \
-    fa = F64(fe->fval);                                                                    \
-    if (test)                                                                              \
-      JUMP_TO(U32(code[ip + 7]));                                                          \
-    else                                                                                   \
-      ip += kFusedStatementWords - 1;                                                      \
-    FUSED_NEXT();                                                                          \
+// dispatched as itself. The test selects the same name, without recording
+// it as created (the fuser pairs no other), right after the step's
+// selection with nothing run between, so it would find the same entry.
+#define FUSED_VAR_STEP_TEST(label, step, testOp, test)                                   \
+  label: {                                                                               \
+    FUSED_OPERANDS(fltTop + 2 >= kValueStackSize)                                        \
+    ip += kFusedStatementWords - 1;                                                      \
+    if (EVAL_UNLIKELY(!fe || fe->type >= 0)) {                                           \
+      if (fe) {                                                                          \
+        fa = F64(fe->getFloatValue());                                                   \
+        fe->setFloatValue(toVariableFloat(step));                                        \
+      }                                                                                  \
+      FUSED_NEXT();                                                                      \
+    }                                                                                    \
+    fa = F64(fe->fval);                                                                  \
+    entrySetOwnFloat(fe, toVariableFloat(step));                                         \
+    if (EVAL_UNLIKELY(code[ip] != (testOp) || uintTop + 1 >= kValueStackSize)) FUSED_NEXT(); \
+    opIp = ip++;                                                                         \
+    fb = FUSED_IMMEDIATE();                                                              \
+    fa = F64(fe->fval);                                                                  \
+    if (test)                                                                            \
+      JUMP_TO(U32(code[ip + 7]));                                                        \
+    else                                                                                 \
+      ip += kFusedStatementWords - 1;                                                    \
+    FUSED_NEXT();                                                                        \
   }
       FUSED_VAR_STEP_TEST(lbl_FusedVarAddThenEqual, fa + fb, OP_FusedVarEqualJumpTrue, fa == fb)
       FUSED_VAR_STEP_TEST(lbl_FusedVarAddThenGreater, fa + fb, OP_FusedVarGreaterJumpTrue, fa > fb)
