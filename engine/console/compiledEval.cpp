@@ -104,9 +104,9 @@ inline F64 textToF64(const char* s) {
 }
 
 // The internal number cases of the entry accessors, inline for the hot
-// variable instructions; bound entries take the full path.
-// Every internal type keeps its float beside it (an integer's exactly as
-// F32 of it), so one load serves them all.
+// variable instructions; bound entries take the full path. Every internal
+// type keeps its float (an integer's exactly as F32 of it), so one load
+// serves them all.
 inline F32 entryFloat(Dictionary::Entry* e) {
   if (EVAL_LIKELY(e->type < 0)) return e->fval;
   return e->getFloatValue();
@@ -1753,8 +1753,8 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
   } while (0)
   // The stop test (abort or interrupt) is made on backward jumps and at the
   // loop head, which every call and other long instruction passes through.
-#define NEXT() \
-  do {         \
+#define NEXT()                    \
+  do {                            \
     FETCH();                      \
     goto* kDispatch[instruction]; \
   } while (0)
@@ -2305,11 +2305,9 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
     instruction = OP_LoadImmediateFloat;                  \
     goto* kDispatch[instruction];                         \
   } while (0)
-// The shape's constant as b and its variable's value as a; a shape the
-// stacks have no room for runs as its original instructions.
-// The variable selected as e and the shape's constant as b (read after the
-// selection, which may call out); a shape the stacks have no room for runs
-// as its original instructions.
+// The variable selected as fe and the shape's constant as fb (read after
+// the selection, which may call out); a shape the stacks have no room for
+// runs as its original instructions.
 #define FUSED_OPERANDS(noRoom)               \
   if (EVAL_UNLIKELY(noRoom)) FUSED_UNFUSE(); \
   FUSED_SELECT();                            \
@@ -2343,28 +2341,28 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
 // dispatched as itself. The test selects the same name, without recording
 // it as created (the fuser pairs no other), right after the step's
 // selection with nothing run between, so it would find the same entry.
-#define FUSED_VAR_STEP_TEST(label, step, testOp, test)                                   \
-  label: {                                                                               \
-    FUSED_OPERANDS(fltTop + 2 >= kValueStackSize)                                        \
-    ip += kFusedStatementWords - 1;                                                      \
-    if (EVAL_UNLIKELY(!fe || fe->type >= 0)) {                                           \
-      if (fe) {                                                                          \
-        fa = F64(fe->getFloatValue());                                                   \
-        fe->setFloatValue(toVariableFloat(step));                                        \
-      }                                                                                  \
-      FUSED_NEXT();                                                                      \
-    }                                                                                    \
-    fa = F64(fe->fval);                                                                  \
-    entrySetOwnFloat(fe, toVariableFloat(step));                                         \
+#define FUSED_VAR_STEP_TEST(label, step, testOp, test)                                       \
+  label: {                                                                                   \
+    FUSED_OPERANDS(fltTop + 2 >= kValueStackSize)                                            \
+    ip += kFusedStatementWords - 1;                                                          \
+    if (EVAL_UNLIKELY(!fe || fe->type >= 0)) {                                               \
+      if (fe) {                                                                              \
+        fa = F64(fe->getFloatValue());                                                       \
+        fe->setFloatValue(toVariableFloat(step));                                            \
+      }                                                                                      \
+      FUSED_NEXT();                                                                          \
+    }                                                                                        \
+    fa = F64(fe->fval);                                                                      \
+    entrySetOwnFloat(fe, toVariableFloat(step));                                             \
     if (EVAL_UNLIKELY(code[ip] != (testOp) || uintTop + 1 >= kValueStackSize)) FUSED_NEXT(); \
-    opIp = ip++;                                                                         \
-    fb = FUSED_IMMEDIATE();                                                              \
-    fa = F64(fe->fval);                                                                  \
-    if (test)                                                                            \
-      JUMP_TO(U32(code[ip + 7]));                                                        \
-    else                                                                                 \
-      ip += kFusedStatementWords - 1;                                                    \
-    FUSED_NEXT();                                                                        \
+    opIp = ip++;                                                                             \
+    fb = FUSED_IMMEDIATE();                                                                  \
+    fa = F64(fe->fval);                                                                      \
+    if (test)                                                                                \
+      JUMP_TO(U32(code[ip + 7]));                                                            \
+    else                                                                                     \
+      ip += kFusedStatementWords - 1;                                                        \
+    FUSED_NEXT();                                                                            \
   }
       FUSED_VAR_STEP_TEST(lbl_FusedVarAddThenEqual, fa + fb, OP_FusedVarEqualJumpTrue, fa == fb)
       FUSED_VAR_STEP_TEST(lbl_FusedVarAddThenGreater, fa + fb, OP_FusedVarGreaterJumpTrue, fa > fb)
