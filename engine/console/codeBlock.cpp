@@ -807,6 +807,20 @@ void CodeBlock::fuseShapes() {
         continue;
       }
     }
+    if (op == OP_SelectVariable && code[p] == op && isOp(p + 3, OP_LoadVariableString) &&
+        isOp(p + 4, OP_SelectObject) && isOp(p + 5, OP_SelectField) &&
+        (isOp(p + 8, OP_LoadFieldInt) || isOp(p + 8, OP_LoadFieldFloat) || isOp(p + 8, OP_LoadFieldString))) {
+      code[p] = OP_FusedVarFieldLoad;
+      ip = p + kFusedFieldLoadWords;
+      continue;
+    }
+    if (op == OP_AdvanceString && code[p] == op && isOp(p + 1, OP_SelectVariable) &&
+        isOp(p + 4, OP_LoadVariableString) && isOp(p + 5, OP_SelectObject) && isOp(p + 6, OP_SelectField) &&
+        isOp(p + 9, OP_TerminateRewindString) && isOp(p + 10, OP_SaveFieldString)) {
+      code[p] = OP_FusedVarFieldSave;
+      ip = p + kFusedFieldSaveWords;
+      continue;
+    }
     if (op == OP_SelectVariable && code[p] == op && isOp(p + 3, OP_LoadVariableString)) {
       code[p] = OP_FusedVarLoadString;
       ip = p + kFusedLoadStringWords;
@@ -817,12 +831,13 @@ void CodeBlock::fuseShapes() {
     if (!ok) break;
     ip += 1 + words;
   }
-  // A step of a variable right before a test of the same name (a loop's
-  // increment and condition).
+  // A step of a variable right before a test that reads the same name (a
+  // loop's increment and condition).
   for (U32 p : steps) {
     U32 q = p + kFusedStatementWords;
     if (code[p] > OP_FusedVarSubtract || q + kFusedStatementWords > codeSize || code[q + 3] != code[p + 3] ||
-        code[q] < OP_FusedVarEqualJumpTrue || code[q] > OP_FusedVarNotEqualJumpTrue)
+        code[q] < OP_FusedVarEqualJumpTrue || code[q] > OP_FusedVarNotEqualJumpTrue ||
+        code[q + 2] != OP_SelectVariable)
       continue;
     code[p] = OP_FusedVarAddThenEqual + U32(code[p] - OP_FusedVarAdd) * 6 + U32(code[q] - OP_FusedVarEqualJumpTrue);
   }

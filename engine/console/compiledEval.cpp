@@ -104,20 +104,23 @@ inline F64 textToF64(const char* s) {
 }
 
 // The internal number cases of the entry accessors, inline for the hot
-// variable instructions; bound entries take the full path.
+// variable instructions; bound entries take the full path. Every internal
+// type keeps its float (an integer's exactly as F32 of it), so one load
+// serves them all.
 inline F32 entryFloat(Dictionary::Entry* e) {
-  if (e->type < 0) return e->type == Dictionary::Entry::TypeInternalInt ? F32(e->ival) : e->fval;
+  if (EVAL_LIKELY(e->type < 0)) return e->fval;
   return e->getFloatValue();
+}
+
+// A float stored in an entry that holds a number of its own (type below 0).
+inline void entrySetOwnFloat(Dictionary::Entry* e, F32 value) {
+  e->type = Dictionary::Entry::TypeInternalFloat;
+  e->fval = value;
 }
 
 __attribute__((always_inline)) inline void entrySetFloat(Dictionary::Entry* e, F32 value) {
   if (e->type >= 0) return e->setFloatValue(value);
-  e->type = Dictionary::Entry::TypeInternalFloat;
-  e->fval = value;
-  // In range first: one test pair on the common path (2^31 is exact).
-  if (EVAL_LIKELY(value > -2147483648.0f && value < 2147483648.0f)) e->ival = S32(value);
-  else if (!(value == value)) e->ival = 0;
-  else e->ival = value > 0 ? S32_MAX : S32_MIN;
+  entrySetOwnFloat(e, value);
 }
 
 // A variable's value as the top text. Numbers are written straight onto the
@@ -1717,6 +1720,41 @@ inline void finishInlineCall(Activation* A, const char* ret, bool keepNumber = f
   if (A->callType == 1) gEvalState.thisObject = A->callSaveThis;
 }
 
+// SelectObject: the object the top text (or a number not yet written) names.
+__attribute__((always_inline)) inline void selectObjectFromTop(Activation* A) {
+  A->saveObject = A->curObject;
+  // An id that is still a number goes to the ids without its text.
+  const StringStack::Number& n = STR.pendingNumber();
+  if (n.kind == StringStack::IntNumber && n.i >= 0) {
+    A->curObject = Sim::findObject(SimObjectId(n.i));
+    return;
+  }
+  if (n.kind == StringStack::FloatNumber && n.f > 0 && numberTextExact(n.f)) {
+    A->curObject = Sim::findObject(SimObjectId(S32(n.f)));
+    return;
+  }
+  const char* text = STR.getStringValue();
+  // The text of an id held in a variable goes straight to the ids.
+  const char* digit = text;
+  U32 id = 0;
+  while (*digit >= '0' && *digit <= '9') id = id * 10u + U32(*digit++ - '0');
+  if (digit != text && !*digit)
+    A->curObject = Sim::findObject(id);
+  else
+    A->curObject = strchr(text, ' ') ? nullptr : Sim::findObject(text);
+}
+
+// SelectField: the field named, the one before it kept for a component.
+__attribute__((always_inline)) inline void selectField(Activation* A, StringTableEntry field) {
+  A->prevField = A->curField;
+  if (A->curFieldArray[0])
+    memcpy(A->prevFieldArray, A->curFieldArray, strlen(A->curFieldArray) + 1);
+  else
+    A->prevFieldArray[0] = 0;
+  A->curField = field;
+  A->curFieldArray[0] = 0;
+}
+
 const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespace* thisNamespace, U32 argc,
                     const char** argv, bool noCalls, StringTableEntry packageName, S32 setFrame) {
   Activation* A = enterRun(block, ip, functionName, thisNamespace, argc, argv, noCalls, packageName, setFrame);
@@ -1737,6 +1775,11 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
   bool hasRetNumber = false;
   U32 opIp = ip;
   U32 instruction = 0;
+  // The fused shapes' variable, its value and their constant: one set for
+  // all of them, so a nested run's frame stays small.
+  Dictionary::Entry* fe = nullptr;
+  F64 fa = 0, fb = 0;
+  U64 fusedWord = 0;
 
 #define NEED_F(n) \
   if (EVAL_UNLIKELY(fltTop < (n))) goto stackFault
@@ -1775,7 +1818,8 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
       &&lbl_FusedVarAddThenEqual, &&lbl_FusedVarAddThenGreater, &&lbl_FusedVarAddThenGreaterEqual,
       &&lbl_FusedVarAddThenLess, &&lbl_FusedVarAddThenLessEqual, &&lbl_FusedVarAddThenNotEqual,
       &&lbl_FusedVarSubtractThenEqual, &&lbl_FusedVarSubtractThenGreater, &&lbl_FusedVarSubtractThenGreaterEqual,
-      &&lbl_FusedVarSubtractThenLess, &&lbl_FusedVarSubtractThenLessEqual, &&lbl_FusedVarSubtractThenNotEqual};
+      &&lbl_FusedVarSubtractThenLess, &&lbl_FusedVarSubtractThenLessEqual, &&lbl_FusedVarSubtractThenNotEqual,
+      &&lbl_FusedVarFieldLoad, &&lbl_FusedVarFieldSave};
   static_assert(sizeof kDispatch / sizeof kDispatch[0] == OP_Invalid + 1 + kFusedCount);
   // Words of 82 to 255 run as Return; fused words map after OP_Invalid.
 #define FETCH()                                                       \
@@ -1785,6 +1829,24 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
     instruction = EVAL_LIKELY(word < U64(OP_Invalid))                 \
                       ? U32(word)                                     \
                       : isFusedOpcode(word) ? U32(OP_Invalid + 1 + (word - kFusedBase)) : U32(OP_Invalid); \
+  } while (0)
+  // The fused shapes fetch through a second table indexed by the word itself
+  // (opcodes, words up to 255 as Return, then the fused words), so a fused
+  // instruction that follows another needs no mapping; the other
+  // instructions keep the mapping above.
+  constexpr U32 kWideDispatchSize = kFusedBase + kFusedCount;
+  static const void* kWideDispatch[kWideDispatchSize];
+  if (EVAL_UNLIKELY(!kWideDispatch[0]))
+    for (U32 w = 0; w < kWideDispatchSize; w++)
+      kWideDispatch[w] =
+          kDispatch[w < OP_Invalid ? w : isFusedOpcode(w) ? OP_Invalid + 1 + (w - kFusedBase) : U32(OP_Invalid)];
+#define FUSED_NEXT()                                                                \
+  do {                                                                              \
+    opIp = ip;                                                                      \
+    fusedWord = code[ip++];                                                         \
+    if (EVAL_UNLIKELY(fusedWord >= U64(kWideDispatchSize))) fusedWord = OP_Invalid; \
+    instruction = U32(fusedWord);                                                   \
+    goto* kWideDispatch[fusedWord];                                                 \
   } while (0)
   // The stop test (abort or interrupt) is made on backward jumps and at the
   // loop head, which every call and other long instruction passes through.
@@ -2018,28 +2080,7 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
         NEXT();
 
       case OP_SelectObject: lbl_OP_SelectObject:
-      {
-        A->saveObject = A->curObject;
-        // An id that is still a number goes to the ids without its text.
-        const StringStack::Number& n = STR.pendingNumber();
-        if (n.kind == StringStack::IntNumber && n.i >= 0) {
-          A->curObject = Sim::findObject(SimObjectId(n.i));
-          break;
-        }
-        if (n.kind == StringStack::FloatNumber && n.f > 0 && numberTextExact(n.f)) {
-          A->curObject = Sim::findObject(SimObjectId(S32(n.f)));
-          break;
-        }
-        const char* text = STR.getStringValue();
-        // The text of an id held in a variable goes straight to the ids.
-        const char* digit = text;
-        U32 id = 0;
-        while (*digit >= '0' && *digit <= '9') id = id * 10u + U32(*digit++ - '0');
-        if (digit != text && !*digit)
-          A->curObject = Sim::findObject(id);
-        else
-          A->curObject = strchr(text, ' ') ? nullptr : Sim::findObject(text);
-      }
+        selectObjectFromTop(A);
         break;
 
       case OP_SelectNewObject: lbl_OP_SelectNewObject:
@@ -2064,13 +2105,7 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
       }
 
       case OP_SelectField: lbl_OP_SelectField:
-        A->prevField = A->curField;
-        if (A->curFieldArray[0])
-          memcpy(A->prevFieldArray, A->curFieldArray, strlen(A->curFieldArray) + 1);
-        else
-          A->prevFieldArray[0] = 0;
-        A->curField = identAt(code, ip);
-        A->curFieldArray[0] = 0;
+        selectField(A, identAt(code, ip));
         ip += 2;
         break;
 
@@ -2387,98 +2422,116 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
     instruction = OP_LoadImmediateFloat;                  \
     goto* kDispatch[instruction];                         \
   } while (0)
-// The shape's constant as b and its variable's value as a; a shape the
-// stacks have no room for runs as its original instructions.
-#define FUSED_OPERANDS(noRoom)                      \
-  if (EVAL_UNLIKELY(noRoom)) FUSED_UNFUSE();        \
-  F64 b = FUSED_IMMEDIATE();                        \
-  FUSED_SELECT();                                   \
-  F64 a = curVar ? F64(entryFloat(curVar)) : 0.0;
-#define FUSED_VAR_ARITH(label, expr)                                 \
-  label: {                                                           \
-    FUSED_OPERANDS(fltTop + 2 >= kValueStackSize)                    \
-    if (curVar) entrySetFloat(curVar, toVariableFloat(expr));        \
-    ip += kFusedStatementWords - 1;                                      \
-    NEXT();                                                          \
+// The variable selected as fe and the shape's constant as fb (read after
+// the selection, which may call out); a shape the stacks have no room for
+// runs as its original instructions.
+#define FUSED_OPERANDS(noRoom)               \
+  if (EVAL_UNLIKELY(noRoom)) FUSED_UNFUSE(); \
+  FUSED_SELECT();                            \
+  fe = curVar;                               \
+  fb = FUSED_IMMEDIATE();
+// The variable's value as fa, the result stored back; an entry of its own
+// is read and written without the accessors' type tests.
+#define FUSED_STORE(expr)                        \
+  if (EVAL_LIKELY(fe && fe->type < 0)) {         \
+    fa = F64(fe->fval);                          \
+    entrySetOwnFloat(fe, toVariableFloat(expr)); \
+  } else if (fe) {                               \
+    fa = F64(fe->getFloatValue());               \
+    fe->setFloatValue(toVariableFloat(expr));    \
   }
-      FUSED_VAR_ARITH(lbl_FusedVarAdd, a + b)
-      FUSED_VAR_ARITH(lbl_FusedVarSubtract, a - b)
-      FUSED_VAR_ARITH(lbl_FusedVarMultiply, a * b)
-      FUSED_VAR_ARITH(lbl_FusedVarDivide, a / b)
+#define FUSED_VAR_ARITH(label, expr)              \
+  label: {                                        \
+    FUSED_OPERANDS(fltTop + 2 >= kValueStackSize) \
+    FUSED_STORE(expr)                             \
+    ip += kFusedStatementWords - 1;               \
+    FUSED_NEXT();                                 \
+  }
+      FUSED_VAR_ARITH(lbl_FusedVarAdd, fa + fb)
+      FUSED_VAR_ARITH(lbl_FusedVarSubtract, fa - fb)
+      FUSED_VAR_ARITH(lbl_FusedVarMultiply, fa * fb)
+      FUSED_VAR_ARITH(lbl_FusedVarDivide, fa / fb)
 #undef FUSED_VAR_ARITH
 // A step followed by a test of the same variable: the test is run here
-// when its word is still there (no breakpoint replaced it), its selection
-// would give the entry the step just wrote (its cache word holds it, or a
-// recursive call's run selects the same name again) and the entry holds a
-// number of its own; otherwise the test is dispatched as itself.
+// when its word is still there (no breakpoint replaced it) and the entry
+// holds a number of its own (not engine storage); otherwise the test is
+// dispatched as itself. The test selects the same name, without recording
+// it as created (the fuser pairs no other), right after the step's
+// selection with nothing run between, so it would find the same entry.
 #define FUSED_VAR_STEP_TEST(label, step, testOp, test)                                       \
   label: {                                                                                   \
     FUSED_OPERANDS(fltTop + 2 >= kValueStackSize)                                            \
-    if (curVar) entrySetFloat(curVar, toVariableFloat(step));                                \
     ip += kFusedStatementWords - 1;                                                          \
-    Dictionary::Entry* e = curVar;                                                           \
-    if (EVAL_UNLIKELY(code[ip] != (testOp) || !e || e->type >= 0 || uintTop + 1 >= kValueStackSize || \
-                      (A->rs.setFrame < 2 &&                                                 \
-                       (code[ip + 4] != CodeWord(reinterpret_cast<uintptr_t>(e)) ||          \
-                        (code[ip + 2] == OP_SelectVariableCreate && !e->creatingFunction))))) \
-      NEXT();                                                                                \
+    if (EVAL_UNLIKELY(!fe || fe->type >= 0)) {                                               \
+      if (fe) {                                                                              \
+        fa = F64(fe->getFloatValue());                                                       \
+        fe->setFloatValue(toVariableFloat(step));                                            \
+      }                                                                                      \
+      FUSED_NEXT();                                                                          \
+    }                                                                                        \
+    fa = F64(fe->fval);                                                                      \
+    entrySetOwnFloat(fe, toVariableFloat(step));                                             \
+    if (EVAL_UNLIKELY(code[ip] != (testOp) || uintTop + 1 >= kValueStackSize)) FUSED_NEXT(); \
     opIp = ip++;                                                                             \
-    b = FUSED_IMMEDIATE();                                                                   \
-    a = F64(e->fval);                                                                        \
+    fb = FUSED_IMMEDIATE();                                                                  \
+    fa = F64(fe->fval);                                                                      \
     if (test)                                                                                \
       JUMP_TO(U32(code[ip + 7]));                                                            \
     else                                                                                     \
       ip += kFusedStatementWords - 1;                                                        \
-    NEXT();                                                                                  \
+    FUSED_NEXT();                                                                            \
   }
-      FUSED_VAR_STEP_TEST(lbl_FusedVarAddThenEqual, a + b, OP_FusedVarEqualJumpTrue, a == b)
-      FUSED_VAR_STEP_TEST(lbl_FusedVarAddThenGreater, a + b, OP_FusedVarGreaterJumpTrue, a > b)
-      FUSED_VAR_STEP_TEST(lbl_FusedVarAddThenGreaterEqual, a + b, OP_FusedVarGreaterEqualJumpTrue, a >= b)
-      FUSED_VAR_STEP_TEST(lbl_FusedVarAddThenLess, a + b, OP_FusedVarLessJumpTrue, a < b)
-      FUSED_VAR_STEP_TEST(lbl_FusedVarAddThenLessEqual, a + b, OP_FusedVarLessEqualJumpTrue, a <= b)
-      FUSED_VAR_STEP_TEST(lbl_FusedVarAddThenNotEqual, a + b, OP_FusedVarNotEqualJumpTrue, a != b)
-      FUSED_VAR_STEP_TEST(lbl_FusedVarSubtractThenEqual, a - b, OP_FusedVarEqualJumpTrue, a == b)
-      FUSED_VAR_STEP_TEST(lbl_FusedVarSubtractThenGreater, a - b, OP_FusedVarGreaterJumpTrue, a > b)
-      FUSED_VAR_STEP_TEST(lbl_FusedVarSubtractThenGreaterEqual, a - b, OP_FusedVarGreaterEqualJumpTrue, a >= b)
-      FUSED_VAR_STEP_TEST(lbl_FusedVarSubtractThenLess, a - b, OP_FusedVarLessJumpTrue, a < b)
-      FUSED_VAR_STEP_TEST(lbl_FusedVarSubtractThenLessEqual, a - b, OP_FusedVarLessEqualJumpTrue, a <= b)
-      FUSED_VAR_STEP_TEST(lbl_FusedVarSubtractThenNotEqual, a - b, OP_FusedVarNotEqualJumpTrue, a != b)
+      FUSED_VAR_STEP_TEST(lbl_FusedVarAddThenEqual, fa + fb, OP_FusedVarEqualJumpTrue, fa == fb)
+      FUSED_VAR_STEP_TEST(lbl_FusedVarAddThenGreater, fa + fb, OP_FusedVarGreaterJumpTrue, fa > fb)
+      FUSED_VAR_STEP_TEST(lbl_FusedVarAddThenGreaterEqual, fa + fb, OP_FusedVarGreaterEqualJumpTrue, fa >= fb)
+      FUSED_VAR_STEP_TEST(lbl_FusedVarAddThenLess, fa + fb, OP_FusedVarLessJumpTrue, fa < fb)
+      FUSED_VAR_STEP_TEST(lbl_FusedVarAddThenLessEqual, fa + fb, OP_FusedVarLessEqualJumpTrue, fa <= fb)
+      FUSED_VAR_STEP_TEST(lbl_FusedVarAddThenNotEqual, fa + fb, OP_FusedVarNotEqualJumpTrue, fa != fb)
+      FUSED_VAR_STEP_TEST(lbl_FusedVarSubtractThenEqual, fa - fb, OP_FusedVarEqualJumpTrue, fa == fb)
+      FUSED_VAR_STEP_TEST(lbl_FusedVarSubtractThenGreater, fa - fb, OP_FusedVarGreaterJumpTrue, fa > fb)
+      FUSED_VAR_STEP_TEST(lbl_FusedVarSubtractThenGreaterEqual, fa - fb, OP_FusedVarGreaterEqualJumpTrue, fa >= fb)
+      FUSED_VAR_STEP_TEST(lbl_FusedVarSubtractThenLess, fa - fb, OP_FusedVarLessJumpTrue, fa < fb)
+      FUSED_VAR_STEP_TEST(lbl_FusedVarSubtractThenLessEqual, fa - fb, OP_FusedVarLessEqualJumpTrue, fa <= fb)
+      FUSED_VAR_STEP_TEST(lbl_FusedVarSubtractThenNotEqual, fa - fb, OP_FusedVarNotEqualJumpTrue, fa != fb)
 #undef FUSED_VAR_STEP_TEST
-#define FUSED_VAR_COMPARE_JUMP(label, expr, jumpWhen)                                              \
-  label: {                                                                                         \
-    FUSED_OPERANDS(fltTop + 2 >= kValueStackSize || uintTop + 1 >= kValueStackSize)                \
-    if ((expr) == (jumpWhen))                                                                      \
-      JUMP_TO(U32(code[ip + 7]));                                                                  \
-    else                                                                                           \
-      ip += kFusedStatementWords - 1;                                                                  \
-    NEXT();                                                                                        \
+#define FUSED_VAR_COMPARE_JUMP(label, expr, jumpWhen)                               \
+  label: {                                                                          \
+    FUSED_OPERANDS(fltTop + 2 >= kValueStackSize || uintTop + 1 >= kValueStackSize) \
+    fa = fe ? F64(entryFloat(fe)) : 0.0;                                            \
+    if ((expr) == (jumpWhen))                                                       \
+      JUMP_TO(U32(code[ip + 7]));                                                   \
+    else                                                                            \
+      ip += kFusedStatementWords - 1;                                               \
+    FUSED_NEXT();                                                                   \
   }
-      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarEqualJumpTrue, a == b, true)
-      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarGreaterJumpTrue, a > b, true)
-      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarGreaterEqualJumpTrue, a >= b, true)
-      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarLessJumpTrue, a < b, true)
-      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarLessEqualJumpTrue, a <= b, true)
-      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarNotEqualJumpTrue, a != b, true)
-      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarEqualJumpFalse, a == b, false)
-      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarGreaterJumpFalse, a > b, false)
-      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarGreaterEqualJumpFalse, a >= b, false)
-      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarLessJumpFalse, a < b, false)
-      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarLessEqualJumpFalse, a <= b, false)
-      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarNotEqualJumpFalse, a != b, false)
+      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarEqualJumpTrue, fa == fb, true)
+      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarGreaterJumpTrue, fa > fb, true)
+      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarGreaterEqualJumpTrue, fa >= fb, true)
+      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarLessJumpTrue, fa < fb, true)
+      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarLessEqualJumpTrue, fa <= fb, true)
+      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarNotEqualJumpTrue, fa != fb, true)
+      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarEqualJumpFalse, fa == fb, false)
+      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarGreaterJumpFalse, fa > fb, false)
+      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarGreaterEqualJumpFalse, fa >= fb, false)
+      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarLessJumpFalse, fa < fb, false)
+      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarLessEqualJumpFalse, fa <= fb, false)
+      FUSED_VAR_COMPARE_JUMP(lbl_FusedVarNotEqualJumpFalse, fa != fb, false)
 #undef FUSED_VAR_COMPARE_JUMP
-#define FUSED_VAR_VALUE(label, expr)                                 \
-  label: {                                                           \
-    FUSED_OPERANDS(fltTop + 2 >= kValueStackSize)                    \
-    gFloatStack[++fltTop] = (expr);                                  \
-    ip += kFusedValueWords - 1;                                      \
-    NEXT();                                                          \
+#define FUSED_VAR_VALUE(label, expr)              \
+  label: {                                        \
+    FUSED_OPERANDS(fltTop + 2 >= kValueStackSize) \
+    fa = fe ? F64(entryFloat(fe)) : 0.0;          \
+    gFloatStack[++fltTop] = (expr);               \
+    ip += kFusedValueWords - 1;                   \
+    FUSED_NEXT();                                 \
   }
-      FUSED_VAR_VALUE(lbl_FusedVarAddValue, a + b)
-      FUSED_VAR_VALUE(lbl_FusedVarSubtractValue, a - b)
-      FUSED_VAR_VALUE(lbl_FusedVarMultiplyValue, a * b)
-      FUSED_VAR_VALUE(lbl_FusedVarDivideValue, a / b)
+      FUSED_VAR_VALUE(lbl_FusedVarAddValue, fa + fb)
+      FUSED_VAR_VALUE(lbl_FusedVarSubtractValue, fa - fb)
+      FUSED_VAR_VALUE(lbl_FusedVarMultiplyValue, fa * fb)
+      FUSED_VAR_VALUE(lbl_FusedVarDivideValue, fa / fb)
 #undef FUSED_VAR_VALUE
 #undef FUSED_OPERANDS
+#undef FUSED_STORE
       lbl_FusedVarLoadString:
         A->curObject = nullptr;
         A->saveObject = nullptr;
@@ -2487,10 +2540,48 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
         if (!A->rs.selectCached(code, ip, false)) A->rs.selectVar(code, ip, false);
         loadVariableText(curVar);
         ip += kFusedLoadStringWords - 1;
-        NEXT();
+        FUSED_NEXT();
+      // The object's variable, the object and the field selected as the
+      // original instructions select them, then the load or save goes on as
+      // itself.
+      lbl_FusedVarFieldLoad:
+        A->curObject = nullptr;
+        A->saveObject = nullptr;
+        A->prevField = nullptr;
+        A->curFNDocBlock = A->curNSDocBlock = nullptr;
+        if (!A->rs.selectCached(code, ip, false)) A->rs.selectVar(code, ip, false);
+        loadVariableText(curVar);
+        selectObjectFromTop(A);
+        selectField(A, identAt(code, ip + 5));
+        opIp = ip + 7;
+        ip += kFusedFieldLoadWords - 1;
+        instruction = U32(code[opIp]);
+        goto* kDispatch[instruction];
+      lbl_FusedVarFieldSave: {
+        // A text value is advanced over as before.
+        if (EVAL_UNLIKELY(!STR.canAdvanceNumber())) {
+          instruction = OP_AdvanceString;
+          goto* kDispatch[instruction];
+        }
+        const StringStack::Number value = STR.pendingNumber();
+        A->curObject = nullptr;
+        A->saveObject = nullptr;
+        A->prevField = nullptr;
+        A->curFNDocBlock = A->curNSDocBlock = nullptr;
+        if (!A->rs.selectCached(code, ip + 1, false)) A->rs.selectVar(code, ip + 1, false);
+        loadVariableText(curVar);
+        selectObjectFromTop(A);
+        selectField(A, identAt(code, ip + 6));
+        STR.setNumberTop(value);
+        opIp = ip + 9;
+        ip += kFusedFieldSaveWords - 1;
+        instruction = OP_SaveFieldString;
+        goto lbl_OP_SaveFieldString;
+      }
 #undef FUSED_UNFUSE
 #undef FUSED_IMMEDIATE
 #undef FUSED_SELECT
+#undef FUSED_NEXT
 
       default:
         // Every opcode has a case and the fetch maps the rest to OP_Invalid.

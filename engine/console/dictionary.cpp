@@ -161,11 +161,6 @@ void Dictionary::Entry::setFloatValue(F32 value) {
   }
   type = TypeInternalFloat;
   fval = value;
-  // Out-of-range and NaN values have no integer form in C++: saturate.
-  if (!(value == value)) ival = 0;
-  else if (value >= 2147483647.0f) ival = S32_MAX;
-  else if (value <= -2147483648.0f) ival = S32_MIN;
-  else ival = S32(value);
 }
 
 //-----------------------------------------------------------------------------

@@ -28,6 +28,9 @@ class Dictionary {
     Dictionary* owner;
     S32 type = TypeInternalString;  // 0 or more: console type of bound storage
     char* sval;                     // shared empty text until the first text value
+    // An integer or text value keeps both numbers (an integer's float is
+    // F32 of it); a float value keeps only fval, which every reader of a
+    // float entry takes (its integer is the float truncated).
     S32 ival = 0;
     F32 fval = 0;
     U32 bufferLen = 0;

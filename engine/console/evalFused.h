@@ -64,6 +64,17 @@ enum FusedOpcode : U32 {
   OP_FusedVarSubtractThenLess,
   OP_FusedVarSubtractThenLessEqual,
   OP_FusedVarSubtractThenNotEqual,
+  // a field of the object a variable holds, read (the load instruction runs
+  // as itself):
+  //   SelectVariable N; LoadVariableString; SelectObject; SelectField F;
+  //   LoadFieldInt|LoadFieldFloat|LoadFieldString
+  OP_FusedVarFieldLoad,
+  // a value assigned to a field of the object a variable holds; a number
+  // value is kept aside while the object is found instead of being advanced
+  // over (the save instruction runs as itself):
+  //   AdvanceString; SelectVariable N; LoadVariableString; SelectObject;
+  //   SelectField F; TerminateRewindString; SaveFieldString
+  OP_FusedVarFieldSave,
   kFusedEnd
 };
 
@@ -72,10 +83,14 @@ constexpr U32 kFusedCount = kFusedEnd - kFusedBase;
 constexpr U32 kFusedStatementWords = 9;  // the statement and test shapes
 constexpr U32 kFusedValueWords = 7;
 constexpr U32 kFusedLoadStringWords = 4;
+constexpr U32 kFusedFieldLoadWords = 9;
+constexpr U32 kFusedFieldSaveWords = 11;
 
 // The instruction a fused shape began with.
 constexpr U32 fusedOriginalOpcode(U64 word) {
-  return word == OP_FusedVarLoadString ? U32(OP_SelectVariable) : U32(OP_LoadImmediateFloat);
+  return word == OP_FusedVarLoadString || word == OP_FusedVarFieldLoad ? U32(OP_SelectVariable)
+         : word == OP_FusedVarFieldSave                                 ? U32(OP_AdvanceString)
+                                                                        : U32(OP_LoadImmediateFloat);
 }
 
 inline bool isFusedOpcode(U64 word) { return word - kFusedBase < kFusedCount; }

@@ -79,6 +79,21 @@ NameCacheSlot& nameCacheSlot(const char* text, U32 length) {
 
 void namesChanged() { gNameGeneration.fetch_add(1, std::memory_order_acq_rel); }
 
+// The id each thread found last: a script reads and writes one object's
+// fields or calls its methods over and over, and the dictionary's lock and
+// chain cost several times one compare. Every insert and removal of an id
+// moves the generation on, so the cache never answers for an object that
+// was unregistered, deleted or given another id.
+std::atomic<U32> gIdGeneration{0};
+struct IdCacheSlot {
+  U32 generation = ~0u;
+  SimObjectId id = 0;
+  SimObject* object = nullptr;
+};
+constinit thread_local IdCacheSlot tIdCache;
+
+void idsChanged() { gIdGeneration.fetch_add(1, std::memory_order_acq_rel); }
+
 SimIdDictionary* gIdDictionary = nullptr;
 SimNameDictionary* gNameDictionary = nullptr;
 SimGroup* gRootGroup = nullptr;
@@ -112,6 +127,7 @@ struct SimObjectAccess {
 
 void SimIdDictionary::insert(SimObject* obj) {
   std::lock_guard<SpinLock> guard(mLock);
+  idsChanged();
   SimObject*& head = mTable[obj->getId() & TableMask];
   SimObjectAccess::idLink(obj) = head;
   head = obj;
@@ -119,6 +135,7 @@ void SimIdDictionary::insert(SimObject* obj) {
 
 void SimIdDictionary::remove(SimObject* obj) {
   std::lock_guard<SpinLock> guard(mLock);
+  idsChanged();
   for (SimObject** walk = &mTable[obj->getId() & TableMask]; *walk; walk = &SimObjectAccess::idLink(*walk)) {
     if (*walk == obj) {
       *walk = SimObjectAccess::idLink(obj);
@@ -355,7 +372,21 @@ namespace Sim {
 
 bool isInitialized() { return gIdDictionary != nullptr; }
 
-SimObject* findObject(SimObjectId id) { return gIdDictionary ? gIdDictionary->find(id) : nullptr; }
+namespace {
+// Out of line, so the remembered case saves no registers.
+__attribute__((noinline)) SimObject* findObjectAndRemember(SimObjectId id, U32 generation) {
+  SimObject* found = gIdDictionary ? gIdDictionary->find(id) : nullptr;
+  if (found) tIdCache = {generation, id, found};
+  return found;
+}
+}  // namespace
+
+SimObject* findObject(SimObjectId id) {
+  const IdCacheSlot& cached = tIdCache;
+  const U32 generation = gIdGeneration.load(std::memory_order_acquire);
+  if (cached.id == id && cached.generation == generation) return cached.object;
+  return findObjectAndRemember(id, generation);
+}
 
 SimObject* findObjectByIdText(const char* text) {
   if (!text) return nullptr;
@@ -462,6 +493,7 @@ void shutdown() {
   gNameDictionary = nullptr;
   delete gIdDictionary;
   gIdDictionary = nullptr;
+  idsChanged();
   shutdownEventQueue();
 }
 

@@ -190,22 +190,6 @@ void SimFieldDictionary::setFieldValue(StringTableEntry slotName, const char* va
   field->textStale = false;
 }
 
-void SimFieldDictionary::setFieldInt(StringTableEntry slotName, S32 value) {
-  if (!slotName) return;
-  Entry* field = findOrAdd(slotName);
-  field->kind = Entry::IntValue;
-  field->number.i = value;
-  field->textStale = true;
-}
-
-void SimFieldDictionary::setFieldFloat(StringTableEntry slotName, F64 value) {
-  if (!slotName) return;
-  Entry* field = findOrAdd(slotName);
-  field->kind = Entry::FloatValue;
-  field->number.f = value;
-  field->textStale = true;
-}
-
 const char* SimFieldDictionary::getFieldValue(StringTableEntry slotName) const {
   Entry* e = findEntry(slotName);
   return e ? e->text() : nullptr;

@@ -54,8 +54,21 @@ class SimFieldDictionary {
   void setFieldValue(StringTableEntry slotName, const char* value);
   // A number kept as the number (see Entry); the field's text is the
   // number's "%d" / "%g" text.
-  void setFieldInt(StringTableEntry slotName, S32 value);
-  void setFieldFloat(StringTableEntry slotName, F64 value);
+  // Inline with the entry last found: a script writes one field in turn.
+  void setFieldInt(StringTableEntry slotName, S32 value) {
+    if (!slotName) return;
+    Entry* field = slotName == mLastName ? mLastEntry : findOrAdd(slotName);
+    field->kind = Entry::IntValue;
+    field->number.i = value;
+    field->textStale = true;
+  }
+  void setFieldFloat(StringTableEntry slotName, F64 value) {
+    if (!slotName) return;
+    Entry* field = slotName == mLastName ? mLastEntry : findOrAdd(slotName);
+    field->kind = Entry::FloatValue;
+    field->number.f = value;
+    field->textStale = true;
+  }
   // The stored text, or null.
   const char* getFieldValue(StringTableEntry slotName) const;
   // The field's entry, or null.

@@ -80,6 +80,18 @@ class StringStack {
     mPending.f = v;
   }
   void setNumber(const Number& n) { mPending = n; }
+  // The top as TerminateRewindString leaves it when the number n was
+  // advanced over with room to spare: n, not yet written out.
+  void setNumberTop(const Number& n) {
+    mPending = n;
+    mBuffer[mStart] = 0;
+    mLen = 0;
+  }
+  // True when advancing over the pending number would keep it unwritten
+  // (advance's first case).
+  bool canAdvanceNumber() const {
+    return mPending.kind && U64(mStart) + kLazyArgRoom + MaxTopMargin <= ReservedSize;
+  }
   // The top as a number when it is one not yet written out.
   const Number& pendingNumber() const { return mPending; }
   // Right after a rewind: the number the top text was written from when it

@@ -9,6 +9,7 @@
 #include "console/evalFused.h"
 #include "console/stringStack.h"
 #include "consoleTestUtil.h"
+#include "simTestUtil.h"
 
 using corvex::test::ConsoleCapture;
 
@@ -70,6 +71,33 @@ TEST(EvalFused, BreakpointOnAFusedShapeRunsTheSavedInstructionAndClearsToIt) {
   EXPECT_STREQ(Con::evaluate("return fusedLoop(2);"), "2/2");
   block->clearAllBreaks();
   EXPECT_STREQ(Con::evaluate("return fusedLoop(4);"), "4/4");
+}
+
+class EvalFusedSim : public corvex::test::SimTest {};
+
+TEST_F(EvalFusedSim, BreakpointOnAFieldReadShapeRunsTheSavedInstruction) {
+  auto* block = new CodeBlock;
+  block->compileExec(StringTable->insert("fusedField.cs"),
+                     "function fusedField(%o)\n"   // 1
+                     "{\n"                         // 2
+                     "   %a = %o.n;\n"             // 3: the read starts the statement
+                     "   %o.n = %a + 1;\n"         // 4
+                     "   return %o.n;\n"           // 5
+                     "}\n",
+                     false);
+  Con::evaluate("new ScriptObject(FusedFieldObj) { n = 4; };");
+  EXPECT_STREQ(Con::evaluate("return fusedField(FusedFieldObj);"), "5");
+  U32 read = linePosition(block, 3);
+  EXPECT_TRUE(Compiler::isFusedOpcode(block->code[read]));
+  U32 line, op;
+  block->findBreakLine(read, line, op);
+  EXPECT_EQ(op, U32(Compiler::OP_SelectVariable));
+  ASSERT_TRUE(block->setBreakpoint(3));
+  EXPECT_STREQ(Con::evaluate("return fusedField(FusedFieldObj.getId());"), "6");
+  block->clearBreakpoint(3);
+  EXPECT_EQ(block->code[read], U64(Compiler::OP_SelectVariable));
+  EXPECT_STREQ(Con::evaluate("return fusedField(\"FusedFieldObj\");"), "7");
+  Con::evaluate("FusedFieldObj.delete();");
 }
 
 TEST(EvalFused, EndlessLoopsOfEveryShapeStopOnAnInterrupt) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "simTestUtil.h"
 
@@ -187,6 +188,29 @@ TEST_F(SimRegistry, SetIdMovesARegisteredObject) {
 }
 
 
+
+TEST_F(SimRegistry, AnIdFoundBeforeNeverAnswersForAnObjectThatLeftIt) {
+  // Each look-up below follows one of the same id, so a remembered answer
+  // would show.
+  SimObject* obj = make();
+  U32 old = obj->getId();
+  EXPECT_EQ(Sim::findObject(old), obj);
+  obj->setId(5001);
+  EXPECT_EQ(Sim::findObject(old), nullptr);
+  EXPECT_EQ(Sim::findObject(5001), obj);
+  SimObject* seenByThread = nullptr;
+  std::thread([&] { seenByThread = Sim::findObject(5001); }).join();
+  EXPECT_EQ(seenByThread, obj);
+  obj->deleteObject();
+  EXPECT_EQ(Sim::findObject(5001), nullptr);
+  std::thread([&] { seenByThread = Sim::findObject(5001); }).join();
+  EXPECT_EQ(seenByThread, nullptr);
+  auto* next = new SimObject;
+  ASSERT_TRUE(next->registerObjectWithId(5001));
+  EXPECT_EQ(Sim::findObject(5001), next);
+  next->deleteObject();
+  EXPECT_EQ(Sim::findObject(5001), nullptr);
+}
 
 TEST_F(SimRegistry, FailedOnAddIsUndone) {
   SimGroup* group = make<SimGroup>();
