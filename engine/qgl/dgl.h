@@ -71,6 +71,12 @@ void qglQueueFrameQuad(U32 texture, const QglQuadBlend& blend, const Point2F cor
 // they were queued, so the context they were queued on is still current.
 // Asking GL itself would draw them.
 bool qglQuadsWaiting();
+// Draws quadCount quads of four corners each (position and texture
+// coordinate of each corner; the colour is unused) with the current texture,
+// colour and blend state: the pixels GL_QUADS gives, through one indexed
+// triangle draw per 4,096 quads. The current texture coordinate is left as
+// the last corner's, as immediate drawing leaves it.
+void qglDrawQuadArray(const TextVertex* verts, U32 quadCount);
 
 // Text ---------------------------------------------------------------------
 // Point is the upper-left corner of the line box; the colour table (or null)

@@ -12,6 +12,7 @@
 // call. Any GL call from anywhere (a rectangle, text, a clip change, a pixel
 // read, the swap) therefore sees the quads drawn and the GL state exactly as
 // the bitmap draws would have left it.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -273,6 +274,35 @@ void qglQueueFrameQuad(U32 texture, const QglQuadBlend& blend, const Point2F cor
     vert.v = v[i];
     gBatch.verts.push_back(vert);
   }
+}
+
+void qglDrawQuadArray(const TextVertex* verts, U32 quadCount) {
+  if (!quadCount) return;
+  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+  for (U32 first = 0; first < quadCount; first += kMaxBatchQuads) {
+    const U32 count = std::min(quadCount - first, kMaxBatchQuads);
+    const TextVertex* part = verts + first * 4;
+    if (first == 0) {
+      glDisableClientState(GL_NORMAL_ARRAY);
+      glDisableClientState(GL_INDEX_ARRAY);
+      glDisableClientState(GL_EDGE_FLAG_ARRAY);
+      glDisableClientState(GL_COLOR_ARRAY);
+      if (qglHasFogCoord()) glDisableClientState(GL_FOG_COORDINATE_ARRAY_EXT);
+      if (qglHasMultitexture()) {
+        glClientActiveTextureARB(GL_TEXTURE1_ARB);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glClientActiveTextureARB(GL_TEXTURE0_ARB);
+      }
+      glEnableClientState(GL_VERTEX_ARRAY);
+      glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+    glVertexPointer(2, GL_FLOAT, sizeof(TextVertex), &part->x);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(TextVertex), &part->u);
+    glDrawElements(GL_TRIANGLES, GLsizei(count * 6), GL_UNSIGNED_SHORT, quadsAsTheirTriangles());
+  }
+  glPopClientAttrib();
+  const TextVertex& last = verts[quadCount * 4 - 1];
+  glTexCoord2f(last.u, last.v);
 }
 
 bool qglQuadsWaiting() { return !gBatch.verts.empty() && hooksInPlace(); }

@@ -546,7 +546,9 @@ bool c2dSceneGraph::initialise(F32 binSize, U32 binCount, bool useLayerSorting, 
 }
 
 void c2dSceneGraph::setConstantForce(const Point2F& force, bool gravitic) {
-  wakeAllObjects();
+  // A script may set the same force every tick: only a change wakes anything.
+  if (force.x != mConstantForce.x || force.y != mConstantForce.y || gravitic != mGraviticConstantForce)
+    wakeAllObjects();
   mConstantForce = force;
   mGraviticConstantForce = gravitic;
   mConstantForceActive = force.len() >= c2dPhysics::Tolerance;

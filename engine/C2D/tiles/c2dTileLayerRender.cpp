@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "C2D/tiles/c2dActiveTile.h"
 #include "C2D/sprites/c2dAnimationController.h"
@@ -93,23 +94,20 @@ class QuadRun {
   // Corner 0 gets (s0, t0), 1 (s1, t0), 2 (s1, t1), 3 (s0, t1).
   void quad(const Point2F& q0, const Point2F& q1, const Point2F& q2, const Point2F& q3, F32 s0, F32 t0, F32 s1,
             F32 t1) {
-    if (!mOpen) {
-      glBegin(GL_QUADS);
-      mOpen = true;
-    }
-    glTexCoord2f(s0, t0);
-    glVertex2f(q0.x, q0.y);
-    glTexCoord2f(s1, t0);
-    glVertex2f(q1.x, q1.y);
-    glTexCoord2f(s1, t1);
-    glVertex2f(q2.x, q2.y);
-    glTexCoord2f(s0, t1);
-    glVertex2f(q3.x, q3.y);
+    const U32 at = U32(mVerts.size());
+    mVerts.resize(at + 4);
+    TextVertex* v = &mVerts[at];
+    v[0].x = q0.x, v[0].y = q0.y, v[0].u = s0, v[0].v = t0;
+    v[1].x = q1.x, v[1].y = q1.y, v[1].u = s1, v[1].v = t0;
+    v[2].x = q2.x, v[2].y = q2.y, v[2].u = s1, v[2].v = t1;
+    v[3].x = q3.x, v[3].y = q3.y, v[3].u = s0, v[3].v = t1;
   }
+  // The run's quads as one array draw: the pixels of GL_QUADS, without
+  // eight calls a quad.
   void end() {
-    if (!mOpen) return;
-    glEnd();
-    mOpen = false;
+    if (mVerts.empty()) return;
+    qglDrawQuadArray(mVerts.data(), U32(mVerts.size() / 4));
+    mVerts.clear();
   }
   // Another drawer may have bound a texture of its own.
   void forget() {
@@ -120,7 +118,7 @@ class QuadRun {
  private:
   U32 mBound = 0;
   bool mKnown = false;
-  bool mOpen = false;
+  std::vector<TextVertex> mVerts;
 };
 
 bool finitePoint(const Point2F& p) { return std::isfinite(p.x) && std::isfinite(p.y); }

@@ -272,14 +272,14 @@ const char* const kShapedCalls[] = {
     "{P}T.rotateTo(90, 45, true, false);",
     "{P}T.setPositionTarget(\"40 10\"); {P}T.setLinearVelocity(\"5 0\");",
     "{P}T.setRotationTarget(45); {P}T.setAngularVelocity(10);",
-    "{P}T.setCollisionActive(true, true); {P}T.setLinearVelocity(\"60 0\");",
-    "{P}T.setCollisionActive(false, true); {P}Q.setCollisionActive(true, true); {P}Q.setLinearVelocity(\"-60 0\");",
+    "{P}T.setCollisionActive(true, true); {P}T.setLinearVelocity(\"600 0\");",
+    "{P}T.setCollisionActive(false, true); {P}Q.setCollisionActive(true, true); {P}Q.setLinearVelocity(\"-600 0\");",
     "{P}T.setCollisionActive(false, true); {P}T.setCollisionResponse(BOUNCE); {P}T.setImmovable(false); "
-    "{P}Q.setCollisionActive(true, true); {P}Q.setCollisionResponse(RIGID); {P}Q.setLinearVelocity(\"-60 0\");",
+    "{P}Q.setCollisionActive(true, true); {P}Q.setCollisionResponse(RIGID); {P}Q.setLinearVelocity(\"-600 0\");",
     "{P}Q.setPosition(11, 0); {P}Q.setCollisionActive(false, true); {P}T.setCollisionActive(true, false);",
     "{P}Q.setPosition(11, 0); {P}Q.setCollisionActive(false, true); {P}T.CollisionActiveSend = true;",
     "{P}T.setCollisionPolyCustom(3, \"-1 -1\", \"1 -1\", \"0 1\");",
-    "{P}T.setCollisionDetection(CIRCLE); {P}T.setCollisionActive(true, true); {P}T.setLinearVelocity(\"60 0\");",
+    "{P}T.setCollisionDetection(CIRCLE); {P}T.setCollisionActive(true, true); {P}T.setLinearVelocity(\"600 0\");",
     "{P}T.setLifetime(0.05);",
     "{P}T.setTimerOn(10);",
     "{P}T.copy({P}Q, true);",
@@ -381,12 +381,12 @@ TEST_F(C2DSceneSleep, TheEnginesOwnCallsWakeWhatTheyChange) {
       {"setCollisionActiveSend",
        [&](const char* side) {
          t(side)->setCollisionActiveSend(true);
-         t(side)->setLinearVelocity(Point2F(60, 0));
+         t(side)->setLinearVelocity(Point2F(600, 0));
        }},
       {"setMountRotation", [&](const char* side) { t(side)->setMountRotation(20.0f); }},
       {"scene setConstantForce",
        [&](const char* side) { scene(side)->setConstantForce(Point2F(0, 20), false); }},
-      {"mount from the parent's side",
+      {"mounted onto a turning parent",
        [&](const char* side) {
          c2dSceneObject* q = object(side, "Q");
          q->setAngularVelocity(90.0f);
@@ -405,7 +405,7 @@ TEST_F(C2DSceneSleep, TheEnginesOwnCallsWakeWhatTheyChange) {
          t(side)->getPhysics().setCollisionResponse(c2dPhysics::RIGID_RESPONSE);
          q->setCollisionActive(true, true);
          q->getPhysics().setCollisionResponse(c2dPhysics::RIGID_RESPONSE);
-         q->setLinearVelocity(Point2F(-120, 0));
+         q->setLinearVelocity(Point2F(-600, 0));
        }},
   };
   for (const char* kind : kSleepingKinds)
@@ -424,7 +424,7 @@ TEST_F(C2DSceneSleep, StillObjectsSleepAndWakeOnlyWhenChanged) {
   EXPECT_TRUE(q->getAsleep());
   EXPECT_FALSE(m->getAsleep());
   // Reading it, drawing it and ticking others leave it asleep.
-  Con::evaluate(fill("%x = {P}T.getPosition() @ {P}T.getLinearVelocity() @ {P}T.getSize();", prefix("A")).c_str());
+  Con::evaluate(fill("$sleepRead = {P}T.getPosition() @ {P}T.getLinearVelocity() @ {P}T.getSize();", prefix("A")).c_str());
   ITickable::advanceTime(5 * ITickable::TickMs + 7);
   EXPECT_TRUE(t->getAsleep());
   Con::evaluate(fill("{P}T.setLinearVelocity(\"6.25 0\");", prefix("A")).c_str());
@@ -444,6 +444,29 @@ TEST_F(C2DSceneSleep, StillObjectsSleepAndWakeOnlyWhenChanged) {
   EXPECT_FALSE(t->getAsleep());
   ITickable::advanceTime(3 * ITickable::TickMs);
   EXPECT_FALSE(t->getAsleep());
+  dropScenes();
+}
+
+// A sleeper struck by a moving object is pushed as an awake one would be,
+// within the ticks the comparisons above look at; setting the scene's force
+// it already has wakes nothing.
+TEST_F(C2DSceneSleep, AStruckSleeperMovesAndAnUnchangedForceWakesNothing) {
+  build("c2dStaticSprite");
+  c2dSceneObject* t = object("A", "T");
+  c2dSceneObject* q = object("A", "Q");
+  ASSERT_TRUE(t && q && t->getAsleep());
+  scene("A")->setConstantForce(scene("A")->getConstantForce(), false);
+  EXPECT_TRUE(t->getAsleep());
+  t->setCollisionActive(false, true);
+  t->getPhysics().setCollisionResponse(c2dPhysics::RIGID_RESPONSE);
+  ITickable::advanceTime(2 * ITickable::TickMs);
+  ASSERT_TRUE(t->getAsleep());
+  q->setCollisionActive(true, true);
+  q->getPhysics().setCollisionResponse(c2dPhysics::RIGID_RESPONSE);
+  q->setLinearVelocity(Point2F(-600, 0));
+  ITickable::advanceTime(4 * ITickable::TickMs);
+  EXPECT_LT(t->getPhysics().getLinearVelocity().x, 0.0f);
+  EXPECT_LT(t->getPhysics().getPosition().x, 10.0f);
   dropScenes();
 }
 

@@ -121,6 +121,23 @@ TEST(C2DTileLayerProgram, PansSplitWrapAndClipAtTheLayersEdges) {
   expectColours(p, {{44, 336, kBlack}, {100, 336, kBlack}, {160, 336, kBlack}});
 }
 
+// More cells of one picture than one draw of a run takes (4,096): the run
+// goes in parts, and the cells after the first part are where they belong.
+TEST(C2DTileLayerProgram, ARunOfMoreThanFourThousandCellsIsDrawnWhole) {
+  CANVAS_NEEDS_DISPLAY();
+  TileRun run(R"(
+%a = layer(0, 200, 128, 40, 4);
+for (%y = 0; %y < 40; %y++) fillRow(%a, %y);
+)");
+  Picture p;
+  ASSERT_TRUE(run.grab(p)) << run.output();
+  for (int row : {0, 31, 32, 39}) {
+    const int y = 200 + row * 4 + 2;
+    expectColours(p, {{2, y, kRed}, {6, y, kGreen}, {10, y, kBlue}, {14, y, kYellow}, {498, y, kRed},
+                      {510, y, kYellow}, {516, y, kBlack}});
+  }
+}
+
 // Sizes and pans from scripts that no grid can be drawn with (1e39 is
 // infinite as a float): nothing shows,
 // nothing is said, and a sound layer drawn after them is whole. Cells far
