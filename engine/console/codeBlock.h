@@ -136,8 +136,16 @@ class CodeBlock {
   std::unique_ptr<U8[]> localSlotMap;
   U32 slotAt(U32 nameIp) const { return localSlotMap[nameIp]; }
 
+  // Calls whose arguments go in a typed window (evalFused.h), found when
+  // the block first runs: 1 at the frame push of such a call, the argument
+  // count + 1 at its call instruction, 0 elsewhere.
+  static constexpr U32 kMaxTypedArgs = 16;
+  std::unique_ptr<U8[]> typedCalls;
+  bool typedFrameAt(U32 ip) const { return typedCalls && typedCalls[ip] == 1; }
+
  private:
   void numberLocalSlots();
+  void pairTypedCalls(const std::vector<U8>& statementStart);
   void setNames(StringTableEntry fileName, bool fromFile);
   bool validate(std::vector<U8>* identStart);
   void adopt(Compiler::CompiledScript& script);
