@@ -757,7 +757,9 @@ void CodeBlock::pairTypedCalls(const std::vector<U8>& statementStart) {
   auto walk = [&](auto&& visit) {
     U32 ip = 0;
     while (ip < codeSize) {
+      // A fused shape keeps its operand words where they were.
       U64 op = opBeneathBreakpoint(ip);
+      if (isFusedOpcode(op)) op = fusedOriginalOpcode(op);
       if (op >= OP_Invalid) {
         visit(ip, U32(OP_Invalid));
         ip++;
@@ -811,10 +813,22 @@ void CodeBlock::pairTypedCalls(const std::vector<U8>& statementStart) {
         typedCalls[ip] = U8(top.pushes.size() + 1);
         for (U32 p : top.pushes) code[p] = OP_TypedPushArgument;
         code[ip] = op == OP_CallFunction ? OP_TypedCall : OP_TypedCallResolve;
+        typedSites[ip] = {top.frame, std::move(top.pushes)};
       }
     }
     prevOp = op;
   });
+}
+
+void CodeBlock::untypeCall(U32 callIp) {
+  using namespace Compiler;
+  auto it = typedSites.find(callIp);
+  if (it == typedSites.end()) return;
+  typedCalls[it->second.frame] = 0;
+  typedCalls[callIp] = 0;
+  for (U32 p : it->second.pushes) code[p] = OP_PushArgument;
+  code[callIp] = code[callIp] == OP_TypedCallResolve ? OP_CallFunctionResolve : OP_CallFunction;
+  typedSites.erase(it);
 }
 
 void CodeBlock::fuseShapes() {
@@ -825,7 +839,6 @@ void CodeBlock::fuseShapes() {
   std::vector<U8> statementStart(codeSize, 0);
   for (U32 i = 0; i < lineBreakPairCount; i++)
     if (lineBreakPairs[i * 2 + 1] < codeSize) statementStart[lineBreakPairs[i * 2 + 1]] = 1;
-  pairTypedCalls(statementStart);
   // An instruction of the shape that no statement starts at (and so no
   // breakpoint can replace).
   auto isOp = [&](U32 at, U32 op) { return at < codeSize && code[at] == op && !statementStart[at]; };
@@ -909,4 +922,6 @@ void CodeBlock::fuseShapes() {
       continue;
     code[p] = OP_FusedVarAddThenEqual + U32(code[p] - OP_FusedVarAdd) * 6 + U32(code[q] - OP_FusedVarEqualJumpTrue);
   }
+  // Last: the passes above read every word but a shape's first as itself.
+  pairTypedCalls(statementStart);
 }

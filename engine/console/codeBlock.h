@@ -3,6 +3,7 @@
 // information; listed by file name so that functions defined in it and the
 // debugger can find it.
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "console/compiler.h"
@@ -142,10 +143,19 @@ class CodeBlock {
   static constexpr U32 kMaxTypedArgs = 16;
   std::unique_ptr<U8[]> typedCalls;
   bool typedFrameAt(U32 ip) const { return typedCalls && typedCalls[ip] == 1; }
+  // Makes the call at callIp an untyped one again (its callee takes the
+  // string stack's frame). Only while no typed window is open: a call of
+  // the same site in progress would otherwise lose its window.
+  void untypeCall(U32 callIp);
 
  private:
   void numberLocalSlots();
   void pairTypedCalls(const std::vector<U8>& statementStart);
+  struct TypedSite {
+    U32 frame;
+    std::vector<U32> pushes;
+  };
+  std::unordered_map<U32, TypedSite> typedSites;  // by call position
   void setNames(StringTableEntry fileName, bool fromFile);
   bool validate(std::vector<U8>* identStart);
   void adopt(Compiler::CompiledScript& script);

@@ -2475,6 +2475,9 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
         Namespace::Entry* entry = A->rs.noCalls ? nullptr : findDirectCall(code, ip, argc, window, directThis);
         if (EVAL_UNLIKELY(!entry)) {
           frameFromWindow(argCount);
+          // A callee found another way (an engine function, say) takes
+          // the untyped path from now on, unless a window is open below.
+          if (!base && !A->rs.noCalls) block->untypeCall(opIp);
           goto lbl_OP_CallFunction;
         }
         A->callType = U32(code[ip + 4]);

@@ -29,6 +29,7 @@ echo("stored ", %s, " ", strlen(twice(%i + 1) @ ""));
 echo("-- engine functions and methods");
 echo("engine ", mAbs(%i - 10), " ", mFloor(%f * 5) + 1, " ", getWord("a b c d", %i - 1), " ", strlen(%i * 100));
 echo("int result used as number ", mAbs(%i - 10) + mFloor(%f * 5));
+for (%k = 0; %k < 3; %k++) echo("engine inside a call ", twice(mAbs(%k - 10) + 1), " ", mAbs(twice(%k + 1) - 5));
 %o = new ScriptObject(NumberHolder) { class = "NumberTarget"; };
 %id = %o.getId();
 function NumberTarget::scale(%this, %v) { return (%this == NumberHolder.getId()) @ " " @ %v * 10; }
