@@ -142,7 +142,6 @@ class CodeBlock {
   // count + 1 at its call instruction, 0 elsewhere.
   static constexpr U32 kMaxTypedArgs = 16;
   std::unique_ptr<U8[]> typedCalls;
-  bool typedFrameAt(U32 ip) const { return typedCalls && typedCalls[ip] == 1; }
   // Makes the call at callIp an untyped one again (its callee takes the
   // string stack's frame). Only while no typed window is open: a call of
   // the same site in progress would otherwise lose its window.
