@@ -750,6 +750,87 @@ U64 CodeBlock::opBeneathBreakpoint(U32 ip) {
   return op;
 }
 
+void CodeBlock::pairTypedCalls(const std::vector<U8>& statementStart) {
+  using namespace Compiler;
+  typedCalls = std::make_unique<U8[]>(codeSize);
+  std::vector<U8> jumpedTo(codeSize, 0);
+  auto walk = [&](auto&& visit) {
+    U32 ip = 0;
+    while (ip < codeSize) {
+      // A fused shape keeps its operand words where they were.
+      U64 op = opBeneathBreakpoint(ip);
+      if (isFusedOpcode(op)) op = fusedOriginalOpcode(op);
+      if (op >= OP_Invalid) {
+        visit(ip, U32(OP_Invalid));
+        ip++;
+        continue;
+      }
+      bool ok = true;
+      U32 words = operandWords(gOpcodeInfo[op].operands, code, ip + 1, codeSize, ok);
+      if (!ok || U64(ip) + 1 + words > codeSize) return false;
+      visit(ip, U32(op));
+      ip += 1 + words;
+    }
+    return true;
+  };
+  bool whole = walk([&](U32 ip, U32 op) {
+    if (op >= OP_Invalid) return;
+    U32 at = ip + 1;
+    for (const char* p = gOpcodeInfo[op].operands; *p; ++p) {
+      if (*p == 'P') {
+        at += 1 + kParamNameWords * U32(code[at]);
+        continue;
+      }
+      if (*p == 'T' && code[at] < codeSize) jumpedTo[U32(code[at])] = 1;
+      at += operandLetterWords(*p);
+    }
+  });
+  if (!whole) return;
+  // Open frames, innermost last: the frame push and its argument pushes
+  // (none when one of them does not take a number made just before it).
+  struct Open {
+    U32 frame;
+    bool typed;
+    std::vector<U32> pushes;
+  };
+  std::vector<Open> open;
+  U32 prevOp = OP_Invalid;
+  walk([&](U32 ip, U32 op) {
+    const bool plain = code[ip] == op && !statementStart[ip] && !jumpedTo[ip];
+    if (op == OP_PushFrame) {
+      open.push_back({ip, true, {}});
+    } else if (op == OP_PushArgument && !open.empty()) {
+      Open& top = open.back();
+      if (plain && (prevOp == OP_FloatToString || prevOp == OP_IntToString) && top.pushes.size() < kMaxTypedArgs)
+        top.pushes.push_back(ip);
+      else
+        top.typed = false;
+    } else if ((op == OP_CallFunction || op == OP_CallFunctionResolve || op == OP_CreateObject) && !open.empty()) {
+      Open top = std::move(open.back());
+      open.pop_back();
+      if (op != OP_CreateObject && top.typed && plain) {
+        typedCalls[top.frame] = 1;
+        typedCalls[ip] = U8(top.pushes.size() + 1);
+        for (U32 p : top.pushes) code[p] = OP_TypedPushArgument;
+        code[ip] = op == OP_CallFunction ? OP_TypedCall : OP_TypedCallResolve;
+        typedSites[ip] = {top.frame, std::move(top.pushes)};
+      }
+    }
+    prevOp = op;
+  });
+}
+
+void CodeBlock::untypeCall(U32 callIp) {
+  using namespace Compiler;
+  auto it = typedSites.find(callIp);
+  if (it == typedSites.end()) return;
+  typedCalls[it->second.frame] = 0;
+  typedCalls[callIp] = 0;
+  for (U32 p : it->second.pushes) code[p] = OP_PushArgument;
+  code[callIp] = code[callIp] == OP_TypedCallResolve ? OP_CallFunctionResolve : OP_CallFunction;
+  typedSites.erase(it);
+}
+
 void CodeBlock::fuseShapes() {
   using namespace Compiler;
   shapesFused = true;
@@ -841,4 +922,6 @@ void CodeBlock::fuseShapes() {
       continue;
     code[p] = OP_FusedVarAddThenEqual + U32(code[p] - OP_FusedVarAdd) * 6 + U32(code[q] - OP_FusedVarEqualJumpTrue);
   }
+  // Last: the passes above read every word but a shape's first as itself.
+  pairTypedCalls(statementStart);
 }

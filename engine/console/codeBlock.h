@@ -3,6 +3,7 @@
 // information; listed by file name so that functions defined in it and the
 // debugger can find it.
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "console/compiler.h"
@@ -136,8 +137,24 @@ class CodeBlock {
   std::unique_ptr<U8[]> localSlotMap;
   U32 slotAt(U32 nameIp) const { return localSlotMap[nameIp]; }
 
+  // Calls whose arguments go in a typed window (evalFused.h), found when
+  // the block first runs: 1 at the frame push of such a call, the argument
+  // count + 1 at its call instruction, 0 elsewhere.
+  static constexpr U32 kMaxTypedArgs = 16;
+  std::unique_ptr<U8[]> typedCalls;
+  // Makes the call at callIp an untyped one again (its callee takes the
+  // string stack's frame). Only while no typed window is open: a call of
+  // the same site in progress would otherwise lose its window.
+  void untypeCall(U32 callIp);
+
  private:
   void numberLocalSlots();
+  void pairTypedCalls(const std::vector<U8>& statementStart);
+  struct TypedSite {
+    U32 frame;
+    std::vector<U32> pushes;
+  };
+  std::unordered_map<U32, TypedSite> typedSites;  // by call position
   void setNames(StringTableEntry fileName, bool fromFile);
   bool validate(std::vector<U8>* identStart);
   void adopt(Compiler::CompiledScript& script);

@@ -17,6 +17,7 @@
 #include "console/telnetDebugger.h"
 #include "console/dictionary.h"
 #include "console/evalFused.h"
+#include "console/numberText.h"
 #include "console/stringStack.h"
 #include "core/frameAllocator.h"
 #include "core/stringTable.h"
@@ -175,6 +176,52 @@ __attribute__((always_inline)) inline bool storeNumberInPlace(Dictionary::Entry*
     return true;
   }
   return false;
+}
+
+// Typed argument windows (evalFused.h): a header holding the number that was
+// the top when the frame opened, then one number per argument pushed. A
+// window is taken back by its call, or by the run that stops early.
+StringStack::Number* gWindows = nullptr;
+U32 gWindowTop = 0;
+U32 gWindowCapacity = 0;
+
+__attribute__((noinline)) void growWindows() {
+  U32 capacity = gWindowCapacity ? gWindowCapacity * 2 : 256;
+  auto* grown = new StringStack::Number[capacity];
+  for (U32 i = 0; i < gWindowTop; i++) grown[i] = gWindows[i];
+  delete[] gWindows;
+  gWindows = grown;
+  gWindowCapacity = capacity;
+}
+
+__attribute__((always_inline)) inline void pushWindowNumber() {
+  const U32 top = gWindowTop;
+  if (EVAL_UNLIKELY(top == gWindowCapacity)) growWindows();
+  gWindows[top] = STR.takePending();
+  gWindowTop = top + 1;
+}
+
+// The string stack's frame a window stands for, as the frame push and the
+// argument pushes would have left it; the window is taken back.
+__attribute__((noinline)) void frameFromWindow(U32 argCount) {
+  const U32 base = gWindowTop - argCount - 1;
+  gWindowTop = base;
+  STR.setNumber(gWindows[base]);
+  STR.pushFrame();
+  for (U32 i = 0; i < argCount; i++) {
+    STR.setNumber(gWindows[base + 1 + i]);
+    STR.pushArgument();
+  }
+}
+
+// A window's number as its text (the text the string stack would write).
+__attribute__((noinline)) const char* windowNumberText(const StringStack::Number& n) {
+  static char text[40];
+  if (n.kind == StringStack::IntNumber)
+    Con::formatIntText(text, n.i);
+  else
+    Con::formatFloatText(text, sizeof text, n.f);
+  return text;
 }
 
 // Stores the top text in a variable. A local given a number not yet written
@@ -1078,7 +1125,8 @@ inline bool sameVariableName(StringTableEntry a, StringTableEntry b) { return a 
 // dispatch loop, whose argument frame is the string stack's innermost and
 // may hold number texts not yet written; its argument vector is not made.
 inline const char* argText(const char** argv, const StringStack::Number* argNumbers, U32 i) {
-  return argNumbers ? STR.frameArgText(i) : argv[i + 1];
+  if (!argNumbers) return argv[i + 1];
+  return STR.holdsArgNumbers(argNumbers) ? STR.frameArgText(i) : windowNumberText(argNumbers[i]);
 }
 
 // Parameter i's value. A local bound from an argument made from a number
@@ -1234,7 +1282,7 @@ struct Activation {
   bool inlineCall = false;
   U32 frameWaterMark = 0;
   // Where the stacks stood: a run that stops early puts them back.
-  U32 entryFLT = 0, entryUINT = 0, entryFrames = 0, entryStarts = 0, entryStart = 0;
+  U32 entryFLT = 0, entryUINT = 0, entryFrames = 0, entryStarts = 0, entryStart = 0, entryWindows = 0;
   // A call runs on its block's function tables, other code on its global
   // ones.
   const char* curStrings = nullptr;
@@ -1246,6 +1294,8 @@ struct Activation {
   Namespace::Entry* callEntry = nullptr;
   U32 callType = 0;
   SimObject* callSaveThis = nullptr;
+  // Its arguments came in a typed window: no string stack frame to pop.
+  bool typedCall = false;
   // A recursive call on slots whose frame is not on the stack yet
   // (FrameStack): the frame, the next such call below, and the position
   // noted for that call's frame when this one began.
@@ -1285,6 +1335,7 @@ struct Activation {
     callEntry = nullptr;
     callType = 0;
     callSaveThis = nullptr;
+    typedCall = false;
     framePending = false;
     clearNotes();
   }
@@ -1445,6 +1496,7 @@ Activation* enterRun(CodeBlock* block, U32& ip, const char* functionName, Namesp
   A->entryFrames = entryFrames;
   A->entryStarts = entryStarts;
   A->entryStart = entryStart;
+  A->entryWindows = gWindowTop;
   if (A->isCall) {
     A->curStrings = block->functionStrings;
     A->curStringsSize = block->functionStringsSize;
@@ -1533,6 +1585,7 @@ __attribute__((noinline)) Entered enterScriptCall(Activation* caller, Namespace:
   A->entryFrames = STR.frameCount();
   A->entryStarts = STR.startDepth();
   A->entryStart = STR.mStart;
+  A->entryWindows = gWindowTop;
   A->frameWaterMark = FrameAllocator::getWaterMark();
   block->incRefCount();
   STR.clearFunctionOffset();
@@ -1557,7 +1610,7 @@ __attribute__((noinline)) Entered enterScriptCall(Activation* caller, Namespace:
       Dictionary::Entry* e = (slots->live >> k) & 1 ? slots->at(k) : slots->makeParam(k, var, fnName);
       if (i < wantArgc) {
         if (storeNumberInPlace(e, argNumbers[i])) continue;
-        e->setStringValue(STR.frameArgText(i));
+        e->setStringValue(argText(nullptr, argNumbers, i));
       } else {
         e->setStringValue("");
       }
@@ -1586,7 +1639,7 @@ __attribute__((noinline)) Entered enterScriptCall(Activation* caller, Namespace:
         if (EVAL_LIKELY(e && e->type < 0 && i < wantArgc)) {
           // A local of the frame holding no engine storage.
           if (storeNumberInPlace(e, argNumbers[i])) continue;
-          e->setStringValue(STR.frameArgText(i));
+          e->setStringValue(argText(nullptr, argNumbers, i));
           continue;
         }
         StringTableEntry var = identAt(code, fnIp + 9 + i * 2);
@@ -1711,7 +1764,11 @@ void leaveRun(Activation* A, const char* retValue) {
 inline void finishInlineCall(Activation* A, const char* ret, bool keepNumber = false) {
   A->callEntry->mCallDepth--;
   A->callEntry = nullptr;
-  if (keepNumber) {
+  if (A->typedCall) {
+    // The window went when the callee bound its parameters.
+    A->typedCall = false;
+    if (!keepNumber) STR.setStringValue(ret);
+  } else if (keepNumber) {
     STR.popFrameKeepTop();
   } else {
     STR.popFrame();
@@ -1819,7 +1876,8 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
       &&lbl_FusedVarAddThenLess, &&lbl_FusedVarAddThenLessEqual, &&lbl_FusedVarAddThenNotEqual,
       &&lbl_FusedVarSubtractThenEqual, &&lbl_FusedVarSubtractThenGreater, &&lbl_FusedVarSubtractThenGreaterEqual,
       &&lbl_FusedVarSubtractThenLess, &&lbl_FusedVarSubtractThenLessEqual, &&lbl_FusedVarSubtractThenNotEqual,
-      &&lbl_FusedVarFieldLoad, &&lbl_FusedVarFieldSave};
+      &&lbl_FusedVarFieldLoad, &&lbl_FusedVarFieldSave,
+      &&lbl_TypedPushArgument, &&lbl_TypedCall, &&lbl_TypedCallResolve};
   static_assert(sizeof kDispatch / sizeof kDispatch[0] == OP_Invalid + 1 + kFusedCount);
   // Words of 82 to 255 run as Return; fused words map after OP_Invalid.
 #define FETCH()                                                       \
@@ -2389,8 +2447,70 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
         STR.pushArgument();
         NEXT();
       case OP_PushFrame: lbl_OP_PushFrame:
+        if (block->typedCalls[opIp] == 1) {
+          // A typed window's header: the top's number, for a frame made later.
+          pushWindowNumber();
+          NEXT();
+        }
         STR.pushFrame();
         NEXT();
+      lbl_TypedPushArgument:
+        pushWindowNumber();
+        NEXT();
+      lbl_TypedCallResolve:
+        // Found once through the string stack's frame, as an untyped call.
+        frameFromWindow(U32(block->typedCalls[opIp]) - 1);
+        if (!resolveCall(A->rs, ip, opIp)) break;
+        block->code[opIp] = OP_TypedCall;
+        goto lbl_OP_CallFunction;
+      lbl_TypedCall: {
+        // As CallFunction's direct path, with the arguments in the window;
+        // every other case gets the string stack's frame and goes on as an
+        // untyped call.
+        const U32 argCount = U32(block->typedCalls[opIp]) - 1;
+        const U32 base = gWindowTop - argCount - 1;
+        const StringStack::Number* window = gWindows + base + 1;
+        const U32 argc = argCount + 1;
+        SimObject* directThis = nullptr;
+        Namespace::Entry* entry = A->rs.noCalls ? nullptr : findDirectCall(code, ip, argc, window, directThis);
+        if (EVAL_UNLIKELY(!entry)) {
+          frameFromWindow(argCount);
+          // A callee found another way (an engine function, say) takes
+          // the untyped path from now on, unless a window is open below.
+          if (!base && !A->rs.noCalls) block->untypeCall(opIp);
+          goto lbl_OP_CallFunction;
+        }
+        A->callType = U32(code[ip + 4]);
+        A->callSaveThis = gEvalState.thisObject;
+        if (directThis) gEvalState.thisObject = directThis;
+        ip += 5;
+        noteFramePosition(block, opIp);
+        entry->mCallDepth++;
+        A->resumeIp = ip;
+        A->callEntry = entry;
+        Entered entered = enterScriptCall(A, entry, argc, window);
+        if (EVAL_UNLIKELY(!entered.A)) {
+          frameFromWindow(argCount);
+          entered.ip = entry->mFunctionOffset;
+          entered.A = enterRun(entry->mCode, entered.ip, identAt(code, opIp + 1), entry->mNamespace, argc, STR.mArgV,
+                               false, entry->mPackage, entry->mCallDepth, STR.frameArgNumbers());
+          if (!entered.A) {
+            finishInlineCall(A, "");
+            break;
+          }
+          entered.A->inlineCall = true;
+        } else {
+          // Bound: the window goes before the callee runs (a binding that
+          // runs script code finds it still there).
+          A->typedCall = true;
+          gWindowTop = base;
+          entered.A->entryWindows = base;
+        }
+        A = entered.A;
+        LOAD_ACTIVATION();
+        ip = entered.ip;
+        break;
+      }
 
       case OP_Breakpoint: lbl_OP_Breakpoint: {
         noteFramePosition(block, opIp);
@@ -2399,6 +2519,7 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
         if (TelDebugger) TelDebugger->onBreakpointHit(block, breakLine);
         if (inst == OP_Breakpoint || inst >= OP_Invalid) {
           // No saved instruction for block position: end the run.
+          gWindowTop = A->entryWindows;
           retValue = STR.getStringValue();
           goto execFinished;
         }
@@ -2605,6 +2726,7 @@ abortRun:
   gFLT = A->entryFLT;
   gUINT = A->entryUINT;
   STR.restoreDepth(A->entryFrames, A->entryStarts, A->entryStart);
+  gWindowTop = A->entryWindows;
   STR.setStringValue("");
   if (A->rs.objectCreated && !A->rs.objectCreated->isProperlyAdded()) delete A->rs.objectCreated;
   retValue = STR.getStringValue();

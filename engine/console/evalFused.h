@@ -75,6 +75,17 @@ enum FusedOpcode : U32 {
   //   AdvanceString; SelectVariable N; LoadVariableString; SelectObject;
   //   SelectField F; TerminateRewindString; SaveFieldString
   OP_FusedVarFieldSave,
+  // a call whose arguments are all numbers made by a conversion right
+  // before each push (and reached only from it), paired with its frame
+  // push when the block is first run: the arguments go into a typed window
+  // instead of the string stack's frame, which is built from the window
+  // only where the call does not enter a script function directly. The
+  // frame push keeps its word (a statement may start there) and finds its
+  // pairing in the block's table.
+  //   PushArgument / CallFunction / CallFunctionResolve
+  OP_TypedPushArgument,
+  OP_TypedCall,
+  OP_TypedCallResolve,
   kFusedEnd
 };
 
@@ -90,6 +101,9 @@ constexpr U32 kFusedFieldSaveWords = 11;
 constexpr U32 fusedOriginalOpcode(U64 word) {
   return word == OP_FusedVarLoadString || word == OP_FusedVarFieldLoad ? U32(OP_SelectVariable)
          : word == OP_FusedVarFieldSave                                 ? U32(OP_AdvanceString)
+         : word == OP_TypedPushArgument                                 ? U32(OP_PushArgument)
+         : word == OP_TypedCall                                         ? U32(OP_CallFunction)
+         : word == OP_TypedCallResolve                                  ? U32(OP_CallFunctionResolve)
                                                                         : U32(OP_LoadImmediateFloat);
 }
 

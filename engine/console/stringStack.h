@@ -2,6 +2,7 @@
 // The string stack: one growable byte buffer holding every text value the
 // evaluator works on, the argument frames of calls, and the buffers engine
 // functions return their results in.
+#include <cstdint>
 #include <vector>
 
 #include "platform/types.h"
@@ -94,6 +95,18 @@ class StringStack {
   }
   // The top as a number when it is one not yet written out.
   const Number& pendingNumber() const { return mPending; }
+  // The pending number, which is no longer the top.
+  Number takePending() {
+    const Number n = mPending;
+    mPending.kind = NoNumber;
+    return n;
+  }
+  // Whether numbers lie in this stack's argument frames (not a window
+  // kept elsewhere).
+  bool holdsArgNumbers(const Number* numbers) const {
+    return uintptr_t(numbers) >= uintptr_t(mStartNumbers) &&
+           uintptr_t(numbers) < uintptr_t(mStartNumbers + mStartCapacity);
+  }
   // Right after a rewind: the number the top text was written from when it
   // was advanced over (kind NoNumber when it was a text or is not known).
   Number rewoundNumber() const {
