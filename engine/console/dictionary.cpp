@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -95,8 +96,12 @@ const char* Dictionary::Entry::getStringValue() {
   }
 }
 
+// A float beyond the integers, or not a number, reads as the lowest integer,
+// as the processor's own conversion gives it: C++ leaves that case undefined.
+static S32 truncatedInt(F32 f) { return f >= -2147483648.0f && f < 2147483648.0f ? S32(f) : S32(INT32_MIN); }
+
 S32 Dictionary::Entry::getIntValue() {
-  if (type < 0) return type == TypeInternalFloat ? S32(fval) : ival;
+  if (type < 0) return type == TypeInternalFloat ? truncatedInt(fval) : ival;
   return S32(strtol(getStringValue(), nullptr, 10));
 }
 

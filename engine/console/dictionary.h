@@ -30,7 +30,8 @@ class Dictionary {
     char* sval;                     // shared empty text until the first text value
     // An integer or text value keeps both numbers (an integer's float is
     // F32 of it); a float value keeps only fval, which every reader of a
-    // float entry takes (its integer is the float truncated).
+    // float entry takes (its integer is the float truncated; the lowest
+    // integer when the float is beyond the integers or not a number).
     S32 ival = 0;
     F32 fval = 0;
     U32 bufferLen = 0;
