@@ -2696,6 +2696,7 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
         STR.setNumberTop(value);
         opIp = ip + 9;
         ip += kFusedFieldSaveWords - 1;
+        // No statement starts inside a shape, so no breakpoint sits on the save.
         instruction = OP_SaveFieldString;
         goto lbl_OP_SaveFieldString;
       }
