@@ -197,16 +197,6 @@ class StringStack {
     mStart = start;
     mLen = 0;
   }
-  void popFrame() {
-    const U32 f = mNumFrames;
-    if (!f) return;
-    const U32 n = mFrameOffsets[f - 1];
-    mNumFrames = f - 1;
-    mStartStackSize = n;
-    mStart = mStartOffsets[n];
-    mLen = 0;
-    mPending = mFrameNumbers[f - 1];
-  }
   // popFrame with a number not yet written out as the result: it stays the
   // top instead of the text below the frame.
   void popFrameKeepTop() {
@@ -217,6 +207,11 @@ class StringStack {
     mStartStackSize = n;
     mStart = mStartOffsets[n];
     mLen = 0;
+  }
+  void popFrame() {
+    if (!mNumFrames) return;
+    popFrameKeepTop();
+    mPending = mFrameNumbers[mNumFrames];
   }
   // argv[0] is name, then the texts pushed since the innermost frame began
   // (at most argLimit(); a call with more is told so on the console). With

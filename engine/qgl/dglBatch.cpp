@@ -110,7 +110,7 @@ bool hooksInPlace() { return ::glEnable == HOOK_OF(glEnable); }
 // The caller's arrays are kept and put back by the draw; arrays it left
 // enabled that the draw does not feed would be read past their end, so they
 // go off. The texture coordinate array fed after is the first unit's.
-void beginBatchArrays(const std::vector<TextVertex>& verts) {
+void beginBatchArrays(const TextVertex* verts) {
   glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
   glDisableClientState(GL_NORMAL_ARRAY);
   glDisableClientState(GL_INDEX_ARRAY);
@@ -122,12 +122,12 @@ void beginBatchArrays(const std::vector<TextVertex>& verts) {
     glClientActiveTextureARB(GL_TEXTURE0_ARB);
   }
   glEnableClientState(GL_VERTEX_ARRAY);
-  glVertexPointer(2, GL_FLOAT, sizeof(TextVertex), &verts[0].x);
+  glVertexPointer(2, GL_FLOAT, sizeof(TextVertex), &verts->x);
 }
 
-void feedTexCoords(const std::vector<TextVertex>& verts) {
+void feedTexCoords(const TextVertex* verts) {
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-  glTexCoordPointer(2, GL_FLOAT, sizeof(TextVertex), &verts[0].u);
+  glTexCoordPointer(2, GL_FLOAT, sizeof(TextVertex), &verts->u);
 }
 
 // The state and calls of the immediate frame quad draw (texturing on for the
@@ -145,9 +145,9 @@ void drawFrameQuadBatch() {
     glDisable(GL_BLEND);
   }
   glColor4fv(blend.colour);
-  beginBatchArrays(verts);
+  beginBatchArrays(verts.data());
   glDisableClientState(GL_COLOR_ARRAY);
-  feedTexCoords(verts);
+  feedTexCoords(verts.data());
   glDrawElements(GL_TRIANGLES, GLsizei(verts.size() / 4 * 6), GL_UNSIGNED_SHORT, quadsAsTheirTriangles());
   glPopClientAttrib();
   // The current texture coordinate as the last immediate quad left it.
@@ -174,10 +174,10 @@ void drawBitmapBatch() {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
-  beginBatchArrays(verts);
+  beginBatchArrays(verts.data());
   glEnableClientState(GL_COLOR_ARRAY);
   glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(TextVertex), &verts[0].color);
-  feedTexCoords(verts);
+  feedTexCoords(verts.data());
   glDrawElements(GL_TRIANGLES, GLsizei(verts.size() / 4 * 6), GL_UNSIGNED_SHORT, quadIndices());
   glPopClientAttrib();
 
@@ -278,27 +278,14 @@ void qglQueueFrameQuad(U32 texture, const QglQuadBlend& blend, const Point2F cor
 
 void qglDrawQuadArray(const TextVertex* verts, U32 quadCount) {
   if (!quadCount) return;
-  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+  beginBatchArrays(verts);
+  glDisableClientState(GL_COLOR_ARRAY);
   for (U32 first = 0; first < quadCount; first += kMaxBatchQuads) {
-    const U32 count = std::min(quadCount - first, kMaxBatchQuads);
     const TextVertex* part = verts + first * 4;
-    if (first == 0) {
-      glDisableClientState(GL_NORMAL_ARRAY);
-      glDisableClientState(GL_INDEX_ARRAY);
-      glDisableClientState(GL_EDGE_FLAG_ARRAY);
-      glDisableClientState(GL_COLOR_ARRAY);
-      if (qglHasFogCoord()) glDisableClientState(GL_FOG_COORDINATE_ARRAY_EXT);
-      if (qglHasMultitexture()) {
-        glClientActiveTextureARB(GL_TEXTURE1_ARB);
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        glClientActiveTextureARB(GL_TEXTURE0_ARB);
-      }
-      glEnableClientState(GL_VERTEX_ARRAY);
-      glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    }
     glVertexPointer(2, GL_FLOAT, sizeof(TextVertex), &part->x);
-    glTexCoordPointer(2, GL_FLOAT, sizeof(TextVertex), &part->u);
-    glDrawElements(GL_TRIANGLES, GLsizei(count * 6), GL_UNSIGNED_SHORT, quadsAsTheirTriangles());
+    feedTexCoords(part);
+    glDrawElements(GL_TRIANGLES, GLsizei(std::min(quadCount - first, kMaxBatchQuads) * 6), GL_UNSIGNED_SHORT,
+                   quadsAsTheirTriangles());
   }
   glPopClientAttrib();
   const TextVertex& last = verts[quadCount * 4 - 1];
