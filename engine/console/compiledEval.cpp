@@ -1266,6 +1266,20 @@ void bindParameters(CodeBlock* block, U32 ip, StringTableEntry fnName, U32 fnArg
 
 namespace {
 
+// Locals the function's last run created start over empty when it runs
+// again, before its arguments are bound.
+void clearCreatedLocals(CodeBlock* block, StringTableEntry fnName, Namespace* ns) {
+  if (block->createdVariables.empty()) return;
+  StringTableEntry key = fnName ? fnName : gEmptyName;
+  for (Dictionary::Entry* e : block->createdVariables) {
+    if (e->name && e->name[0] == '%' && e->creatingFunction == key && e->owner->scopeNamespace == ns) {
+      e->setStringValue("");
+      e->creatingFunction = nullptr;
+    }
+  }
+  block->createdVariables.clear();
+}
+
 // One run of a code block: a top-level run, or a function call made from
 // the engine or, inside the dispatch loop, from script. Script-to-script
 // calls push one of these and go on in the same loop instead of nesting
@@ -1423,15 +1437,7 @@ Activation* enterRun(CodeBlock* block, U32& ip, const char* functionName, Namesp
   // arguments are bound. A recursive call has a fresh frame of its own:
   // resetting then would wipe its caller's locals instead.
   auto resetCreatedLocals = [&]() {
-    if (block->createdVariables.empty() || setFrame >= 2) return;
-    StringTableEntry key = fnName ? fnName : gEmptyName;
-    for (Dictionary::Entry* e : block->createdVariables) {
-      if (e->name && e->name[0] == '%' && e->creatingFunction == key && e->owner->scopeNamespace == thisNamespace) {
-        e->setStringValue("");
-        e->creatingFunction = nullptr;
-      }
-    }
-    block->createdVariables.clear();
+    if (setFrame < 2) clearCreatedLocals(block, fnName, thisNamespace);
   };
 
   if (argv) {
@@ -1619,16 +1625,7 @@ __attribute__((noinline)) Entered enterScriptCall(Activation* caller, Namespace:
   } else {
     // The shared frame, like a held one, goes on the stack only when read.
     frame = ns->mFrameDictionary;
-    if (!block->createdVariables.empty()) {
-      StringTableEntry key = fnName ? fnName : gEmptyName;
-      for (Dictionary::Entry* e : block->createdVariables) {
-        if (e->name && e->name[0] == '%' && e->creatingFunction == key && e->owner->scopeNamespace == ns) {
-          e->setStringValue("");
-          e->creatingFunction = nullptr;
-        }
-      }
-      block->createdVariables.clear();
-    }
+    clearCreatedLocals(block, fnName, ns);
     // The shared frame's entries of this function's last call, while its
     // table is unchanged: bound in place (bindParameters' remembered case).
     const Dictionary::ParamMemo& memo = frame->paramMemo;

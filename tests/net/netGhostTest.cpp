@@ -38,6 +38,7 @@ namespace netGhostTest {
 
 using netWire::Channel;
 using netWire::Wire;
+using netWire::deliver;
 
 // A scope object that puts exactly the listed objects in scope.
 struct Scope : NetObject {
@@ -77,13 +78,6 @@ class NetGhosts : public corvex::test::SimTest {
       deliver(sToC, c);
       c->checkPacketSend(true);
       deliver(cToS, s);
-    }
-  }
-  static void deliver(Channel& q, Wire* to) {
-    while (!q.empty()) {
-      std::vector<U8> p = q.front();
-      q.pop_front();
-      to->receive(p);
     }
   }
   // A registered object in the root group, where the default scope query

@@ -46,4 +46,14 @@ struct Wire : NetTestConnection {
   using NetConnection::writeGhostSection;
 };
 
+// Hands every datagram waiting in the channel to the receiving end.
+template <class W>
+void deliver(Channel& q, W* to) {
+  while (!q.empty()) {
+    std::vector<U8> p = q.front();
+    q.pop_front();
+    to->receive(p);
+  }
+}
+
 }  // namespace netWire

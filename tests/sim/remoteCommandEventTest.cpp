@@ -10,7 +10,7 @@
 
 #include "console/simTestUtil.h"
 #include "core/bitStream.h"
-#include "net/netTestConnection.h"
+#include "net/netWire.h"
 #include "sim/connectionStringTable.h"
 #include "sim/netEvent.h"
 #include "sim/netStringTable.h"
@@ -20,21 +20,10 @@ using namespace corvex::test;
 
 namespace remoteCommandTest {
 
-typedef std::deque<std::vector<U8>> Channel;
+using netWire::Channel;
+using netWire::deliver;
 
-struct Wire : NetTestConnection {
-  Channel* out = nullptr;
-  std::string lastError;
-
-  void sendPacket(BitStream* s) override {
-    if (out) out->emplace_back(s->getBuffer(), s->getBuffer() + s->getPosition());
-  }
-  void connectionError(const char* error) override { lastError = error; }
-  void receive(const std::vector<U8>& bytes) {
-    std::vector<U8> copy = bytes;
-    BitStream s(copy.data(), S32(copy.size()));
-    processRawPacket(&s);
-  }
+struct Wire : netWire::Wire {
   // Reads bytes as an event section.
   void readSection(std::vector<U8> bytes) {
     BitStream s(bytes.data(), S32(bytes.size()));
@@ -43,14 +32,6 @@ struct Wire : NetTestConnection {
     lastError = getLastError();
   }
 };
-
-void deliver(Channel& q, Wire* to) {
-  while (!q.empty()) {
-    std::vector<U8> p = q.front();
-    q.pop_front();
-    to->receive(p);
-  }
-}
 
 // Arguments as a peer writes them: the packing kind chosen by hand.
 struct Arg {
