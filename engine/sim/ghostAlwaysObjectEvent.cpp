@@ -6,7 +6,8 @@
 #include "sim/netConnection.h"
 #include "sim/netObject.h"
 
-IMPLEMENT_CO_NETEVENT_V1(GhostAlwaysObjectEvent);
+// Objects are only ever created on a client; a server never takes one.
+IMPLEMENT_CO_SERVEREVENT_V1(GhostAlwaysObjectEvent);
 
 namespace {
 constexpr U32 AllBits = 0xFFFFFFFFu;

@@ -99,4 +99,10 @@ if(XVFB AND Python3_Interpreter_FOUND)
                      $<TARGET_FILE:skidlark> ${CMAKE_SOURCE_DIR}/demo)
     set_tests_properties(${name} PROPERTIES LABELS "gl;net" TIMEOUT 240)
   endwhile()
+  # A client sending the server a ghost-always event with a kart update:
+  # refused unread, nothing on the server changes.
+  add_test(NAME NetRaceDemo.ServerRefusesAClientsGhostEvent
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/kart/net-race-demo.py ghosts
+                   $<TARGET_FILE:skidlark> ${CMAKE_SOURCE_DIR}/demo $<TARGET_FILE:skidlark_nettest>)
+  set_tests_properties(NetRaceDemo.ServerRefusesAClientsGhostEvent PROPERTIES LABELS net TIMEOUT 240)
 endif()

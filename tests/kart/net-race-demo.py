@@ -7,6 +7,7 @@ client's kart numbers through the translation (its own kart is kart 0, the
 server's kart 0 takes its number).
 
 usage: net-race-demo.py converge|players|keys|play SKIDLARK DEMO_FOLDER
+       net-race-demo.py ghosts SKIDLARK DEMO_FOLDER SKIDLARK_NETTEST
 
 converge: one client through the seeded UDP relay (10 % loss each way,
        20-80 ms delay per datagram); the server's kart 2 on its computer
@@ -21,6 +22,11 @@ players: two clients; client A, driven by xdotool keys, moves its kart on
 keys:  a client of script alone (no window) sends key states other than 0
        and 1: the server refuses them with an error and its kart stays;
        0 and 1 then drive it, and nothing else it sends moves another kart.
+ghosts: a client of script alone (the engine with the test-only script
+       functions) sends the server a ghost-always event carrying a NetKart
+       update for computer kart 2 with a top speed and acceleration of 3e38:
+       the server refuses the event unread and drops the client, and kart 2
+       races on as before.
 play:  a race played to the end by two clients (their karts on the
        server's computer driver), the results on both, Enter racing again,
        a client quitting mid-race with Escape (the other races on), then
@@ -486,6 +492,43 @@ def keys(s):
           "a second player's boost left kart 0's pick-up" % distance_travelled(track))
 
 
+GHOSTS = r'''
+setNetPort(0);
+function clientCmdRaceSetup(%%kart, %%laps, %%count) { echo("SETUP " @ %%kart); commandToServer('Ready'); }
+function clientCmdGo() { echo("GO"); schedule(1500, 0, forge); }
+function forge()
+{
+   kartDefineParams(2, 1, 3e38, 1, 1, 1, 0, 3e38);
+   %%k = new NetKart(Forged);
+   %%k.setKart(2);
+   echo("POSTED" SPC netTestPostGhostAlways(ServerConnection, 7, Forged));
+}
+new GameConnection(ServerConnection);
+ServerConnection.connect("127.0.0.1:%d");
+'''
+
+
+def ghosts(s):
+    check(s.nettest, "no test program given")
+    port = nd.free_udp_port()
+    server = s.server("$Race::laps = 5;\n$Net::waitForPlayers = 0;\n", port)
+    g = Game(s.tmp, "client", s.nettest, s.demo, "", [], script=GHOSTS % port)
+    s.games.append(g)
+    check(g.wait_for(r"^SETUP 0\s*$", 60), "the client was not given kart 0")
+    check(g.wait_for(r"^POSTED 1\s*$", 30), "the client did not post its event:\n" + g.output()[-2000:])
+    check(server.wait_for(r"^Client \d+ packet error: Invalid Packet\.", 20),
+          "the server did not refuse the event:\n" + server.output()[-3000:])
+    posted = len(server.traces().get(2, []))
+    time.sleep(2)
+    check(server.proc.poll() is None, "the server ended:\n" + server.output()[-3000:])
+    check(not server.has(r"Kart changing ID"), "the server unpacked the client's kart:\n" + server.output()[-3000:])
+    after = server.traces()[2][max(0, posted - 1):]
+    check(len(after) > 5, "kart 2 is no longer traced")
+    fastest = max(math.hypot(b[1] - a[1], b[2] - a[2]) / max(1, b[0] - a[0]) * 1000 for a, b in zip(after, after[1:]))
+    check(fastest < TOP_SPEED * BOOST * 2, "kart 2 went %.3g units a second after the event" % fastest)
+    print("ghosts: the forged ghost-always event refused; kart 2 at most %.1f units a second" % fastest)
+
+
 def play(s):
     port = nd.free_udp_port()
     server = s.server("$Race::laps = 1;\n$Net::waitForPlayers = 60000;\n$Net::playersOnComputer = true;", port)
@@ -536,12 +579,13 @@ def play(s):
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) not in (4, 5):
         print(__doc__)
         return 2
-    mode, skidlark, demo = sys.argv[1:]
-    cases = {"converge": converge, "players": players, "keys": keys, "play": play}
+    mode, skidlark, demo = sys.argv[1:4]
+    cases = {"converge": converge, "players": players, "keys": keys, "play": play, "ghosts": ghosts}
     s = Session(os.path.abspath(skidlark), os.path.abspath(demo))
+    s.nettest = os.path.abspath(sys.argv[4]) if len(sys.argv) == 5 else None
     failed = True
     try:
         cases[mode](s)

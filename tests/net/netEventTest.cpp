@@ -23,8 +23,11 @@
 #include "net/netTestEvent.h"
 #include "platform/platform.h"
 #include "sim/connectionStringTable.h"
+#include "sim/fileDownload.h"
+#include "sim/ghostAlwaysObjectEvent.h"
 #include "sim/netStringTable.h"
 #include "sim/simpleMessageEvent.h"
+#include "sim/simpleNetObject.h"
 #include "testUtil.h"
 
 using namespace corvex::test;
@@ -330,6 +333,30 @@ TEST_F(NetEvents, EdgeCasesOfTheEventSection) {
          deliver(bToA, a);
          EXPECT_EQ(numbers(a), std::vector<U32>{4});
          EXPECT_EQ(a->lastError, "");
+       }},
+      {"a client's ghost-always event is refused before anything is unpacked",
+       [&] {
+         // Its object exists on the client, so the event carries a whole
+         // object update that a server must never make.
+         auto* object = new SimpleNetObject;
+         ASSERT_TRUE(object->registerObject());
+         a->postNetEvent(new GhostAlwaysObjectEvent(S32(object->getId()), 7));
+         a->checkPacketSend(true);
+         deliver(aToB, b);
+         EXPECT_EQ(b->lastError, "Invalid Packet.");
+         EXPECT_EQ(b->getGhostAlwaysSaveCount(), 0u);
+         object->deleteObject();
+       }},
+      {"a server's file request and a client's file chunk are refused",
+       [&] {
+         b->postNetEvent(new FileDownloadRequestEvent);
+         b->checkPacketSend(true);
+         deliver(bToA, a);
+         EXPECT_EQ(a->lastError, "Invalid Packet.");
+         a->postNetEvent(new FileChunkEvent(nullptr, 0));
+         a->checkPacketSend(true);
+         deliver(aToB, b);
+         EXPECT_EQ(b->lastError, "Invalid Packet.");
        }},
       {"a second copy of a waiting sequence is dropped and later events still flow",
        [&] {
@@ -810,6 +837,35 @@ TEST_F(NetEvents, MsgPrintsTheTextWithTheReceivingConnectionsId) {
   other->deleteObject();
   a->deleteObject();
   b->deleteObject();
+}
+
+// Every event class says which way it may travel; a new class must be
+// placed here, so that nothing a client sends can make objects on a server.
+TEST(NetEventDirections, EveryEventClassHasItsDirection) {
+  const std::map<std::string, S32> expected = {
+      {"ConnectionMessageEvent", NetEventDirAny},  // message 1 goes to the server, the rest to clients
+      {"RemoteCommandEvent", NetEventDirAny},
+      {"NetStringEvent", NetEventDirAny},
+      {"SimpleMessageEvent", NetEventDirAny},
+      {"GhostAlwaysObjectEvent", NetEventDirServerToClient},
+      {"FileChunkEvent", NetEventDirServerToClient},
+      {"FileDownloadRequestEvent", NetEventDirClientToServer},
+      {"NetTestEvent", NetEventDirAny},
+      {"NetTestServerEvent", NetEventDirServerToClient},
+      {"NetTestStringEvent", NetEventDirAny},
+  };
+  std::set<std::string> seen;
+  for (AbstractClassRep* rep = AbstractClassRep::getClassList(); rep; rep = rep->getNextClass()) {
+    if (rep->getClassType() != NetClassTypeEvent) continue;
+    auto it = expected.find(rep->getClassName());
+    if (it == expected.end()) {
+      ADD_FAILURE() << rep->getClassName() << " has no direction in this table";
+      continue;
+    }
+    seen.insert(it->first);
+    EXPECT_EQ(rep->getNetEventDir(), it->second) << rep->getClassName();
+  }
+  EXPECT_TRUE(seen.count("GhostAlwaysObjectEvent"));
 }
 
 }  // namespace netEventTest

@@ -144,6 +144,16 @@ ConsoleMethod(NetTestConnection, postGhostAlwaysObject, void, 2, 2, "") {
   SimObject* found = Sim::findObject(argv[3]);
   object->postNetEvent(new GhostAlwaysObjectEvent(found ? S32(found->getId()) : 0, U32(Platform::atoi(argv[2]))));
 }
+// (connection, index, object) The same on any connection, a game
+// connection included: what a hostile client of a game server can send.
+ConsoleFunction(netTestPostGhostAlways, bool, 3, 3, "") {
+  auto* connection = dynamic_cast<NetConnection*>(Sim::findObject(argv[1]));
+  SimObject* found = Sim::findObject(argv[3]);
+  if (!connection || !found) return false;
+  return connection->postNetEvent(new GhostAlwaysObjectEvent(S32(found->getId()), U32(Platform::atoi(argv[2]))));
+}
+// Events posted and not yet delivered.
+ConsoleMethod(NetTestConnection, getPendingEventCount, S32, 0, 0, "") { return S32(object->getPendingEventCount()); }
 // Ghosts alive here and ghost-always objects waiting.
 ConsoleMethod(NetTestConnection, getGhostAlwaysSaveCount, S32, 0, 0, "") { return S32(object->getGhostAlwaysSaveCount()); }
 
