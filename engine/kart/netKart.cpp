@@ -11,6 +11,7 @@
 #include "kart/kartState.h"
 #include "platform/platform.h"
 #include "sim/gameConnection.h"
+#include "sim/peerLog.h"
 
 IMPLEMENT_CO_NETOBJECT_V1(NetKart);
 IMPLEMENT_CO_NETOBJECT_V1(NetDuck);
@@ -223,8 +224,9 @@ void NetKart::unpackUpdate(NetConnection* connection, BitStream* stream) {
   }
 
   if (!mRecord || m.id != mKartId) {
-    Con::warnf("[%u] >>> NetKart[%u]<%u>::unpackUpdate(): Kart changing ID from %u to %u",
-               Platform::getVirtualMilliseconds(), U32(mSerial), U32(getId()), U32(mKartId), U32(m.id));
+    PeerLog::printf(connection->getPeerText().c_str(), PeerLog::Warning,
+                    "[%u] >>> NetKart[%u]<%u>::unpackUpdate(): Kart changing ID from %u to %u",
+                    Platform::getVirtualMilliseconds(), U32(mSerial), U32(getId()), U32(mKartId), U32(m.id));
     SimObjectPtr<NetKart> self = this;
     char oldId[16], newId[16];
     snprintf(oldId, sizeof oldId, "%d", mKartId);
@@ -486,8 +488,9 @@ void NetKart::readPacketData(GameConnection* connection, BitStream* stream) {
   }
   if (c2dStaticSprite* sprite = spriteOf(mRecord)) {
     if (mKartId != 0)
-      Con::warnf("[%u] >>> NetKart[%u]<%u>::readPacketData(): Kart not translated to local ID: %u ",
-                 Platform::getVirtualMilliseconds(), U32(mSerial), U32(getId()), U32(mKartId));
+      PeerLog::printf(connection->getPeerText().c_str(), PeerLog::Warning,
+                      "[%u] >>> NetKart[%u]<%u>::readPacketData(): Kart not translated to local ID: %u ",
+                      Platform::getVirtualMilliseconds(), U32(mSerial), U32(getId()), U32(mKartId));
     sprite->setLinearVelocity(velocity);
     sprite->setAngularVelocity(angular);
     mTargetPosition = position;

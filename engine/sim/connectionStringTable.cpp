@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "sim/peerLog.h"
 #include "core/bitStream.h"
 #include "platform/platformString.h"
 #include "sim/netConnection.h"
@@ -129,7 +130,8 @@ void NetStringEvent::unpack(NetConnection*, BitStream* stream) {
 
 void NetStringEvent::process(NetConnection* connection) {
   const char* text = mString.getString();
-  Con::printf("Mapping string: %s to index: %d", text ? text : "", S32(mIndex));
+  PeerLog::printf(connection->getPeerText().c_str(), PeerLog::Info, "Mapping string: %s to index: %d",
+                  PeerLog::escape(text).c_str(), S32(mIndex));
   // A peer may announce strings to a connection that keeps no table.
   if (ConnectionStringTable* table = connection->getStringTable()) table->setRemoteString(mIndex, mString);
 }

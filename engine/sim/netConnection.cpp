@@ -117,6 +117,13 @@ NetConnection* NetConnection::lookup(const NetAddress* address) {
   return nullptr;
 }
 
+std::string NetConnection::getPeerText() const {
+  char text[256];
+  if (isNetworkConnection()) Net::addressToString(&mNetAddress, text);
+  else snprintf(text, sizeof text, "connection %u", U32(getId()));
+  return text;
+}
+
 void NetConnection::setNetAddress(const NetAddress* address) {
   // The hash is keyed by the address: move with it.
   bool hashed = mInHash;

@@ -13,6 +13,7 @@
 #include "platform/platformNet.h"
 #include "platform/platformRandom.h"
 #include "sim/netConnection.h"
+#include "sim/peerLog.h"
 #include "sim/netObject.h"
 
 namespace {
@@ -488,6 +489,8 @@ void NetInterface::processServer() {
 void NetInterface::checkTimeouts() {
   U32 time = Platform::getVirtualMilliseconds();
   if (time - mLastTimeoutCheckTime <= TimeoutCheckInterval) return;
+  // Lines held back from chatty peers are told once their second is over.
+  PeerLog::flush();
 
   for (NetConnection* c : snapshot(mPendingConnections)) {
     if (!c) continue;

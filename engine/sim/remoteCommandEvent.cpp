@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "sim/peerLog.h"
 #include "core/bitStream.h"
 #include "sim/connectionStringTable.h"
 #include "sim/netConnection.h"
@@ -149,9 +150,10 @@ const char* RemoteCommandEvent::checkArguments(NetConnection* connection) {
 
 void RemoteCommandEvent::process(NetConnection* connection) {
   const S32 connectionId = S32(connection->getId());
+  const std::string peer = connection->getPeerText();
   auto refuse = [&](const char* why) {
-    Con::errorfTyped(ConsoleLogEntry::Network, "Remote Command Error - connection %d: %s; command dropped", connectionId,
-                     why);
+    PeerLog::printf(peer.c_str(), PeerLog::Error, "Remote Command Error - connection %d: %s; command dropped",
+                    connectionId, why);
   };
   if (const char* why = checkArguments(connection)) {
     refuse(why);
@@ -201,7 +203,7 @@ void RemoteCommandEvent::process(NetConnection* connection) {
   // Only a global function of that name runs; a name that no function has
   // is not interned.
   if (!Con::isFunction(mArgv[0].c_str())) {
-    Con::warnfTyped(ConsoleLogEntry::Script, "%s: Unknown command.", mArgv[0].c_str());
+    PeerLog::printf(peer.c_str(), PeerLog::Warning, "%s: Unknown command.", mArgv[0].c_str());
     return;
   }
   const char* argv[MaxArgs + 2];

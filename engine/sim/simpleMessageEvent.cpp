@@ -2,6 +2,8 @@
 
 #include "console/console.h"
 #include "core/bitStream.h"
+#include "sim/netConnection.h"
+#include "sim/peerLog.h"
 
 IMPLEMENT_CO_NETEVENT_V1(SimpleMessageEvent);
 
@@ -16,4 +18,7 @@ void SimpleMessageEvent::unpack(NetConnection*, BitStream* stream) {
   mHasMessage = true;
 }
 
-void SimpleMessageEvent::process(NetConnection*) { Con::printf("RMSG %d  %s", mSourceId, mMessage.c_str()); }
+void SimpleMessageEvent::process(NetConnection* connection) {
+  PeerLog::printf(connection->getPeerText().c_str(), PeerLog::Info, "RMSG %d  %s", mSourceId,
+                  PeerLog::escape(mMessage.c_str()).c_str());
+}

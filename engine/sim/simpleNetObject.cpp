@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "console/console.h"
+#include "sim/peerLog.h"
 #include "core/bitStream.h"
 
 IMPLEMENT_CO_NETOBJECT_V1(SimpleNetObject);
@@ -20,7 +21,7 @@ U32 SimpleNetObject::packUpdate(NetConnection*, U32, BitStream* stream) {
 void SimpleNetObject::unpackUpdate(NetConnection*, BitStream* stream) {
   stream->readString(mMessage);
   if (stream->hasError()) return;
-  Con::printf("Got message: %s", mMessage);
+  Con::printf("Got message: %s", PeerLog::escape(mMessage).c_str());
 }
 
 void SimpleNetObject::setMessage(const char* message) {
