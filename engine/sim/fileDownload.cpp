@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "platform/platformFile.h"
 #include "sim/netConnection.h"
+#include "sim/peerLog.h"
 
 // A client may only ask a server, and only a server may send file bytes.
 IMPLEMENT_CO_CLIENTEVENT_V1(FileDownloadRequestEvent);
@@ -170,6 +171,30 @@ void NetConnection::storeChunk(const U8* data, U32 length) {
 //-----------------------------------------------------------------------------
 // Server
 
+namespace {
+// Whether the file the resource manager would read for name (or the archive
+// that holds it) lies inside the game folder once links are resolved: a link
+// in the folder must not hand out a file from elsewhere.
+bool isInsideGameFolder(const char* name) {
+  ResourceObject* object = ResourceManager ? ResourceManager->find(name) : nullptr;
+  if (!object) return false;
+  std::string disk = object->zipPath ? std::string(object->zipPath) + "/" + object->zipName : object->getFullPath();
+  std::string resolved, root;
+  const char* main = Platform::getMainDirectory();
+  if (!Platform::resolveWritePath(disk.c_str(), resolved) || !main || !*main ||
+      !Platform::resolveWritePath(main, root))
+    return false;
+  if (root == "/") return true;
+  return resolved.compare(0, root.size(), root) == 0 && resolved.size() > root.size() && resolved[root.size()] == '/';
+}
+}  // namespace
+
+bool NetConnection::isUploadBusy() const { return mCurrentUpload || mUploadChunksPending; }
+
+void NetConnection::uploadChunkSettled() {
+  if (mUploadChunksPending) --mUploadChunksPending;
+}
+
 bool NetConnection::beginFileUpload(const char* name) {
   if (!name || Con::getBoolVariable("$NetConnection::neverUploadFiles")) {
     sendConnectionMessage(SendNextDownloadRequest);
@@ -180,14 +205,16 @@ bool NetConnection::beginFileUpload(const char* name) {
     ResourceManager->closeStream(mCurrentUpload);
     mCurrentUpload = nullptr;
   }
+  const std::string peer = getPeerText();
   Stream* stream = nullptr;
-  if (isDownloadableName(name) && ResourceManager) stream = ResourceManager->openStream(name);
+  if (isDownloadableName(name) && ResourceManager && isInsideGameFolder(name)) stream = ResourceManager->openStream(name);
   if (!stream) {
-    Con::printf("No such file '%s'.", name);
+    PeerLog::printf(peer.c_str(), PeerLog::Info, "No such file '%s'.", PeerLog::escape(name).c_str());
+    ++mUploadChunksPending;
     postNetEvent(new FileChunkEvent(nullptr, 0));
     return false;
   }
-  Con::printf("Sending file '%s'.", name);
+  PeerLog::printf(peer.c_str(), PeerLog::Info, "Sending file '%s'.", PeerLog::escape(name).c_str());
   mCurrentUpload = stream;
   mUploadSize = stream->getStreamSize();
   mUploadOffset = 0;
@@ -213,6 +240,7 @@ void NetConnection::sendNextChunk() {
     return;
   }
   mUploadOffset += length;
+  ++mUploadChunksPending;
   postNetEvent(new FileChunkEvent(buffer, length));
 }
 
@@ -232,6 +260,13 @@ void FileDownloadRequestEvent::unpack(NetConnection*, BitStream* stream) {
 }
 
 void FileDownloadRequestEvent::process(NetConnection* connection) {
+  // One file at a time: a client asks again only once the last file has
+  // arrived, so a request before that is refused, never queued.
+  if (connection->isUploadBusy()) {
+    PeerLog::printf(connection->getPeerText().c_str(), PeerLog::Warning,
+                    "File request from %s refused: a file is still being sent.", connection->getPeerText().c_str());
+    return;
+  }
   // With uploads refused, the whole request gets one answer.
   if (!Con::getBoolVariable("$NetConnection::neverUploadFiles")) {
     SimObjectPtr<NetConnection> alive = connection;
@@ -262,5 +297,6 @@ void FileChunkEvent::unpack(NetConnection*, BitStream* stream) {
 void FileChunkEvent::process(NetConnection* connection) { connection->storeChunk(mChunkData, mChunkLen); }
 
 void FileChunkEvent::notifyDelivered(NetConnection* connection, bool madeIt) {
+  connection->uploadChunkSettled();
   if (madeIt && !connection->isRemoved()) connection->sendNextChunk();
 }

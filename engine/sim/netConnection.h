@@ -118,8 +118,12 @@ class NetConnection : public ConnectionProtocol, public SimGroup {
 
   // ---- network events
   // Queues the event; the caller keeps no reference. With sending off,
-  // nothing is queued and false is the answer.
+  // nothing is queued and false is the answer. Past MaxPendingEvents
+  // (posted, not yet delivered) the event is refused and the connection is
+  // dropped: a peer that never acknowledges must not grow this one.
   bool postNetEvent(NetEvent* event);
+  static constexpr U32 MaxPendingEvents = 8192;
+  U32 getPendingEventCount() const { return mPendingEvents; }
   void setSendingEvents(bool sending) { mSendingEvents = sending; }
   bool isSendingEvents() const { return mSendingEvents; }
   // Posts a guaranteed ordered message that the peer hands to its
@@ -182,6 +186,10 @@ class NetConnection : public ConnectionProtocol, public SimGroup {
   // does not start.
   bool beginFileUpload(const char* name);
   void sendNextChunk();
+  // Server: a file is open or chunks (empty ones included) are not yet
+  // delivered; a request meanwhile is refused.
+  bool isUploadBusy() const;
+  void uploadChunkSettled();
   // Client: one chunk of the file being received (length 0: no such file).
   void storeChunk(const U8* data, U32 length);
   // Client: message 4 (the request started nothing) and message 5 (size).
@@ -275,6 +283,9 @@ class NetConnection : public ConnectionProtocol, public SimGroup {
 
   // ---- accessors
   const NetAddress& getNetAddress() const { return mNetAddress; }
+  // The peer's address text, or "connection <id>" when it has none: the key
+  // of the console lines the peer causes.
+  std::string getPeerText() const;
   void setNetAddress(const NetAddress* address);
   U32 getSequence() const { return mHandshakeSequence; }
   void setSequence(U32 sequence) { mHandshakeSequence = sequence; }
@@ -410,6 +421,10 @@ class NetConnection : public ConnectionProtocol, public SimGroup {
   NetEventNote* mWaitSeqEvents = nullptr;
   NetEventNote* mNotifyEventList = nullptr;
   bool mSendingEvents = true;
+  // Events posted and not yet delivered or given up; set past the bound
+  // until the connection is dropped.
+  U32 mPendingEvents = 0;
+  bool mEventOverflow = false;
   S32 mNextSendEventSeq = 0;
   S32 mNextRecvEventSeq = 0;
   S32 mLastAckedEventSeq = -1;
@@ -445,7 +460,10 @@ class NetConnection : public ConnectionProtocol, public SimGroup {
   U32 mDownloadOffset = 0;
   bool mReceivingFile = false;
   // Server: the file being sent.
+  // Server: message 1 of the current activation was taken.
+  bool mReadyForGhosts = false;
   Stream* mCurrentUpload = nullptr;
+  U32 mUploadChunksPending = 0;
   U32 mUploadSize = 0;
   U32 mUploadOffset = 0;
   char mLastFileErrorBuffer[256] = {};

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/simEvents.h"
+#include "console/simManager.h"
 #include "core/bitStream.h"
 #include "sim/netConnection.h"
 
@@ -123,13 +125,37 @@ void releaseNote(NetEventNote* note) {
 //-----------------------------------------------------------------------------
 // Posting
 
+namespace {
+// Drops a connection that held too many events, outside the code that
+// posted the last one.
+class EventOverflowEvent : public SimEvent {
+ public:
+  void process(SimObject* object) override {
+    auto* connection = dynamic_cast<NetConnection*>(object);
+    if (!connection || connection->isRemoved()) return;
+    Con::errorf("NetConnection %u: more than %u events waiting for the peer; connection dropped.",
+                U32(connection->getId()), NetConnection::MaxPendingEvents);
+    SimObjectPtr<NetConnection> alive = connection;
+    connection->connectionError("Too many events waiting to be sent.");
+    if (!alive || alive->isRemoved()) return;
+    if (alive->isNetworkConnection()) alive->sendDisconnectPacket("Too many events waiting to be sent.");
+    if (alive) alive->deleteObject();
+  }
+};
+}  // namespace
+
 bool NetConnection::postNetEvent(NetEvent* event) {
   if (!event) return false;
-  bool accepted = mSendingEvents;
+  bool accepted = mSendingEvents && !mEventOverflow;
   if (accepted && event->getClassId(mNetClassGroup) < 0) {
     Con::errorf("NetConnection::postNetEvent - %s is no event of class group %u", event->getClassName(),
                 mNetClassGroup);
     accepted = false;
+  }
+  if (accepted && mPendingEvents >= MaxPendingEvents) {
+    mEventOverflow = true;
+    accepted = false;
+    Sim::postEvent(this, new EventOverflowEvent, Sim::getCurrentTime());
   }
   if (!accepted) {
     // An event no queue holds would never be released.
@@ -140,6 +166,7 @@ bool NetConnection::postNetEvent(NetEvent* event) {
   NetEventNote* note = NetEventNote::alloc();
   note->mEvent = event;
   event->incRef();
+  ++mPendingEvents;
   if (event->mGuaranteeType == NetEvent::GuaranteedOrdered) {
     note->mSeqCount = mNextSendEventSeq++;
     if (mSendEventQueueTail) mSendEventQueueTail->mNextEvent = note;
@@ -299,6 +326,7 @@ void NetConnection::eventsDelivered(PacketNotify* note) {
     if (ev->mSeqCount == -1) {
       NetEvent* event = ev->mEvent;
       NetEventNote::free(ev);
+      if (mPendingEvents) --mPendingEvents;
       event->notifyDelivered(this, true);
       event->decRef();
       if (!*alive) return;
@@ -313,6 +341,7 @@ void NetConnection::eventsDelivered(PacketNotify* note) {
     NetEventNote* ev = popHead(&mNotifyEventList);
     NetEvent* event = ev->mEvent;
     NetEventNote::free(ev);
+    if (mPendingEvents) --mPendingEvents;
     event->notifyDelivered(this, true);
     event->decRef();
     if (!*alive) return;
@@ -338,6 +367,7 @@ void NetConnection::eventsLost(PacketNotify* note) {
     } else {
       NetEvent* event = ev->mEvent;
       NetEventNote::free(ev);
+      if (mPendingEvents) --mPendingEvents;
       event->notifyDelivered(this, false);
       event->decRef();
       if (!*alive) {
@@ -362,6 +392,7 @@ void NetConnection::releaseEventQueues() {
   NetEventNote* waiting = mWaitSeqEvents;
   mNotifyEventList = mUnorderedSendEventQueueHead = mUnorderedSendEventQueueTail = nullptr;
   mSendEventQueueHead = mSendEventQueueTail = mWaitSeqEvents = nullptr;
+  mPendingEvents = 0;
 
   NetEventNote::releaseList(waiting);
   struct Batch {

@@ -25,6 +25,7 @@ enum GhostMessage : S32 {
 void NetConnection::activateGhosting() {
   if (!doesGhostFrom()) return;
   ++mGhostingSequence;
+  mReadyForGhosts = false;
   // Records still in use from an earlier activation would be lost by the
   // layout below.
   if (mGhostFreeIndex) clearGhostRecords();
@@ -80,7 +81,9 @@ void NetConnection::handleGhostMessage(S32 message, U32 sequence, U32 ghostCount
       if (mGhostAlwaysSaveList.size() == 1) loadGhostAlwaysObjects(true);
       break;
     case ReadyForNormalGhosts: {
-      if (sequence != mGhostingSequence) return;
+      // Once per activation: a repeat would run the callback again.
+      if (sequence != mGhostingSequence || mReadyForGhosts) return;
+      mReadyForGhosts = true;
       std::shared_ptr<bool> alive = getAliveToken();
       Con::executef(this, 1, "onGhostAlwaysObjectsReceived");
       if (!*alive || !doesGhostFrom()) return;
