@@ -35,7 +35,9 @@
 namespace {
 
 constexpr S32 kUdpBufferSize = 32768;
-constexpr S32 kListenBacklog = 4;
+// As many waiting connections as the system allows: a listener polled from
+// the main loop must not turn away a burst of connects.
+constexpr S32 kListenBacklog = SOMAXCONN;
 // Per pass, so that a flood cannot hold the main loop.
 constexpr U32 kMaxDatagramsPerPass = 1024;
 constexpr U32 kMaxReceivesPerSocketPerPass = 64;

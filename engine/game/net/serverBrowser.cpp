@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "sim/peerLog.h"
 #include "console/simEvents.h"
 #include "console/simManager.h"
 #include "console/simSet.h"
@@ -100,7 +101,26 @@ bool ServerBrowser::roomForServer() {
   return false;
 }
 
+namespace {
+// Addresses no game server can answer from: nothing (0.0.0.0), port 0,
+// multicast, the limited broadcast, and anything but IP. A master's list
+// may hold them; pinging them would only send datagrams astray.
+bool isServerAddress(const NetAddress& address) {
+  if (address.type != NetAddressIP || address.port == 0) return false;
+  const U8* ip = address.netNum;
+  if (ip[0] == 0) return false;
+  if (ip[0] >= 224) return false;  // multicast 224/4 and the reserved 240/4, broadcast included
+  return true;
+}
+}  // namespace
+
 bool ServerBrowser::addPingEntry(const NetAddress& address, bool refresh) {
+  if (!isServerAddress(address)) {
+    char text[256];
+    Net::addressToString(&address, text);
+    PeerLog::printf("the server list", PeerLog::Warning, "Server query: %s cannot be a server; skipped.", text);
+    return false;
+  }
   if (isFinished(address) || findWork(mPingList, address) >= 0) return false;
   if (!roomForServer()) return false;
   QueryWork w;
