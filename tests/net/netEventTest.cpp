@@ -839,8 +839,8 @@ TEST_F(NetEvents, MsgPrintsTheTextWithTheReceivingConnectionsId) {
   b->deleteObject();
 }
 
-// Every event class says which way it may travel; a new class must be
-// placed here, so that nothing a client sends can make objects on a server.
+// Every event class a connection carries says which way it may travel; a
+// new class must be placed here, so that nothing a client sends can make objects on a server.
 TEST(NetEventDirections, EveryEventClassHasItsDirection) {
   const std::map<std::string, S32> expected = {
       {"ConnectionMessageEvent", NetEventDirAny},  // message 1 goes to the server, the rest to clients
@@ -856,7 +856,7 @@ TEST(NetEventDirections, EveryEventClassHasItsDirection) {
   };
   std::set<std::string> seen;
   for (AbstractClassRep* rep = AbstractClassRep::getClassList(); rep; rep = rep->getNextClass()) {
-    if (rep->getClassType() != NetClassTypeEvent) continue;
+    if (rep->getClassType() != NetClassTypeEvent || !(rep->getClassGroupMask() & NetClassGroupGameMask)) continue;
     auto it = expected.find(rep->getClassName());
     if (it == expected.end()) {
       ADD_FAILURE() << rep->getClassName() << " has no direction in this table";

@@ -14,6 +14,7 @@
 #include "sim/connectionStringTable.h"
 #include "sim/netEvent.h"
 #include "sim/netStringTable.h"
+#include "sim/peerLog.h"
 #include "sim/remoteCommandEvent.h"
 
 using namespace corvex::test;
@@ -227,6 +228,8 @@ TEST_F(RemoteCommands, HostileEventsRunNoScript) {
   };
   for (const auto& c : cases) {
     capture.clear();
+    // Each case is a fresh second for the peer: none of its lines held.
+    PeerLog::reset();
     Con::setVariable("$rcRan", "");
     b->readSection(section(c.count, c.args));
     EXPECT_EQ(ran(), "") << c.name;
