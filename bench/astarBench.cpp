@@ -3,13 +3,20 @@
 // the cell entered, the straight-line distance in cells as heuristic, Boost
 // stopped when it examines the end cell. Both must find routes for the same
 // pairs, and ours must be chains of legal moves, before anything is timed.
-// Run: build/astar_bench (see bench/README.md).
+// Boost's astar_search starts every search by setting colour, distance, cost
+// and predecessor of every vertex, as our calculate resets every cell, so the
+// whole searches are the like-for-like pair. Rounds (default 5) alternate a
+// pass of Boost and a pass of ours over all pairs, in processor time; the
+// figures are the medians.
+// Run: build/astar_bench [rounds] (see bench/README.md).
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/astar_search.hpp>
 
-#include <chrono>
+#include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -28,7 +35,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using Graph = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property,
                                     boost::property<boost::edge_weight_t, float>>;
 using Vertex = boost::graph_traits<Graph>::vertex_descriptor;
@@ -75,9 +81,21 @@ struct Run {
   F32 cost = 0.0f;
 };
 
-double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+// Processor time of the process in seconds: a machine shared with builds
+// moves it far less than wall time.
+double cpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
-bool runCase(c2dTileMap* map, U32 size, U32 pairs, bool weighted, U32 seed) {
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+bool runCase(c2dTileMap* map, U32 size, U32 pairs, bool weighted, U32 seed, int rounds) {
   std::mt19937 random(seed);
   Field field;
   field.size = size;
@@ -193,32 +211,37 @@ bool runCase(c2dTileMap* map, U32 size, U32 pairs, bool weighted, U32 seed) {
       excessMax = std::max(excessMax, excess);
     }
 
-    // Timed: Boost, our whole calculate, our reset alone, allocations.
-    auto t0 = Clock::now();
-    for (const auto& [a, b] : query) boostSearch(a, b);
-    const double boostTime = seconds(Clock::now() - t0);
-    bool legal = true;
-    t0 = Clock::now();
-    for (const auto& [a, b] : query) path->calculate(centre(a), centre(b), false, false);
-    const double oursTime = seconds(Clock::now() - t0);
-    t0 = Clock::now();
-    for (U32 i = 0; i < pairs; ++i) grid->resetCells();
-    const double resetTime = seconds(Clock::now() - t0);
+    // Timed, in alternating rounds: Boost's whole search, our whole
+    // calculate, our reset alone; then allocations.
+    std::vector<double> boostTimes, oursTimes, resetTimes, ratios;
+    for (int round = 0; round < rounds; ++round) {
+      double t0 = cpuSeconds();
+      for (const auto& [a, b] : query) boostSearch(a, b);
+      boostTimes.push_back(cpuSeconds() - t0);
+      t0 = cpuSeconds();
+      for (const auto& [a, b] : query) path->calculate(centre(a), centre(b), false, false);
+      oursTimes.push_back(cpuSeconds() - t0);
+      t0 = cpuSeconds();
+      for (U32 i = 0; i < pairs; ++i) grid->resetCells();
+      resetTimes.push_back(cpuSeconds() - t0);
+      ratios.push_back(oursTimes.back() / boostTimes.back());
+    }
     gAllocations = 0;
     gCounting = true;
     for (const auto& [a, b] : query) path->calculate(centre(a), centre(b), false, false);
     gCounting = false;
-    (void)legal;
 
-    const double n = double(pairs);
+    const double n = double(pairs), boostTime = median(boostTimes), oursTime = median(oursTimes),
+                 resetTime = median(resetTimes);
     std::printf("  %s neighbours: %u of %u pairs connected, same pairs on both sides\n", diagonal ? "eight" : "four",
                 foundCount, pairs);
     std::printf("    Boost astar_search      %9.1f searches/s\n", n / boostTime);
-    std::printf("    ours, whole calculate   %9.1f searches/s  (ours / Boost time %.2f)\n", n / oursTime,
-                oursTime / boostTime);
-    std::printf("    ours, search only       %9.1f searches/s  (ours / Boost time %.2f)\n", n / (oursTime - resetTime),
-                (oursTime - resetTime) / boostTime);
-    std::printf("    resetCells alone        %9.1f resets/s\n", n / resetTime);
+    std::printf("    ours, whole calculate   %9.1f searches/s  (ours / Boost, median of rounds %.2f; each round",
+                n / oursTime, median(ratios));
+    for (double r : ratios) std::printf(" %.2f", r);
+    std::printf(")\n");
+    std::printf("    resetCells alone        %9.1f resets/s (%.0f%% of our whole calculate)\n", n / resetTime,
+                100.0 * resetTime / oursTime);
     std::printf("    route cost over Boost's optimum: mean %.2f%%, max %.2f%%, above it in %u of %u (%.1f%%)\n",
                 foundCount ? 100.0 * excessSum / foundCount : 0.0, 100.0 * excessMax, above, foundCount,
                 foundCount ? 100.0 * above / foundCount : 0.0);
@@ -232,7 +255,8 @@ bool runCase(c2dTileMap* map, U32 size, U32 pairs, bool weighted, U32 seed) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   _StringTable::create();
   Con::init();
   Sim::init();
@@ -241,9 +265,9 @@ int main() {
   c2dSceneGraph::setDefaultSceneGraph(scene);
   auto* map = dynamic_cast<c2dTileMap*>(scene->getGlobalTileMap());
   bool ok = true;
-  ok &= runCase(map, 256, 1000, false, 1);
-  ok &= runCase(map, 256, 1000, true, 2);
-  ok &= runCase(map, 1024, 200, false, 3);
+  ok &= runCase(map, 256, 1000, false, 1, rounds);
+  ok &= runCase(map, 256, 1000, true, 2, rounds);
+  ok &= runCase(map, 1024, 200, false, 3, rounds);
   c2dSceneGraph::setDefaultSceneGraph(nullptr);
   Sim::shutdown();
   Con::shutdown();

@@ -1,8 +1,8 @@
 // One particle emitter at R particles a second living 20 s (20 x R live once
 // steady; R = 1,000 and 5,000), with keys on size, colour and visibility over
-// life, spin, a fixed force and random motion; once more at 1,000 a second
-// with lifetimes spread evenly over 15 to 25 s, so that no two particles
-// share a life fraction. Each 0.016 s tick is updateEmitter, then
+// life, spin, a fixed force and random motion; once more at each rate with
+// lifetimes spread evenly over 15 to 25 s, so that no two particles share a
+// life fraction. Each 0.016 s tick is updateEmitter, then
 // interpolateParticles as a frame does. After 20 s of warm-up (25 s with
 // spread lifetimes), five batches of 200 ticks are timed (processor time), and the best batch gives the
 // time a tick: the same count of batches and ticks that bench/run-particle-bench
@@ -118,6 +118,7 @@ BENCHMARK(particleTick)
     ->Args({1000, 0})
     ->Args({5000, 0})
     ->Args({1000, 1})
+    ->Args({5000, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
