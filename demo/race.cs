@@ -149,7 +149,7 @@ function buildRaceScreen()
 
       new c2dSceneWindow(RaceBackdrop)
       {
-         profile = "SkidlarkScreenProfile";
+         profile = "SkidlarkViewProfile";
          horizSizing = "width";
          vertSizing = "height";
          position = "0 0";
@@ -157,7 +157,7 @@ function buildRaceScreen()
       };
       new c2dSceneWindow(RaceView)
       {
-         profile = "SkidlarkScreenProfile";
+         profile = "SkidlarkViewProfile";
          horizSizing = "width";
          vertSizing = "height";
          position = "0 0";
@@ -165,7 +165,7 @@ function buildRaceScreen()
       };
       new c2dSceneWindow(RaceMiniMap)
       {
-         profile = "SkidlarkScreenProfile";
+         profile = "SkidlarkViewProfile";
          horizSizing = "left";
          vertSizing = "bottom";
          position = "630 10";

@@ -129,7 +129,10 @@ void NetStringEvent::unpack(NetConnection*, BitStream* stream) {
 
 void NetStringEvent::process(NetConnection* connection) {
   const char* text = mString.getString();
-  Con::printf("Mapping string: %s to index: %d", text ? text : "", S32(mIndex));
+  // A trace for whoever debugs the protocol; a game turns it off with
+  // $Con::notices = false.
+  if (Con::getBoolVariable("$Con::notices", true))
+    Con::printf("Mapping string: %s to index: %d", text ? text : "", S32(mIndex));
   // A peer may announce strings to a connection that keeps no table.
   if (ConnectionStringTable* table = connection->getStringTable()) table->setRemoteString(mIndex, mString);
 }

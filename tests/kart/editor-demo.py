@@ -27,7 +27,7 @@ Game, fail, passed = race_demo.Game, race_demo.fail, race_demo.passed
 # Window coordinates from demo/editor.cs: the edited screen's origin inside
 # the scroll control, the Add button, the menus on the bar and the
 # rows of an open drop-down (16 pixels each, the first centred 35 down).
-EDITOR = (20, 96)
+EDITOR = (20 + 16, 96 + 16)
 ADD = (772, 37)
 MENU_X = {"File": 16, "Edit": 50, "Align": 88, "Grid": 128}
 MENU_Y = 10
