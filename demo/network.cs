@@ -280,6 +280,9 @@ function GameConnection::onDrop(%this, %reason)
       return;
    $Net::playerClient[%kart] = "";
    echo("Player left: kart " @ %kart @ " (" @ %reason @ ")");
+   %idle = "NetIdle" @ %kart;
+   if (isObject(%idle))
+      %idle.delete();
    if (serverPlayerCount() == 0)
    {
       // Nobody races: the next player finds a fresh race.
@@ -321,6 +324,11 @@ function serverHeard(%k)
       return;
    $Net::silent[%k] = false;
    echo("Player back: kart " @ %k);
+   if (isObject($Net::playerClient[%k]))
+      $Net::playerClient[%k].setControlObject("NetKart" @ %k);
+   %idle = "NetIdle" @ %k;
+   if (isObject(%idle))
+      %idle.delete();
    if ($Race::started && serverKartHuman(%k))
    {
       setKartAI(%k, 0, 0, 100);
@@ -340,6 +348,11 @@ function serverCheckSilence(%now)
          continue;
       $Net::silent[%k] = true;
       echo("Player silent: kart " @ %k @ ", the computer drives it");
+      // A kart that its player controls moves only on that player's moves:
+      // the silent connection is given a stand-in to control instead.
+      if (!isObject("NetIdle" @ %k))
+         new GameBase("NetIdle" @ %k);
+      $Net::playerClient[%k].setControlObject("NetIdle" @ %k);
       setKartPhysics(%k, 0, 0, 0, 0, 0);
       serverComputerTakesKart(%k);
    }
