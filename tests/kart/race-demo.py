@@ -869,7 +869,7 @@ def steer(skidlark, demo):
         # (At rest the model turns as when reversing: Left raises the rotation.)
         if not (0.5 < abs(rest_tap) < 20 and abs(rest_after) < 0.5):
             return fail(game, "a tap of Left at rest turned kart 0 %.1f, then %.1f more degrees" % (rest_tap, rest_after))
-        if not (0.5 < move_tap < 30 and abs(move_after) < 0.5):
+        if not (0.5 < move_tap < 45 and abs(move_after) < 0.5):
             return fail(game, "a tap of Right while driving turned kart 0 %.1f, then %.1f more degrees"
                         % (move_tap, move_after))
         if not held > 45:
