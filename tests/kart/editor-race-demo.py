@@ -51,7 +51,7 @@ def play(game, p):
 
     # A race: the screen as it looks in the race.
     p.key("Return")
-    p.expect(r"^Race start at", "Enter did not start a race", 120)
+    p.expect(r"^Race built: ", "Enter did not start a race", 120)
     time.sleep(1.5)
     race = Shot(game.window)
     race_edge = ground_top(race, 300, 0, 400)
@@ -101,7 +101,7 @@ def play(game, p):
 def main():
     return editor_demo.run(play, "editor over the race: the road strip, the race as it looked, clicks, "
                                  "Shift-click, a rubber band and the results selected",
-                          "$Race::kart0Computer = true;\n$Race::laps = 1;\n$frameSkip = 30;")
+                          "$Race::kart0Computer = true;\n$Race::laps = 1;")
 
 
 if __name__ == "__main__":
