@@ -113,3 +113,11 @@ if(XVFB AND Python3_Interpreter_FOUND)
                    ${CMAKE_SOURCE_DIR}/tests/kart/editor-race-demo.py $<TARGET_FILE:skidlark> ${CMAKE_SOURCE_DIR}/demo)
   set_tests_properties(EditorDemo.SelectsTheRaceScreensControls PROPERTIES LABELS gl TIMEOUT 300)
 endif()
+# The README's picture: tools/make-screenshot makes it again from the real
+# race (frozen at one moment of the stepped clock), compared by measure.
+if(XVFB AND Python3_Interpreter_FOUND)
+  add_test(NAME DemoTrack.ScreenshotReproduces
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/kart/check-screenshot ${CMAKE_SOURCE_DIR}
+                   $<TARGET_FILE:skidlark>)
+  set_tests_properties(DemoTrack.ScreenshotReproduces PROPERTIES LABELS gl TIMEOUT 300)
+endif()
