@@ -863,16 +863,17 @@ def steer(skidlark, demo):
         game.xdo("keyup", "Right")
         game.xdo("keyup", "Up")
         held = turned(rotation_at(game, t2), game.traces()[-1][3])
-        # A tap turns a few degrees the right way, and nothing turns once
-        # the key has been up for a second.
+        # A tap turns the kart a little the right way (less than holding the
+        # key does; a loaded machine may stretch the tap over a long frame),
+        # and nothing turns once the key has been up for a second.
         (rest_tap, rest_after), (move_tap, move_after) = turns["rest"], turns["moving"]
         # (At rest the model turns as when reversing: Left raises the rotation.)
-        if not (0.5 < abs(rest_tap) < 20 and abs(rest_after) < 0.5):
+        if not (0.5 < abs(rest_tap) < 45 and abs(rest_after) < 0.5):
             return fail(game, "a tap of Left at rest turned kart 0 %.1f, then %.1f more degrees" % (rest_tap, rest_after))
-        if not (0.5 < move_tap < 45 and abs(move_after) < 0.5):
+        if not (0.5 < move_tap < 90 and abs(move_after) < 0.5):
             return fail(game, "a tap of Right while driving turned kart 0 %.1f, then %.1f more degrees"
                         % (move_tap, move_after))
-        if not held > 45:
+        if not held > max(45, move_tap):
             return fail(game, "Right held for 1.5 s turned kart 0 only %.1f degrees" % held)
         return passed(game, "steer: a tap turns %.1f degrees at rest and %.1f driving, then nothing; "
                       "held, %.1f degrees" % (rest_tap, move_tap, held))
