@@ -19,7 +19,7 @@ new c2dSceneGraph(WheelScene);
 
 new c2dSceneWindow(MainScreenWheel)
 {
-   profile = "SkidlarkScreenProfile";
+   profile = "SkidlarkViewProfile";
    horizSizing = "left";
    vertSizing = "center";
    position = "630 252";

@@ -642,6 +642,8 @@ EditorKeys.bind(keyboard, "shift down", editorFineDown);
 // ---------------------------------------------------------------------------
 // Opening and closing.
 
+$Editor::margin = 16;
+
 function editorOpen()
 {
    return $haveCanvas && EditorScreen.isAwake();
@@ -656,10 +658,13 @@ function openEditor()
       return;
    $Editor::screen = %screen;
    Canvas.setContent(EditorScreen);
-   // The editor is as large as the screen it holds, at its origin.
-   GuiEditor.extent = %screen.extent;
+   // The editor holds the screen with a margin round it: a rubber band
+   // starts there even on a screen that its controls cover wholly (the
+   // race's views).
+   %m = $Editor::margin;
+   GuiEditor.extent = getWord(%screen.extent, 0) + 2 * %m SPC getWord(%screen.extent, 1) + 2 * %m;
    GuiEditor.add(%screen);
-   %screen.position = "0 0";
+   %screen.position = %m SPC %m;
    GuiEditor.setRoot(%screen);
    GuiEditor.setSnapToGrid(editorGrid());
    EditorKeys.push();
@@ -680,6 +685,7 @@ function closeEditor()
    %screen = $Editor::screen;
    if (!isObject(%screen))
       %screen = MainScreen;
+   %screen.position = "0 0";
    Canvas.setContent(%screen);
    echo("Editor closed.");
 }

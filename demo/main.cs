@@ -7,6 +7,10 @@
 // with no window instead, "-connect ADDRESS[:PORT]" joins one (network.cs).
 echo(getVersionString());
 
+// The console keeps to what a player needs: no engine notices of normal
+// events (a profile without a bitmap, each string a server announces).
+$Con::notices = false;
+
 // Pace the main loop at about 60 passes a second instead of spinning.
 $Pref::timeManagerProcessInterval = 16;
 
@@ -78,6 +82,13 @@ new GuiControlProfile(SkidlarkScreenProfile)
    modal = false;
 };
 
+// Scene windows draw and take the mouse, so that a click in the GUI editor
+// selects them.
+new GuiControlProfile(SkidlarkViewProfile)
+{
+   modal = true;
+};
+
 // Titles take the mouse (nothing lies under them), so that a click in the
 // GUI editor selects them.
 new GuiControlProfile(SkidlarkTitleProfile)
@@ -97,12 +108,14 @@ new GuiControlProfile(SkidlarkPanelProfile)
    borderColor = "250 200 60 255";
 };
 
+// Texts, too, take the mouse for the GUI editor.
 new GuiControlProfile(SkidlarkTextProfile)
 {
    fontType = "DejaVu Sans";
    fontSize = 18;
    fontColor = "230 230 240";
    justify = "center";
+   modal = true;
 };
 
 new GuiControlProfile(SkidlarkSmallTextProfile)
@@ -111,6 +124,7 @@ new GuiControlProfile(SkidlarkSmallTextProfile)
    fontSize = 12;
    fontColor = "160 176 216";
    justify = "center";
+   modal = true;
 };
 
 // ---------------------------------------------------------------------------
@@ -159,7 +173,7 @@ new GuiControl(MainScreen)
 
    new c2dSceneWindow(MainScreenView)
    {
-      profile = "SkidlarkScreenProfile";
+      profile = "SkidlarkViewProfile";
       horizSizing = "width";
       vertSizing = "top";
       position = "0 420";

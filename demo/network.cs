@@ -17,13 +17,17 @@
 //                         waits for a second before the count-down
 //                         (default 10000)
 //   $Net::giveUpAfter     on a client: milliseconds without a word from the
-//                         server before it gives up (default 10000)
+//                         server before it gives up; on the server: without
+//                         a word from a player before the computer drives
+//                         its kart (default 10000)
 
 $Net::defaultPort = 28000;
 // Karts 0 and 1 are for players; the others are the computer's.
 $Net::maxPlayers = 2;
 if ($Net::waitForPlayers $= "")
    $Net::waitForPlayers = 10000;
+if ($Net::giveUpAfter $= "")
+   $Net::giveUpAfter = 10000;
 
 // ---------------------------------------------------------------------------
 // The command line.
@@ -179,10 +183,15 @@ function buildServerRace()
    $Race::goPending = false;
    $Net::phase = "waiting";
    cancel($Net::brakeEvent);
+   // A player who left keeps the name in this race's results, not the next.
+   for (%k = 0; %k < $Net::maxPlayers; %k++)
+      if (!isObject($Net::playerClient[%k]))
+         $Net::playerName[%k] = "";
    for (%i = 0; %i < $Race::kartCount; %i++)
    {
       $Net::sentStanding[%i] = "";
       $Net::braking[%i] = false;
+      $Net::silent[%i] = false;
    }
    echo("Race built: " @ $Race::kartCount @ " karts, " @ $Race::duckCount @ " ducks, " @ $Race::laps @ " laps.");
 }
@@ -251,6 +260,7 @@ function GameConnection::onConnect(%this, %name)
    $Net::playerClient[%kart] = %this;
    $Net::playerName[%kart] = %name;
    $Net::playerReady[%kart] = false;
+   serverHeard(%kart);
    %this.setControlObject("NetKart" @ %kart);
    %this.activateGhosting();
    // While the race runs the joining player takes the kart over from the
@@ -270,6 +280,9 @@ function GameConnection::onDrop(%this, %reason)
       return;
    $Net::playerClient[%kart] = "";
    echo("Player left: kart " @ %kart @ " (" @ %reason @ ")");
+   %idle = "NetIdle" @ %kart;
+   if (isObject(%idle))
+      %idle.delete();
    if (serverPlayerCount() == 0)
    {
       // Nobody races: the next player finds a fresh race.
@@ -293,11 +306,63 @@ function serverComputerTakesKart(%kart)
    setKartAI(%kart, 1, 0, 100);
 }
 
-// A player's kart: one that a connected client drives and that has not
-// finished (a test may hand every kart to the computer).
+// A player's kart: one that a connected client drives, that has not
+// finished and whose player has not gone silent (a test may hand every kart
+// to the computer).
 function serverKartHuman(%i)
 {
-   return !$Net::playersOnComputer && %i < $Net::maxPlayers && isObject($Net::playerClient[%i]) && $Race::finishTime[%i] $= "";
+   return !$Net::playersOnComputer && %i < $Net::maxPlayers && isObject($Net::playerClient[%i]) &&
+          $Race::finishTime[%i] $= "" && !$Net::silent[%i];
+}
+
+// A word from the player of kart %k. One who had gone silent takes the
+// kart back from the computer.
+function serverHeard(%k)
+{
+   $Net::heardAt[%k] = getSimTime();
+   if (!$Net::silent[%k])
+      return;
+   $Net::silent[%k] = false;
+   echo("Player back: kart " @ %k);
+   if (isObject($Net::playerClient[%k]))
+      $Net::playerClient[%k].setControlObject("NetKart" @ %k);
+   %idle = "NetIdle" @ %k;
+   if (isObject(%idle))
+      %idle.delete();
+   if ($Race::started && serverKartHuman(%k))
+   {
+      setKartAI(%k, 0, 0, 100);
+      serverApplyKeys(%k);
+   }
+}
+
+// A client whose program died sends nothing, and its connection lasts until
+// the engine times it out, long after: after as long a silence as a client
+// waits for a silent server, the computer drives the kart on. Every client
+// says it is there once a second while it races.
+function serverCheckSilence(%now)
+{
+   for (%k = 0; %k < $Net::maxPlayers; %k++)
+   {
+      if (!serverKartHuman(%k) || %now - $Net::heardAt[%k] < $Net::giveUpAfter)
+         continue;
+      $Net::silent[%k] = true;
+      echo("Player silent: kart " @ %k @ ", the computer drives it");
+      // A kart that its player controls moves only on that player's moves:
+      // the silent connection is given a stand-in to control instead.
+      if (!isObject("NetIdle" @ %k))
+         new GameBase("NetIdle" @ %k);
+      $Net::playerClient[%k].setControlObject("NetIdle" @ %k);
+      setKartPhysics(%k, 0, 0, 0, 0, 0);
+      serverComputerTakesKart(%k);
+   }
+}
+
+function serverCmdHere(%client)
+{
+   %kart = serverKartOf(%client);
+   if (%kart >= 0)
+      serverHeard(%kart);
 }
 
 function serverKartOnComputer(%i)
@@ -313,6 +378,7 @@ function serverCmdReady(%client)
    %kart = serverKartOf(%client);
    if (%kart < 0)
       return;
+   serverHeard(%kart);
    $Net::playerReady[%kart] = true;
    if ($Net::phase $= "waiting")
    {
@@ -353,6 +419,7 @@ function serverCmdKeys(%client, %up, %down, %left, %right)
       return;
    }
    $Net::keys[%kart] = %up SPC %down SPC %left SPC %right;
+   serverHeard(%kart);
    serverApplyKeys(%kart);
 }
 
@@ -371,6 +438,9 @@ function serverApplyKeys(%kart)
    else if (%right && !%left)
       %steer = $Race::steerInput;
    setKartPhysics(%kart, %up, %down, %left && !%right, %right && !%left, %steer);
+   // Straight again as the key is let go, as in the single-player race.
+   if (%steer == 0)
+      kartCenter(%kart);
 }
 
 function serverCmdUseBoost(%client)
@@ -422,6 +492,8 @@ function serverGoRace()
    $Race::started = true;
    $Net::phase = "racing";
    $Race::startSimTime = getSimTime();
+   for (%k = 0; %k < $Net::maxPlayers; %k++)
+      $Net::heardAt[%k] = $Race::startSimTime;
    for (%i = 0; %i < $Race::kartCount; %i++)
    {
       $Net::lapStart[%i] = $Race::startSimTime;
@@ -471,6 +543,8 @@ function serverRaceTick()
       updateDuck(%d);
    for (%b = 0; %b < $Race::boostCount; %b++)
       updateBoost(%b, %now);
+   if (!$Race::over)
+      serverCheckSilence(%now);
    serverSendStandings();
 }
 
@@ -562,7 +636,7 @@ function serverSendResults()
          else
             %time = "racing";
          %laps = $Race::lap[%i] > $Race::laps ? $Race::laps : $Race::lap[%i];
-         %name = %i < $Net::maxPlayers && isObject($Net::playerClient[%i]) ? $Net::playerName[%i] : "";
+         %name = %i < $Net::maxPlayers ? $Net::playerName[%i] : "";
          commandToClient(%client, 'ResultRow', racePlace(%i), %i, %laps, %time, %name);
       }
       commandToClient(%client, 'ResultsEnd', $Race::over);
@@ -632,8 +706,6 @@ function netClientStatus(%text)
 // the game rather than leave the player waiting.
 if ($Pref::Net::LagThreshold $= "" || $Pref::Net::LagThreshold <= 0)
    $Pref::Net::LagThreshold = 1000;
-if ($Net::giveUpAfter $= "")
-   $Net::giveUpAfter = 10000;
 
 function GameConnection::setLagIcon(%this, %on)
 {
@@ -855,10 +927,13 @@ function clientCmdResultRow(%place, %kart, %laps, %time, %name)
    if (%kart < 0 || %kart >= $Race::kartCount)
       return;
    %local = netLocalKart(%kart);
+   // The players by the names from their options (the server says "Player
+   // 1" or "Player 2" for none), the computer's karts by their colours; the
+   // player's own row is marked (and selected).
+   if (%name $= "")
+      %name = %local == 0 ? "Player " @ %kart + 1 : $Race::kartName[%local];
    if (%local == 0)
-      %name = $pref::Player::name !$= "" ? $pref::Player::name : $Race::kartName[0];
-   else if (%name $= "")
-      %name = $Race::kartName[%local];
+      %name = %name @ " (you)";
    %name = strreplace(%name, "\t", " ");
    %time = strreplace(%time, "\t", " ");
    RaceResultsList.addRow(%local, mFloor(%place) TAB %name TAB mFloor(%laps) @ "/" @ $Race::laps TAB %time);
@@ -927,6 +1002,12 @@ function netSendKeys()
 function netClientTick()
 {
    %now = getSimTime();
+   // The server hears from a player who races at least once a second.
+   if ($Race::started && !$Net::finished && isObject(ServerConnection) && %now - $Net::hereSentAt >= 1000)
+   {
+      $Net::hereSentAt = %now;
+      commandToServer('Here');
+   }
    for (%i = 0; %i < $Race::kartCount; %i++)
    {
       if ($Race::started)

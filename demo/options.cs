@@ -97,8 +97,10 @@ new GuiControlProfile(SkidlarkButtonProfile)
    modal = true;
 };
 
+// No name until the player gives one: the results say "You" in a race of
+// one's own and "Player 1" or "Player 2" in a network race.
 if ($pref::Player::name $= "")
-   $pref::Player::name = "You";
+   $pref::Player::name = "";
 if ($Race::laps $= "")
    $Race::laps = 3;
 if ($pref::Audio::musicVolume $= "")

@@ -111,9 +111,10 @@ function goRace()
 {
    $Race::goPending = false;
    $Race::started = true;
-   gameTimerReset(0);
-   gameTimerStart();
+   // The race's clock is the simulation time: the HUD's time, the lap
+   // times and the total all come from it, so they agree to the millisecond.
    $Race::startSimTime = getSimTime();
+   $Race::lapStart = $Race::startSimTime;
    for (%i = 1; %i < $Race::kartCount; %i++)
       setKartAI(%i, 1, 0.4 * %i, 100);
    if ($Race::kart0Computer)
@@ -148,7 +149,7 @@ function buildRaceScreen()
 
       new c2dSceneWindow(RaceBackdrop)
       {
-         profile = "SkidlarkScreenProfile";
+         profile = "SkidlarkViewProfile";
          horizSizing = "width";
          vertSizing = "height";
          position = "0 0";
@@ -156,7 +157,7 @@ function buildRaceScreen()
       };
       new c2dSceneWindow(RaceView)
       {
-         profile = "SkidlarkScreenProfile";
+         profile = "SkidlarkViewProfile";
          horizSizing = "width";
          vertSizing = "height";
          position = "0 0";
@@ -164,7 +165,7 @@ function buildRaceScreen()
       };
       new c2dSceneWindow(RaceMiniMap)
       {
-         profile = "SkidlarkScreenProfile";
+         profile = "SkidlarkViewProfile";
          horizSizing = "left";
          vertSizing = "bottom";
          position = "630 10";
@@ -706,6 +707,9 @@ function raceKeyPowerup(%value)
 }
 
 // Left turns towards a lower rotation (turnA), right towards a higher one.
+// The wheel turns while a key is held and is straight again as it is let
+// go: the steering's own return to centre takes seconds, so a tap would
+// turn the kart on and on.
 function updateKart0Controls()
 {
    // A client's keys go to the server, which drives its kart.
@@ -723,6 +727,8 @@ function updateKart0Controls()
       %steer = $Race::steerInput;
    setKartPhysics(0, $Race::keyUp, $Race::keyDown, $Race::keyLeft && !$Race::keyRight,
                   $Race::keyRight && !$Race::keyLeft, %steer);
+   if (%steer == 0)
+      kartCenter(0);
 }
 
 // ---------------------------------------------------------------------------
@@ -792,7 +798,7 @@ function RaceHud::updateHUD(%this)
    if (!$Race::started)
       return;
    if (!$Race::over)
-      RaceTimeText.setText("Time " @ gameTimerTime(false));
+      RaceTimeText.setText("Time " @ convertTime(getSimTime() - $Race::startSimTime));
    %lap = $Race::lap[0] + 1;
    if (%lap > $Race::laps)
       %lap = $Race::laps;
@@ -889,14 +895,15 @@ function kartFinishedLap(%i, %now)
    if (%i != 0)
       return;
    %lap = $Race::lap[0];
-   gameTimerTime(false);
-   setLapTix(%lap);
+   // Each lap from the tick it ended on, so the laps add up to the total.
+   $Race::lapTime[%lap] = %now - $Race::lapStart;
+   $Race::lapStart = %now;
    %text = "";
    for (%l = 1; %l <= %lap; %l++)
-      %text = %text @ (%l > 1 ? "  " : "") @ convertTime(getLapTix(%l));
+      %text = %text @ (%l > 1 ? "  " : "") @ convertTime($Race::lapTime[%l]);
    RaceLapTimesText.setText("Laps: " @ %text);
    if ($Race::trace)
-      echo("Lap " @ %lap @ ": " @ getLapTix(%lap) @ " ms, " @ convertTime(getLapTix(%lap)) @ ", at " @ %now);
+      echo("Lap " @ %lap @ ": " @ $Race::lapTime[%lap] @ " ms, " @ convertTime($Race::lapTime[%lap]) @ ", at " @ %now);
    if (%lap >= $Race::laps)
       finishRace();
 }

@@ -101,18 +101,25 @@ Cone1ImageMap.setName("metroObjects2-1");
 
 // ---------------------------------------------------------------------------
 // Profiles of the race screen.
+// The race screen draws its sky itself (a filled border of the sky's
+// colour), so it keeps it wherever it is shown, the GUI editor included.
 new GuiControlProfile(RaceSkyProfile)
 {
    opaque = true;
    fillColor = "110 160 220 255";
+   border = 5;
+   borderColor = "110 160 220 255";
    modal = false;
 };
+// Every control on the race screen takes the mouse, so that a click in the
+// GUI editor selects it (the race itself has no mouse).
 new GuiControlProfile(RaceHudProfile)
 {
    fontType = "DejaVu Sans";
    fontSize = 22;
    fontColor = "255 255 255";
    justify = "left";
+   modal = true;
 };
 new GuiControlProfile(RaceBigProfile)
 {
@@ -120,6 +127,7 @@ new GuiControlProfile(RaceBigProfile)
    fontSize = 48;
    fontColor = "250 200 60";
    justify = "center";
+   modal = true;
 };
 new GuiControlProfile(RaceResultsProfile)
 {
@@ -132,5 +140,6 @@ new GuiControlProfile(RaceResultsProfile)
    fillColorHL = "250 200 60";
    borderColorHL = "250 200 60";
    justify = "center";
+   modal = true;
 };
 

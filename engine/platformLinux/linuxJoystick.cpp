@@ -425,7 +425,8 @@ void createManager() {
   Con::addVariable("pref::Input::KeyboardEnabled", TypeBool, &LinuxInputManager::smKeyboardEnabled);
   Con::addVariable("pref::Input::MouseEnabled", TypeBool, &LinuxInputManager::smMouseEnabled);
   Con::addVariable("pref::Input::JoystickEnabled", TypeBool, &LinuxInputManager::smJoystickEnabled);
-  Con::printf("   DirectInput enabled.");
+  // Success is the normal case and says nothing to a player: only a manager
+  // that could not start is reported.
 }
 
 void destroyManager() {

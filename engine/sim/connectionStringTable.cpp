@@ -130,8 +130,11 @@ void NetStringEvent::unpack(NetConnection*, BitStream* stream) {
 
 void NetStringEvent::process(NetConnection* connection) {
   const char* text = mString.getString();
-  PeerLog::printf(connection->getPeerText().c_str(), PeerLog::Info, "Mapping string: %s to index: %d",
-                  PeerLog::escape(text).c_str(), S32(mIndex));
+  // A trace for whoever debugs the protocol; a game turns it off with
+  // $Con::notices = false.
+  if (Con::getBoolVariable("$Con::notices", true))
+    PeerLog::printf(connection->getPeerText().c_str(), PeerLog::Info, "Mapping string: %s to index: %d",
+                    PeerLog::escape(text).c_str(), S32(mIndex));
   // A peer may announce strings to a connection that keeps no table.
   if (ConnectionStringTable* table = connection->getStringTable()) table->setRemoteString(mIndex, mString);
 }

@@ -13,7 +13,8 @@ endif()
 # and, on the stepped clock, a race played as a player would: the real
 # place of a kart that finishes last and a clean second race, Space with
 # and without a pick-up, a drift at full lock, circling the pond, a tree,
-# a parked kart, the world beyond the map and the cursor.
+# a parked kart, the world beyond the map and the cursor; taps of the
+# steering keys on the real clock, and a one-lap race's figures.
 if(XVFB AND Python3_Interpreter_FOUND)
   set(race_modes
       drive RaceDemo.ArrowKeysDriveKart0AndEscapeQuits
@@ -28,7 +29,9 @@ if(XVFB AND Python3_Interpreter_FOUND)
       bump RaceDemo.KartsStayApart
       far RaceDemo.BeyondTheMapSlowedFencedAndDrawn
       cursor RaceDemo.ArrowOnMenusNoCursorInRace
-      karts RaceDemo.KartCountForTheNextRace)
+      karts RaceDemo.KartCountForTheNextRace
+      steer RaceDemo.TapSteersALittleAndLetsGo
+      onelap RaceDemo.OneLapTimeLapAndTotalAgree)
   while(race_modes)
     list(POP_FRONT race_modes mode name)
     add_test(NAME ${name}
@@ -85,13 +88,14 @@ endif()
 # copy on a client through a lossy, slow relay converging to the server's; a
 # client's keys moving its kart as the other client sees it; key states other
 # than 0 and 1 refused; and a race played to the end and again, a client
-# leaving and the server going away.
+# leaving and the server going away; a client whose program dies.
 if(XVFB AND Python3_Interpreter_FOUND)
   set(net_race_modes
       converge NetRaceDemo.GhostKartConvergesThroughALossyRelay
       players NetRaceDemo.TwoPlayersSeeEachOthersKart
       keys NetRaceDemo.ServerTakesOnlyZeroOrOneForAKey
-      play NetRaceDemo.RaceFinishRaceAgainLeaveAndLoseTheServer)
+      play NetRaceDemo.RaceFinishRaceAgainLeaveAndLoseTheServer
+      silent NetRaceDemo.SilentPlayersKartGoesToTheComputer)
   while(net_race_modes)
     list(POP_FRONT net_race_modes mode name)
     add_test(NAME ${name}
@@ -105,4 +109,21 @@ if(XVFB AND Python3_Interpreter_FOUND)
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/kart/net-race-demo.py ghosts
                    $<TARGET_FILE:skidlark> ${CMAKE_SOURCE_DIR}/demo $<TARGET_FILE:skidlark_nettest>)
   set_tests_properties(NetRaceDemo.ServerRefusesAClientsGhostEvent PROPERTIES LABELS net TIMEOUT 240)
+endif()
+# The GUI editor over the race, played with xdotool: the title's road strip
+# by a click, the race screen as it looked, its texts and view by clicks,
+# Shift-click and a rubber band, and the results' controls.
+if(XVFB AND Python3_Interpreter_FOUND)
+  add_test(NAME EditorDemo.SelectsTheRaceScreensControls
+           COMMAND ${WITH_XVFB} -s "-screen 0 1024x768x24" ${Python3_EXECUTABLE}
+                   ${CMAKE_SOURCE_DIR}/tests/kart/editor-race-demo.py $<TARGET_FILE:skidlark> ${CMAKE_SOURCE_DIR}/demo)
+  set_tests_properties(EditorDemo.SelectsTheRaceScreensControls PROPERTIES LABELS gl TIMEOUT 300)
+endif()
+# The README's picture: tools/make-screenshot makes it again from the real
+# race (frozen at one moment of the stepped clock), compared by measure.
+if(XVFB AND Python3_Interpreter_FOUND)
+  add_test(NAME DemoTrack.ScreenshotReproduces
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/kart/check-screenshot ${CMAKE_SOURCE_DIR}
+                   $<TARGET_FILE:skidlark>)
+  set_tests_properties(DemoTrack.ScreenshotReproduces PROPERTIES LABELS gl TIMEOUT 300)
 endif()

@@ -27,7 +27,7 @@ Game, fail, passed = race_demo.Game, race_demo.fail, race_demo.passed
 # Window coordinates from demo/editor.cs: the edited screen's origin inside
 # the scroll control, the Add button, the menus on the bar and the
 # rows of an open drop-down (16 pixels each, the first centred 35 down).
-EDITOR = (20, 96)
+EDITOR = (20 + 16, 96 + 16)
 ADD = (772, 37)
 MENU_X = {"File": 16, "Edit": 50, "Align": 88, "Grid": 128}
 MENU_Y = 10
@@ -189,15 +189,16 @@ def play(game, p):
     p.expect(r"^Race built: \d+ karts", "Enter did not start a race after the editor", 120)
 
 
-def run(play, summary):
+def run(play, summary, switches=""):
     """Plays `play(game, player)` on the title screen of the program and
-    folder named on the command line; the driver's main."""
+    folder named on the command line, its root script setting the
+    switches; the driver's main."""
     main_module = sys.modules["__main__"]
     if len(sys.argv) != 3:
         print(main_module.__doc__)
         return 2
     skidlark, demo = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    game = Game(skidlark, demo, "", {"CORVEX_STEP_CLOCK": "1"})
+    game = Game(skidlark, demo, switches, {"CORVEX_STEP_CLOCK": "1"})
     try:
         if not game.wait_for(lambda t: "The first screen is up." in t, 120) or not game.find_window():
             return fail(game, "no title screen")

@@ -6,7 +6,7 @@ machine's monotonic clock; the traces are compared after mapping the
 client's kart numbers through the translation (its own kart is kart 0, the
 server's kart 0 takes its number).
 
-usage: net-race-demo.py converge|players|keys|play SKIDLARK DEMO_FOLDER
+usage: net-race-demo.py converge|players|keys|play|silent SKIDLARK DEMO_FOLDER
        net-race-demo.py ghosts SKIDLARK DEMO_FOLDER SKIDLARK_NETTEST
 
 converge: one client through the seeded UDP relay (10 % loss each way,
@@ -31,7 +31,11 @@ play:  a race played to the end by two clients (their karts on the
        server's computer driver), the results on both, Enter racing again,
        a client quitting mid-race with Escape (the other races on), then
        the server killed: the client goes back to its title screen with a
-       message and still quits cleanly with Escape.
+       message and still quits cleanly with Escape. The results name the
+       players "Player 1" and "Player 2", each client's own row marked.
+silent: client B's program killed mid-race: its kart stands until the
+       server has heard nothing from it for ten seconds, then the computer
+       drives it; client A, idle but there, keeps its kart.
 Every wait has a time-out; every program is stopped by its own PID."""
 import bisect
 import math
@@ -548,8 +552,14 @@ def play(s):
         check(g.wait_for(r"^Race over: ", 150), "%s did not finish:\n%s" % (g.tag, g.output()[-2000:]))
         check(g.wait_for(r"^Lap 1: \d+:\d+:\d+ \(\d+ ms\)", 5), "%s heard no lap" % g.tag)
     check(server.wait_for(r"^Race over\.", 30), "the server did not end the race")
-    for g in (a, b):
-        check(g.wait_for(r"^Results row: \d \| You \| 1/1 \| \d+:\d+:\d+", 30), "%s: no own row" % g.tag)
+    # Each player by the name the server gave ("Player 1", "Player 2" with
+    # no name in the options), one's own row marked; no protocol notices.
+    for g, own, other in ((a, "Player 1 (you)", "Player 2"), (b, "Player 2 (you)", "Player 1")):
+        check(g.wait_for(r"^Results row: \d \| %s \| 1/1 \| \d+:\d+:\d+" % re.escape(own), 30),
+              "%s: no own row as %s:\n%s" % (g.tag, own, g.output()[-1500:]))
+        check(g.has(r"^Results row: \d \| %s \| " % re.escape(other)), "%s: the other player is not %s" % (g.tag, other))
+        check(not g.has(r"^Results row: \d \| You \|"), "%s: a row named You" % g.tag)
+        check(not g.has(r"^Mapping string: "), "%s: string mapping notices on the console" % g.tag)
     a.focus()
     a.key("Return")
     check(server.wait_for(r"^Race again\.", 20), "Enter did not race again")
@@ -582,12 +592,43 @@ def play(s):
     print("play: raced, finished, raced again, B left, the server went away")
 
 
+def silent(s):
+    port = nd.free_udp_port()
+    server = s.server("$Race::laps = 5;\n$Net::waitForPlayers = 60000;", port)
+    a = s.client("clientA", port)
+    check(a.wait_for(r"^Joined as kart 0\s*$", 90), "client A did not join")
+    b = s.client("clientB", port)
+    check(b.wait_for(r"^Joined as kart 1\s*$", 90), "client B did not join")
+    check(b.wait_for(r"^Count-down: Go!", 60), "client B heard no Go!")
+    check(server.wait_for(r"^Race start at", 10), "the race did not start")
+    # B's program dies: the server hears nothing more from it.
+    b.proc.send_signal(signal.SIGKILL)
+    b.proc.wait()
+    killed = time.monotonic()
+    moved_at = None
+    while time.monotonic() < killed + 30:
+        track = server.traces().get(1, [])
+        if track and distance_travelled(track) > 1:
+            moved_at = time.monotonic()
+            break
+        time.sleep(0.2)
+    check(moved_at is not None, "kart 1 stood still for 30 s after its player's program died")
+    waited = moved_at - killed
+    check(8 <= waited <= 16, "kart 1 moved %.1f s after its player's program died, not after about 10 s" % waited)
+    check(server.has(r"^Player silent: kart 1, the computer drives it"), "the server did not say kart 1 went silent")
+    # A, alive and idle all along, keeps its kart where it stands.
+    check(not server.has(r"^Player silent: kart 0"), "A's kart was taken from a player who is there")
+    check(distance_travelled(server.traces()[0]) < 0.01, "A's kart moved without a key")
+    print("silent: the computer drove kart 1 %.1f s after its player's program died; A kept its kart" % waited)
+
+
 def main():
     if len(sys.argv) not in (4, 5):
         print(__doc__)
         return 2
     mode, skidlark, demo = sys.argv[1:4]
-    cases = {"converge": converge, "players": players, "keys": keys, "play": play, "ghosts": ghosts}
+    cases = {"converge": converge, "players": players, "keys": keys, "play": play, "silent": silent,
+             "ghosts": ghosts}
     s = Session(os.path.abspath(skidlark), os.path.abspath(demo))
     s.nettest = os.path.abspath(sys.argv[4]) if len(sys.argv) == 5 else None
     failed = True

@@ -36,7 +36,12 @@ cursor: the arrow is drawn at the pointer on the title screen before any
        mouse move, and no cursor at all in the race.
 karts: a race of four karts, then $Race::kartCount set to 3 (as the options
        screen's pop-up does) and the race started again: the next race has
-       three karts, each traced; an out-of-range count races four."""
+       three karts, each traced; an out-of-range count races four.
+steer: taps of Left at rest and Right while driving turn kart 0 a little
+       and stop turning once the key is up; a held key turns on; no
+       start-up noise on the console.
+onelap: one lap on the real clock: the HUD's time, the lap's time and the
+       total agree."""
 import math
 import os
 import re
@@ -804,10 +809,107 @@ def karts(skidlark, demo):
         game.close()
 
 
+# Lines the console shows for normal events, which a player does not need.
+NOISE = re.compile(r"^(\s*DirectInput enabled\.|Failed to load profile bitmap \(\)|Mapping string: )", re.M)
+
+
+def rotation_at(game, t):
+    """Kart 0's rotation at the first trace line at or after simulation time t."""
+    later = [r for (s, _, _, r) in game.traces() if s >= t]
+    return later[0] if later else None
+
+
+def tap(game, key):
+    """Taps the key for 0.3 s; returns the trace time just before."""
+    t = game.traces()[-1][0]
+    game.xdo("keydown", key)
+    time.sleep(0.3)
+    game.xdo("keyup", key)
+    return t
+
+
+def steer(skidlark, demo):
+    """A tap of Left at rest and of Right while driving turns kart 0 a
+    little, and the turn ends within a fraction of a second of the key
+    coming up; a held key keeps turning. The console has no start-up noise."""
+    game = Game(skidlark, demo, "$Race::trace = true;\n$Race::startAtOnce = true;")
+    try:
+        if not game.wait_for(lambda t: START.search(t) and len(TRACE.findall(t)) >= 3, 120):
+            return fail(game, "the race did not start")
+        noise = NOISE.findall(game.output())
+        if noise:
+            return fail(game, "start-up noise on the console: %r" % noise[:3])
+        if not game.find_window() or not game.xdo("windowfocus", "--sync", game.window):
+            return fail(game, "no game window to focus")
+        turns = {}
+        # At rest: Left tapped.
+        t0 = tap(game, "Left")
+        if not game.wait_for(lambda _: game.traces()[-1][0] >= t0 + 3000, 60):
+            return fail(game, "the trace stopped")
+        a, b, c = rotation_at(game, t0), rotation_at(game, t0 + 1000), rotation_at(game, t0 + 3000)
+        turns["rest"] = (turned(a, b), turned(b, c))
+        # Driving: Up held, Right tapped, then Right held.
+        game.xdo("keydown", "Up")
+        time.sleep(1.5)
+        t1 = tap(game, "Right")
+        if not game.wait_for(lambda _: game.traces()[-1][0] >= t1 + 3000, 60):
+            game.xdo("keyup", "Up")
+            return fail(game, "the trace stopped")
+        a, b, c = rotation_at(game, t1), rotation_at(game, t1 + 1000), rotation_at(game, t1 + 3000)
+        turns["moving"] = (turned(a, b), turned(b, c))
+        game.xdo("keydown", "Right")
+        t2 = game.traces()[-1][0]
+        time.sleep(1.5)
+        game.xdo("keyup", "Right")
+        game.xdo("keyup", "Up")
+        held = turned(rotation_at(game, t2), game.traces()[-1][3])
+        # A tap turns the kart a little the right way (less than holding the
+        # key does; a loaded machine may stretch the tap over a long frame),
+        # and nothing turns once the key has been up for a second.
+        (rest_tap, rest_after), (move_tap, move_after) = turns["rest"], turns["moving"]
+        # (At rest the model turns as when reversing: Left raises the rotation.)
+        if not (0.5 < abs(rest_tap) < 45 and abs(rest_after) < 0.5):
+            return fail(game, "a tap of Left at rest turned kart 0 %.1f, then %.1f more degrees" % (rest_tap, rest_after))
+        if not (0.5 < move_tap < 90 and abs(move_after) < 0.5):
+            return fail(game, "a tap of Right while driving turned kart 0 %.1f, then %.1f more degrees"
+                        % (move_tap, move_after))
+        if not held > max(45, move_tap):
+            return fail(game, "Right held for 1.5 s turned kart 0 only %.1f degrees" % held)
+        return passed(game, "steer: a tap turns %.1f degrees at rest and %.1f driving, then nothing; "
+                      "held, %.1f degrees" % (rest_tap, move_tap, held))
+    finally:
+        game.close()
+
+
+def onelap(skidlark, demo):
+    """A one-lap race on the real clock: the lap's time and the race's time
+    on the HUD and in the results are one figure."""
+    game = Game(skidlark, demo, "$Race::trace = true;\n$Race::startAtOnce = true;\n$Race::kart0Computer = true;\n"
+                "$Race::laps = 1;\n$timeScale = 2;",
+                after='function showHudWhenOver()\n{\n   if ($Race::over)\n'
+                      '      echo("HUD: " @ RaceTimeText.getText() @ " | " @ RaceLapTimesText.getText());\n'
+                      '   else\n      schedule(50, 0, showHudWhenOver);\n}\nshowHudWhenOver();\n')
+    try:
+        if not game.wait_for(lambda t: re.search(r"^HUD: ", t, re.M), 200):
+            return fail(game, "the race did not end")
+        text = game.output()
+        hud = re.search(r"^HUD: Time (\S+) \| Laps: (\S+)\s*$", text, re.M)
+        lap = LAP.search(text)
+        total = re.search(r"^Race over: place \d, total (\S+)\.\s*$", text, re.M)
+        if not hud or not lap or not total:
+            return fail(game, "no HUD, lap or total line")
+        if not hud.group(1) == hud.group(2) == total.group(1):
+            return fail(game, "the race's time %s, its one lap %s and the total %s differ"
+                        % (hud.group(1), hud.group(2), total.group(1)))
+        return passed(game, "onelap: time, lap and total all %s" % total.group(1))
+    finally:
+        game.close()
+
+
 def main():
     modes = {"drive": drive, "lap": lap, "effects": effects, "dust": dust, "places": places, "boost": boost,
              "drift": drift, "pond": pond, "tree": tree, "bump": bump, "far": far, "cursor": cursor,
-             "karts": karts}
+             "karts": karts, "steer": steer, "onelap": onelap}
     if len(sys.argv) != 4 or sys.argv[1] not in modes:
         print(__doc__)
         return 2

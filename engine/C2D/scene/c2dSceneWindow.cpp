@@ -479,15 +479,29 @@ void c2dSceneWindow::onRender(Point2I offset, const RectI& updateRect) {
     mShakeOffset.x = random.randF(-hx, hx);
   }
   const Point2F shake = mCameraShaking ? mShakeOffset : Point2F(0.0f, 0.0f);
+  // A Mode7 view's perspective spans the whole window: one partly clipped
+  // (in a scroll area, under the GUI editor) is drawn whole and cut to its
+  // visible part, not squeezed into it.
+  const bool cut = mMode7Camera && updateRect != RectI(offset, getExtent());
+  const RectI drawRect = cut ? RectI(offset, getExtent()) : updateRect;
+  GLint visible[4] = {0, 0, 0, 0};
+  if (cut) {
+    qglSetViewport(updateRect);
+    glGetIntegerv(GL_VIEWPORT, visible);
+  }
   const F32 sx = (cam.viewMax.x - cam.viewMin.x) / F32(getWidth());
   const F32 sy = (cam.viewMax.y - cam.viewMin.y) / F32(getHeight());
-  const F64 left = F64(F32(updateRect.point.x - offset.x) * sx + cam.viewMin.x + shake.x);
-  const F64 right = F64(F32(updateRect.point.x + updateRect.extent.x - offset.x) * sx + cam.viewMin.x + shake.x);
-  const F64 top = F64(F32(updateRect.point.y - offset.y) * sy + cam.viewMin.y + shake.y);
-  const F64 bottom = F64(F32(updateRect.point.y + updateRect.extent.y - offset.y) * sy + cam.viewMin.y + shake.y);
+  const F64 left = F64(F32(drawRect.point.x - offset.x) * sx + cam.viewMin.x + shake.x);
+  const F64 right = F64(F32(drawRect.point.x + drawRect.extent.x - offset.x) * sx + cam.viewMin.x + shake.x);
+  const F64 top = F64(F32(drawRect.point.y - offset.y) * sy + cam.viewMin.y + shake.y);
+  const F64 bottom = F64(F32(drawRect.point.y + drawRect.extent.y - offset.y) * sy + cam.viewMin.y + shake.y);
   glOrtho(left, right, bottom, top, 0.0, 32.0);
   if (mMode7Camera) glRotatef(mMode7TiltAngle, mMode7TiltAxis.x, mMode7TiltAxis.y, mMode7TiltAxis.z);
-  qglSetViewport(updateRect);
+  qglSetViewport(drawRect);
+  if (cut) {
+    glScissor(visible[0], visible[1], visible[2], visible[3]);
+    glEnable(GL_SCISSOR_TEST);
+  }
 
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
@@ -500,6 +514,8 @@ void c2dSceneWindow::onRender(Point2I offset, const RectI& updateRect) {
     dont->setVisible(false);
   }
   scene->renderView(cam.view, mRenderLayerMask, mRenderGroupMask, &scene->getDebugStats());
+  if (cut) glDisable(GL_SCISSOR_TEST);
+  qglSetViewport(updateRect);
   // "onUpdateScene" may have deleted the hidden object, the scene or this window.
   if (c2dSceneObject* dont = hidden) dont->setVisible(true);
 

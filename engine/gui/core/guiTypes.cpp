@@ -182,7 +182,11 @@ void GuiControlProfile::loadResources() {
 
   const char* bitmap = mBitmapName ? mBitmapName : "";
   if (*bitmap) mTextureHandle = TextureHandle(bitmap, BitmapKeepTexture, false);
-  if (!mTextureHandle) Con::errorf("Failed to load profile bitmap (%s)", bitmap);
+  // A named bitmap that does not load is always an error; a profile without
+  // one is normal, and a game that says so ($Con::notices = false) hears
+  // nothing about it.
+  if (!mTextureHandle && (*bitmap || Con::getBoolVariable("$Con::notices", true)))
+    Con::errorf("Failed to load profile bitmap (%s)", bitmap);
 
   if (mBorder == -1 || mBorder == -2) constructBitmapArray();
 }
