@@ -326,7 +326,7 @@ bool execScript(const char* file, bool noCalls, bool journaled) {
 
 // Nested exec calls (a script that execs itself ends here, not in a crash).
 constexpr S32 kMaxExecDepth = 64;
-S32 gExecDepth = 0;
+S32 gScriptExecDepth = 0;
 // Execs deeper than this run inside a journaled exec and are journaled too.
 S32 gJournalDepth = 1;
 
@@ -353,20 +353,20 @@ ConsoleFunction(call, const char*, 1, ConsoleAnyArgs, "(functionName, args...) C
 }
 
 ConsoleFunction(exec, bool, 1, 3, "(fileName, noCalls = false, journal = false) Compiles and runs a script file.") {
-  if (gExecDepth >= kMaxExecDepth) {
+  if (gScriptExecDepth >= kMaxExecDepth) {
     Con::errorf("exec: %s nests too deep (%d files).", argv[1], kMaxExecDepth);
     return false;
   }
   bool noCalls = argc > 2 && atoi(argv[2]) != 0;
-  ++gExecDepth;
-  bool journaled = gJournalDepth < gExecDepth;
-  if (!journaled) gJournalDepth = gExecDepth + 1;
+  ++gScriptExecDepth;
+  bool journaled = gJournalDepth < gScriptExecDepth;
+  if (!journaled) gJournalDepth = gScriptExecDepth + 1;
   if (argc > 3 && atoi(argv[3]) != 0) {
     journaled = true;
-    gJournalDepth = gExecDepth;
+    gJournalDepth = gScriptExecDepth;
   }
   bool ok = execScript(argv[1], noCalls, journaled);
-  --gExecDepth;
+  --gScriptExecDepth;
   return ok;
 }
 

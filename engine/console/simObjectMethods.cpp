@@ -10,7 +10,7 @@
 #include "core/stringTable.h"
 
 namespace {
-bool isMarker(const AbstractClassRep::Field& f) {
+bool isMethodsMarker(const AbstractClassRep::Field& f) {
   return f.type == AbstractClassRep::StartGroupFieldType || f.type == AbstractClassRep::EndGroupFieldType ||
          f.type == AbstractClassRep::DepricatedFieldType;
 }
@@ -20,7 +20,7 @@ const AbstractClassRep::Field* staticFieldAt(SimObject* obj, S32 index, S32* cou
   S32 n = 0;
   const AbstractClassRep::Field* found = nullptr;
   for (const AbstractClassRep::Field& f : obj->getFieldList()) {
-    if (isMarker(f)) continue;
+    if (isMethodsMarker(f)) continue;
     if (n == index) found = &f;
     ++n;
   }
@@ -102,7 +102,7 @@ ConsoleMethod(SimObject, getField, const char*, 1, 1, "(index) The name of the s
 
 ConsoleMethod(SimObject, getFieldType, const char*, 1, 1, "(fieldName) The console type of a static field.") {
   const AbstractClassRep::Field* f = object->findField(StringTable->insert(argv[2]));
-  if (!f || isMarker(*f)) return "";
+  if (!f || isMethodsMarker(*f)) return "";
   ConsoleBaseType* type = ConsoleBaseType::getType(f->type);
   return type ? type->getTypeClassName() : "";
 }

@@ -58,7 +58,7 @@ std::string escaped(const char* value) {
   return out;
 }
 
-bool isMarker(const AbstractClassRep::Field& f) {
+bool isPersistMarker(const AbstractClassRep::Field& f) {
   return f.type == AbstractClassRep::StartGroupFieldType || f.type == AbstractClassRep::EndGroupFieldType ||
          f.type == AbstractClassRep::DepricatedFieldType;
 }
@@ -158,7 +158,7 @@ void SimObject::writeFields(Stream& stream, U32 tabStop) {
   AbstractClassRep* rep = getClassRep();
   if (rep) {
     for (const AbstractClassRep::Field& f : rep->getFieldList()) {
-      if (isMarker(f)) continue;
+      if (isPersistMarker(f)) continue;
       for (S32 j = 0; j < f.elementCount; j++) {
         std::string index = std::to_string(j);
         const char* got = getDataField(f.pFieldname, f.elementCount > 1 ? index.c_str() : nullptr);
@@ -289,7 +289,7 @@ bool SimObject::writeObject(Stream* stream) {
   stream->write(count);
   if (AbstractClassRep* rep = getClassRep())
     for (const AbstractClassRep::Field& f : rep->getFieldList()) {
-      if (isMarker(f) || isFieldFiltered(f.pFieldname)) continue;
+      if (isPersistMarker(f) || isFieldFiltered(f.pFieldname)) continue;
       const char* value = f.elementCount > 1 ? "" : getDataField(f.pFieldname, nullptr);
       stream->writeString(f.pFieldname);
       stream->writeString(value ? value : "");

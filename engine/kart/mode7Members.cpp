@@ -16,7 +16,7 @@
 namespace KartGame {
 
 namespace {
-constexpr F64 Pi = 3.14159265358979323846;
+constexpr F64 kMode7Pi = 3.14159265358979323846;
 
 F32 length(const Point2F& p) { return std::sqrt(p.x * p.x + p.y * p.y); }
 }  // namespace
@@ -25,7 +25,7 @@ void placeOnGround(c2dSceneObject* object) {
   const c2dSceneObject::Mode7Block& m = object->getMode7();
   const Point2F d(m.parentPosition.x - m.groundSize.x * m.groundScroll.x - m.groundPosition.x,
                   m.parentPosition.y - m.groundSize.y * m.groundScroll.y - m.groundPosition.y);
-  const F64 c = -F64(m.cameraRotation) * Pi / 180.0;
+  const F64 c = -F64(m.cameraRotation) * kMode7Pi / 180.0;
   const F32 r = length(d);
   const F64 theta = F64(F32(std::atan2(F64(d.y), F64(d.x)))) + c;
   Point2F placed(m.groundPosition.x + F32(std::cos(theta)) * r, m.groundPosition.y + F32(std::sin(theta)) * r);
@@ -38,7 +38,7 @@ DirectionFrame directionFrame(const Point2F& C, const Point2F& P, const Point2F&
   DirectionFrame out;
   const F32 g = length(groundSize);
   const F32 k = (length(C) * length(P)) / (g * g);
-  const F32 h = F32(std::atan2(F64(C.x - P.x), F64(C.y - P.y)) * 180.0 / Pi);
+  const F32 h = F32(std::atan2(F64(C.x - P.x), F64(C.y - P.y)) * 180.0 / kMode7Pi);
   F32 a = h * k - cameraRotation + parentRotation;
   // h × k can reach hundreds of degrees: one correction is not always enough.
   if (!std::isfinite(a)) return out;

@@ -129,7 +129,7 @@ void dropPendingLookup(NetSocket tag) {
     }
 }
 
-void post(const Event& event) {
+void postNetEvent(const Event& event) {
   if (Game) Game->postEvent(event);
 }
 
@@ -137,7 +137,7 @@ void postNotify(NetSocket tag, U32 state) {
   ConnectedNotifyEvent ev;
   ev.tag = U32(tag);
   ev.state = state;
-  post(ev);
+  postNetEvent(ev);
 }
 
 void toSockAddr(const NetAddress& a, sockaddr_in& sa) {
@@ -348,7 +348,7 @@ void acceptAll(NetSocket listenTag, int listenFd) {
     ev.portTag = U32(listenTag);
     ev.connectionTag = U32(addEntry(fd, Watch::Connected));
     fromSockAddr(sa, ev.address);
-    post(ev);
+    postNetEvent(ev);
   }
 }
 
@@ -362,7 +362,7 @@ void receiveAll(NetSocket tag) {
     if (n > 0) {
       ev.tag = U32(tag);
       ev.size = U16(8 + n);
-      post(ev);
+      postNetEvent(ev);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -479,7 +479,7 @@ void process() {
         S32(from.port) == gBoundPort)
       continue;
     ev.size = U16(20 + n);
-    post(ev);
+    postNetEvent(ev);
   }
 }
 

@@ -23,7 +23,10 @@ namespace {
 const char* const DownloadableExtensions[] = {".png", ".jpg", ".jpeg", ".bmp", ".gif", ".wav", ".ogg", ".chunk", ".uft"};
 constexpr U32 ChunksInFlight = 32;
 
+// The ghosting code names the same connection messages.
+namespace fileDownload {
 enum : U32 { SendNextDownloadRequest = 4, FileDownloadSizeMessage = 5 };
+}
 }  // namespace
 
 bool NetConnection::isDownloadableName(const char* name) {
@@ -197,7 +200,7 @@ void NetConnection::uploadChunkSettled() {
 
 bool NetConnection::beginFileUpload(const char* name) {
   if (!name || Con::getBoolVariable("$NetConnection::neverUploadFiles")) {
-    sendConnectionMessage(SendNextDownloadRequest);
+    sendConnectionMessage(fileDownload::SendNextDownloadRequest);
     return false;
   }
   // A second request closes the file of the first.
@@ -218,7 +221,7 @@ bool NetConnection::beginFileUpload(const char* name) {
   mCurrentUpload = stream;
   mUploadSize = stream->getStreamSize();
   mUploadOffset = 0;
-  sendConnectionMessage(FileDownloadSizeMessage, mUploadSize);
+  sendConnectionMessage(fileDownload::FileDownloadSizeMessage, mUploadSize);
   for (U32 i = 0; i < ChunksInFlight; ++i) sendNextChunk();
   return true;
 }

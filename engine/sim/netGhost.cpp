@@ -17,7 +17,7 @@
 #include "sim/netObject.h"
 
 namespace {
-constexpr U32 AllBits = 0xFFFFFFFFu;
+constexpr U32 kAllGhostBits = 0xFFFFFFFFu;
 constexpr U32 LookupMask = NetConnection::GhostLookupTableSize - 1;
 
 void swapPositions(GhostInfo** array, U32 a, U32 b) {
@@ -136,7 +136,7 @@ void NetConnection::putInScope(NetObject* object) {
   GhostInfo* g = mGhostArray[mGhostFreeIndex];
   ghostPushFreeToZero(g);
   resetRecord(g);
-  g->updateMask = AllBits;
+  g->updateMask = kAllGhostBits;
   ghostPushNonZero(g);
   g->flags = GhostInfo::NotYetGhosted | GhostInfo::InScope;
   if (object->isGhostAlways()) g->flags |= GhostInfo::ScopeAlways;
@@ -175,7 +175,7 @@ void NetConnection::detachGhost(GhostInfo* info) {
   if (!object) return;
   info->flags |= GhostInfo::KillGhost;
   if (!info->updateMask) {
-    info->updateMask = AllBits;
+    info->updateMask = kAllGhostBits;
     ghostPushNonZero(info);
   }
   if (info->prevObjectRef) info->prevObjectRef->nextObjectRef = info->nextObjectRef;
@@ -478,7 +478,7 @@ void NetConnection::ghostUpdatesLost(PacketNotify* note) {
           g->flags = (g->flags & ~U32(GhostInfo::KillingGhost)) | GhostInfo::KillGhost;
         // The creation or kill goes out again, whatever its mask.
         if (!g->updateMask) {
-          g->updateMask = AllBits;
+          g->updateMask = kAllGhostBits;
           ghostPushNonZero(g);
         }
       }

@@ -12,7 +12,7 @@
 
 namespace {
 constexpr F32 kDegreesPerRadian = 180.0f / F32(M_PI);
-constexpr F32 kRadiansPerDegree = F32(M_PI) / 180.0f;
+constexpr F32 kMoveRadiansPerDegree = F32(M_PI) / 180.0f;
 }  // namespace
 
 static_assert(sizeof(SimObjectPtr<SimObject>) == sizeof(SimObject*),
@@ -131,7 +131,7 @@ void MoveForwardComponent::onUpdate() {
   if (!owner) return;
   const U32 now = Sim::getSimTime();
   if (mNextUpdate > now) return;
-  const F32 a = std::fmod(owner->getPhysics().getRotation() + mAngleOffset, 360.0f) * kRadiansPerDegree;
+  const F32 a = std::fmod(owner->getPhysics().getRotation() + mAngleOffset, 360.0f) * kMoveRadiansPerDegree;
   owner->setLinearVelocity(Point2F(std::sin(a) * mSpeed, -std::cos(a) * mSpeed));
   mNextUpdate = c2dMillisecondsToU32(F32(now) + mUpdateRate * 1000.0f);
 }

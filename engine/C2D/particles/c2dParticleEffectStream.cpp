@@ -20,7 +20,7 @@ const c2dRecordFormat<c2dParticleEffect> kEffectRecord{"c2dParticleEffect", "2DP
 U8 flag(bool value) { return value ? 1 : 0; }
 
 // One float of a record: a non-finite number is damage, like a short read.
-bool readFinite(Stream& stream, F32& value) { return stream.read(&value) && std::isfinite(value); }
+bool readFiniteValue(Stream& stream, F32& value) { return stream.read(&value) && std::isfinite(value); }
 
 // The smallest emitter record: its identifier and version.
 constexpr U32 kEmitterHeaderBytes = 8;
@@ -101,7 +101,7 @@ bool c2dParticleEffect::readRecordBody(Stream& stream, const c2dRecordLoad& load
   U32 mode = 0;
   if (!stream.read(&playing)) return false;
   mEffectPlaying = playing != 0;
-  if (!readFinite(stream, age)) return false;
+  if (!readFiniteValue(stream, age)) return false;
   mEffectAge = age;
   if (!stream.read(&waiting)) return false;
   mWaitingForParticles = waiting != 0;
@@ -109,7 +109,7 @@ bool c2dParticleEffect::readRecordBody(Stream& stream, const c2dRecordLoad& load
   mKillEffect = kill != 0;
   if (!stream.read(&mode)) return false;
   mEffectMode = S32(mode);
-  if (!readFinite(stream, time)) return false;
+  if (!readFiniteValue(stream, time)) return false;
   mEffectTime = time > 0.0f ? time : 0.0f;
   return true;
 }

@@ -12,7 +12,7 @@
 
 namespace {
 constexpr F32 kParticleEpsilon = 0.0001f;
-constexpr F32 kDegreesToRadians = F32(M_PI) / 180.0f;
+constexpr F32 kPoolDegreesToRadians = F32(M_PI) / 180.0f;
 constexpr F32 kRadiansToDegrees = 180.0f / F32(M_PI);
 
 F32 drawUniform(MRandomLCG& random, F32 a, F32 b) { return random.randF() * (b - a) + a; }
@@ -31,7 +31,7 @@ F32 drawBetween(F32 a, F32 b) {
 }
 
 void buildMatrix(c2dParticleNode& p) {
-  const F32 theta = -p.rotation * kDegreesToRadians;
+  const F32 theta = -p.rotation * kPoolDegreesToRadians;
   const F32 c = std::cos(theta), s = std::sin(theta);
   p.matrix[0] = c * p.size.x;
   p.matrix[1] = -s * p.size.y;
@@ -381,7 +381,7 @@ void c2dParticleEmitter::configureParticle(c2dParticleNode* p) {
     if (mLinkEmissionRotation) A += effect->getPhysics().getRotation();
     const F32 halfArc = W * 0.5f;
     emissionAngle = std::fmod(drawUniform(A - halfArc, A + halfArc), 360.0f);
-    const F32 radians = emissionAngle * kDegreesToRadians;
+    const F32 radians = emissionAngle * kPoolDegreesToRadians;
     p->velocity.set(std::sin(radians) * F, -std::cos(radians) * F);
   } else {
     // Never drawn in single-particle mode; nothing moves such a particle.

@@ -33,7 +33,7 @@ constexpr pathNeighbour kPathNeighbours[8] = {
     {-1, -1, pathAStar2d::DiagonalCost},
 };
 
-constexpr F32 kRadiansToDegrees = F32(180.0 / M_PI);
+constexpr F32 kPathRadiansToDegrees = F32(180.0 / M_PI);
 // The two samples of a heading along the path are this far apart.
 constexpr F32 kAngleSampleDistance = 10.0f;
 
@@ -81,7 +81,7 @@ pathAStar2d::~pathAStar2d() = default;
 pathGrid2d* pathAStar2d::getGrid() const { return static_cast<pathGrid2d*>(mGrid.getObject()); }
 
 F32 pathAStar2d::heading(const Point2F& a, const Point2F& b) {
-  F32 angle = std::fmod(std::atan2(b.x - a.x, a.y - b.y) * kRadiansToDegrees, 360.0f);
+  F32 angle = std::fmod(std::atan2(b.x - a.x, a.y - b.y) * kPathRadiansToDegrees, 360.0f);
   if (angle < 0.0f) angle += 360.0f;
   // A tiny negative angle rounds up to 360 in single precision.
   if (angle >= 360.0f) angle = 0.0f;

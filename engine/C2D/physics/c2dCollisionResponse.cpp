@@ -9,18 +9,18 @@
 #include "qgl/glBinding.h"
 
 namespace {
-constexpr F32 kTol = c2dPhysics::Tolerance;
+constexpr F32 kResponseTol = c2dPhysics::Tolerance;
 // Bodies are left this far apart after an impact.
 constexpr F32 kSeparation = 0.001f;
 constexpr F32 kRadToDeg = 180.0f / F32(M_PI);
 
-F32 dot(const Point2F& a, const Point2F& b) { return a.x * b.x + a.y * b.y; }
+F32 responseDot(const Point2F& a, const Point2F& b) { return a.x * b.x + a.y * b.y; }
 F32 cross(const Point2F& a, const Point2F& b) { return a.x * b.y - a.y * b.x; }
-Point2F unitOrZero(const Point2F& v) {
+Point2F responseUnitOrZero(const Point2F& v) {
   const F32 l = v.len();
   return l > 0.0f ? v / l : Point2F(0.0f, 0.0f);
 }
-Point2F scaledTo(const Point2F& v, F32 length) {
+Point2F responseScaledTo(const Point2F& v, F32 length) {
   const F32 l = v.len();
   return l > 0.0f ? v * (length / l) : Point2F(0.0f, 0.0f);
 }
@@ -69,9 +69,9 @@ struct OwnerWatch {
 
 // Velocity mirrored (bounce) or its approaching part removed (clamp) for one body.
 void bounceOrClamp(c2dPhysics& body, const Point2F& normal, bool bounce) {
-  const Point2F n = unitOrZero(normal);
+  const Point2F n = responseUnitOrZero(normal);
   const Point2F v = body.getLinearVelocity();
-  const F32 d = dot(v, n);
+  const F32 d = responseDot(v, n);
   if (!(d < 0.0f)) return;
   if (bounce)
     body.setLinearVelocity((v - n * (2.0f * d)) * body.getRestitution());
@@ -110,14 +110,14 @@ void c2dPhysics::resolveCollision(c2dCollisionStatus& st) {
 void c2dPhysics::moveToImpact(c2dCollisionStatus& st) {
   if (st.overlapped) return;
   const Point2F step = st.srcPhysics->getLinearVelocity() * st.collisionTime;
-  moveSource(st, step - scaledTo(step, kSeparation));
+  moveSource(st, step - responseScaledTo(step, kSeparation));
 }
 
 void c2dPhysics::separateOverlap(c2dCollisionStatus& st, S32 i) {
   const Point2F sep = st.dstContacts[i] - st.srcContacts[i];
-  const Point2F direction = sep.len() < kTol ? st.collisionNormal : sep;
+  const Point2F direction = sep.len() < kResponseTol ? st.collisionNormal : sep;
   // With neither a separation nor a normal there is no way out to take.
-  const Point2F by = sep + scaledTo(direction, kSeparation);
+  const Point2F by = sep + responseScaledTo(direction, kSeparation);
   if (st.srcSolve) moveSource(st, by);
 }
 
@@ -127,7 +127,7 @@ void c2dPhysics::separateAndMark(c2dCollisionStatus& st) {
 }
 
 void c2dPhysics::pushAlongNormal(c2dCollisionStatus& st) {
-  if (st.srcSolve) moveSource(st, scaledTo(st.collisionNormal, kSeparation));
+  if (st.srcSolve) moveSource(st, responseScaledTo(st.collisionNormal, kSeparation));
 }
 
 void c2dPhysics::averageContacts(c2dCollisionStatus& st) {
@@ -216,11 +216,11 @@ void c2dPhysics::respondRigid(bool srcSolve, bool dstSolve, c2dCollisionStatus& 
   const Point2F vA = a.getLinearVelocity() + Point2F(-wA * rA.y, wA * rA.x);
   const Point2F vB = b.getLinearVelocity() + Point2F(-wB * rB.y, wB * rB.x);
   const Point2F vr = vB - vA;
-  const F32 vn = dot(vr, m);
+  const F32 vn = responseDot(vr, m);
   if (vn > 0.0f) return;
 
   auto inverses = [](const c2dPhysics& body, F32& invMass, F32& invInertia) {
-    const bool fixed = body.getImmovable() || std::fabs(body.getMass()) < kTol;
+    const bool fixed = body.getImmovable() || std::fabs(body.getMass()) < kResponseTol;
     invMass = fixed ? 0.0f : body.getInverseMass();
     invInertia = fixed ? 0.0f : body.getInverseInertialMoment();
   };
@@ -230,9 +230,9 @@ void c2dPhysics::respondRigid(bool srcSolve, bool dstSolve, c2dCollisionStatus& 
   const F32 armA = cross(rA, m), armB = cross(rB, m);
   const F32 k = invMassA + invMassB + armA * armA * invInertiaA + armB * armB * invInertiaB;
   // Two bodies that nothing can move take no impulse.
-  if (!(k > kTol)) return;
+  if (!(k > kResponseTol)) return;
   const F32 j = vn / k;
-  const Point2F t = unitOrZero(vr - m * vn);
+  const Point2F t = responseUnitOrZero(vr - m * vn);
   const Point2F p = m * (-(1.0f + a.getRestitution()) * j) + t * (a.getFriction() * j);
   if (srcSolve) {
     a.setLinearVelocity(a.getLinearVelocity() - p * invMassA);

@@ -9,13 +9,13 @@
 
 namespace {
 
-constexpr F32 kTol = c2dPhysics::Tolerance;
+constexpr F32 kPhysicsTol = c2dPhysics::Tolerance;
 
-bool isZero(F32 v) { return std::fabs(v) < kTol; }
-bool lessEq(F32 a, F32 b) { return a < b || std::fabs(a - b) < kTol; }
-bool greaterEq(F32 a, F32 b) { return a > b || std::fabs(a - b) < kTol; }
-F32 cross(const Point2F& a, const Point2F& b) { return a.x * b.y - a.y * b.x; }
-F32 dot(const Point2F& a, const Point2F& b) { return a.x * b.x + a.y * b.y; }
+bool isZero(F32 v) { return std::fabs(v) < kPhysicsTol; }
+bool physicsLessEq(F32 a, F32 b) { return a < b || std::fabs(a - b) < kPhysicsTol; }
+bool physicsGreaterEq(F32 a, F32 b) { return a > b || std::fabs(a - b) < kPhysicsTol; }
+F32 physicsCross(const Point2F& a, const Point2F& b) { return a.x * b.y - a.y * b.x; }
+F32 physicsDot(const Point2F& a, const Point2F& b) { return a.x * b.x + a.y * b.y; }
 
 const EnumTable::Enums kDetectionModes[] = {
     {c2dPhysics::FULL_DETECTION, "FULL"},
@@ -140,9 +140,9 @@ void c2dPhysics::computeMassInertia() {
   for (U32 i = 0; i < n && n >= 2; ++i) {
     const Point2F& a = p[i == 0 ? n - 1 : i - 1];
     const Point2F& b = p[i];
-    const F32 c = std::fabs(cross(a, b));
+    const F32 c = std::fabs(physicsCross(a, b));
     area2 += c;
-    weighted += c * (dot(a, a) + dot(a, b) + dot(b, b));
+    weighted += c * (physicsDot(a, a) + physicsDot(a, b) + physicsDot(b, b));
     spans += a.len() * b.len();
   }
   if (n == 1) {
@@ -249,7 +249,7 @@ void c2dPhysics::setConstantForce(const Point2F& force, bool gravitic) {
   touch();
   mConstantForce = force;
   mGraviticConstantForce = gravitic;
-  mConstantForceActive = force.lenSquared() >= kTol;
+  mConstantForceActive = force.lenSquared() >= kPhysicsTol;
 }
 
 void c2dPhysics::setDensity(F32 density) {
@@ -290,7 +290,7 @@ void c2dPhysics::setLinearVelocity(const Point2F& velocity) {
     v *= mMaxLinearVelocity / speed;
   else if (speed < mMinLinearVelocity)
     v.set(0.0f, 0.0f);
-  mLinearVelocityActive = v.len() > kTol;
+  mLinearVelocityActive = v.len() > kPhysicsTol;
   mLinearVelocity = mLinearVelocityActive ? v : Point2F(0.0f, 0.0f);
 }
 
@@ -345,13 +345,13 @@ void c2dPhysics::setRotationTarget(F32 angle, bool autoStop, bool callback, bool
 
 void c2dPhysics::setAccumulatedForce(const Point2F& force) {
   touch();
-  mAccumulatedForceActive = force.len() > kTol;
+  mAccumulatedForceActive = force.len() > kPhysicsTol;
   mAccumulatedForce = mAccumulatedForceActive ? force : Point2F(0.0f, 0.0f);
 }
 
 void c2dPhysics::setAccumulatedAngularForce(F32 force) {
   touch();
-  mAccumulatedAngularForceActive = std::fabs(force) > kTol;
+  mAccumulatedAngularForceActive = std::fabs(force) > kPhysicsTol;
   mAccumulatedAngularForce = mAccumulatedAngularForceActive ? force : 0.0f;
 }
 
@@ -407,7 +407,7 @@ void c2dPhysics::applyForceAtPoint(const Point2F& force, const Point2F& worldPoi
   if (isStatic()) return;
   const Point2F f = force * mForceScale;
   setAccumulatedForce(mAccumulatedForce + f);
-  setAccumulatedAngularForce(mAccumulatedAngularForce - cross(worldPoint - mPosition, f));
+  setAccumulatedAngularForce(mAccumulatedAngularForce - physicsCross(worldPoint - mPosition, f));
 }
 
 void c2dPhysics::applyLinearImpulse(const Point2F& impulse) {
@@ -427,7 +427,7 @@ void c2dPhysics::applyImpulseAtPoint(const Point2F& impulse, const Point2F& worl
   if (isStatic()) return;
   const Point2F j = impulse * mForceScale;
   setLinearVelocity(mLinearVelocity + j);
-  setAngularVelocity(mAngularVelocity - cross(worldPoint - mPosition, j));
+  setAngularVelocity(mAngularVelocity - physicsCross(worldPoint - mPosition, j));
 }
 
 //-----------------------------------------------------------------------------
@@ -488,14 +488,14 @@ void c2dPhysics::updateSpatial(F32 dt, bool skipLinear) {
 
 F32 c2dPhysics::getPositionTargetTime(F32 dt) {
   if (!mPositionTargetActive || mPositionTargetBusy) return dt;
-  if (isZero(dt) && lessEq((mPositionTarget - mPosition).len(), mPositionTargetMargin)) return dt;
+  if (isZero(dt) && physicsLessEq((mPositionTarget - mPosition).len(), mPositionTargetMargin)) return dt;
   const Point2F step = mLinearVelocity * dt;
   const F32 stepSq = step.lenSquared();
   // A body that does not move reaches nothing within the step.
   if (stepSq <= 0.0f) return dt;
-  const F32 u = dot(step, mPositionTarget - mPosition) / stepSq;
-  if (greaterEq(u, 0.0f) && lessEq(u, 1.0f) &&
-      lessEq((mPosition + step * u - mPositionTarget).len(), mPositionTargetMargin))
+  const F32 u = physicsDot(step, mPositionTarget - mPosition) / stepSq;
+  if (physicsGreaterEq(u, 0.0f) && physicsLessEq(u, 1.0f) &&
+      physicsLessEq((mPosition + step * u - mPositionTarget).len(), mPositionTargetMargin))
     return u * dt;
   return dt;
 }
@@ -505,7 +505,7 @@ void c2dPhysics::moveToPositionTarget(F32 dt) {
   mPositionTargetBusy = true;
   bool reached = false;
   if (isZero(dt)) {
-    reached = lessEq((mPositionTarget - mPosition).len(), mPositionTargetMargin);
+    reached = physicsLessEq((mPositionTarget - mPosition).len(), mPositionTargetMargin);
   } else {
     const Point2F old = mPosition;
     const Point2F step = mLinearVelocity * dt;
@@ -513,11 +513,11 @@ void c2dPhysics::moveToPositionTarget(F32 dt) {
     mSpatialDirty = true;
     const F32 stepSq = step.lenSquared();
     if (stepSq > 0.0f) {
-      const F32 u = dot(step, mPositionTarget - old) / stepSq;
-      if (greaterEq(u, 0.0f) && lessEq(u, 1.0f))
-        reached = lessEq((old + step * u - mPositionTarget).len(), mPositionTargetMargin);
+      const F32 u = physicsDot(step, mPositionTarget - old) / stepSq;
+      if (physicsGreaterEq(u, 0.0f) && physicsLessEq(u, 1.0f))
+        reached = physicsLessEq((old + step * u - mPositionTarget).len(), mPositionTargetMargin);
     } else {
-      reached = lessEq((mPositionTarget - old).len(), mPositionTargetMargin);
+      reached = physicsLessEq((mPositionTarget - old).len(), mPositionTargetMargin);
     }
   }
   if (reached) positionTargetReached();
@@ -540,20 +540,20 @@ void c2dPhysics::rotateToRotationTarget(F32 rate, F32 dt) {
   const F32 m = mRotationTargetMargin, target = mRotationTarget;
   bool reached = false;
   if (isZero(dt) || isZero(rate)) {
-    reached = lessEq(std::fabs(mRotation - target), m);
+    reached = physicsLessEq(std::fabs(mRotation - target), m);
   } else {
     const F32 old = mRotation;
     const F32 step = rate * dt;
     const F32 r = old + step;
     setRotation(r);
-    if (greaterEq(std::fabs(m + step), 360.0f))
+    if (physicsGreaterEq(std::fabs(m + step), 360.0f))
       reached = true;
     else if (r < 0.0f)
-      reached = lessEq(target, old + m) || greaterEq(target, r - m + 360.0f);
+      reached = physicsLessEq(target, old + m) || physicsGreaterEq(target, r - m + 360.0f);
     else if (r > 360.0f)
-      reached = greaterEq(target, old - m) || lessEq(target, r + m - 360.0f);
+      reached = physicsGreaterEq(target, old - m) || physicsLessEq(target, r + m - 360.0f);
     else
-      reached = greaterEq(target, std::min(old, r) - m) && lessEq(target, std::max(old, r) + m);
+      reached = physicsGreaterEq(target, std::min(old, r) - m) && physicsLessEq(target, std::max(old, r) + m);
   }
   if (reached) rotationTargetReached();
   mRotationTargetBusy = false;

@@ -10,10 +10,10 @@
 #include "platform/platformString.h"
 
 namespace {
-constexpr F32 kTol = c2dPhysics::Tolerance;
-bool lessEq(F32 a, F32 b) { return a < b || std::fabs(a - b) < kTol; }
-bool greaterEq(F32 a, F32 b) { return a > b || std::fabs(a - b) < kTol; }
-F32 dot(const Point2F& a, const Point2F& b) { return a.x * b.x + a.y * b.y; }
+constexpr F32 kShapeTol = c2dPhysics::Tolerance;
+bool shapeLessEq(F32 a, F32 b) { return a < b || std::fabs(a - b) < kShapeTol; }
+bool shapeGreaterEq(F32 a, F32 b) { return a > b || std::fabs(a - b) < kShapeTol; }
+F32 shapeDot(const Point2F& a, const Point2F& b) { return a.x * b.x + a.y * b.y; }
 
 Point2F unit(Point2F v) {
   if (v.len() > 0.0f) v.normalize();
@@ -133,7 +133,7 @@ void c2dPhysics::updateCollisionPolygon() {
 bool c2dPhysics::castCircle(const Point2F& start, const Point2F& end, Point2F& normal, F32& fraction) const {
   const Point2F d = end - start;
   const Point2F w = mPosition - start;
-  if (lessEq(w.len(), mCollisionCircleRadius)) {
+  if (shapeLessEq(w.len(), mCollisionCircleRadius)) {
     normal = unit(Point2F(-d.y, d.x));
     fraction = 0.0f;
     return true;
@@ -141,9 +141,9 @@ bool c2dPhysics::castCircle(const Point2F& start, const Point2F& end, Point2F& n
   const F32 lenSq = d.lenSquared();
   // A start outside the circle that does not move meets nothing.
   if (lenSq <= 0.0f) return false;
-  const F32 u = dot(w, d) / lenSq;
-  if (!greaterEq(u, 0.0f) || !lessEq(u, 1.0f)) return false;
-  if (!lessEq((start + d * u - mPosition).len(), mCollisionCircleRadius)) return false;
+  const F32 u = shapeDot(w, d) / lenSq;
+  if (!shapeGreaterEq(u, 0.0f) || !shapeLessEq(u, 1.0f)) return false;
+  if (!shapeLessEq((start + d * u - mPosition).len(), mCollisionCircleRadius)) return false;
   normal = unit(Point2F(-d.y, d.x));
   fraction = u;
   return true;
@@ -163,9 +163,9 @@ bool c2dPhysics::castPolygon(const Point2F& start, const Point2F& end, Point2F& 
     const Point2F& prev = p[i == 0 ? n - 1 : i - 1];
     const Point2F e = p[i] - prev;
     const Point2F edgeNormal(e.y, -e.x);
-    const F32 l = dot(d, edgeNormal);
-    const F32 m = dot(prev - s, edgeNormal);
-    if (std::fabs(l) < kTol) {
+    const F32 l = shapeDot(d, edgeNormal);
+    const F32 m = shapeDot(prev - s, edgeNormal);
+    if (std::fabs(l) < kShapeTol) {
       if (m < 0.0f) return false;
       continue;
     }

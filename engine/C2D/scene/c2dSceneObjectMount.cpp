@@ -12,7 +12,7 @@
 #include "platform/platformString.h"
 
 namespace {
-constexpr F32 kTol = c2dPhysics::Tolerance;
+constexpr F32 kMountTol = c2dPhysics::Tolerance;
 constexpr U32 kIdListSize = 4096;
 }  // namespace
 
@@ -190,12 +190,12 @@ void c2dSceneObject::updateMount(F32 elapsed) {
   const Point2F p = mPhysics.getPosition();
   const Point2F gap = target - p;
   Point2F next = target;
-  if ((std::fabs(gap.x) >= kTol || std::fabs(gap.y) >= kTol) && gap.lenSquared() < kTol) {
+  if ((std::fabs(gap.x) >= kMountTol || std::fabs(gap.y) >= kMountTol) && gap.lenSquared() < kMountTol) {
     next = target;
-  } else if (std::fabs(mMountForce) >= kTol) {
+  } else if (std::fabs(mMountForce) >= kMountTol) {
     Point2F d = gap;
     const F32 len = d.len();
-    if (len >= kTol) d *= mMountForce * elapsed;
+    if (len >= kMountTol) d *= mMountForce * elapsed;
     next = d.len() < len ? p + d : target;
   }
   mPhysics.moveTickPosition(next);
@@ -203,7 +203,7 @@ void c2dSceneObject::updateMount(F32 elapsed) {
   if (mMountTrackRotation) {
     const F32 r = parent->mPhysics.getRotation() + parent->mMountRotation + mRotationAtMount;
     mPhysics.moveTickRotation(r);
-    if (std::fabs(mPhysics.getRotation() - std::fmod(r, 360.0f)) >= kTol) mPhysics.setRotation(r);
+    if (std::fabs(mPhysics.getRotation() - std::fmod(r, 360.0f)) >= kMountTol) mPhysics.setRotation(r);
   } else {
     mPhysics.updateTickRotation();
   }

@@ -20,7 +20,7 @@ using c2dScriptArgs::readStrictPoint;
 
 namespace {
 
-constexpr F32 kTol = c2dPhysics::Tolerance;
+constexpr F32 kScriptPhysicsTol = c2dPhysics::Tolerance;
 
 const char* formatFlags(bool a, bool b) {
   char* buffer = Con::getReturnBuffer(8);
@@ -379,7 +379,7 @@ ConsoleMethod(c2dSceneObject, setAtRest, void, 0, 0, "() stops every motion and 
 }
 ConsoleMethod(c2dSceneObject, getAtRest, bool, 0, 0, "() whether the object is not moving") {
   const c2dPhysics& body = object->getPhysics();
-  return body.getLinearVelocity().lenSquared() < kTol && std::fabs(body.getAngularVelocity()) < kTol;
+  return body.getLinearVelocity().lenSquared() < kScriptPhysicsTol && std::fabs(body.getAngularVelocity()) < kScriptPhysicsTol;
 }
 ConsoleMethod(c2dSceneObject, setPhysicsSuppress, void, 1, 1, "(suppress) holds the body at rest") {
   object->getPhysics().setAtRest(Platform::atob(argv[2]));

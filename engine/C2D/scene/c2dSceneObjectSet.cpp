@@ -16,7 +16,7 @@ IMPLEMENT_CONOBJECT(c2dSceneObjectGroup);
 
 namespace {
 
-constexpr F32 kTol = c2dPhysics::Tolerance;
+constexpr F32 kSetTol = c2dPhysics::Tolerance;
 
 // Member setters raise callbacks (a position target reached) that may
 // delete members or the set itself: every walk holds safe references.
@@ -128,7 +128,7 @@ void c2dSceneObjectSet::setSize(const Point2F& size) {
     const Point2F& memberSize = member->getPhysics().getSize();
     const F32 rotation = member->getPhysics().getRotation();
     Point2F scaled(size.x * memberSize.x / old.x, size.y * memberSize.y / old.y);
-    if (std::fabs(rotation - 90.0f) < kTol || std::fabs(rotation - 270.0f) < kTol)
+    if (std::fabs(rotation - 90.0f) < kSetTol || std::fabs(rotation - 270.0f) < kSetTol)
       scaled.set(size.y * memberSize.x / old.y, size.x * memberSize.y / old.x);
     const Point2F offset = member->getPhysics().getPosition() - centre;
     offsets[i].set(offset.x / old.x, offset.y / old.y);

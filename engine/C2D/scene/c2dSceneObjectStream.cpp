@@ -89,7 +89,7 @@ struct Writer {
   }
 };
 
-U8 flag(bool value) { return value ? 1 : 0; }
+U8 flagByte(bool value) { return value ? 1 : 0; }
 
 }  // namespace
 
@@ -109,13 +109,13 @@ bool c2dSceneObject::saveStream(Stream& stream, U32 saveKey, U32 referenceId) {
 
 bool c2dSceneObject::writeRecordV12(Stream& stream, U32 saveKey) {
   Body b;
-  b.integrated = flag(mIntegrated);
-  b.enabled = flag(isEnabled());
-  b.paused = flag(mPaused);
-  b.visible = flag(mVisible);
+  b.integrated = flagByte(mIntegrated);
+  b.enabled = flagByte(isEnabled());
+  b.paused = flagByte(mPaused);
+  b.visible = flagByte(mVisible);
   b.mountRotation = mMountRotation;
-  b.flipX = flag(mFlipX);
-  b.flipY = flag(mFlipY);
+  b.flipX = flagByte(mFlipX);
+  b.flipY = flagByte(mFlipY);
   b.sortX = mSortPoint.x;
   b.sortY = mSortPoint.y;
   b.layer = mLayer;
@@ -126,18 +126,18 @@ bool c2dSceneObject::writeRecordV12(Stream& stream, U32 saveKey) {
   b.limitMinY = mWorldLimitMin.y;
   b.limitMaxX = mWorldLimitMax.x;
   b.limitMaxY = mWorldLimitMax.y;
-  b.worldLimitCallback = flag(mWorldLimitCallback);
+  b.worldLimitCallback = flagByte(mWorldLimitCallback);
   b.autoMountRotation = mAutoMountRotation;
-  b.usesPhysics = flag(mUsesPhysics);
-  b.activeSend = flag(mCollisionActiveSend);
-  b.activeReceive = flag(mCollisionActiveReceive);
-  b.physicsSend = flag(mCollisionPhysicsSend);
-  b.physicsReceive = flag(mCollisionPhysicsReceive);
+  b.usesPhysics = flagByte(mUsesPhysics);
+  b.activeSend = flagByte(mCollisionActiveSend);
+  b.activeReceive = flagByte(mCollisionActiveReceive);
+  b.physicsSend = flagByte(mCollisionPhysicsSend);
+  b.physicsReceive = flagByte(mCollisionPhysicsReceive);
   b.collisionLayers = S32(mCollisionLayerMask);
   b.collisionGroups = S32(mCollisionGroupMask);
-  b.collisionCallback = flag(mCollisionCallback);
-  b.collisionSuppress = flag(mCollisionSuppress);
-  b.blending = flag(mBlendingEnabled);
+  b.collisionCallback = flagByte(mCollisionCallback);
+  b.collisionSuppress = flagByte(mCollisionSuppress);
+  b.blending = flagByte(mBlendingEnabled);
   b.srcBlend = U32(mSrcBlendFactor);
   b.dstBlend = U32(mDstBlendFactor);
   b.colour[0] = mBlendColour.red;
@@ -145,13 +145,13 @@ bool c2dSceneObject::writeRecordV12(Stream& stream, U32 saveKey) {
   b.colour[2] = mBlendColour.blue;
   b.colour[3] = mBlendColour.alpha;
   b.serial = mSerial;
-  b.useMouseEvents = flag(mUseMouseEvents);
+  b.useMouseEvents = flagByte(mUseMouseEvents);
   Writer out{stream};
   if (!walkBody(out, b, 12)) return false;
   if (!mPhysics.saveStream(stream, saveKey)) return false;
 
   c2dSceneObject* parent = mMountParent;
-  if (!stream.write(flag(parent != nullptr))) return false;
+  if (!stream.write(flagByte(parent != nullptr))) return false;
   if (!parent) return true;
   MountBlock m;
   // A parent this save has not written carries a number from an older save
@@ -160,10 +160,10 @@ bool c2dSceneObject::writeRecordV12(Stream& stream, U32 saveKey) {
   m.offsetX = mMountOffset.x;
   m.offsetY = mMountOffset.y;
   m.force = mMountForce;
-  m.track = flag(mMountTrackRotation);
+  m.track = flagByte(mMountTrackRotation);
   m.rotationAtMount = mRotationAtMount;
-  m.owned = flag(mMountOwned);
-  m.inherit = flag(mMountInheritAttributes);
+  m.owned = flagByte(mMountOwned);
+  m.inherit = flagByte(mMountInheritAttributes);
   return walkMount(out, m, 12);
 }
 
@@ -187,11 +187,11 @@ bool c2dSceneObject::readRecordBody(Stream& stream, const c2dRecordLoad& load, S
   wake();
   Body b;
   // Fields a version lacks keep their current values.
-  b.paused = flag(mPaused);
+  b.paused = flagByte(mPaused);
   b.sortX = mSortPoint.x;
   b.sortY = mSortPoint.y;
-  b.usesPhysics = flag(mUsesPhysics);
-  b.useMouseEvents = flag(mUseMouseEvents);
+  b.usesPhysics = flagByte(mUsesPhysics);
+  b.useMouseEvents = flagByte(mUseMouseEvents);
   Reader in{stream};
   if (!walkBody(in, b, version)) return false;
   if (!mPhysics.loadStream(stream)) return false;

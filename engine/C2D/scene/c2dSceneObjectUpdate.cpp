@@ -25,7 +25,7 @@
 #include "console/stringStack.h"
 
 namespace {
-constexpr F32 kTol = c2dPhysics::Tolerance;
+constexpr F32 kUpdateTol = c2dPhysics::Tolerance;
 // Bodies are left this far apart after an impact.
 constexpr F32 kSeparation = 0.001f;
 }  // namespace
@@ -64,7 +64,7 @@ bool c2dSceneObject::integrateIsIdle() const {
     return false;
   if (mCollisionActiveSend && !mCollisionSuppress) return false;
   const bool sceneForce = mSceneGraph && mSceneGraph->getConstantForceActive();
-  return !((body.mConstantForceActive || sceneForce) && !body.mImmovable && std::fabs(body.mMass) >= kTol &&
+  return !((body.mConstantForceActive || sceneForce) && !body.mImmovable && std::fabs(body.mMass) >= kUpdateTol &&
            !body.mAtRest);
 }
 
@@ -106,7 +106,7 @@ void c2dSceneObject::integrateIdle() {
 
 void c2dSceneObject::preIntegrate(F32, F32, c2dDebugStats&) {
   // A rigid mount moves with its parent, never by forces of its own.
-  if (getIsMounted() && mMountForce < kTol) mPhysics.clearForces();
+  if (getIsMounted() && mMountForce < kUpdateTol) mPhysics.clearForces();
 }
 
 void c2dSceneObject::integrateObject(F32, F32 elapsed, c2dDebugStats& stats) {
@@ -149,12 +149,12 @@ void c2dSceneObject::integratePhysics(F32 elapsed, c2dDebugStats& stats) {
   SimObjectPtr<c2dSceneObject> self(this);
   // Target callbacks wait until the body is done with this step.
   holdBodyCallbacks();
-  const bool rigidMount = getIsMounted() && mMountForce < kTol;
+  const bool rigidMount = getIsMounted() && mMountForce < kUpdateTol;
   if (!rigidMount) {
     const c2dSceneGraph* scene = mSceneGraph;
     const bool sceneForce = scene && scene->getConstantForceActive();
     const F32 mass = mPhysics.getMass();
-    if ((mPhysics.getConstantForceActive() || sceneForce) && !mPhysics.getImmovable() && std::fabs(mass) >= kTol &&
+    if ((mPhysics.getConstantForceActive() || sceneForce) && !mPhysics.getImmovable() && std::fabs(mass) >= kUpdateTol &&
         !mPhysics.getAtRest()) {
       Point2F force = mPhysics.getConstantForce() * (mPhysics.getGraviticConstantForce() ? mass : 1.0f);
       if (sceneForce) force += scene->getConstantForce() * (scene->getGraviticConstantForce() ? mass : 1.0f);
@@ -296,9 +296,9 @@ void c2dSceneObject::keepOutOfFixedBodies(const Point2F& from, F32 elapsed) {
 bool c2dSceneObject::respondsPhysically(bool send) const {
   if (!(send ? mCollisionPhysicsSend : mCollisionPhysicsReceive)) return false;
   if (mPhysics.getAtRest()) return false;
-  if (getIsMounted() && mMountForce < kTol) return false;
+  if (getIsMounted() && mMountForce < kUpdateTol) return false;
   if (mPhysics.getImmovable()) return false;
-  return std::fabs(mPhysics.getMass()) >= kTol;
+  return std::fabs(mPhysics.getMass()) >= kUpdateTol;
 }
 
 bool c2dSceneObject::gatherCandidates(F32 time) {

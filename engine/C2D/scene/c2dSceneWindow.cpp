@@ -23,7 +23,7 @@ IMPLEMENT_CONOBJECT(c2dSceneWindow);
 
 namespace {
 
-constexpr F32 kTol = 0.0001f;
+constexpr F32 kWindowTol = 0.0001f;
 constexpr const char* kDefaultFontFace = "Lucida Console";
 constexpr S32 kDefaultFontSize = 12;
 
@@ -264,7 +264,7 @@ void c2dSceneWindow::startCameraMove(F32 seconds) {
   mMovingCamera = true;
   mCameraHistory.push_back(start);
   if (mCameraHistory.size() > mMaxCameraHistory) mCameraHistory.erase(0u);
-  if (std::fabs(seconds) < kTol) completeCameraMove();
+  if (std::fabs(seconds) < kWindowTol) completeCameraMove();
 }
 
 void c2dSceneWindow::stopCameraMove() {
@@ -294,7 +294,7 @@ void c2dSceneWindow::undoCameraMove(F32 seconds) {
   mMovingCamera = true;
   mTargetCamera = mCameraHistory.last();
   mCameraHistory.pop_back();
-  if (std::fabs(seconds) < kTol) completeCameraMove();
+  if (std::fabs(seconds) < kWindowTol) completeCameraMove();
 }
 
 F32 c2dSceneWindow::interpolate(F32 from, F32 to, F32 t) const {
@@ -311,7 +311,7 @@ F32 c2dSceneWindow::interpolate(F32 from, F32 to, F32 t) const {
 void c2dSceneWindow::updateCamera() {
   // A zero time has completed already; guard the division anyway.
   const F32 t = mCameraInterpolationTime > 0.0f ? mRenderTickTime / mCameraInterpolationTime : 1.0f;
-  if (t > 1.0f || std::fabs(t - 1.0f) < kTol) {
+  if (t > 1.0f || std::fabs(t - 1.0f) < kWindowTol) {
     completeCameraMove();
     return;
   }
@@ -384,7 +384,7 @@ void c2dSceneWindow::updateCameraMount(F32 seconds) {
   const c2dSceneObject::LinkPoint* node = object->findLinkPoint(mMountNodeId);
   if (!node) return;
   const Point2F goal(node->worldPosition.x - area.extent.x * 0.5f, node->worldPosition.y - area.extent.y * 0.5f);
-  if (std::fabs(mMountForce) >= kTol && mMountForce * seconds <= 1.0f)
+  if (std::fabs(mMountForce) >= kWindowTol && mMountForce * seconds <= 1.0f)
     mCurrentMountPosition = mPreviousMountPosition + (goal - mPreviousMountPosition) * (mMountForce * seconds);
   else
     mCurrentMountPosition = goal;
@@ -425,7 +425,7 @@ void c2dSceneWindow::setViewLimitOn(const Point2F& limitMin, const Point2F& limi
 }
 
 void c2dSceneWindow::startCameraShake(F32 magnitude, F32 seconds) {
-  if (std::fabs(seconds) < kTol && std::fabs(magnitude) < kTol) {
+  if (std::fabs(seconds) < kWindowTol && std::fabs(magnitude) < kWindowTol) {
     stopCameraShake();
     return;
   }

@@ -30,7 +30,7 @@ class ProcessPingsEvent : public SimEvent {
   U32 mGeneration;
 };
 
-std::string addressText(const NetAddress& address) {
+std::string browserAddressText(const NetAddress& address) {
   char text[256];
   Net::addressToString(&address, text);
   return text;
@@ -298,7 +298,7 @@ bool ServerBrowser::setServerInfo(S32 index) {
   // Copies: setting a variable runs no script, but keep the texts stable.
   ServerRecord copy = r;
   Con::setIntVariable("$ServerInfo::Status", S32(copy.status));
-  Con::setVariable("$ServerInfo::Address", addressText(copy.address).c_str());
+  Con::setVariable("$ServerInfo::Address", browserAddressText(copy.address).c_str());
   Con::setVariable("$ServerInfo::Name", copy.name.c_str());
   Con::setVariable("$ServerInfo::GameType", copy.gameType.c_str());
   Con::setVariable("$ServerInfo::MissionName", copy.missionName.c_str());
@@ -375,7 +375,7 @@ void ServerBrowser::processPings(U32 g) {
       w.time = now ? now : 1;
       --w.tries;
       w.key = nextPacketKey();
-      std::string where = addressText(w.address);
+      std::string where = browserAddressText(w.address);
       if (w.broadcast) {
         Con::printf("LAN server ping: %s...", where.c_str());
         mBroadcastSent = true;
@@ -388,7 +388,7 @@ void ServerBrowser::processPings(U32 g) {
       continue;
     }
     QueryWork gone = w;
-    if (!gone.broadcast) Con::printf("Ping to server %s timed out.", addressText(gone.address).c_str());
+    if (!gone.broadcast) Con::printf("Ping to server %s timed out.", browserAddressText(gone.address).c_str());
     if (ServerRecord* r = findRecord(gone.address)) r->status |= ServerRecord::TimedOut;
     addFinished(gone.address);
     mPingList.erase(mPingList.begin() + i);
@@ -415,13 +415,13 @@ void ServerBrowser::processPings(U32 g) {
         w.time = now ? now : 1;
         --w.tries;
         w.key = nextPacketKey();
-        Con::printf("Querying Server %s (%u)...", addressText(w.address).c_str(), w.tries);
+        Con::printf("Querying Server %s (%u)...", browserAddressText(w.address).c_str(), w.tries);
         r->status |= ServerRecord::Querying;
         sendRequest(InfoRequest, w.address, makeKey(w.generation, w.key));
         ++i;
         continue;
       }
-      Con::printf("Query to server %s timed out.", addressText(w.address).c_str());
+      Con::printf("Query to server %s timed out.", browserAddressText(w.address).c_str());
       r->status |= ServerRecord::TimedOut;
       mQueryList.erase(mQueryList.begin() + i);
     }
@@ -461,7 +461,7 @@ void ServerBrowser::handlePingResponse(const NetAddress* address, const Header& 
   if (h.key != makeKey(entry.generation, entry.key)) return;
 
   U32 g = mGeneration;
-  std::string where = addressText(*address);
+  std::string where = browserAddressText(*address);
   ServerRecord* record = findRecord(*address);
   bool filters = mFilter.type == QueryFilter::Master && !(record && record->isUpdating()) && !entry.refresh;
   U32 now = Platform::getVirtualMilliseconds();
@@ -528,7 +528,7 @@ void ServerBrowser::handleInfoResponse(const NetAddress* address, const Header& 
   if (!r) return;
   bool update = r->isUpdating();
   bool filters = !update && mFilter.type == QueryFilter::Master;
-  std::string where = addressText(*address);
+  std::string where = browserAddressText(*address);
   auto filteredOut = [&](const char* line) {
     Con::printf(line, where.c_str());
     removeRecord(*address);

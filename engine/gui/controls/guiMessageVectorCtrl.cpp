@@ -57,7 +57,7 @@ void applyColorCodes(const char* text, S32 start, S32 end, const ColorI* table, 
   }
 }
 
-ColorF toF(const ColorI& c) { return ColorF(c.red / 255.0f, c.green / 255.0f, c.blue / 255.0f, c.alpha / 255.0f); }
+ColorF toColorF(const ColorI& c) { return ColorF(c.red / 255.0f, c.green / 255.0f, c.blue / 255.0f, c.alpha / 255.0f); }
 }  // namespace
 
 GuiMessageVectorCtrl::GuiMessageVectorCtrl() {
@@ -363,13 +363,13 @@ void GuiMessageVectorCtrl::onRender(Point2I offset, const RectI& updateRect) {
         if (e.start > e.end) continue;
         const U32 n = U32(e.end - e.start + 1);
         const Point2I at(x, S32(y));
-        qglSetTextAnchorColor(toF(mProfile->mFontColor));
+        qglSetTextAnchorColor(toColorF(mProfile->mFontColor));
         if (e.match < 0) {
-          qglSetModulationColor(toF(running));
+          qglSetModulationColor(toColorF(running));
           x += S32(qglDrawTextNUTF8(font, at, reinterpret_cast<const UTF8*>(text + e.start), n, table, maxIndex));
           qglGetModulationColorI(&running);
         } else {
-          qglSetModulationColor(toF(mMatchColor));
+          qglSetModulationColor(toColorF(mMatchColor));
           const S32 w = S32(qglDrawTextNUTF8(font, at, reinterpret_cast<const UTF8*>(text + e.start), n));
           const S32 uy = S32(y) + S32(font->getBaseline()) + 1;
           qglDrawLine(x, uy, x + w, uy, mMatchColor);

@@ -23,7 +23,7 @@ U32 GuiTextEditCtrl::smNumAwake = 0;
 
 namespace {
 
-bool isEmpty(const char* s) { return !s || !*s; }
+bool isEmptyText(const char* s) { return !s || !*s; }
 bool isHighSurrogate(UTF16 u) { return u >= 0xD800 && u <= 0xDBFF; }
 
 // How many of the first `n` units to keep so that no surrogate pair is split.
@@ -65,7 +65,7 @@ AudioProfile* GuiTextEditCtrl::getDeniedSound() const { return mDeniedSound.getO
 // Text
 
 void GuiTextEditCtrl::setText(const char* text) {
-  if (!isEmpty(text)) {
+  if (!isEmptyText(text)) {
     Parent::setText(text);
     mTextBuffer.set(text);
   } else {
@@ -127,18 +127,18 @@ void GuiTextEditCtrl::selectAllText() {
 }
 
 void GuiTextEditCtrl::forceValidateText() {
-  if (isEmpty(mValidateCommand)) return;
+  if (isEmptyText(mValidateCommand)) return;
   Con::setVariable("$ThisControl", getIdString());
   Con::evaluate(mValidateCommand);
 }
 
 bool GuiTextEditCtrl::notifyTextChanged() {
   SimObjectPtr<GuiTextEditCtrl> self(this);
-  if (!isEmpty(mConsoleCommand)) {
+  if (!isEmptyText(mConsoleCommand)) {
     execConsoleCallback();
     if (!self) return false;
   }
-  if (!isEmpty(mConsoleVariable)) Con::setVariable(mConsoleVariable, mTextBuffer.getPtr8());
+  if (!isEmptyText(mConsoleVariable)) Con::setVariable(mConsoleVariable, mTextBuffer.getPtr8());
   return true;
 }
 
@@ -216,7 +216,7 @@ bool GuiTextEditCtrl::numberCharAllowed(UTF16 ch, S32 pos, bool insert, const UT
 
 bool GuiTextEditCtrl::pasteClipboard() {
   const char* clip = Platform::getClipboard();
-  if (isEmpty(clip)) return false;
+  if (isEmptyText(clip)) return false;
   StringBuffer pasted(clip);
   const S32 count = S32(pasted.length());
 
@@ -301,7 +301,7 @@ void GuiTextEditCtrl::onLoseFirstResponder() {
   SimObjectPtr<GuiTextEditCtrl> self(this);
   Platform::disableIME();
   addHistoryLine(mTextBuffer.getPtr(), true);
-  if (!isEmpty(mValidateCommand)) {
+  if (!isEmptyText(mValidateCommand)) {
     Con::setVariable("$ThisControl", getIdString());
     Con::evaluate(mValidateCommand);
     if (!self) return;
@@ -544,7 +544,7 @@ bool GuiTextEditCtrl::onKeyDown(const GuiEvent& event) {
     case KEY_NUMPADENTER:
       return handleReturn();
     case KEY_ESCAPE:
-      if (!isEmpty(mEscapeCommand)) {
+      if (!isEmptyText(mEscapeCommand)) {
         Con::evaluate(mEscapeCommand);
         return true;
       }
@@ -576,7 +576,7 @@ S32 GuiTextEditCtrl::cursorIndexAtPoint(Point2I globalPoint) {
   GFont* font = getFont();
   // In password mode every character is drawn as the mask's first character.
   UTF16 mask = '*';
-  if (mPasswordText && !isEmpty(mPasswordMask)) mask = oneUTF32toUTF16(oneUTF8toUTF32(mPasswordMask));
+  if (mPasswordText && !isEmptyText(mPasswordMask)) mask = oneUTF32toUTF16(oneUTF8toUTF32(mPasswordMask));
   S32 sum = 0;
   for (S32 i = 0; i < len; i++) {
     const UTF16 ch = mPasswordText ? mask : mTextBuffer.getChar(U32(i));
@@ -664,7 +664,7 @@ std::vector<UTF16> GuiTextEditCtrl::drawnUnits(S32& unitsPerChar) {
     unitsPerChar = 1;
     return std::vector<UTF16>(mTextBuffer.getPtr(), mTextBuffer.getPtr() + len);
   }
-  UTF16* mask = createUTF16String(isEmpty(mPasswordMask) ? "" : mPasswordMask);
+  UTF16* mask = createUTF16String(isEmptyText(mPasswordMask) ? "" : mPasswordMask);
   const S32 maskLen = S32(strlenUTF16(mask));
   std::vector<UTF16> out;
   out.reserve(size_t(len) * size_t(maskLen));

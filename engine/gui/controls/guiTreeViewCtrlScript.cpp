@@ -11,7 +11,7 @@
 
 namespace {
 // "true" in any case, or a non-zero number.
-bool flagArg(const char* s) { return strcasecmp(s, "true") == 0 || std::atof(s) != 0.0; }
+bool treeFlagArg(const char* s) { return strcasecmp(s, "true") == 0 || std::atof(s) != 0.0; }
 
 const char* idText(S32 id) {
   char* buf = Con::getReturnBuffer(16);
@@ -47,9 +47,9 @@ ConsoleMethod(GuiTreeViewCtrl, clear, void, 0, 0, "()") { object->clearTree(); }
 ConsoleMethod(GuiTreeViewCtrl, moveItemUp, void, 1, 1, "(id)") { object->moveItemUp(std::atoi(argv[2])); }
 ConsoleMethod(GuiTreeViewCtrl, moveItemDown, void, 1, 1, "(id)") { object->moveItemDown(std::atoi(argv[2])); }
 ConsoleMethod(GuiTreeViewCtrl, expandItem, bool, 1, 2, "(id [, expand])") {
-  return object->setItemExpanded(std::atoi(argv[2]), argc > 3 ? flagArg(argv[3]) : true);
+  return object->setItemExpanded(std::atoi(argv[2]), argc > 3 ? treeFlagArg(argv[3]) : true);
 }
-ConsoleMethod(GuiTreeViewCtrl, buildVisibleTree, void, 1, 1, "(force)") { object->buildVisibleTree(flagArg(argv[2])); }
+ConsoleMethod(GuiTreeViewCtrl, buildVisibleTree, void, 1, 1, "(force)") { object->buildVisibleTree(treeFlagArg(argv[2])); }
 ConsoleMethod(GuiTreeViewCtrl, getItemText, const char*, 1, 1, "(id)") {
   TreeItem* item = object->getItem(std::atoi(argv[2]));
   if (!item) {
@@ -118,12 +118,12 @@ ConsoleMethod(GuiTreeViewCtrl, removeChildSelectionByValue, void, 2, 2, "(parent
   if (const S32 id = childByValue(object, argv[2], argv[3])) object->removeSelection(id);
 }
 ConsoleMethod(GuiTreeViewCtrl, selectItem, bool, 1, 2, "(id [, select])") {
-  return object->setItemSelected(std::atoi(argv[2]), argc > 3 ? flagArg(argv[3]) : true);
+  return object->setItemSelected(std::atoi(argv[2]), argc > 3 ? treeFlagArg(argv[3]) : true);
 }
 ConsoleMethod(GuiTreeViewCtrl, clearSelection, void, 0, 0, "()") { object->clearSelection(); }
 ConsoleMethod(GuiTreeViewCtrl, deleteSelection, void, 0, 0, "()") { object->deleteSelection(); }
 ConsoleMethod(GuiTreeViewCtrl, lockSelection, void, 0, 1, "([lock])") {
-  object->lockSelection(argc > 2 ? flagArg(argv[2]) : true);
+  object->lockSelection(argc > 2 ? treeFlagArg(argv[2]) : true);
 }
 ConsoleMethod(GuiTreeViewCtrl, getSelectedItem, S32, 0, 0, "()") { return object->getLastSelectedItemId(); }
 ConsoleMethod(GuiTreeViewCtrl, getSelectedObject, S32, 0, 0, "()") {
@@ -147,7 +147,7 @@ ConsoleMethod(GuiTreeViewCtrl, scrollVisibleByObjectId, S32, 1, 1, "(objectId) 1
 }
 ConsoleMethod(GuiTreeViewCtrl, open, void, 1, 2, "(set [, movesEnabled]) Anything but a set opens the root group.") {
   SimSet* set = dynamic_cast<SimSet*>(Sim::findObject(argv[2]));
-  object->open(set, argc > 3 ? flagArg(argv[3]) : true);
+  object->open(set, argc > 3 ? treeFlagArg(argv[3]) : true);
 }
 ConsoleMethod(GuiTreeViewCtrl, buildIconTable, bool, 1, 1, "(icons) Colon-separated texture names.") {
   return object->buildIconTable(argv[2]);
