@@ -250,8 +250,11 @@ void waitForInput(U32 ms) {
     // With no window, SDL has nothing to say that cannot wait for the next
     // pass (its own wait would look every millisecond): sleep on the
     // descriptors alone. A signal (a quit request) ends the wait early, as
-    // input would.
-    poll(fds.data(), nfds_t(fds.size()), left());
+    // input would. The time left is rounded up: rounded down, the last
+    // fraction of a millisecond would pass in passes that do not sleep.
+    auto d = std::chrono::duration_cast<std::chrono::microseconds>(end - std::chrono::steady_clock::now());
+    const long long us = d.count() > 0 ? d.count() : 0;
+    poll(fds.data(), nfds_t(fds.size()), int(std::min<long long>((us + 999) / 1000, 0x7FFFFFFF)));
   }
   clearWake();
 }
