@@ -196,6 +196,23 @@ function buildServerRace()
    echo("Race built: " @ $Race::kartCount @ " karts, " @ $Race::duckCount @ " ducks, " @ $Race::laps @ " laps.");
 }
 
+// The state text of a server query's answer: what the race is doing and
+// how many players are in it.
+function onServerInfoQuery()
+{
+   if (!$Net::server)
+      return "";
+   if ($Net::phase $= "countdown")
+      %what = "Counting down";
+   else if ($Net::phase $= "racing")
+      %what = "Racing";
+   else if ($Net::phase $= "over")
+      %what = "Race over";
+   else
+      %what = "Waiting for players";
+   return %what @ ": " @ serverPlayerCount() @ " of " @ $Net::maxPlayers @ " players, " @ $Race::laps @ " laps";
+}
+
 function serverShutDown()
 {
    if (!isObject(ClientGroup))

@@ -1,4 +1,5 @@
 #include "console/console.h"
+#include "console/consoleLog.h"
 
 #include <cctype>
 #include <cerrno>
@@ -63,8 +64,14 @@ class LogTextStore {
 bool gActive = false;
 bool gInitialised = false;
 Vector<ConsumerCallback> gConsumers;
+// The in-memory log is gLog from gLogStart on: the newest LogBufferLines
+// lines. Dropped lines stay below gLogStart until as many again have gone,
+// then the kept ones move to fresh storage, so a line costs the same however
+// long the program runs.
 Vector<ConsoleLogEntry> gLog;
+U32 gLogStart = 0;
 LogTextStore gLogText;
+U32 gLogLinesAdded = 0;
 bool gLogLocked = false;
 S32 gLogMode = 0;
 bool gNewLogFile = true;
@@ -74,6 +81,24 @@ char gLogFileName[256] = "console.log";
 bool gLogBufferEnabled = true;
 S32 gPrintLevel = 10;
 bool gWarnUndefinedVariables = false;
+
+void appendLogEntry(const ConsoleLogEntry& entry) {
+  gLog.push_back(entry);
+  ++gLogLinesAdded;
+  if (gLog.size() - gLogStart > Con::LogBufferLines) ++gLogStart;
+  if (gLogStart < Con::LogBufferLines) return;
+  Vector<ConsoleLogEntry> kept;
+  LogTextStore text;
+  kept.reserve(gLog.size() - gLogStart);
+  for (U32 i = gLogStart; i < gLog.size(); ++i) {
+    ConsoleLogEntry e = gLog[i];
+    e.mString = text.copy(e.mString, strlen(e.mString));
+    kept.push_back(e);
+  }
+  gLog = std::move(kept);
+  gLogText = std::move(text);
+  gLogStart = 0;
+}
 
 Con::LogClockFn gLogClock = nullptr;
 Con::PostConsoleLineFn gPostConsoleLine = nullptr;
@@ -167,16 +192,20 @@ void stripColorCodes(char* line) {
 
 void getLockLog(ConsoleLogEntry*& entries, U32& count) {
   gLogLocked = true;
-  entries = gLog.address();
-  count = gLog.size();
+  entries = gLog.address() + gLogStart;
+  count = gLog.size() - gLogStart;
 }
+
+U32 getLogLinesAdded() { return gLogLinesAdded; }
 
 void unlockLog() { gLogLocked = false; }
 
 void clearLog() {
   if (gLogLocked) return;
   gLog.clear();
+  gLogStart = 0;
   gLogText.clear();
+  gLogLinesAdded = 0;
 }
 
 void setLogClock(LogClockFn fn) { gLogClock = fn; }
@@ -202,7 +231,7 @@ void writeLogLine(const char* text) {
         gLogMode -= 4;
         bool wasLocked = gLogLocked;
         gLogLocked = true;
-        for (U32 i = 0; i < gLog.size(); ++i) writeRaw(gLog[i].mString);
+        for (U32 i = gLogStart; i < gLog.size(); ++i) writeRaw(gLog[i].mString);
         gLogLocked = wasLocked;
       }
     }
@@ -309,7 +338,7 @@ void printfv(ConsoleLogEntry::Level level, ConsoleLogEntry::Type type, const cha
         entry.mLevel = level;
         entry.mType = type;
         entry.mString = gLogText.copy(piece, strlen(piece));
-        gLog.push_back(entry);
+        appendLogEntry(entry);
       }
       if (!nl) break;
       piece = nl + 1;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "platform/event.h"
 #include "platform/gameInterface.h"
 #include "platform/platformConsole.h"
+#include "platformLinux/linuxConsole.h"
 
 namespace {
 
@@ -28,6 +30,8 @@ struct WindowState {
   S32 historyPos = 0;
   // Escape sequence in progress (arrow keys arrive as ESC [ A and so on).
   std::string pendingEscape;
+  // The terminal hung up: nothing more to wait for.
+  bool inputEnded = false;
 };
 
 WindowState gWin;
@@ -199,6 +203,7 @@ void ConsoleWindow::enable(bool enabled) {
   raw.c_cc[VTIME] = 0;
   tcsetattr(STDIN_FILENO, TCSANOW, &raw);
   gWin.enabled = true;
+  gWin.inputEnded = false;
 
   const char* title = Con::getWindowTitle();
   if (title && *title) {
@@ -222,6 +227,14 @@ void ConsoleWindow::process() {
     if (n < 0 && errno == EINTR) continue;
     break;  // nothing waiting, or end of input
   }
+  // Reads return nothing both when no key waits and when the terminal is
+  // gone; only the latter keeps it readable for ever.
+  pollfd in{STDIN_FILENO, POLLIN, 0};
+  if (poll(&in, 1, 0) > 0 && (in.revents & (POLLHUP | POLLERR | POLLNVAL))) gWin.inputEnded = true;
+}
+
+void LinuxConsole::addWaitDescriptors(std::vector<pollfd>& fds) {
+  if (gWin.enabled && !gWin.inputEnded) fds.push_back(pollfd{STDIN_FILENO, POLLIN, 0});
 }
 
 void ConsoleWindow::processInput(const char* bytes, U32 count) {

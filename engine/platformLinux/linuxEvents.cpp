@@ -22,6 +22,7 @@
 #include "platform/platformConsole.h"
 #include "platform/platformMsgBox.h"
 #include "platform/platformNet.h"
+#include "platformLinux/linuxConsole.h"
 #include "platformLinux/linuxInput.h"
 #include "platformLinux/linuxNet.h"
 #include "platformLinux/linuxWindow.h"
@@ -228,12 +229,13 @@ void waitForInput(U32 ms) {
   if (ms == 0) return;
   std::vector<pollfd> fds{pollfd{wakeDescriptor(), POLLIN, 0}};
   LinuxNet::addWaitDescriptors(fds);
+  LinuxConsole::addWaitDescriptors(fds);
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   auto left = [&end] {
     auto d = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
     return d.count() > 0 ? int(std::min<long long>(d.count(), 0x7FFFFFFF)) : 0;
   };
-  if (LinuxWindow::hasEvents()) {
+  if (LinuxWindow::hasEvents() && LinuxWindow::getWindow()) {
     // SDL's wait sees no sockets: with any open, wait in short slices and
     // look at them between.
     if (fds.size() == 1) {
@@ -245,8 +247,14 @@ void waitForInput(U32 ms) {
       }
     }
   } else {
-    // A signal (a quit request) ends the wait early, as input would.
-    poll(fds.data(), nfds_t(fds.size()), left());
+    // With no window, SDL has nothing to say that cannot wait for the next
+    // pass (its own wait would look every millisecond): sleep on the
+    // descriptors alone. A signal (a quit request) ends the wait early, as
+    // input would. The time left is rounded up: rounded down, the last
+    // fraction of a millisecond would pass in passes that do not sleep.
+    auto d = std::chrono::duration_cast<std::chrono::microseconds>(end - std::chrono::steady_clock::now());
+    const long long us = d.count() > 0 ? d.count() : 0;
+    poll(fds.data(), nfds_t(fds.size()), int(std::min<long long>((us + 999) / 1000, 0x7FFFFFFF)));
   }
   clearWake();
 }

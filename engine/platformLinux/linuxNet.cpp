@@ -35,6 +35,9 @@
 namespace {
 
 constexpr S32 kUdpBufferSize = 32768;
+// What the datagram socket asks to be able to hold between two passes, so
+// that a burst is not dropped by the system; it grants what its limit allows.
+constexpr S32 kUdpReceiveBufferSize = 4 << 20;
 // As many waiting connections as the system allows: a listener polled from
 // the main loop must not turn away a burst of connects.
 constexpr S32 kListenBacklog = SOMAXCONN;
@@ -62,6 +65,11 @@ struct SocketEntry {
   Watch watch = Watch::None;
   std::vector<U8> queue;  // accepted for sending, not yet taken by the system
   size_t queueStart = 0;
+  // A plain socket whose owner's last accept or receive found nothing
+  // waiting: the pacing wait may wake on it. One with bytes the owner leaves
+  // unread (or a peer that closed) is not waited on, so it cannot keep
+  // waking the loop.
+  bool drained = false;
 };
 
 std::map<NetSocket, SocketEntry> gSockets;
@@ -426,6 +434,11 @@ bool openPort(S32 port) {
   if (fd >= 0) {
     NetStatus error = bindFd(fd, U16(port));
     if (error == NetOK) error = setBufferSizeFd(fd, kUdpBufferSize);
+    if (error == NetOK) {
+      // Best effort: the system caps it, and the smaller buffer still works.
+      S32 size = kUdpReceiveBufferSize;
+      setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    }
     if (error != NetOK) {
       ::close(fd);
       fd = -1;
@@ -641,6 +654,7 @@ NetStatus recv(NetSocket socket, U8* buffer, S32 bufferSize, S32& bytesRead) {
   do {
     n = ::recv(e->fd, buffer, size_t(bufferSize), 0);
   } while (n < 0 && errno == EINTR);
+  e->drained = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
   if (n < 0) return statusFromErrno(errno);
   bytesRead = S32(n);
   return NetOK;
@@ -692,6 +706,7 @@ NetSocket accept(NetSocket acceptSocket, NetAddress* remoteAddress) {
   sockaddr_in sa;
   socklen_t len = sizeof sa;
   int fd = accept4(e->fd, reinterpret_cast<sockaddr*>(&sa), &len, SOCK_CLOEXEC);
+  e->drained = fd < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
   if (fd < 0) {
     gLastErrno = errno;
     return InvalidSocket;
@@ -827,5 +842,8 @@ namespace LinuxNet {
 void addWaitDescriptors(std::vector<pollfd>& fds) {
   if (gUdpSocket >= 0) fds.push_back(pollfd{gUdpSocket, POLLIN, 0});
   watchedSockets(fds, nullptr);
+  // Plain sockets (the remote console's) are read by their owners each pass.
+  for (auto& [tag, e] : gSockets)
+    if (e.watch == Watch::None && e.drained) fds.push_back(pollfd{e.fd, POLLIN, 0});
 }
 }  // namespace LinuxNet

@@ -6,7 +6,7 @@
 #include <vector>
 
 namespace LinuxNet {
-// Appends the datagram socket (readable) and every tagged socket with
-// something to wait for.
+// Appends the datagram socket (readable), every tagged socket with
+// something to wait for, and the plain sockets their owners read dry.
 void addWaitDescriptors(std::vector<pollfd>& fds);
 }  // namespace LinuxNet

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/consoleLog.h"
 #include "console/consoleTestUtil.h"
 #include "platform/logSink.h"
 #include "testUtil.h"
@@ -182,6 +183,49 @@ TEST_F(ConsoleLog, LockedLogIgnoresClsAndNewLines) {
   EXPECT_EQ(memoryLog(), std::vector<std::string>{"kept"});
   Con::executefGlobal(1, "cls");
   EXPECT_TRUE(memoryLog().empty());
+}
+
+// A peer or a script printing without end must not grow the log without
+// end: the newest lines stay, in order, with their levels, through several
+// rounds of dropping; the file replay and cls see just those.
+TEST_F(ConsoleLog, MemoryLogKeepsTheNewestLines) {
+  const U32 n = Con::LogBufferLines;
+  const U32 total = n * 5 / 2 + 3;
+  for (U32 i = 0; i + 2 < total; ++i) {
+    if (i % 7 == 0)
+      Con::warnf("line %u", i);
+    else
+      Con::printf("line %u", i);
+  }
+  Con::errorf("line %u\nline %u", total - 2, total - 1);  // one print, two lines
+  EXPECT_EQ(Con::getLogLinesAdded(), total);
+
+  std::vector<std::string> log = memoryLog();
+  ASSERT_EQ(log.size(), size_t(n));
+  for (U32 k = 0; k < n; ++k) ASSERT_EQ(log[k], "line " + std::to_string(total - n + k)) << k;
+  ConsoleLogEntry* entries = nullptr;
+  U32 count = 0;
+  Con::getLockLog(entries, count);
+  for (U32 k = 0; k + 2 < count; ++k) {
+    const U32 i = total - n + k;
+    ASSERT_EQ(entries[k].mLevel, i % 7 == 0 ? ConsoleLogEntry::Warning : ConsoleLogEntry::Normal) << i;
+  }
+  EXPECT_EQ(entries[count - 1].mLevel, ConsoleLogEntry::Error);
+  Con::unlockLog();
+
+  Con::setLogMode(6);  // replays the memory log after the header
+  Con::printf("after");
+  Con::setLogMode(0);
+  const std::string file = readFile(path("console.log"));
+  EXPECT_EQ(file.find("line " + std::to_string(total - n - 1) + "\r\n"), std::string::npos);
+  EXPECT_NE(file.find("\r\nline " + std::to_string(total - n) + "\r\n"), std::string::npos);
+  EXPECT_NE(file.find("line " + std::to_string(total - 1) + "\r\nafter\r\n"), std::string::npos);
+
+  Con::clearLog();
+  EXPECT_TRUE(memoryLog().empty());
+  EXPECT_EQ(Con::getLogLinesAdded(), 0u);
+  Con::printf("fresh");
+  EXPECT_EQ(memoryLog(), std::vector<std::string>{"fresh"});
 }
 
 TEST(ConsoleOutput, StripColorCodes) {

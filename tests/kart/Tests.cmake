@@ -127,3 +127,21 @@ if(XVFB AND Python3_Interpreter_FOUND)
                    $<TARGET_FILE:skidlark>)
   set_tests_properties(DemoTrack.ScreenshotReproduces PROPERTIES LABELS gl TIMEOUT 300)
 endif()
+# The example game's dedicated server left alone, on 127.0.0.1: its main
+# loop sleeps between the ticks that are due (wake-ups counted from /proc)
+# with nobody connected, with a telnet client waiting or gone, and with the
+# console window on a terminal; a ping, an info request, a telnet command
+# and a typed line are still answered.
+if(Python3_Interpreter_FOUND)
+  set(idle_server_modes
+      idle IdleServerDemo.SleepsAndAnswersQueries
+      telnet IdleServerDemo.SleepsWithATelnetClient
+      terminal IdleServerDemo.SleepsWithTheConsoleOnATerminal)
+  while(idle_server_modes)
+    list(POP_FRONT idle_server_modes mode name)
+    add_test(NAME ${name}
+             COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/kart/idle-server-demo.py ${mode}
+                     $<TARGET_FILE:skidlark> ${CMAKE_SOURCE_DIR}/demo)
+    set_tests_properties(${name} PROPERTIES LABELS net TIMEOUT 180)
+  endwhile()
+endif()

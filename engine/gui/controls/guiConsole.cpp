@@ -1,6 +1,7 @@
 #include "gui/controls/guiConsole.h"
 
 #include "console/console.h"
+#include "console/consoleLog.h"
 #include "gui/containers/guiScrollCtrl.h"
 #include "qgl/dgl.h"
 #include "qgl/gFont.h"
@@ -28,14 +29,20 @@ void GuiConsole::onSleep() {
 
 void GuiConsole::onPreRender() {
   // Rows already laid out (the grid's row count: the extent before the first
-  // pass says nothing); the lines beyond them are the new ones, and only
-  // those are measured.
+  // pass says nothing) and lines added since: at the log's bound the count
+  // stays while old lines give way to new ones, and only the new ones are
+  // measured.
   const S32 rows = mSize.y;
+  const U32 added = Con::getLogLinesAdded();
   ConsoleLogEntry* log = nullptr;
   U32 count = 0;
   Con::getLockLog(log, count);
   Con::unlockLog();
-  if (rows == S32(count)) return;
+  if (rows == S32(count) && added == mLinesSeen) return;
+  U32 fresh = added >= mLinesSeen ? added - mLinesSeen : count;
+  if (rows >= 0 && U32(rows) < count && count - U32(rows) > fresh) fresh = count - U32(rows);
+  if (fresh > count) fresh = count;
+  mLinesSeen = added;
 
   bool atBottom = false;
   if (GuiScrollCtrl* scroll = dynamic_cast<GuiScrollCtrl*>(getParent())) {
@@ -44,10 +51,10 @@ void GuiConsole::onPreRender() {
   }
 
   GFont* font = mConsoleFont.getPointer();
-  if (font && rows >= 0 && U32(rows) < count) {
+  if (font && fresh > 0) {
     S32 widest = 0;
     Con::getLockLog(log, count);
-    for (U32 i = U32(rows); i < count; i++) {
+    for (U32 i = count - fresh; i < count; i++) {
       const S32 w = S32(font->getStrWidth(reinterpret_cast<const UTF8*>(log[i].mString)));
       if (w > widest) widest = w;
     }

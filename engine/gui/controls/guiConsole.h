@@ -19,4 +19,6 @@ class GuiConsole : public GuiArrayCtrl {
 
  private:
   Resource<GFont> mConsoleFont;
+  // The log's added-lines count when the rows were last laid out.
+  U32 mLinesSeen = 0;
 };

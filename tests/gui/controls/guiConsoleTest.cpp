@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/consoleLog.h"
 #include "gui/containers/guiScrollCtrl.h"
 #include "gui/controls/guiConsole.h"
 #include "gui/controls/guiConsoleEditCtrl.h"
@@ -130,6 +131,29 @@ TEST_F(ConsoleViews, LogWidensAndNeverNarrows) {
   content->preRender();
   EXPECT_EQ(view->getCellDim().x, wide);
   EXPECT_EQ(view->getWidth(), wide);
+}
+
+// At the log's bound the row count stays while lines still come: the view
+// shows the new last line, follows the bottom and widens for it.
+TEST_F(ConsoleViews, LogAtItsBoundShowsAndMeasuresNewLines) {
+  pieceProfile("LogProfile", 0);
+  GuiConsole* view = logView();
+  lines(int(Con::LogBufferLines) + 5);
+  content->preRender();
+  EXPECT_EQ(view->getGridSize().y, S32(Con::LogBufferLines));
+  const S32 narrow = view->getCellDim().x;
+  EXPECT_TRUE(lastRowVisible(view));
+
+  Con::printf("a line far longer than any numbered line before it");
+  content->preRender();
+  EXPECT_EQ(view->getGridSize().y, S32(Con::LogBufferLines));
+  EXPECT_GT(view->getCellDim().x, narrow);
+  EXPECT_TRUE(lastRowVisible(view));
+  ConsoleLogEntry* log = nullptr;
+  U32 count = 0;
+  Con::getLockLog(log, count);
+  EXPECT_STREQ(log[count - 1].mString, "a line far longer than any numbered line before it");
+  Con::unlockLog();
 }
 
 TEST_F(ConsoleViews, LogWithAZeroHeightFontCountsRowsOfOne) {
