@@ -234,6 +234,8 @@ class C2DSceneSleep : public SceneSimTest {
   }
 
   void checkMethodsOf(const char* kind);
+  void checkFieldsOf(const char* kind);
+  void checkShapedCallsOf(const char* kind);
 
   U32 mTrial = 0;
 };
@@ -306,7 +308,7 @@ const char* const kShapedCalls[] = {
 };
 
 // Every method of the class and of every class above it, up to the base,
-// with each argument list, then the calls of a shape of their own.
+// with each argument list.
 void C2DSceneSleep::checkMethodsOf(const char* kind) {
   build(kind);
   ASSERT_NE(object("A", "T"), nullptr);
@@ -328,6 +330,11 @@ void C2DSceneSleep::checkMethodsOf(const char* kind) {
     if (std::string(rep->getClassName()) == "c2dSceneObject") break;
   }
   EXPECT_GT(methods, 100u);
+}
+
+// The calls of a shape of their own (a case apart from the registered
+// methods, so that each stays well within a test's time).
+void C2DSceneSleep::checkShapedCallsOf(const char* kind) {
   for (const char* call : kShapedCalls) trial(kind, call);
 }
 
@@ -335,23 +342,31 @@ TEST_F(C2DSceneSleep, EveryScriptMethodWakesAPlainObject) { checkMethodsOf("c2dS
 TEST_F(C2DSceneSleep, EveryScriptMethodWakesAStaticSprite) { checkMethodsOf("c2dStaticSprite"); }
 TEST_F(C2DSceneSleep, EveryScriptMethodWakesAShapeVector) { checkMethodsOf("c2dShapeVector"); }
 TEST_F(C2DSceneSleep, EveryScriptMethodWakesAChunkedSprite) { checkMethodsOf("c2dChunkedSprite"); }
+TEST_F(C2DSceneSleep, EveryShapedCallWakesAPlainObject) { checkShapedCallsOf("c2dSceneObject"); }
+TEST_F(C2DSceneSleep, EveryShapedCallWakesAStaticSprite) { checkShapedCallsOf("c2dStaticSprite"); }
+TEST_F(C2DSceneSleep, EveryShapedCallWakesAShapeVector) { checkShapedCallsOf("c2dShapeVector"); }
+TEST_F(C2DSceneSleep, EveryShapedCallWakesAChunkedSprite) { checkShapedCallsOf("c2dChunkedSprite"); }
 
-TEST_F(C2DSceneSleep, EveryFieldWakesWhatItChanges) {
-  for (const char* kind : kSleepingKinds) {
-    SCOPED_TRACE(kind);
-    AbstractClassRep* rep = AbstractClassRep::findClassRep(kind);
-    ASSERT_NE(rep, nullptr);
-    for (const AbstractClassRep::Field& f : rep->getFieldList()) {
-      if (f.type < 0 || !f.pFieldname) continue;
-      const std::string name = f.pFieldname;
-      // Both name objects: moving between scenes is called as a method
-      // (removeFromScene, addToScene) and the config block has its own case.
-      if (name == "scenegraph" || name == "config") continue;
-      for (const char* value : {"2", "3 -2", "0", "1 1 1 1", "-0.5", "RIGID", "CLAMP"})
-        trial(kind, "{P}T." + name + " = \"" + value + "\";");
-    }
+// Every field of the kind, set to each of a few values of different shapes
+// (one case a kind, so that each stays well within a test's time).
+void C2DSceneSleep::checkFieldsOf(const char* kind) {
+  AbstractClassRep* rep = AbstractClassRep::findClassRep(kind);
+  ASSERT_NE(rep, nullptr);
+  for (const AbstractClassRep::Field& f : rep->getFieldList()) {
+    if (f.type < 0 || !f.pFieldname) continue;
+    const std::string name = f.pFieldname;
+    // Both name objects: moving between scenes is called as a method
+    // (removeFromScene, addToScene) and the config block has its own case.
+    if (name == "scenegraph" || name == "config") continue;
+    for (const char* value : {"2", "3 -2", "0", "1 1 1 1", "-0.5", "RIGID", "CLAMP"})
+      trial(kind, "{P}T." + name + " = \"" + value + "\";");
   }
 }
+
+TEST_F(C2DSceneSleep, EveryFieldWakesAPlainObject) { checkFieldsOf("c2dSceneObject"); }
+TEST_F(C2DSceneSleep, EveryFieldWakesAStaticSprite) { checkFieldsOf("c2dStaticSprite"); }
+TEST_F(C2DSceneSleep, EveryFieldWakesAShapeVector) { checkFieldsOf("c2dShapeVector"); }
+TEST_F(C2DSceneSleep, EveryFieldWakesAChunkedSprite) { checkFieldsOf("c2dChunkedSprite"); }
 
 // What the engine's own C++ (the kart game's driving and views, the
 // scene's collision responses, windows and components) does to scene
