@@ -355,6 +355,33 @@ TEST_F(MenuBarInput, Accelerators) {
   EXPECT_EQ(takeLog(), "") << "an invisible menu raises nothing";
 }
 
+TEST_F(MenuBarInput, ManyAcceleratorsEachAnswerAndStopWithTheirControl) {
+  GuiMenuBar* bar = makeBar();
+  Con::evaluate("Mb.clearMenus(); Mb.addMenu(\"Keys\", 5);");
+  for (char c = 'a'; c <= 'z'; c++)
+    for (const char* mod : {"ctrl", "alt"})
+      Con::evaluatef("Mb.addMenuItem(Keys, \"%s%c\", %d, \"%s %c\");", mod, c, (c - 'a') * 2 + (*mod == 'a'), mod, c);
+  // A control after the bar with a key of its own.
+  GuiControl* other = screen("Other", plain);
+  other->setFieldByName("Accelerator", "shift q");
+  content->addObject(other);
+  canvas->clearAcceleratorMap();
+  content->buildAcceleratorMap();
+  const auto& map = canvas->getAcceleratorMap();
+  ASSERT_EQ(map.size(), 53u);
+  for (U32 i = 0; i < 52; i++) EXPECT_EQ(map[i].ctrl.getObject(), bar) << i;
+  EXPECT_EQ(map[52].ctrl.getObject(), other);
+  key(KEY_Q, SI_LALT);
+  EXPECT_EQ(takeLog(), "menu 5 Keys;item Keys 33 altq;");
+  key(KEY_B, SI_LCTRL);
+  EXPECT_EQ(takeLog(), "menu 5 Keys;item Keys 2 ctrlb;");
+  bar->deleteObject();
+  for (U32 i = 0; i < 52; i++) EXPECT_EQ(map[i].ctrl.getObject(), nullptr) << i;
+  EXPECT_EQ(map[52].ctrl.getObject(), other);
+  key(KEY_Q, SI_LALT);
+  EXPECT_EQ(takeLog(), "") << "a deleted bar's keys answer nothing";
+}
+
 TEST_F(MenuBarInput, RestingOnTheBarRaisesOnMouseInMenu) {
   GuiMenuBar* bar = makeBar(100);
   const Point2I file = menuCentre(bar, "File");
