@@ -112,7 +112,7 @@ class GuiCanvas : public GuiControl {
   virtual void addAcceleratorKey(GuiControl* ctrl, U32 index, U32 keyCode, U32 modifier);
 
   // ---- plain accessors
-  const Vector<AccKeyMap>& getAcceleratorMap() const { return mAcceleratorMap; }
+  const std::vector<AccKeyMap>& getAcceleratorMap() const { return mAcceleratorMap; }
   void clearAcceleratorMap() { mAcceleratorMap.clear(); }
   GuiCursor* getDefaultCursor() const { return mDefaultCursor; }
   bool getRenderFront() const { return mRenderFront; }
@@ -169,7 +169,8 @@ class GuiCanvas : public GuiControl {
   S32 mDoubleClickWidth = 0;
   S32 mDoubleClickHeight = 0;
   U32 mDoubleClickTime = 0;
-  Vector<AccKeyMap> mAcceleratorMap;
+  // A std::vector: it grows by doubling, so a long map fills in linear time.
+  std::vector<AccKeyMap> mAcceleratorMap;
   U32 mHoverStart = 0;
   GuiControl* mHoverControl = nullptr;  // compared only, never called
   Point2I mHoverPos{0, 0};
