@@ -379,6 +379,15 @@ S32 CSNextToken(CS_STYPE* value) {
   }
 }
 
+bool CSIsPlainName(const char* text) {
+  if (!text || !isLetter((unsigned char)text[0])) return false;
+  for (const char* p = text; *p; p++)
+    if (!isNameChar((unsigned char)*p)) return false;
+  for (const Word& w : kWords)
+    if (std::strcmp(text, w.text) == 0) return false;
+  return true;
+}
+
 StringTableEntry CSGetCurrentFile() { return gScan.fileName; }
 S32 CSGetCurrentLine() { return gScan.line; }
 

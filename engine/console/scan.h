@@ -16,6 +16,11 @@ void CSSetScanBuffer(const char* text, const char* fileName);
 // Registers the above as the parser for "cs" and the default parser.
 void CSRegisterParser();
 
+// Whether the text scans as one plain name (an IDENT token of the same
+// text): no colon, no keyword and no word constant such as "true" or "SPC".
+// Writers of script text put only such names where the grammar wants a name.
+bool CSIsPlainName(const char* text);
+
 // Next token kind (0 at the end of the text); its value goes to *value.
 S32 CSNextToken(CS_STYPE* value);
 

@@ -11,6 +11,7 @@
 
 #include "console/console.h"
 #include "console/consoleTypes.h"
+#include "console/scan.h"
 #include "console/scriptPath.h"
 #include "console/simManager.h"
 #include "console/simSet.h"
@@ -44,12 +45,6 @@ void writeTabs(Stream& stream, U32 tabStop) {
   for (U32 i = 0; i < tabStop; i++) stream.write(3, "   ");
 }
 
-bool isIdentifier(const char* s) {
-  if (!s || !(isalpha(U8(*s)) || *s == '_')) return false;
-  for (; *s; s++)
-    if (!(isalnum(U8(*s)) || *s == '_' || *s == ':')) return false;
-  return true;
-}
 
 std::string escaped(const char* value) {
   std::string out(strlen(value) * 4 + 1, '\0');  // at most four characters per byte
@@ -184,7 +179,11 @@ void SimObject::writeFields(Stream& stream, U32 tabStop) {
       if (rep && rep->findField(e->slotName)) continue;
       if (!writeField(e->slotName, e->text())) continue;
       // A name the script reader cannot take would stop the file from loading.
-      if (!isIdentifier(e->slotName)) continue;
+      if (!CSIsPlainName(e->slotName)) {
+        Con::warnf("SimObject::writeFields - %s: the dynamic field \"%s\" is no script name; not written.",
+                   escaped(getName() ? getName() : getClassName()).c_str(), escaped(e->slotName).c_str());
+        continue;
+      }
       entries.push_back(e);
     }
   std::sort(entries.begin(), entries.end(), [](auto* a, auto* b) { return strcasecmp(a->slotName, b->slotName) < 0; });
@@ -213,7 +212,7 @@ void SimObject::write(Stream& stream, U32 tabStop, U32 flags) {
   }
   writeTabs(stream, tabStop);
   const char* name = getName() ? getName() : "";
-  std::string nameText = !*name || isIdentifier(name) ? name : std::string(1, '"').append(escaped(name)).append(1, '"');
+  std::string nameText = !*name || CSIsPlainName(name) ? name : std::string(1, '"').append(escaped(name)).append(1, '"');
   writeText(stream, std::string("new ") + getClassName() + "(" + nameText + ") {\r\n");
   writeFields(stream, tabStop + 1);
   if (set) {

@@ -1,7 +1,8 @@
 // The GUI editor's script commands over a small tree: the root and the add
 // set, the selection methods (with and without callbacks), justify, the
-// nudge with the grid, z-order, the trash, save and load of a selection,
-// and the refused selection files.
+// nudge with the grid, z-order, the trash, save and load of a selection
+// (odd field and object names left out or quoted so that it loads), and the
+// refused selection files.
 function onExit() {}
 
 new GuiControlProfile(GuiDefaultProfile) {};
@@ -159,6 +160,31 @@ Box.delete();
 Editor.setCurrentAddSet(Screen);
 Editor.loadSelection("clip.gui");
 echo("loaded:", names(Screen), "; selected", sel(), "; clipboard gone ", !isObject(guiClipboard));
+
+echo("-- odd names: the writer leaves out what the reader would refuse");
+new GuiControl(Odd) { canSaveDynamicFields = 1; extent = "5 5"; };
+new GuiControl("if") { extent = "6 6"; };
+Screen.add(Odd);
+Screen.add(nameToId("if"));
+%odd = "a:b ns::name true SPC new if 9lead";
+for (%i = 0; %i < getWordCount(%odd); %i++) Odd.setFieldValue(getWord(%odd, %i), "value");
+Odd.setFieldValue("two words", "value");
+Odd.setFieldValue("plain", "kept");
+Odd.setFieldValue("_under9", "kept too");
+Editor.clearSelection();
+Editor.addSelection(Odd.getId());
+Editor.addSelection(nameToId("if"));
+Editor.saveSelection("odd.gui");
+%f = new FileObject();
+%f.openForRead("odd.gui");
+while (!%f.isEOF()) echo("  |", %f.readLine());
+%f.close();
+%f.delete();
+Odd.delete();
+nameToId("if").delete();
+Editor.loadSelection("odd.gui");
+echo("loaded:", names(Screen), "; plain '", Odd.plain, "' _under9 '", Odd._under9, "' a:b '",
+     Odd.getFieldValue("a:b"), "'");
 
 echo("-- refused selection files");
 function writeFile(%name, %text) {

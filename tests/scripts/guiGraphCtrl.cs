@@ -1,5 +1,5 @@
 // The graph control from script: datums and the sample window, invalid plot
-// ids and samples, graph type names, matchScale, and an auto plot's
+// ids and samples, graph type names, matchScale of one to six plots, and an auto plot's
 // variable set to 0.
 function onExit() {}
 
@@ -24,6 +24,11 @@ Graph.addDatum(3, 3);
 Graph.addDatum(4, 7);
 Graph.matchScale(3, 4);
 Graph.matchScale(3, 6);
+// One to six plots; a seventh id is refused by the argument count.
+Graph.matchScale(3);
+Graph.matchScale(0, 1, 2, 3, 4, 5);
+Graph.matchScale(0, 1, 2, 3, 4, 5, 6);
+Graph.matchScale(0, 1, 2, 3, 4, 5, 0);
 Graph.removeAutoPlot(9);
 
 echo("-- auto plot");

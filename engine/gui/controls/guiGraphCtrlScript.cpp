@@ -40,8 +40,9 @@ ConsoleMethod(GuiGraphCtrl, setGraphType, void, 2, 2, "(plot, Point|Polyline|Fil
   S32 plot;
   if (graphPlotArg(argv[2], plot)) object->setGraphType(plot, argv[3]);
 }
-ConsoleMethod(GuiGraphCtrl, matchScale, void, 2, 7, "(plot, plot [, plot ...])") {
-  S32 plots[6];
+// One to six plots: each plot at most once is all the array can hold.
+ConsoleMethod(GuiGraphCtrl, matchScale, void, 1, GuiGraphCtrl::MaxPlots, "(plot [, plot ...])") {
+  S32 plots[GuiGraphCtrl::MaxPlots];
   const S32 count = argc - 2;
   for (S32 i = 0; i < count; i++) {
     plots[i] = std::atoi(argv[i + 2]);

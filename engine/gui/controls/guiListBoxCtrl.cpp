@@ -86,7 +86,9 @@ void GuiListBoxCtrl::deleteItem(S32 index) {
 }
 
 void GuiListBoxCtrl::clearItems() {
-  while (!mItems.empty()) deleteItem(0);
+  // What deleting every item from the front leaves, without its quadratic
+  // walks: no callbacks, no selection, no size update.
+  mItems.clear();
   mSelectedItems.clear();
   mLastClickItem = nullptr;
 }
@@ -155,18 +157,20 @@ void GuiListBoxCtrl::selectionCallback(const char* method, S32 index, StringTabl
 
 void GuiListBoxCtrl::addSelection(ListBoxItem* item, S32 index) {
   if (mMultipleSelections) {
-    if (std::find(mSelectedItems.begin(), mSelectedItems.end(), item) != mSelectedItems.end()) return;
+    // isSelected is set exactly while the item is in mSelectedItems.
+    if (item->isSelected) return;
   } else {
     if (!mSelectedItems.empty() && mSelectedItems.front() == item) return;
     clearSelection();
   }
   item->isSelected = true;
-  mSelectedItems.insert(mSelectedItems.begin(), item);
+  mSelectedItems.push_front(item);
   setUpdate();
   selectionCallback("onSelect", index, item->itemText);
 }
 
 void GuiListBoxCtrl::removeSelection(ListBoxItem* item, S32 index) {
+  if (!item->isSelected) return;
   auto it = std::find(mSelectedItems.begin(), mSelectedItems.end(), item);
   if (it == mSelectedItems.end()) return;
   mSelectedItems.erase(it);
@@ -222,7 +226,7 @@ void GuiListBoxCtrl::setCurSelRange(S32 start, S32 end) {
       clearSelection();
     }
     item->isSelected = true;
-    mSelectedItems.insert(mSelectedItems.begin(), item);
+    mSelectedItems.push_front(item);
     setUpdate();
     selectionCallback("onSelect", i, item->itemText);
     if (!self) return;

@@ -2,6 +2,7 @@
 // A simple vertical list of text items with optional colour boxes, single or
 // multiple selection and script callbacks. It sizes itself to its items (one
 // row each) and is meant to sit inside a scroll control; it has no keys.
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,7 +76,8 @@ class GuiListBoxCtrl : public GuiControl {
   void selectionCallback(const char* method, S32 index, StringTableEntry text);
 
   std::vector<std::unique_ptr<ListBoxItem>> mItems;
-  std::vector<ListBoxItem*> mSelectedItems;  // most recent first
+  // Most recent first; a deque, so that selecting a long range stays linear.
+  std::deque<ListBoxItem*> mSelectedItems;
   bool mMultipleSelections = true;
   Point2I mItemSize{10, 20};
   bool mFitParentWidth = true;

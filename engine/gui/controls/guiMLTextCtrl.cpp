@@ -192,6 +192,7 @@ void GuiMLTextCtrl::freeLayout() {
   mLineList = nullptr;
   mBitmapList = nullptr;
   mTagList = nullptr;
+  mTagIds.clear();
   mHitURL = nullptr;
   mLineIndex.clear();
   mDirty = true;
@@ -289,6 +290,7 @@ void GuiMLTextCtrl::reflow() {
   mLineList = nullptr;
   mBitmapList = nullptr;
   mTagList = nullptr;
+  mTagIds.clear();
   mHitURL = nullptr;
   mLineIndex.clear();
   mContentHeight = 0;
@@ -620,11 +622,10 @@ void GuiMLTextCtrl::placeBitmap(PassState& s, BitmapEntry* bitmap, U32 position,
 }
 
 void GuiMLTextCtrl::addLineTag(PassState& s, S32 id) {
-  for (LineTag* t = mTagList; t; t = t->next)
-    if (t->id == id) {
-      Con::warnf("GuiMLTextCtrl - can't add duplicate line tags!");
-      return;
-    }
+  if (!mTagIds.insert(id).second) {
+    Con::warnf("GuiMLTextCtrl - can't add duplicate line tags!");
+    return;
+  }
   auto* t = static_cast<LineTag*>(mViewStore.alloc(sizeof(LineTag)));
   t->id = id;
   t->y = s.curY;

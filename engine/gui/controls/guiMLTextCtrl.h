@@ -3,6 +3,8 @@
 // links, bitmaps, margins, justification, clipping, tab stops, line tags).
 // The text is laid out by `reflow` into lines of runs and floating bitmaps;
 // the control then takes the content height, usually inside a scroll control.
+#include <unordered_set>
+
 #include "core/blockAllocator.h"
 #include "core/color.h"
 #include "core/resManager.h"
@@ -202,6 +204,8 @@ class GuiMLTextCtrl : public GuiControl {
   LayoutLine* mLineList = nullptr;
   BitmapPlacement* mBitmapList = nullptr;
   LineTag* mTagList = nullptr;
+  // The ids in mTagList, so that a duplicate is found without walking it.
+  std::unordered_set<S32> mTagIds;
   S32 mContentHeight = 0;
   // Lines in order, for finding them by y when drawing a long text.
   Vector<LayoutLine*> mLineIndex;

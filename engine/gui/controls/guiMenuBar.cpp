@@ -500,9 +500,25 @@ void GuiMenuBar::onAction() {
 
   const Point2I menuPos = localToGlobalCoord(menu->bounds.point);
   const Point2I ext = list->getExtent() + Point2I(6, 6);
-  Point2I pos(menuPos.x, menuPos.y + menu->bounds.extent.y);
-  // Past the bottom it opens above the menu, never above the canvas.
-  if (pos.y + ext.y > root->getHeight()) pos.y = std::max(0, menuPos.y - ext.y);
+  const S32 menuBottom = menuPos.y + menu->bounds.extent.y;
+  Point2I pos(menuPos.x, menuBottom);
+  // Past the bottom it opens above the menu.
+  if (pos.y + ext.y > root->getHeight()) pos.y = menuPos.y - ext.y;
+  if (pos.y < 0) {
+    // It fits neither way. Held on the canvas it would cover the menu, and
+    // the release of the opening click would choose the row under it: it
+    // goes beside the menu instead, or, with no room there either, below it
+    // running off the canvas.
+    const S32 menuRight = menuPos.x + menu->bounds.extent.x;
+    pos.y = std::max(0, root->getHeight() - ext.y);
+    if (menuRight + ext.x <= root->getWidth()) {
+      pos.x = menuRight;
+    } else if (menuPos.x - ext.x >= 0) {
+      pos.x = menuPos.x - ext.x;
+    } else {
+      pos.y = menuBottom;
+    }
+  }
   container->resize(pos, ext);
   list->resize(Point2I(3, 3), list->getExtent());
   container->addObject(list);

@@ -661,7 +661,8 @@ bool GuiCanvas::tabPrev() {
 void GuiCanvas::addAcceleratorKey(GuiControl* ctrl, U32 index, U32 keyCode, U32 modifier) {
   if (!ctrl || keyCode == 0) return;
   AccKeyMap entry;
-  entry.ctrl = ctrl;
+  const bool sameAsLast = !mAcceleratorMap.empty() && mAcceleratorMap.back().ctrl.getObject() == ctrl;
+  entry.ctrl = sameAsLast ? mAcceleratorMap.back().ctrl : AccCtrlRef(ctrl);
   entry.index = index;
   entry.keyCode = keyCode;
   entry.modifier = modifier;

@@ -4,6 +4,7 @@
 // control (child 0) and the dialogs pushed above it in layers. Each frame it
 // renders them, the tooltip and the cursor; it owns the cursor position, the
 // mouse and keyboard routing state and the accelerator key map.
+#include <memory>
 #include <vector>
 
 #include "console/simObject.h"
@@ -18,23 +19,27 @@ class GuiCanvas : public GuiControl {
   typedef GuiControl Parent;
 
  public:
+  // A safe reference to an accelerator's control, shared by the consecutive
+  // entries of one control: each safe reference is a record in the control's
+  // notify list, and a menu bar with thousands of keys would otherwise make
+  // every rebuild of the map walk thousands of records per key.
+  class AccCtrlRef {
+   public:
+    AccCtrlRef() = default;
+    explicit AccCtrlRef(GuiControl* ctrl) : mRef(std::make_shared<SimObjectPtr<GuiControl>>(ctrl)) {}
+    GuiControl* getObject() const { return mRef ? mRef->getObject() : nullptr; }
+    operator GuiControl*() const { return getObject(); }  // NOLINT: reads like a pointer
+
+   private:
+    std::shared_ptr<SimObjectPtr<GuiControl>> mRef;
+  };
   struct AccKeyMap {
-    // Safe reference: a control deleted between two rebuilds of the map
-    // simply stops answering.
-    SimObjectPtr<GuiControl> ctrl;
+    // A control deleted between two rebuilds of the map simply stops
+    // answering.
+    AccCtrlRef ctrl;
     U32 index = 0;
     U32 keyCode = 0;
     U32 modifier = 0;
-
-    AccKeyMap() = default;
-    AccKeyMap(const AccKeyMap& o) : ctrl(o.ctrl.getObject()), index(o.index), keyCode(o.keyCode), modifier(o.modifier) {}
-    AccKeyMap& operator=(const AccKeyMap& o) {
-      ctrl = o.ctrl.getObject();
-      index = o.index;
-      keyCode = o.keyCode;
-      modifier = o.modifier;
-      return *this;
-    }
   };
 
   GuiCanvas();
@@ -107,7 +112,7 @@ class GuiCanvas : public GuiControl {
   virtual void addAcceleratorKey(GuiControl* ctrl, U32 index, U32 keyCode, U32 modifier);
 
   // ---- plain accessors
-  const Vector<AccKeyMap>& getAcceleratorMap() const { return mAcceleratorMap; }
+  const std::vector<AccKeyMap>& getAcceleratorMap() const { return mAcceleratorMap; }
   void clearAcceleratorMap() { mAcceleratorMap.clear(); }
   GuiCursor* getDefaultCursor() const { return mDefaultCursor; }
   bool getRenderFront() const { return mRenderFront; }
@@ -164,7 +169,8 @@ class GuiCanvas : public GuiControl {
   S32 mDoubleClickWidth = 0;
   S32 mDoubleClickHeight = 0;
   U32 mDoubleClickTime = 0;
-  Vector<AccKeyMap> mAcceleratorMap;
+  // A std::vector: it grows by doubling, so a long map fills in linear time.
+  std::vector<AccKeyMap> mAcceleratorMap;
   U32 mHoverStart = 0;
   GuiControl* mHoverControl = nullptr;  // compared only, never called
   Point2I mHoverPos{0, 0};

@@ -1,7 +1,8 @@
 // The list box's mouse table through the canvas (single mode with a double
 // click, multiple mode with Ctrl, Shift and plain clicks, the anchor after
 // its item was deleted) and callbacks that delete items or the control
-// during a range selection; the input capture control and the mouse-event
+// during a range selection; the selection's order through ranges, deletions
+// and clearing; the input capture control and the mouse-event
 // control fed by the canvas.
 #include <gtest/gtest.h>
 
@@ -127,6 +128,49 @@ TEST_F(ListBoxInput, CallbacksDeletingItemsOrTheControlDuringARange) {
   Con::evaluate("function LbCb::onSelect(%this, %i, %t) { %this.delete(); }");
   clickRow(lb, 1);
   EXPECT_FALSE(alive);
+}
+
+TEST_F(ListBoxInput, SelectionOrderSurvivesRangesDeletionsAndClearing) {
+  GuiListBoxCtrl* lb = listBox(true, 6);
+  const Point2I extent = lb->getExtent();
+  call(lb, "setCurSelRange", "1", "4");
+  EXPECT_EQ(takeLog(), "sel 1 i1;sel 2 i2;sel 3 i3;sel 4 i4;");
+  EXPECT_EQ(call(lb, "getSelectedItems"), "1 2 3 4 ");
+  // The most recent selection is first: in single mode selecting it again
+  // is nothing, selecting another clears the rest.
+  call(lb, "setMultipleSelection", "0");
+  call(lb, "setCurSel", "4");
+  EXPECT_EQ(takeLog(), "");
+  EXPECT_EQ(lb->getSelCount(), 4);
+  // Deleting the first entry moves the last one (i1) into its place.
+  call(lb, "setMultipleSelection", "1");
+  call(lb, "deleteItem", "4");
+  call(lb, "setMultipleSelection", "0");
+  call(lb, "setCurSel", "1");
+  EXPECT_EQ(takeLog(), "") << "i1 is first now";
+  EXPECT_EQ(lb->getSelCount(), 3);
+  call(lb, "setCurSel", "2");
+  EXPECT_EQ(takeLog(), "sel 2 i2;");
+  EXPECT_EQ(call(lb, "getSelectedItems"), "2");
+
+  // Clearing every item of a selection: no callbacks, no selection, no
+  // anchor, and the size is left as it was.
+  call(lb, "setMultipleSelection", "1");
+  clickRow(lb, 0);
+  call(lb, "setCurSelRange", "0");
+  takeLog();
+  ASSERT_TRUE(lb->getLastClickItem());
+  call(lb, "clearItems");
+  EXPECT_EQ(takeLog(), "");
+  EXPECT_EQ(lb->getItemCount(), 0);
+  EXPECT_EQ(lb->getSelCount(), 0);
+  EXPECT_EQ(call(lb, "getSelectedItems"), "-1");
+  EXPECT_EQ(lb->getLastClickItem(), nullptr);
+  EXPECT_EQ(lb->getExtent(), extent);
+  call(lb, "addItem", "again");
+  call(lb, "setSelected", "0");
+  EXPECT_EQ(takeLog(), "sel 0 again;");
+  EXPECT_EQ(call(lb, "getSelectedItems"), "0");
 }
 
 // ---- the input capture control

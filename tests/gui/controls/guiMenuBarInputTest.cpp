@@ -1,7 +1,7 @@
 // The menu bar driven through the canvas without a window: opening and
 // choosing, invisible and disabled rows, closing by click, Escape and
 // Return, drag-to-choose, switching menus, submenus and their placement,
-// opening above near the bottom, accelerators, the rest ticks, check groups,
+// opening above near the bottom or beside a menu, accelerators, the rest ticks, check groups,
 // the layout, and callbacks that remove menus, items or the bar.
 #include <gtest/gtest.h>
 
@@ -211,20 +211,19 @@ TEST_F(MenuBarInput, LongRowsAndDropDownsStayOnTheCanvas) {
   std::string text = "a";
   for (int i = 0; i < 300; i++) text += "\xc3\xa9";
   Con::evaluatef("Mb.clearMenuItems(Edit); Mb.addMenuItem(Edit, \"%s\", 60);", text.c_str());
-  // Forty more rows: too tall for below the bar and for above it.
+  // Forty more rows: too tall for below the bar and for above it, and too
+  // wide to go beside the menu.
   for (int i = 0; i < 40; i++) Con::evaluatef("Mb.addMenuItem(Edit, \"Row%d\", %d);", i, 100 + i);
-  // Pressed only: a release over the drop-down, which now covers the bar,
-  // would choose the row under it.
   const Point2I edit = menuCentre(bar, "Edit");
-  pressAt(edit.x, edit.y);
+  clickAt(edit);
   GuiMenuTextListCtrl* list = bar->getOpenList();
   ASSERT_TRUE(list);
   const std::string row = list->getEntry(0)->text;
   EXPECT_EQ(row.size(), 510u);
   EXPECT_EQ(row.substr(row.size() - 2), "\xc3\xa9");
-  EXPECT_EQ(list->getParent()->getPosition().y, 0) << "opened above the bar, held at the canvas top";
+  EXPECT_EQ(list->getParent()->getPosition().y, 118) << "below the menu, running off the canvas";
+  EXPECT_EQ(takeLog(), "menu 2 Edit;") << "the opening click's release chooses nothing";
   bar->closeMenuWithoutChoice();
-  releaseAt(600, 470);
   Sim::advanceTime(1);
 
   // A submenu wider than the canvas, moved left: held at its left edge.
@@ -243,6 +242,39 @@ TEST_F(MenuBarInput, LongRowsAndDropDownsStayOnTheCanvas) {
   EXPECT_GT(inner->getWidth(), 640);
   EXPECT_EQ(inner->getParent()->getPosition().x, 0) << "moved left, held at the canvas edge";
   EXPECT_GE(inner->getParent()->getPosition().y, 0);
+}
+
+TEST_F(MenuBarInput, TallDropDownsGoBesideTheirMenu) {
+  // A drop-down about 470 pixels tall fits neither below nor above a bar at
+  // the top or at 100 of a 480-pixel canvas: held on the canvas over the
+  // bar, it would take the opening click's release as a choice.
+  for (S32 barY : {0, 100}) {
+    SCOPED_TRACE(barY);
+    GuiMenuBar* bar = makeBar(barY);
+    const Point2I edit = menuCentre(bar, "Edit");
+    clickAt(edit);
+    ASSERT_TRUE(bar->getOpenList());
+    const S32 rows = (470 - 6) / bar->getOpenList()->getCellDim().y;
+    bar->closeMenuWithoutChoice();
+    Sim::advanceTime(1);
+    for (int i = 1; i < rows; i++) Con::evaluatef("Mb.addMenuItem(Edit, \"Row%d\", %d);", i - 1, 99 + i);
+    takeLog();
+    clickAt(edit);
+    GuiMenuTextListCtrl* list = bar->getOpenList();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(takeLog(), "menu 2 Edit;");
+    const GuiControl* box = list->getParent();
+    ASSERT_GT(box->getHeight(), 480 - barY - 20);
+    EXPECT_FALSE(RectI(box->getPosition(), box->getExtent()).pointInRect(edit)) << "the menu stays uncovered";
+    EXPECT_EQ(box->getPosition().x, bar->findMenu("Edit")->bounds.point.x + bar->findMenu("Edit")->bounds.extent.x);
+    EXPECT_GE(box->getPosition().y, 0);
+    EXPECT_LE(box->getPosition().y + box->getHeight(), 480) << "every row is on the canvas";
+    clickAt(rowCentre(list, 2));
+    EXPECT_EQ(takeLog(), "item Edit 101 Row1;");
+    EXPECT_EQ(bar->getOpenList(), nullptr);
+    bar->deleteObject();
+    Sim::advanceTime(1);
+  }
 }
 
 TEST_F(MenuBarInput, DragOntoARowChoosesAndMovingSwitchesMenus) {
@@ -321,6 +353,33 @@ TEST_F(MenuBarInput, Accelerators) {
   Con::evaluate("Mb.setMenuVisible(File, 0);");
   key(KEY_S, SI_LCTRL);
   EXPECT_EQ(takeLog(), "") << "an invisible menu raises nothing";
+}
+
+TEST_F(MenuBarInput, ManyAcceleratorsEachAnswerAndStopWithTheirControl) {
+  GuiMenuBar* bar = makeBar();
+  Con::evaluate("Mb.clearMenus(); Mb.addMenu(\"Keys\", 5);");
+  for (char c = 'a'; c <= 'z'; c++)
+    for (const char* mod : {"ctrl", "alt"})
+      Con::evaluatef("Mb.addMenuItem(Keys, \"%s%c\", %d, \"%s %c\");", mod, c, (c - 'a') * 2 + (*mod == 'a'), mod, c);
+  // A control after the bar with a key of its own.
+  GuiControl* other = screen("Other", plain);
+  other->setFieldByName("Accelerator", "shift q");
+  content->addObject(other);
+  canvas->clearAcceleratorMap();
+  content->buildAcceleratorMap();
+  const auto& map = canvas->getAcceleratorMap();
+  ASSERT_EQ(map.size(), 53u);
+  for (U32 i = 0; i < 52; i++) EXPECT_EQ(map[i].ctrl.getObject(), bar) << i;
+  EXPECT_EQ(map[52].ctrl.getObject(), other);
+  key(KEY_Q, SI_LALT);
+  EXPECT_EQ(takeLog(), "menu 5 Keys;item Keys 33 altq;");
+  key(KEY_B, SI_LCTRL);
+  EXPECT_EQ(takeLog(), "menu 5 Keys;item Keys 2 ctrlb;");
+  bar->deleteObject();
+  for (U32 i = 0; i < 52; i++) EXPECT_EQ(map[i].ctrl.getObject(), nullptr) << i;
+  EXPECT_EQ(map[52].ctrl.getObject(), other);
+  key(KEY_Q, SI_LALT);
+  EXPECT_EQ(takeLog(), "") << "a deleted bar's keys answer nothing";
 }
 
 TEST_F(MenuBarInput, RestingOnTheBarRaisesOnMouseInMenu) {

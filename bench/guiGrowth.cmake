@@ -1,0 +1,8 @@
+# GUI operations at n, 2n and 4n: markup line tags, list box clearing and
+# range selection, menu bar accelerators (optimised builds). Run
+# build/gui_growth_bench.
+find_package(benchmark QUIET)
+if(benchmark_FOUND AND NOT CORVEX_SANITIZE)
+  add_executable(gui_growth_bench ${CMAKE_SOURCE_DIR}/bench/guiGrowthBench.cpp)
+  target_link_libraries(gui_growth_bench PRIVATE engine benchmark::benchmark)
+endif()
