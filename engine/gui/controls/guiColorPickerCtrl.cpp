@@ -191,8 +191,8 @@ void GuiColorPickerCtrl::onRender(Point2I offset, const RectI& updateRect) {
   S32 selector = -1;  // 0 horizontal, 1 vertical
   switch (mDisplayMode) {
     case Pallet:
-      qglDrawRectFill(picker, ColorI(U8(mBaseColor.red * 255 + 0.5f), U8(mBaseColor.green * 255 + 0.5f),
-                                     U8(mBaseColor.blue * 255 + 0.5f), U8(mBaseColor.alpha * 255 + 0.5f)));
+      qglDrawRectFill(picker, ColorI(guiColorByte(mBaseColor.red), guiColorByte(mBaseColor.green),
+                                     guiColorByte(mBaseColor.blue), guiColorByte(mBaseColor.alpha)));
       break;
     case HorizColor:
       rangeBox(picker, false, 7, kHueRange);

@@ -38,6 +38,12 @@ inline S32 guiFloatToInt(F32 v, S32 lo, S32 hi, S32 nan = 0) {
 }
 // The same for a coordinate.
 inline S32 guiFloatToCoord(F32 v) { return guiFloatToInt(v, -kGuiMaxCoord, kGuiMaxCoord); }
+// A colour component as a byte, held to 0..1 first (NaN gives 0).
+inline U8 guiColorByte(F32 v) {
+  if (!(v > 0.0f)) return 0;
+  if (v >= 1.0f) return 255;
+  return U8(v * 255.0f + 0.5f);
+}
 
 // Set hooks for persistent fields that keep what a script or the inspector
 // gives them within [Lo, Hi]: the text is read as the field's type reads it,
