@@ -117,9 +117,11 @@ class FieldExtremesUnderX : public GuiWindowTest {
     // A class.field listed in CORVEX_SKIP_FIELDS is passed over (for
     // looking at one report after another by hand).
     const char* skip = std::getenv("CORVEX_SKIP_FIELDS");
+    U32 placed = 0;
     for (AbstractClassRep* rep : controlClasses()) {
       if (!place(rep)) continue;  // a class that refuses to stand alone (an inspector field kind)
       removeExtreme();
+      ++placed;
       for (const AbstractClassRep::Field& f : rep->getFieldList()) {
         const S32 n = f.type < 0 ? 0 : numbersIn(f.type);
         if (n == 0) continue;
@@ -150,6 +152,9 @@ class FieldExtremesUnderX : public GuiWindowTest {
         }
       }
     }
+    // Nearly every kind stands alone: a broken set-up must not pass by
+    // drawing nothing.
+    EXPECT_GE(placed, 60u);
   }
 
   GLWindowUnderX mGL;
