@@ -197,6 +197,34 @@ TEST_F(FieldExtremesUnderX, ScriptCallsWithExtremeArguments) {
   }
 }
 
+// The profile's numeric fields (colours aside) at each value, under every
+// control class.
+TEST_F(FieldExtremesUnderX, ProfileFieldsAtExtremes) {
+  AbstractClassRep* profileRep = AbstractClassRep::findClassRep("GuiControlProfile");
+  ASSERT_TRUE(profileRep);
+  for (const char* value : {"0", "-1", "2147483647", "-2147483648", "1000000000", "nan", "inf"}) {
+    for (const AbstractClassRep::Field& f : profileRep->getFieldList()) {
+      const S32 n = f.type < 0 ? 0 : numbersIn(f.type);
+      if (n == 0 || f.type == TypeColorI || f.type == TypeColorF) continue;
+      std::string text = value;
+      for (S32 k = 1; k < n; k++) text += std::string(" ") + value;
+      const std::string old = Con::evaluatef("return Pieces.%s;", f.pFieldname);
+      Con::evaluatef("Pieces.%s = \"%s\";", f.pFieldname, text.c_str());
+      for (AbstractClassRep* rep : controlClasses()) {
+        SCOPED_TRACE(std::string("profile ") + f.pFieldname + " = " + value + " under " + rep->getClassName());
+        std::fprintf(stderr, "profile %s = %s under %s\n", f.pFieldname, value, rep->getClassName());
+        if (!place(rep)) continue;
+        frame();
+        content->resize(Point2I(0, 0), Point2I(kW - 10, kH - 10));
+        frame();
+        content->resize(Point2I(0, 0), Point2I(kW, kH));
+        removeExtreme();
+      }
+      Con::evaluatef("Pieces.%s = \"%s\";", f.pFieldname, old.c_str());
+    }
+  }
+}
+
 TEST_F(FieldExtremesUnderX, Zero) { everyFieldAt("0"); }
 TEST_F(FieldExtremesUnderX, MinusOne) { everyFieldAt("-1"); }
 TEST_F(FieldExtremesUnderX, LargestInt) { everyFieldAt("2147483647"); }
