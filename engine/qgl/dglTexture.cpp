@@ -45,10 +45,12 @@ void qglDrawBitmapStretchSubRect(TextureObject* texture, const RectI& dest, cons
   if (!std::isfinite(spin) || texture->texWidth == 0 || texture->texHeight == 0) return;
 
   const F32 texW = F32(texture->texWidth), texH = F32(texture->texHeight);
+  // Far edges in 64 bits: a source rectangle from a script may reach past
+  // the S32 range.
   F32 left = F32(source.point.x) / texW;
-  F32 right = F32(source.point.x + source.extent.x) / texW;
+  F32 right = F32(S64(source.point.x) + source.extent.x) / texW;
   F32 top = F32(source.point.y) / texH;
-  F32 bottom = F32(source.point.y + source.extent.y) / texH;
+  F32 bottom = F32(S64(source.point.y) + source.extent.y) / texH;
   if (flip & GFlip_X) std::swap(left, right);
   if (flip & GFlip_Y) std::swap(top, bottom);
 

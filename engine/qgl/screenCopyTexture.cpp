@@ -68,6 +68,11 @@ void ScreenCopyTexture::makeTexture(const Point2I& size) {
   // While textures are killed the resurrect makes it, at this size.
   if (!TextureManager::isCreated() || TextureManager::isKilled()) return;
   GBitmap* bitmap = new GBitmap(U32(size.x), U32(size.y), false, GBitmap::RGBA);
+  if (bitmap->getByteSize() == 0) {
+    // Too large to hold (the bitmap has said so): no copy.
+    delete bitmap;
+    return;
+  }
   mTexture = std::make_unique<TextureHandle>(TextureManager::createTexture(nullptr, bitmap, BitmapKeepTexture, true));
 }
 

@@ -1,7 +1,9 @@
 // needs-display
-// Positions, extents and the cursor at the ends of the integer range: the
-// arithmetic of rectangles, points, layout, the update region, hit tests and
-// drawing holds its results inside the range instead of overflowing.
+// Positions, extents and the cursor at the ends of the integer range:
+// positions and extents are held inside the controls' coordinate range
+// (+-16777216), and the arithmetic of rectangles, points, layout, the update
+// region, hit tests and drawing holds its results inside the range instead of
+// overflowing.
 function onExit() {}
 
 // The video layer calls this after a mode change.
@@ -29,7 +31,8 @@ Far.resize(2147483647, "-2147483648", 2147483647, 2147483647);
 Far.setCenter("-2147483648", 2147483647);
 echo("far moved: ", Far.getPosition());
 echo("hit at the far corner: ", Screen.findHitControl(2147483647, 2147483647) == Screen.getId());
-echo("near holds (-2 -2): ", Near.pointInControl(-2, -2), ", not (-1 -1): ", Near.pointInControl(-1, -1));
+echo("near: ", Near.getPosition(), " / ", Near.getExtent());
+echo("near holds (-1 -1): ", Near.pointInControl(-1, -1), ", not (0 0): ", Near.pointInControl(0, 0));
 
 echo("-- layout");
 Screen.resize(0, 0, 2147483647, 2147483647);

@@ -1,10 +1,12 @@
 #include "gui/containers/guiAutoScrollCtrl.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "gui/containers/guiContainerUtil.h"
+#include "gui/core/guiLimits.h"
 
 IMPLEMENT_CONOBJECT(GuiAutoScrollCtrl);
 
@@ -28,12 +30,13 @@ bool GuiAutoScrollCtrl::onAdd() {
 }
 
 S32 GuiAutoScrollCtrl::checkedBorder() {
-  if (mChildBorder >= 0) return mChildBorder;
+  if (mChildBorder >= 0 && mChildBorder <= kGuiMaxSpacing) return mChildBorder;
+  const S32 used = mChildBorder < 0 ? 0 : kGuiMaxSpacing;
   if (!mReportedBadInput) {
     mReportedBadInput = true;
-    Con::errorf("GuiAutoScrollCtrl - invalid childBorder %d, using 0", mChildBorder);
+    Con::errorf("GuiAutoScrollCtrl - invalid childBorder %d, using %d", mChildBorder, used);
   }
-  return 0;
+  return used;
 }
 
 void GuiAutoScrollCtrl::resetChild(GuiControl* child) {
@@ -75,10 +78,12 @@ void GuiAutoScrollCtrl::advanceTime(F32 timeDelta) {
     mElapsed = t;
     return;
   }
-  if (child->getTop() + child->getHeight() >= getHeight() - checkedBorder()) {
-    // Kept within the range an integer position can hold, whatever the speed.
-    mChildPos = std::clamp(mChildPos - mScrollSpeed * timeDelta, -1.0e9f, 1.0e9f);
-    child->setPosition(Point2I(child->getLeft(), S32(mChildPos)));
+  if (S64(child->getTop()) + child->getHeight() >= S64(getHeight()) - checkedBorder()) {
+    // Kept within the range an integer position can hold, whatever the speed
+    // (a speed that is not a number leaves the child where it is).
+    const F32 next = mChildPos - mScrollSpeed * timeDelta;
+    if (!std::isnan(next)) mChildPos = std::clamp(next, -F32(kGuiMaxCoord), F32(kGuiMaxCoord));
+    child->setPosition(Point2I(child->getLeft(), guiFloatToCoord(mChildPos)));
     return;
   }
   mElapsed = t;

@@ -1,6 +1,9 @@
 #include "gui/containers/guiCtrlArrayCtrl.h"
 
+#include <algorithm>
+
 #include "console/console.h"
+#include "gui/core/guiLimits.h"
 
 IMPLEMENT_CONOBJECT(GuiControlArrayControl);
 
@@ -20,10 +23,16 @@ bool GuiControlArrayControl::buildColumns(Vector<S32>& left, Vector<S32>& width)
     Con::errorf("GuiControlArrayControl::resize - rowSize must be above 0 (is %d)", mRowSize);
     return false;
   }
-  S32 x = 0;
+  // Worked out in 64 bits: sizes and spacings from a script may be anything.
+  const S32 spacing = guiClampSpacing(mColSpacing);
+  S64 x = 0;
   bool rest = false;  // a -1 column took the rest of the width
+  // Past the one that took the rest, only columns that children can fill
+  // are listed.
+  const S32 cols = std::min(mCols, S32(size()));
   for (S32 i = 0; i < mCols; ++i) {
     if (rest) {
+      if (i >= cols) break;
       // Columns past the one that took the rest have no room: they sit at
       // the right edge.
       left.push_back(getWidth());
@@ -35,13 +44,13 @@ bool GuiControlArrayControl::buildColumns(Vector<S32>& left, Vector<S32>& width)
                   S32(mColumnSizes.size()), mCols);
       return false;
     }
-    left.push_back(x);
+    left.push_back(guiClampCoord64(x));
     if (mColumnSizes[i] == -1) {
-      width.push_back(getWidth() - x);
+      width.push_back(guiClampCoord64(getWidth() - x));
       rest = true;
     } else {
-      width.push_back(mColumnSizes[i]);
-      x += mColumnSizes[i] + mColSpacing;
+      width.push_back(guiClampCoord(mColumnSizes[i]));
+      x += S64(mColumnSizes[i]) + spacing;
     }
   }
   return true;
@@ -52,13 +61,15 @@ void GuiControlArrayControl::resize(const Point2I& newPosition, const Point2I& n
   if (mCols <= 0 || empty()) return;
   Vector<S32> left, width;
   if (!buildColumns(left, width)) return;
+  const S64 rowStep = S64(mRowSize) + guiClampSpacing(mRowSpacing);
+  const S32 rowSize = guiClampCoord(mRowSize);
   S32 k = 0;
   forEach([&](SimObject* obj) {
     auto* child = dynamic_cast<GuiControl*>(obj);
     if (!child) return;
     const S32 row = k / mCols;
     const S32 col = k % mCols;
-    child->resize(Point2I(left[col], row * (mRowSpacing + mRowSize)), Point2I(width[col], mRowSize));
+    child->resize(Point2I(left[col], guiClampCoord64(row * rowStep)), Point2I(width[col], rowSize));
     ++k;
   });
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/console.h"
+#include "gui/core/guiLimits.h"
 
 IMPLEMENT_CONOBJECT(GuiDynamicCtrlArrayControl);
 
@@ -27,6 +28,10 @@ void GuiDynamicCtrlArrayControl::refresh() {
   }
   mResizing = true;
   mCols = std::max(1, getWidth() / mColSize);
+  // Steps in 64 bits: sizes and spacings from a script may be anything.
+  const S64 colStep = S64(mColSize) + guiClampSpacing(mColSpacing);
+  const S64 rowStep = S64(mRowSize) + guiClampSpacing(mRowSpacing);
+  const Point2I cell(guiClampCoord(mColSize), guiClampCoord(mRowSize));
   S32 n = 0;
   S32 lastRow = 0;
   forEach([&](SimObject* obj) {
@@ -34,14 +39,13 @@ void GuiDynamicCtrlArrayControl::refresh() {
     if (!child || !child->isVisible()) return;
     const S32 col = n % mCols;
     const S32 row = n / mCols;
-    child->resize(Point2I(col * (mColSize + mColSpacing), row * (mRowSpacing + mRowSize)),
-                  Point2I(mColSize, mRowSize));
+    child->resize(Point2I(guiClampCoord64(col * colStep), guiClampCoord64(row * rowStep)), cell);
     lastRow = row;
     ++n;
   });
   mResizing = false;
   // Stored directly: no repaint and no parent notification.
-  mBounds.extent.y = (lastRow + 1) * (mRowSpacing + mRowSize);
+  mBounds.extent.y = guiClampCoord64((lastRow + 1) * rowStep);
 }
 
 void GuiDynamicCtrlArrayControl::resize(const Point2I& newPosition, const Point2I& newExtent) {

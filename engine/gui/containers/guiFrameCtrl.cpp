@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "gui/core/guiCanvas.h"
+#include "gui/core/guiLimits.h"
 #include "platform/platformInput.h"
 #include "platform/platformString.h"
 #include "qgl/dgl.h"
@@ -25,6 +26,10 @@ S32 frameStateByName(const char* text) {
     if (std::strcmp(text, e.label) == 0) return e.index;
   return -1;
 }
+
+// The border width as layout and drawing use it; the next layout reports
+// and corrects a stored value out of this range.
+S32 checkedBorder(S32 width) { return std::clamp(width, 0, kGuiMaxSpacing); }
 }  // namespace
 
 GuiFrameSetCtrl::GuiFrameSetCtrl() {
@@ -100,14 +105,19 @@ bool GuiFrameSetCtrl::offsetsValid(const Vector<S32>& offsets, S32 extent) const
 void GuiFrameSetCtrl::balanceOffsets(Vector<S32>& offsets, S32 extent) const {
   const S32 count = S32(offsets.size());
   if (count == 0) return;
-  const F32 step = F32(mBorderWidth) + F32(extent - (count - 1) * mBorderWidth) / F32(count);
-  for (S32 i = 0; i < count; ++i) offsets[i] = S32(step * F32(i));
+  const F32 b = F32(checkedBorder(mBorderWidth));
+  const F32 step = b + (F32(extent) - F32(count - 1) * b) / F32(count);
+  for (S32 i = 0; i < count; ++i) offsets[i] = guiFloatToCoord(step * F32(i));
 }
 
 void GuiFrameSetCtrl::computeSizes(bool balance) {
   if (mBorderWidth < 0) {
     Con::errorf("GuiFrameSetCtrl::computeSizes - borderWidth %d is negative, using 0", mBorderWidth);
     mBorderWidth = 0;
+  }
+  if (mBorderWidth > kGuiMaxSpacing) {
+    Con::errorf("GuiFrameSetCtrl::computeSizes - borderWidth %d is too large, using %d", mBorderWidth, kGuiMaxSpacing);
+    mBorderWidth = kGuiMaxSpacing;
   }
   const S32 width = getWidth();
   const S32 height = getHeight();
@@ -193,10 +203,10 @@ void GuiFrameSetCtrl::resize(const Point2I& newPosition, const Point2I& newExten
     const Point2I extent(std::max(newExtent.x, mMinExtent.x), std::max(newExtent.y, mMinExtent.y));
     if (oldExtent.x > 0)
       for (U32 i = 1; i < mColumnOffsets.size(); ++i)
-        mColumnOffsets[i] = S32(F32(mColumnOffsets[i]) * F32(extent.x) / F32(oldExtent.x));
+        mColumnOffsets[i] = guiFloatToCoord(F32(mColumnOffsets[i]) * F32(extent.x) / F32(oldExtent.x));
     if (oldExtent.y > 0)
       for (U32 i = 1; i < mRowOffsets.size(); ++i)
-        mRowOffsets[i] = S32(F32(mRowOffsets[i]) * F32(extent.y) / F32(oldExtent.y));
+        mRowOffsets[i] = guiFloatToCoord(F32(mRowOffsets[i]) * F32(extent.y) / F32(oldExtent.y));
   }
   Parent::resize(newPosition, newExtent);
   computeSizes(!mAutoBalance);
@@ -290,28 +300,30 @@ void GuiFrameSetCtrl::frameBorderMovable(S32 index, const char* state) {
 void GuiFrameSetCtrl::frameMinExtent(S32 index, const Point2I& extent) {
   FrameDetail* detail = getFrameDetail(index);
   if (!detail) return;
-  detail->minExtent.set(std::max(extent.x, 0), std::max(extent.y, 0));
+  detail->minExtent.set(std::clamp(extent.x, 0, kGuiMaxCoord), std::clamp(extent.y, 0, kGuiMaxCoord));
 }
 
 // ---------------------------------------------------------------------------
 // Dragging the dividers
 
 GuiFrameSetCtrl::Region GuiFrameSetCtrl::findHitRegion(const Point2I& point) {
-  const S32 b = mBorderWidth;
+  // Offsets set by script are checked only at the next layout: compared in
+  // 64 bits.
+  const S64 b = checkedBorder(mBorderWidth);
   mCurHitCol = -1;
   mCurHitRow = -1;
   if (point.y >= 0 && point.y < getHeight())
     for (S32 c = 1; c < getColumnCount(); ++c)
       if (point.x >= mColumnOffsets[c] - b && point.x < mColumnOffsets[c]) {
         mCurHitCol = c;
-        mLocOnDivider.x = point.x - (mColumnOffsets[c] - b);
+        mLocOnDivider.x = S32(point.x - (mColumnOffsets[c] - b));
         break;
       }
   if (point.x >= 0 && point.x < getWidth())
     for (S32 r = 1; r < getRowCount(); ++r)
       if (point.y >= mRowOffsets[r] - b && point.y < mRowOffsets[r]) {
         mCurHitRow = r;
-        mLocOnDivider.y = point.y - (mRowOffsets[r] - b);
+        mLocOnDivider.y = S32(point.y - (mRowOffsets[r] - b));
         break;
       }
   if (mCurHitCol >= 0 && mCurHitRow >= 0) return DIVIDER_INTERSECTION;
@@ -335,10 +347,10 @@ bool GuiFrameSetCtrl::rowMovable(S32 row) {
 }
 
 void GuiFrameSetCtrl::moveColumn(S32 col, S32 offset) {
-  const S32 b = mBorderWidth;
+  const S32 b = checkedBorder(mBorderWidth);
   const S32 count = getColumnCount();
-  const S32 lowBase = col > 1 ? mColumnOffsets[col - 1] + b : b;
-  const S32 highBase = col < count - 1 ? mColumnOffsets[col + 1] - b : getWidth();
+  const S32 lowBase = col > 1 ? guiClampCoord64(S64(mColumnOffsets[col - 1]) + b) : b;
+  const S32 highBase = col < count - 1 ? guiClampCoord64(S64(mColumnOffsets[col + 1]) - b) : getWidth();
   S32 lower = lowBase;
   S32 upper = highBase;
   for (S32 r = 0; r < std::max(getRowCount(), 1); ++r) {
@@ -351,10 +363,10 @@ void GuiFrameSetCtrl::moveColumn(S32 col, S32 offset) {
 }
 
 void GuiFrameSetCtrl::moveRow(S32 row, S32 offset) {
-  const S32 b = mBorderWidth;
+  const S32 b = checkedBorder(mBorderWidth);
   const S32 count = getRowCount();
-  const S32 lowBase = row > 1 ? mRowOffsets[row - 1] + b : b;
-  const S32 highBase = row < count - 1 ? mRowOffsets[row + 1] - b : getHeight();
+  const S32 lowBase = row > 1 ? guiClampCoord64(S64(mRowOffsets[row - 1]) + b) : b;
+  const S32 highBase = row < count - 1 ? guiClampCoord64(S64(mRowOffsets[row + 1]) - b) : getHeight();
   S32 lower = lowBase;
   S32 upper = highBase;
   for (S32 c = 0; c < getColumnCount(); ++c) {
@@ -411,9 +423,9 @@ void GuiFrameSetCtrl::onMouseDragged(const GuiEvent& event) {
   // The divider's start follows the pointer, less where it was grabbed.
   const Point2I local = globalToLocalCoord(event.mousePoint);
   if (mCurHitRegion == VERTICAL_DIVIDER || mCurHitRegion == DIVIDER_INTERSECTION)
-    moveColumn(mCurHitCol, local.x - mLocOnDivider.x + mBorderWidth);
+    moveColumn(mCurHitCol, guiClampCoord64(S64(local.x) - mLocOnDivider.x + checkedBorder(mBorderWidth)));
   if (mCurHitRegion == HORIZONTAL_DIVIDER || mCurHitRegion == DIVIDER_INTERSECTION)
-    moveRow(mCurHitRow, local.y - mLocOnDivider.y + mBorderWidth);
+    moveRow(mCurHitRow, guiClampCoord64(S64(local.y) - mLocOnDivider.y + checkedBorder(mBorderWidth)));
   computeSizes(false);
 }
 
@@ -450,14 +462,16 @@ void GuiFrameSetCtrl::onRender(Point2I offset, const RectI& updateRect) {
   const RectI bounds(offset, getExtent());
   if (mProfile && mProfile->mOpaque) qglDrawRectFill(bounds, mProfile->mFillColor);
   if (mBorderEnable != FRAME_STATE_OFF) {
-    const S32 b = mBorderWidth;
+    // Offsets set by script are checked only at the next layout.
+    const S32 b = checkedBorder(mBorderWidth);
+    const S32 fudge = guiClampSpacing(mFudgeFactor);
     for (S32 c = 1; c < getColumnCount(); ++c)
-      qglDrawRectFill(RectI(offset.x + mColumnOffsets[c] - b, offset.y + mFudgeFactor, b,
-                            getHeight() - 2 * mFudgeFactor),
+      qglDrawRectFill(RectI(guiClampCoord64(S64(offset.x) + mColumnOffsets[c] - b), offset.y + fudge, b,
+                            getHeight() - 2 * fudge),
                       mBorderColor);
     for (S32 r = 1; r < getRowCount(); ++r)
-      qglDrawRectFill(RectI(offset.x + mFudgeFactor, offset.y + mRowOffsets[r] - b,
-                            getWidth() - 2 * mFudgeFactor, b),
+      qglDrawRectFill(RectI(offset.x + fudge, guiClampCoord64(S64(offset.y) + mRowOffsets[r] - b),
+                            getWidth() - 2 * fudge, b),
                       mBorderColor);
   }
   if (mProfile && mProfile->mBorder != 0) qglDrawRect(bounds, mProfile->mBorderColor);

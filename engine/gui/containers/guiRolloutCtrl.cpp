@@ -9,6 +9,7 @@
 #include "gui/containers/guiContainerUtil.h"
 #include "gui/containers/guiScrollCtrl.h"
 #include "gui/core/guiDefaultControlRender.h"
+#include "gui/core/guiLimits.h"
 #include "console/mathTypes.h"
 #include "platform/platformString.h"
 #include "qgl/dgl.h"
@@ -71,10 +72,16 @@ bool GuiRolloutCtrl::onWake() {
 GuiControl* GuiRolloutCtrl::firstChild() const { return empty() ? nullptr : dynamic_cast<GuiControl*>(first()); }
 
 Point2I GuiRolloutCtrl::checkedMargin() const {
-  if (mMargin.x >= 0 && mMargin.y >= 0) return mMargin;
-  if (!mReportedBadInput) Con::errorf("GuiRolloutCtrl - invalid Margin %d %d, negative parts count as 0", mMargin.x, mMargin.y);
+  if (mMargin.x >= 0 && mMargin.y >= 0 && mMargin.x <= kGuiMaxSpacing && mMargin.y <= kGuiMaxSpacing) return mMargin;
+  if (!mReportedBadInput) {
+    if (mMargin.x < 0 || mMargin.y < 0)
+      Con::errorf("GuiRolloutCtrl - invalid Margin %d %d, negative parts count as 0", mMargin.x, mMargin.y);
+    else
+      Con::errorf("GuiRolloutCtrl - invalid Margin %d %d, parts above %d count as %d", mMargin.x, mMargin.y,
+                  kGuiMaxSpacing, kGuiMaxSpacing);
+  }
   mReportedBadInput = true;
-  return Point2I(std::max(0, mMargin.x), std::max(0, mMargin.y));
+  return Point2I(std::clamp(mMargin.x, 0, kGuiMaxSpacing), std::clamp(mMargin.y, 0, kGuiMaxSpacing));
 }
 
 void GuiRolloutCtrl::calculateHeights() {

@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "console/consoleTypes.h"
+#include "gui/core/guiLimits.h"
 #include "gui/core/guiTypes.h"
 #include "console/mathTypes.h"
 #include "platform/platform.h"
@@ -108,10 +109,12 @@ bool GuiScrollCtrl::calcChildExtents() {
 }
 
 void GuiScrollCtrl::computeSizes() {
-  mBorderThickness = mProfile ? mProfile->mBorderThickness : 1;
+  // The margin and the profile's border from a script may be anything.
+  mBorderThickness = mProfile ? guiClampSpacing(mProfile->mBorderThickness) : 1;
   const S32 b = mBorderThickness;
-  mContentPos.set(b + mChildMargin.x, b + mChildMargin.y);
-  mContentExt = mBounds.extent - mChildMargin * 2 - Point2I(2 * b, 2 * b);
+  const Point2I margin = guiClampSpacing(mChildMargin);
+  mContentPos.set(b + margin.x, b + margin.y);
+  mContentExt = mBounds.extent - margin * 2 - Point2I(2 * b, 2 * b);
   mHasHScrollBar = mHasVScrollBar = false;
   mVBarEnabled = mForceVScrollBar == ScrollBarAlwaysOn;
   mHBarEnabled = mForceHScrollBar == ScrollBarAlwaysOn;

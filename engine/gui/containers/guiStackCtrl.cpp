@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "gui/core/guiLimits.h"
 
 IMPLEMENT_CONOBJECT(GuiStackControl);
 
@@ -68,24 +69,30 @@ void GuiStackControl::updatePanes() {
   mResizing = false;
 }
 
+// Running totals are kept in 64 bits and placed within the coordinate range:
+// a script can set the padding and the children's extents to anything.
 void GuiStackControl::stackFromLeft(bool reverse) {
-  S32 x = 0;
+  const S32 padding = guiClampSpacing(mPadding);
+  S64 x = 0;
   for (GuiControl* child : visibleChildren(this, reverse)) {
     const S32 width = child->getWidth();
-    child->resize(Point2I(x, 0), Point2I(width, getHeight()));
-    x += width + mPadding;
+    child->resize(Point2I(guiClampCoord(Point2I::clampS64(x)), 0), Point2I(width, getHeight()));
+    x += S64(width) + padding;
   }
   // Grows to hold its children, never shrinks across.
-  if (x > getWidth()) resize(getPosition(), Point2I(x, getHeight()));
+  const S32 total = guiClampCoord(Point2I::clampS64(x));
+  if (total > getWidth()) resize(getPosition(), Point2I(total, getHeight()));
 }
 
 void GuiStackControl::stackFromTop(bool reverse) {
-  S32 y = 0;
+  const S32 padding = guiClampSpacing(mPadding);
+  S64 total = 0;
   for (GuiControl* child : visibleChildren(this, reverse)) {
     const S32 height = child->getHeight();
-    child->resize(Point2I(0, y), Point2I(getWidth(), height));
-    y += height + mPadding;
+    child->resize(Point2I(0, guiClampCoord(Point2I::clampS64(total))), Point2I(getWidth(), height));
+    total += S64(height) + padding;
   }
+  const S32 y = guiClampCoord(Point2I::clampS64(total));
   if (y > getHeight()) resize(getPosition(), Point2I(getWidth(), y));
   else if (y < getHeight()) resize(getPosition(), Point2I(getWidth(), std::max(mMinExtent.y, y)));
 }

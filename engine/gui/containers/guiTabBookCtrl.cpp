@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "gui/controls/guiTabPageCtrl.h"
 #include "gui/core/guiDefaultControlRender.h"
+#include "gui/core/guiLimits.h"
 #include "gui/editor/guiEditCtrl.h"
 #include "platform/platformString.h"
 #include "qgl/dgl.h"
@@ -37,9 +38,16 @@ GuiTabBookCtrl::GuiTabBookCtrl() {
 void GuiTabBookCtrl::initPersistFields() {
   Parent::initPersistFields();
   addField("TabPosition", TypeEnum, Offset(mTabPosition, GuiTabBookCtrl), 1, &gTabPositionTable);
-  addField("TabHeight", TypeS32, Offset(mTabHeight, GuiTabBookCtrl));
-  addField("TabMargin", TypeS32, Offset(mTabMargin, GuiTabBookCtrl));
-  addField("MinTabWidth", TypeS32, Offset(mMinTabWidth, GuiTabBookCtrl));
+  // Tab sizes are kept to a range the layout can add up.
+  addProtectedField("TabHeight", TypeS32, Offset(mTabHeight, GuiTabBookCtrl),
+                    &guiSetClampedS32<GuiTabBookCtrl, &GuiTabBookCtrl::mTabHeight, -kGuiMaxSpacing, kGuiMaxSpacing>,
+                    &defaultProtectedGetFn);
+  addProtectedField("TabMargin", TypeS32, Offset(mTabMargin, GuiTabBookCtrl),
+                    &guiSetClampedS32<GuiTabBookCtrl, &GuiTabBookCtrl::mTabMargin, -kGuiMaxSpacing, kGuiMaxSpacing>,
+                    &defaultProtectedGetFn);
+  addProtectedField("MinTabWidth", TypeS32, Offset(mMinTabWidth, GuiTabBookCtrl),
+                    &guiSetClampedS32<GuiTabBookCtrl, &GuiTabBookCtrl::mMinTabWidth, -kGuiMaxSpacing, kGuiMaxSpacing>,
+                    &defaultProtectedGetFn);
 }
 
 // ---------------------------------------------------------------------------

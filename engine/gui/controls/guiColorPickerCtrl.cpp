@@ -7,6 +7,7 @@
 #include "console/consoleTypes.h"
 #include "console/simEvents.h"
 #include "console/stringStack.h"
+#include "gui/core/guiLimits.h"
 #include "platform/platformWindow.h"
 #include "qgl/dgl.h"
 #include "qgl/glBinding.h"
@@ -166,7 +167,8 @@ void GuiColorPickerCtrl::rangeBox(const RectI& r, bool vertical, U32 count, cons
 
 void GuiColorPickerCtrl::drawSelector(const RectI& r, Point2I pos, bool vertical) {
   const ColorI c(255, 255, 255, 191);
-  const S32 gap = 2 * mSelectorGap;
+  // A gap from a script may be anything.
+  const S32 gap = 2 * guiClampSpacing(mSelectorGap);
   if (vertical) {
     if (pos.y != r.point.y + 1) qglDrawLine(pos.x, r.point.y, pos.x, pos.y - gap - 1, c);
     if (pos.y != r.point.y + r.extent.y) qglDrawLine(pos.x, pos.y + gap, pos.x, r.point.y + r.extent.y, c);
@@ -189,8 +191,8 @@ void GuiColorPickerCtrl::onRender(Point2I offset, const RectI& updateRect) {
   S32 selector = -1;  // 0 horizontal, 1 vertical
   switch (mDisplayMode) {
     case Pallet:
-      qglDrawRectFill(picker, ColorI(U8(mBaseColor.red * 255 + 0.5f), U8(mBaseColor.green * 255 + 0.5f),
-                                     U8(mBaseColor.blue * 255 + 0.5f), U8(mBaseColor.alpha * 255 + 0.5f)));
+      qglDrawRectFill(picker, ColorI(guiColorByte(mBaseColor.red), guiColorByte(mBaseColor.green),
+                                     guiColorByte(mBaseColor.blue), guiColorByte(mBaseColor.alpha)));
       break;
     case HorizColor:
       rangeBox(picker, false, 7, kHueRange);

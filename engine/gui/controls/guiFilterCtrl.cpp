@@ -140,8 +140,13 @@ void GuiFilterCtrl::onRender(Point2I offset, const RectI& updateRect) {
   glVertex2i(ix + W, iy);
   glEnd();
   glColor4f(0.4f, 0.4f, 0.4f, 1.0f);
+  // Only the columns the update rectangle shows (and one beyond each side):
+  // a curve far wider than the window would otherwise cost a vertex per
+  // unseen pixel.
+  const S32 first = S32(std::clamp<S64>(S64(updateRect.point.x) - ix - 1, 0, std::max(W, 0)));
+  const S32 end = S32(std::clamp<S64>(S64(updateRect.point.x) + updateRect.extent.x - ix + 1, 0, std::max(W, 0)));
   glBegin(GL_LINE_STRIP);
-  for (S32 i = 0; i < W; i++)
+  for (S32 i = first; i < end; i++)
     glVertex2i(ix + i, iy + S32(std::trunc((1.0f - curveValue(F32(i) / F32(W))) * F32(H))));
   glEnd();
 

@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "console/simEvents.h"
+#include "gui/core/guiLimits.h"
 #include "qgl/dgl.h"
 #include "qgl/glBinding.h"
 
@@ -103,7 +104,9 @@ void GuiGraphCtrl::onRender(Point2I offset, const RectI& updateRect) {
     const S32 samples = S32(p.data.size());
     const S32 n = std::min(w, samples);
     auto xAt = [&](S32 j) { return offset.x + (samples < w ? S32(F32(w) / F32(samples) * F32(j)) : j); };
-    auto yAt = [&](S32 j) { return bottom - S32(std::trunc(p.data[U32(j)] * scale)); };
+    // Far samples (a large negative one under a small maximum) are held
+    // inside the coordinate range.
+    auto yAt = [&](S32 j) { return guiFloatToCoord(F32(bottom) - std::trunc(p.data[U32(j)] * scale)); };
     glColor4f(p.color.red, p.color.green, p.color.blue, p.color.alpha);
     switch (p.type) {
       case Point:

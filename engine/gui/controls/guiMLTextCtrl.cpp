@@ -14,6 +14,7 @@
 #include "core/stringTable.h"
 #include "core/unicode.h"
 #include "gui/containers/guiScrollCtrl.h"
+#include "gui/core/guiLimits.h"
 #include "gui/core/guiTypes.h"
 #include "platform/event.h"
 #include "platform/platformInput.h"
@@ -129,7 +130,10 @@ GuiMLTextCtrl::~GuiMLTextCtrl() { freeResources(); }
 
 void GuiMLTextCtrl::initPersistFields() {
   Parent::initPersistFields();
-  addField("lineSpacing", TypeS32, Offset(mLineSpacing, GuiMLTextCtrl));
+  // Kept to a range that line heights and their sums can hold.
+  addProtectedField("lineSpacing", TypeS32, Offset(mLineSpacing, GuiMLTextCtrl),
+                    &guiSetClampedS32<GuiMLTextCtrl, &GuiMLTextCtrl::mLineSpacing, -kGuiMaxSpacing, kGuiMaxSpacing>,
+                    &defaultProtectedGetFn);
   addField("allowColorChars", TypeBool, Offset(mAllowColorChars, GuiMLTextCtrl));
   addField("maxChars", TypeS32, Offset(mMaxChars, GuiMLTextCtrl));
   addField("deniedSound", TypeAudioProfilePtr, Offset(mDeniedSound, GuiMLTextCtrl));

@@ -12,6 +12,7 @@
 #include "console/simManager.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiDefaultControlRender.h"
+#include "gui/core/guiLimits.h"
 #include "platform/platformInput.h"
 #include "qgl/dgl.h"
 #include "qgl/gFont.h"
@@ -54,7 +55,9 @@ GuiMenuBar::~GuiMenuBar() = default;
 
 void GuiMenuBar::initPersistFields() {
   Parent::initPersistFields();
-  addField("Padding", TypeS32, Offset(mPadding, GuiMenuBar));
+  addProtectedField("Padding", TypeS32, Offset(mPadding, GuiMenuBar),
+                    &guiSetClampedS32<GuiMenuBar, &GuiMenuBar::mPadding, -kGuiMaxSpacing, kGuiMaxSpacing>,
+                    &defaultProtectedGetFn);
 }
 
 void GuiMenuBar::onRemove() {
@@ -233,9 +236,10 @@ void GuiMenuBar::setSubmenuItemChecked(MenuItem* parent, MenuItem* item, bool ch
 }
 
 void GuiMenuBar::setMargins(S32 horizontal, S32 vertical, S32 bitmapToText) {
-  mHorizontalMargin = horizontal;
-  mVerticalMargin = vertical;
-  mBitmapMargin = bitmapToText;
+  // Held to a range the layout can add up, whatever a script asks for.
+  mHorizontalMargin = guiClampSpacing(horizontal);
+  mVerticalMargin = guiClampSpacing(vertical);
+  mBitmapMargin = guiClampSpacing(bitmapToText);
   markLayoutDirty();
 }
 

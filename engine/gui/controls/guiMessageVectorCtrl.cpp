@@ -8,6 +8,7 @@
 #include "core/stringTable.h"
 #include "core/unicode.h"
 #include "gui/containers/guiScrollCtrl.h"
+#include "gui/core/guiLimits.h"
 #include "qgl/dgl.h"
 #include "qgl/gFont.h"
 
@@ -70,7 +71,10 @@ GuiMessageVectorCtrl::~GuiMessageVectorCtrl() {
 
 void GuiMessageVectorCtrl::initPersistFields() {
   Parent::initPersistFields();
-  addField("lineSpacing", TypeS32, Offset(mLineSpacing, GuiMessageVectorCtrl));
+  // Kept to a range that line heights and their sums can hold.
+  addProtectedField("lineSpacing", TypeS32, Offset(mLineSpacing, GuiMessageVectorCtrl),
+                    &guiSetClampedS32<GuiMessageVectorCtrl, &GuiMessageVectorCtrl::mLineSpacing, -kGuiMaxSpacing, kGuiMaxSpacing>,
+                    &defaultProtectedGetFn);
   addField("lineContinuedIndex", TypeS32, Offset(mLineContinuedIndex, GuiMessageVectorCtrl));
   addField("allowedMatches", TypeString, Offset(mAllowedMatches, GuiMessageVectorCtrl), MaxAllowedMatches);
   addField("matchColor", TypeColorI, Offset(mMatchColor, GuiMessageVectorCtrl));

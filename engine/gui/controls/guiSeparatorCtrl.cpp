@@ -3,6 +3,7 @@
 #include "console/consoleTypes.h"
 #include "core/stringTable.h"
 #include "gui/core/guiDefaultControlRender.h"
+#include "gui/core/guiLimits.h"
 #include "gui/core/guiTypes.h"
 #include "qgl/dgl.h"
 #include "qgl/gFont.h"
@@ -35,13 +36,16 @@ void GuiSeparatorCtrl::onRender(Point2I offset, const RectI& updateRect) {
   Parent::onRender(offset, updateRect);
   if (mInvisible || !mProfile) return;
   const Point2I ext = getExtent();
+  // Margins from a script may be anything.
+  const S32 margin = guiClampSpacing(mMargin);
+  const S32 textLeftMargin = guiClampSpacing(mTextLeftMargin);
   if (mSeparatorType == separatorTypeHorizontal && mText && mText[0] && !mProfile->mFont.isNull()) {
     GFont* font = mProfile->mFont.getPointer();
     const S32 y = offset.y + (S32(font->getHeight()) - 2) / 2;
-    S32 x = offset.x + mMargin;
-    if (mTextLeftMargin > 0) {
-      renderSlightlyLoweredBox(RectI(x, y, mTextLeftMargin, 2), mProfile);
-      x += mTextLeftMargin;
+    S32 x = offset.x + margin;
+    if (textLeftMargin > 0) {
+      renderSlightlyLoweredBox(RectI(x, y, textLeftMargin, 2), mProfile);
+      x += textLeftMargin;
     }
     qglSetModulationColor(ColorF(mProfile->mFontColor.red / 255.0f, mProfile->mFontColor.green / 255.0f,
                                  mProfile->mFontColor.blue / 255.0f, mProfile->mFontColor.alpha / 255.0f));
@@ -50,9 +54,9 @@ void GuiSeparatorCtrl::onRender(Point2I offset, const RectI& updateRect) {
     const S32 right = offset.x + ext.x;
     if (right > start) renderSlightlyLoweredBox(RectI(start, y, right - start, 2), mProfile);
   } else if (mSeparatorType == separatorTypeHorizontal) {
-    renderSlightlyLoweredBox(RectI(offset.x + mMargin, offset.y + ext.y / 2, ext.x - 2 * mMargin, 2), mProfile);
+    renderSlightlyLoweredBox(RectI(offset.x + margin, offset.y + ext.y / 2, ext.x - 2 * margin, 2), mProfile);
   } else {
-    renderSlightlyLoweredBox(RectI(offset.x + ext.x / 2, offset.y + mMargin, 2, ext.y - 2 * mMargin), mProfile);
+    renderSlightlyLoweredBox(RectI(offset.x + ext.x / 2, offset.y + margin, 2, ext.y - 2 * margin), mProfile);
   }
   renderChildControls(offset, updateRect);
 }

@@ -55,7 +55,9 @@ void GuiSliderCtrl::updateThumb(F32 v, bool snap, bool fromWake) {
   const S32 w = getWidth(), h = getHeight();
   const F32 span = max - min;
   // Equal ends: the thumb rests at the track's start.
-  const F32 along = (span != 0.0f && std::isfinite(span)) ? (v - min) / span : 0.0f;
+  F32 along = (span != 0.0f && std::isfinite(span)) ? (v - min) / span : 0.0f;
+  // An end at an infinity leaves no place along the track: the start.
+  if (!std::isfinite(along)) along = 0.0f;
   if (w >= h) {
     const S32 x = S32(std::trunc(along * F32(w - (mShiftExtent + mThumbSize.x) / 2)));
     const S32 c = mDisplayValue ? mThumbSize.y / 2 : h / 2;

@@ -12,6 +12,7 @@
 #include "console/simSet.h"
 #include "core/stringTable.h"
 #include "gui/containers/guiScrollCtrl.h"
+#include "gui/core/guiLimits.h"
 #include "platform/event.h"
 #include "platform/platformInput.h"
 #include "qgl/dgl.h"
@@ -170,10 +171,17 @@ GuiTreeViewCtrl::~GuiTreeViewCtrl() { clearTree(); }
 void GuiTreeViewCtrl::initPersistFields() {
   Parent::initPersistFields();
   addGroup("TreeView");
-  addField("tabSize", TypeS32, Offset(mTabSize, GuiTreeViewCtrl));
-  addField("textOffset", TypeS32, Offset(mTextOffset, GuiTreeViewCtrl));
+  // Indents, gaps and row heights are kept to a range the layout can add up.
+  addProtectedField("tabSize", TypeS32, Offset(mTabSize, GuiTreeViewCtrl),
+                    &guiSetClampedS32<GuiTreeViewCtrl, &GuiTreeViewCtrl::mTabSize, -kGuiMaxSpacing, kGuiMaxSpacing>,
+                    &defaultProtectedGetFn);
+  addProtectedField("textOffset", TypeS32, Offset(mTextOffset, GuiTreeViewCtrl),
+                    &guiSetClampedS32<GuiTreeViewCtrl, &GuiTreeViewCtrl::mTextOffset, -kGuiMaxSpacing, kGuiMaxSpacing>,
+                    &defaultProtectedGetFn);
   addField("fullRowSelect", TypeBool, Offset(mFullRowSelect, GuiTreeViewCtrl));
-  addField("itemHeight", TypeS32, Offset(mItemHeight, GuiTreeViewCtrl));
+  addProtectedField("itemHeight", TypeS32, Offset(mItemHeight, GuiTreeViewCtrl),
+                    &guiSetClampedS32<GuiTreeViewCtrl, &GuiTreeViewCtrl::mItemHeight, -kGuiMaxSpacing, kGuiMaxSpacing>,
+                    &defaultProtectedGetFn);
   addField("destroyTreeOnSleep", TypeBool, Offset(mDestroyOnSleep, GuiTreeViewCtrl));
   addField("MouseDragging", TypeBool, Offset(mSupportMouseDragging, GuiTreeViewCtrl));
   addField("MultipleSelections", TypeBool, Offset(mMultipleSelections, GuiTreeViewCtrl));

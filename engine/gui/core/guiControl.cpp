@@ -15,6 +15,7 @@
 #include "core/stringTable.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiDefaultControlRender.h"
+#include "gui/core/guiLimits.h"
 #include "gui/core/lang.h"
 #include "gui/editor/guiEditCtrl.h"
 #include "console/mathTypes.h"
@@ -68,6 +69,23 @@ bool setVertSizing(ConsoleObject* obj, const char* data) {
   return checkSizingName(kVertTable, "VertSizing", obj, data);
 }
 bool isEmpty(const char* s) { return !s || !*s; }
+
+// The position and extent fields: read as points, kept within the
+// coordinate range.
+Point2I readPoint(Point2I p, const char* data) {
+  Con::setData(TypePoint2I, &p, 0, 1, &data);
+  return p;
+}
+bool setPositionField(ConsoleObject* obj, const char* data) {
+  auto* ctrl = static_cast<GuiControl*>(obj);
+  ctrl->setPositionDirect(readPoint(ctrl->getPosition(), data));
+  return false;
+}
+bool setExtentField(ConsoleObject* obj, const char* data) {
+  auto* ctrl = static_cast<GuiControl*>(obj);
+  ctrl->setExtentDirect(readPoint(ctrl->getExtent(), data));
+  return false;
+}
 
 // Walks that stay recursive through the controls' own virtual operations
 // (drawing, layout, hit tests, Tab searches, focus and key climbs) stop this
@@ -141,9 +159,15 @@ void GuiControl::initPersistFields() {
                     &defaultProtectedGetFn, 1, &kHorizTable);
   addProtectedField("VertSizing", TypeEnum, Offset(mVertSizing, GuiControl), &setVertSizing, &defaultProtectedGetFn,
                     1, &kVertTable);
-  addField("Position", TypePoint2I, Offset(mBounds.point, GuiControl));
-  addField("Extent", TypePoint2I, Offset(mBounds.extent, GuiControl));
-  addField("MinExtent", TypePoint2I, Offset(mMinExtent, GuiControl));
+  // Kept within the coordinate range, whatever a script or the inspector
+  // gives them.
+  addProtectedField("Position", TypePoint2I, Offset(mBounds.point, GuiControl), &setPositionField,
+                    &defaultProtectedGetFn);
+  addProtectedField("Extent", TypePoint2I, Offset(mBounds.extent, GuiControl), &setExtentField,
+                    &defaultProtectedGetFn);
+  addProtectedField("MinExtent", TypePoint2I, Offset(mMinExtent, GuiControl),
+                    &guiSetClampedPoint2I<GuiControl, &GuiControl::mMinExtent, -kGuiMaxCoord, kGuiMaxCoord>,
+                    &defaultProtectedGetFn);
   addField("canSave", TypeBool, Offset(mCanSave, GuiControl));
   addField("Visible", TypeBool, Offset(mVisible, GuiControl));
   addDeprecatedField("Modal");
@@ -503,8 +527,11 @@ void GuiControl::getCursor(GuiCursor*& cursor, bool& showCursor, const GuiEvent&
   smPlatformCursorId = -1;
 }
 
-void GuiControl::resize(const Point2I& newPosition, const Point2I& newExtent) {
-  const Point2I actualExtent(std::max(mMinExtent.x, newExtent.x), std::max(mMinExtent.y, newExtent.y));
+void GuiControl::resize(const Point2I& position, const Point2I& newExtent) {
+  // Held within the coordinate range, as the fields are.
+  const Point2I newPosition = guiClampCoord(position);
+  const Point2I actualExtent =
+      guiClampCoord(Point2I(std::max(mMinExtent.x, newExtent.x), std::max(mMinExtent.y, newExtent.y)));
   if (actualExtent == getExtent()) {
     mBounds.point = newPosition;
     return;

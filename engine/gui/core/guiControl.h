@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/simSet.h"
+#include "gui/core/guiLimits.h"
 #include "gui/core/guiTypes.h"
 #include "math/mPoint.h"
 #include "math/mRect.h"
@@ -214,8 +215,11 @@ class GuiControl : public SimGroup {
   StringTableEntry getTooltip() const { return mTooltip; }
   GuiControlProfile* getTooltipProfile() const { return mTooltipProfile; }
   StringTableEntry getScriptFile() const { return mScriptFile; }
-  // Stores the position without resize, repaint or notification.
-  void setPositionDirect(const Point2I& pos) { mBounds.point = pos; }
+  // Stores the position without resize, repaint or notification (within
+  // the coordinate range).
+  void setPositionDirect(const Point2I& pos) { mBounds.point = guiClampCoord(pos); }
+  // Stores the extent the same way.
+  void setExtentDirect(const Point2I& ext) { mBounds.extent = guiClampCoord(ext); }
 
   // Sets a persistent field through its console type; false when the
   // control has no field of that name.

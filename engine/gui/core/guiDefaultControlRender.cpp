@@ -1,14 +1,20 @@
 #include "gui/core/guiDefaultControlRender.h"
 
+#include "gui/core/guiLimits.h"
 #include "gui/core/guiTypes.h"
 #include "qgl/dgl.h"
 
 namespace {
-// Edges of a rectangle: left, top, right and bottom pixel (both included).
+// Edges of a rectangle: left, top, right and bottom pixel (both included),
+// held inside the coordinate range (a rectangle from a script may reach past
+// the S32 range).
 struct Edges {
   S32 l, t, r, b;
   explicit Edges(const RectI& rc)
-      : l(rc.point.x), t(rc.point.y), r(rc.point.x + rc.extent.x - 1), b(rc.point.y + rc.extent.y - 1) {}
+      : l(guiClampCoord(rc.point.x)),
+        t(guiClampCoord(rc.point.y)),
+        r(guiClampCoord64(S64(rc.point.x) + rc.extent.x - 1)),
+        b(guiClampCoord64(S64(rc.point.y) + rc.extent.y - 1)) {}
 };
 
 void line(S32 x1, S32 y1, S32 x2, S32 y2, const ColorI& color) { qglDrawLine(x1, y1, x2, y2, color); }
@@ -37,7 +43,8 @@ RectI shrink(const RectI& r, bool horizontal, bool vertical) {
 void drawFramePieces(const RectI& bounds, TextureObject* texture, const RectI& topLeft, const RectI& top,
                      const RectI& topRight, const RectI& left, const RectI* mid, const RectI& right,
                      const RectI& bottomLeft, const RectI& bottom, const RectI& bottomRight) {
-  const S32 x = bounds.point.x, y = bounds.point.y, w = bounds.extent.x, h = bounds.extent.y;
+  const RectI b(guiClampCoord(bounds.point), guiClampCoord(bounds.extent));
+  const S32 x = b.point.x, y = b.point.y, w = b.extent.x, h = b.extent.y;
   qglClearModulationColor();
   qglDrawBitmapSubRect(texture, Point2I(x, y), topLeft);
   qglDrawBitmapSubRect(texture, Point2I(x + w - topRight.extent.x, y), topRight);
@@ -119,8 +126,7 @@ void renderFilledBorder(const RectI& bounds, GuiControlProfile* profile) {
 
 void renderFilledBorderColors(const RectI& bounds, const ColorI& borderColor, const ColorI& fillColor) {
   qglDrawRect(bounds, borderColor);
-  qglDrawRectFill(RectI(bounds.point.x + 1, bounds.point.y + 1, bounds.extent.x - 2, bounds.extent.y - 2),
-                  fillColor);
+  qglDrawRectFill(RectI(bounds.point + Point2I(1, 1), bounds.extent - Point2I(2, 2)), fillColor);
 }
 
 void renderBorder(const RectI& bounds, GuiControlProfile* profile) {
@@ -205,7 +211,7 @@ void renderFixedBitmapBordersFilledIndex(const RectI& bounds, S32 startIndex, Gu
   const RectI& mid = r[1];
   const RectI& right = r[2];
   TextureObject* texture = profile->mTextureHandle.getObject();
-  const S32 x = bounds.point.x, y = bounds.point.y, w = bounds.extent.x;
+  const S32 x = guiClampCoord(bounds.point.x), y = guiClampCoord(bounds.point.y), w = guiClampCoord(bounds.extent.x);
   qglClearModulationColor();
   qglDrawBitmapSubRect(texture, Point2I(x, y), left);
   qglDrawBitmapSubRect(texture, Point2I(x + w - right.extent.x, y), right);

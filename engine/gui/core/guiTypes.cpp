@@ -7,6 +7,7 @@
 #include "console/simManager.h"
 #include "console/simSet.h"
 #include "core/stringTable.h"
+#include "gui/core/guiLimits.h"
 #include "console/mathTypes.h"
 #include "qgl/dgl.h"
 #include "qgl/gBitmap.h"
@@ -125,7 +126,11 @@ void GuiControlProfile::initPersistFields() {
   addField("fillColorHL", TypeColorI, Offset(mFillColorHL, GuiControlProfile));
   addField("fillColorNA", TypeColorI, Offset(mFillColorNA, GuiControlProfile));
   addField("border", TypeS32, Offset(mBorder, GuiControlProfile));
-  addField("borderThickness", TypeS32, Offset(mBorderThickness, GuiControlProfile));
+  // Kept to a range that the controls' layout can add up.
+  addProtectedField("borderThickness", TypeS32, Offset(mBorderThickness, GuiControlProfile),
+                    &guiSetClampedS32<GuiControlProfile, &GuiControlProfile::mBorderThickness, -kGuiMaxSpacing,
+                                      kGuiMaxSpacing>,
+                    &defaultProtectedGetFn);
   addField("borderColor", TypeColorI, Offset(mBorderColor, GuiControlProfile));
   addField("borderColorHL", TypeColorI, Offset(mBorderColorHL, GuiControlProfile));
   addField("borderColorNA", TypeColorI, Offset(mBorderColorNA, GuiControlProfile));
@@ -142,7 +147,10 @@ void GuiControlProfile::initPersistFields() {
   addField("fontColorLink", TypeColorI, Offset(mFontColors[FontColorLink], GuiControlProfile));
   addField("fontColorLinkHL", TypeColorI, Offset(mFontColors[FontColorLinkHL], GuiControlProfile));
   addField("justify", TypeEnum, Offset(mAlignment, GuiControlProfile), 1, &kJustifyTable);
-  addField("textOffset", TypePoint2I, Offset(mTextOffset, GuiControlProfile));
+  addProtectedField("textOffset", TypePoint2I, Offset(mTextOffset, GuiControlProfile),
+                    &guiSetClampedPoint2I<GuiControlProfile, &GuiControlProfile::mTextOffset, -kGuiMaxSpacing,
+                                          kGuiMaxSpacing>,
+                    &defaultProtectedGetFn);
   addField("autoSizeWidth", TypeBool, Offset(mAutoSizeWidth, GuiControlProfile));
   addField("autoSizeHeight", TypeBool, Offset(mAutoSizeHeight, GuiControlProfile));
   addField("returnTab", TypeBool, Offset(mReturnTab, GuiControlProfile));

@@ -15,6 +15,7 @@
 #include "core/fileStream.h"
 #include "core/resManager.h"
 #include "gui/core/guiCanvas.h"
+#include "gui/core/guiLimits.h"
 #include "gui/core/guiTypes.h"
 #include "qgl/dgl.h"
 #include "qgl/glBinding.h"
@@ -895,8 +896,10 @@ void GuiEditCtrl::getCursor(GuiCursor*& cursor, bool& showCursor, const GuiEvent
 // Drawing
 
 void GuiEditCtrl::drawSelectionKnobs(const RectI& box, const ColorI& outline, const ColorI& fill) {
-  const S32 left = box.point.x, top = box.point.y;
-  const S32 right = left + box.extent.x - 1, bottom = top + box.extent.y - 1;
+  // Held inside the coordinate range: a box far out (a nudge or a grid of a
+  // billion) still leaves room for the knobs around it.
+  const S32 left = guiClampCoord(box.point.x), top = guiClampCoord(box.point.y);
+  const S32 right = guiClampCoord64(S64(left) + box.extent.x - 1), bottom = guiClampCoord64(S64(top) + box.extent.y - 1);
   const S32 cx = (left + right) >> 1, cy = (top + bottom) >> 1;
   const ColorI nearGuide(0, 255, 0, 153), farGuide(0, 255, 0, 77);
   if (left > 0 && top > 0) {

@@ -11,6 +11,7 @@
 #include "console/simTestUtil.h"
 #include "core/iTickable.h"
 #include "gui/core/guiControl.h"
+#include "gui/core/guiLimits.h"
 #include "qgl/glRecorder.h"
 #include "C2D/sceneSimTest.h"
 
@@ -434,10 +435,11 @@ TEST_F(C2DSceneWindow, AttachedGuiFollowsItsObject) {
   EXPECT_EQ(label->getPosition(), Point2I(45, 32));
   EXPECT_EQ(label->getExtent(), Point2I(10, 10));
 
-  // Far away, the placement clamps to the integer range instead of overflowing.
+  // Far away, the placement clamps to the controls' coordinate range instead
+  // of overflowing.
   Con::evaluate("Pin.attachGui(Label, Win, false); Pin.Position = \"1e12 -1e12\";");
   ticks(1);
-  EXPECT_EQ(label->getPosition(), Point2I(INT32_MAX - 5, INT32_MIN));
+  EXPECT_EQ(label->getPosition(), Point2I(kGuiMaxCoord, -kGuiMaxCoord));
 
   // A window showing another scene drops the attachment with a warning.
   capture.clear();

@@ -25,3 +25,6 @@ corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/gui/controls/guiMenuBarXvfbTest.cpp 
 corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/gui/controls/guiGraphFilterXvfbTest.cpp GraphFilterUnderX 1024x768 120)
 corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/gui/controls/guiTreeViewXvfbTest.cpp TreeViewUnderX 1024x768 120)
 corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/gui/controls/guiTreeViewProgramTest.cpp TreeViewProgram 1024x768 180)
+# Every control class with each numeric field at an extreme value, laid out
+# and drawn in a real window: each value on its own Xvfb server.
+corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/gui/controls/guiFieldExtremesXvfbTest.cpp FieldExtremesUnderX 1024x768 240)
