@@ -178,16 +178,17 @@ void SimObject::writeFields(Stream& stream, U32 tabStop) {
     for (SimFieldDictionary::Entry* e = mFieldDictionary->bucket(b); e; e = e->next) {
       if (rep && rep->findField(e->slotName)) continue;
       if (!writeField(e->slotName, e->text())) continue;
-      // A name the script reader cannot take would stop the file from loading.
-      if (!CSIsPlainName(e->slotName)) {
-        Con::warnf("SimObject::writeFields - %s: the dynamic field \"%s\" is no script name; not written.",
-                   escaped(getName() ? getName() : getClassName()).c_str(), escaped(e->slotName).c_str());
-        continue;
-      }
       entries.push_back(e);
     }
+  // In name order, so that the file and the warnings come out the same every time.
   std::sort(entries.begin(), entries.end(), [](auto* a, auto* b) { return strcasecmp(a->slotName, b->slotName) < 0; });
   for (SimFieldDictionary::Entry* e : entries) {
+    // A name the script reader cannot take would stop the file from loading.
+    if (!CSIsPlainName(e->slotName)) {
+      Con::warnf("SimObject::writeFields - %s: the dynamic field \"%s\" is no script name; not written.",
+                 escaped(getName() ? getName() : getClassName()).c_str(), escaped(e->slotName).c_str());
+      continue;
+    }
     writeTabs(stream, tabStop + 1);
     writeText(stream, std::string(e->slotName) + " = \"" + escaped(e->text()) + "\";\r\n");
   }
