@@ -97,10 +97,9 @@ new GuiControlProfile(SkidlarkButtonProfile)
    modal = true;
 };
 
-// No name until the player gives one: the results say "You" in a race of
-// one's own and "Player 1" or "Player 2" in a network race.
-if ($pref::Player::name $= "")
-   $pref::Player::name = "";
+// $pref::Player::name stays empty until the player gives one: the results
+// then say "You" in a race of one's own and "Player 1" or "Player 2" in a
+// network race.
 if ($Race::laps $= "")
    $Race::laps = 3;
 if ($pref::Audio::musicVolume $= "")
