@@ -44,7 +44,8 @@ void tellHeld(const std::string& peer, Window& w) {
   w.held = 0;
 }
 
-void forgetQuiet(State& s, U32 now) {
+// Tells and forgets every peer whose second is over.
+void forgetPast(State& s, U32 now) {
   for (auto it = s.peers.begin(); it != s.peers.end();) {
     if (now - it->second.start >= WindowMs) {
       tellHeld(it->first, it->second);
@@ -53,6 +54,10 @@ void forgetQuiet(State& s, U32 now) {
       ++it;
     }
   }
+}
+
+void forgetQuiet(State& s, U32 now) {
+  forgetPast(s, now);
   if (s.peers.size() < MaxPeers) return;
   for (auto& [peer, w] : s.peers) tellHeld(peer, w);
   s.peers.clear();
@@ -109,18 +114,7 @@ void printf(const char* peer, Level level, const char* fmt, ...) {
   print(level, line);
 }
 
-void flush() {
-  State& s = state();
-  U32 now = Platform::getRealMilliseconds();
-  for (auto it = s.peers.begin(); it != s.peers.end();) {
-    if (now - it->second.start >= WindowMs) {
-      tellHeld(it->first, it->second);
-      it = s.peers.erase(it);
-    } else {
-      ++it;
-    }
-  }
-}
+void flush() { forgetPast(state(), Platform::getRealMilliseconds()); }
 
 void reset() {
   state().peers.clear();

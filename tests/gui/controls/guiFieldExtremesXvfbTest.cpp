@@ -89,6 +89,16 @@ class FieldExtremesUnderX : public GuiWindowTest {
     canvas->renderFrame(false, false);
     qglFlushBitmaps();
   }
+  // Draws, lays the content out smaller and back, drawing after each, then
+  // drops the control under test.
+  void layOutAndDrop() {
+    frame();
+    content->resize(Point2I(0, 0), Point2I(kW - 10, kH - 10));
+    frame();
+    content->resize(Point2I(0, 0), Point2I(kW, kH));
+    frame();
+    removeExtreme();
+  }
 
   // A control of the class with two children and, for the classes that
   // draw nothing empty, some content; awake on the content.
@@ -143,12 +153,7 @@ class FieldExtremesUnderX : public GuiWindowTest {
             continue;
           }
           c->inspectPostApply();
-          frame();
-          content->resize(Point2I(0, 0), Point2I(kW - 10, kH - 10));
-          frame();
-          content->resize(Point2I(0, 0), Point2I(kW, kH));
-          frame();
-          removeExtreme();
+          layOutAndDrop();
         }
       }
     }
@@ -188,12 +193,7 @@ TEST_F(FieldExtremesUnderX, ScriptCallsWithExtremeArguments) {
     ASSERT_TRUE(ctrl);
     frame();
     Con::evaluate(c.script);
-    frame();
-    content->resize(Point2I(0, 0), Point2I(kW - 10, kH - 10));
-    frame();
-    content->resize(Point2I(0, 0), Point2I(kW, kH));
-    frame();
-    removeExtreme();
+    layOutAndDrop();
   }
 }
 
