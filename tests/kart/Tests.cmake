@@ -103,6 +103,11 @@ if(XVFB AND Python3_Interpreter_FOUND)
                      $<TARGET_FILE:skidlark> ${CMAKE_SOURCE_DIR}/demo)
     set_tests_properties(${name} PROPERTIES LABELS "gl;net" TIMEOUT 240)
   endwhile()
+  # These two hold a client's copy to the server's kart at the same moment:
+  # a server, two engines in windows and their X servers need cores of their
+  # own, not a share of other tests' (on two cores they run alone).
+  set_tests_properties(NetRaceDemo.GhostKartConvergesThroughALossyRelay NetRaceDemo.TwoPlayersSeeEachOthersKart
+                       PROPERTIES PROCESSORS 3)
   # A client sending the server a ghost-always event with a kart update:
   # refused unread, nothing on the server changes.
   add_test(NAME NetRaceDemo.ServerRefusesAClientsGhostEvent
