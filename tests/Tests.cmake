@@ -93,4 +93,7 @@ corvex_wrapped_suites(ConsoleWindowProgram)
 if(Python3_Interpreter_FOUND)
   add_test(NAME Tools.CheckLayers COMMAND ${CMAKE_SOURCE_DIR}/tests/tools/run-check-layers-test)
   set_tests_properties(Tools.CheckLayers PROPERTIES LABELS none TIMEOUT 60)
+  # The file-local name check that .ci/run runs, on a small tree of its own.
+  add_test(NAME Tools.CheckLocalNames COMMAND ${CMAKE_SOURCE_DIR}/tests/tools/run-check-local-names-test)
+  set_tests_properties(Tools.CheckLocalNames PROPERTIES LABELS none TIMEOUT 60)
 endif()

@@ -2,6 +2,10 @@
 // Small helpers shared by the tests.
 #include <cstdlib>
 #include <string>
+#include <vector>
+
+// A transcript or a call log, a line an entry.
+using Lines = std::vector<std::string>;
 
 // A test that needs an outside tool (sox, oggdec, tmux, a keyboard layout)
 // skips without it, and fails instead when CORVEX_REQUIRE_TOOLS is set, as CI

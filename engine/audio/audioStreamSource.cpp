@@ -8,12 +8,14 @@
 
 #define OV_EXCLUDE_STATIC_CALLBACKS
 #include <vorbis/vorbisfile.h>
+#undef OV_EXCLUDE_STATIC_CALLBACKS
 
 #include "audio/openAL.h"
 #include "audio/soundReaders.h"
 #include "console/console.h"
 #include "core/resManager.h"
 #include "core/stream.h"
+#include "platform/platformString.h"
 
 namespace {
 
@@ -23,10 +25,6 @@ StreamSourceMaker gTestMaker = nullptr;
 char gInitScratch[AudioStreams::PieceBytes];
 char gUpdateScratch[AudioStreams::PieceBytes];
 
-bool endsWithNoCase(const char* name, const char* suffix) {
-  size_t n = strlen(name), k = strlen(suffix);
-  return n >= k && strcasecmp(name + n - k, suffix) == 0;
-}
 
 // Stops the source and takes every buffer off it, so that the buffers can
 // be deleted: OpenAL refuses to delete a buffer still queued.

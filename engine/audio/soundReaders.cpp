@@ -11,6 +11,7 @@
 
 #define OV_EXCLUDE_STATIC_CALLBACKS
 #include <vorbis/vorbisfile.h>
+#undef OV_EXCLUDE_STATIC_CALLBACKS
 
 #include "core/stream.h"
 
@@ -27,10 +28,6 @@ bool skipBytes(Stream& stream, U64 count) {
   return true;
 }
 
-U32 bytesLeft(Stream& stream) {
-  U32 size = stream.getStreamSize(), pos = stream.getPosition();
-  return size > pos ? size - pos : 0;
-}
 
 // What a format chunk says, when it is a format the readers play.
 struct PCMFormat {
@@ -105,7 +102,7 @@ bool walkWAV(Stream& stream, WAVWalk& walk, std::string& error, bool stopAtUnsup
 // The whole frames a data chunk of `size` bytes holds, no more than the
 // stream still has: the size field may claim more.
 U32 wholeFrames(Stream& stream, U32 size, U32 frameBytes) {
-  U32 n = std::min(size, bytesLeft(stream));
+  U32 n = std::min(size, streamBytesLeft(stream));
   return n - n % frameBytes;
 }
 
@@ -170,7 +167,7 @@ size_t oggRead(void* ptr, size_t size, size_t count, void* source) {
   if (size == 0 || count == 0) return 0;
   Stream* stream = static_cast<Stream*>(source);
   size_t bytes = count > std::numeric_limits<U32>::max() / size ? std::numeric_limits<U32>::max() : size * count;
-  U32 want = std::min<U32>(U32(bytes), bytesLeft(*stream));
+  U32 want = std::min<U32>(U32(bytes), streamBytesLeft(*stream));
   if (want == 0) return 0;
   U32 start = stream->getPosition();
   stream->read(want, ptr);

@@ -24,10 +24,9 @@ bool patternMatches(const char* pattern, StringTableEntry value) {
   return WildcardMatchList::isMatch(pattern, value ? value : "");
 }
 
-StringTableEntry internOrNull(const char* text) { return text ? StringTable->insert(text) : nullptr; }
 
 
-const char* idText(SimObject* obj) {
+const char* componentIdText(SimObject* obj) {
   static char buf[16];
   snprintf(buf, sizeof buf, "%d", obj ? S32(obj->getId()) : 0);
   return buf;
@@ -137,9 +136,9 @@ U32 SimComponent::treeHeight() const {
 bool SimComponent::adoptDeclaredChild(SimObject* child, const char* fileLine) {
   if (auto* component = dynamic_cast<SimComponent*>(child)) {
     // Names are interned; the id text is copied before the callback runs.
-    char idText[16];
-    snprintf(idText, sizeof idText, "%u", unsigned(component->getId()));
-    const char* name = component->getName() ? component->getName() : idText;
+    char componentIdText[16];
+    snprintf(componentIdText, sizeof componentIdText, "%u", unsigned(component->getId()));
+    const char* name = component->getName() ? component->getName() : componentIdText;
     if (!addComponent(component)) Con::errorf("%s: Unable to add component %s, template not loaded?", fileLine, name);
   }
   return true;
@@ -230,11 +229,11 @@ void SimComponent::onDeleteNotify(SimObject* object) {
 }
 
 bool SimComponent::onComponentAdd(SimComponent* parent) {
-  Con::executef(this, 2, "onComponentAdd", idText(parent));
+  Con::executef(this, 2, "onComponentAdd", componentIdText(parent));
   return true;
 }
 
-void SimComponent::onComponentRemove(SimComponent* parent) { Con::executef(this, 2, "onComponentRemove", idText(parent)); }
+void SimComponent::onComponentRemove(SimComponent* parent) { Con::executef(this, 2, "onComponentRemove", componentIdText(parent)); }
 
 bool SimComponent::onComponentRegister(SimComponent* owner) {
   mOwner = owner;

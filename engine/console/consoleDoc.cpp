@@ -232,14 +232,14 @@ void printNamespace(Namespace* ns, bool dumpScript, bool dumpEngine) {
   Con::printf("%s", "");
 }
 
-bool flagArg(S32 argc, const char** argv, S32 index) { return argc <= index || consoleTextToBool(argv[index]); }
+bool docFlagArg(S32 argc, const char** argv, S32 index) { return argc <= index || consoleTextToBool(argv[index]); }
 
 }  // namespace
 
 ConsoleFunction(dumpConsoleFunctions, void, 0, 2,
                 "(bool dumpScript=true, bool dumpEngine=true) Prints the global functions as a declaration.") {
-  bool dumpScript = flagArg(argc, argv, 1);
-  bool dumpEngine = flagArg(argc, argv, 2);
+  bool dumpScript = docFlagArg(argc, argv, 1);
+  bool dumpEngine = docFlagArg(argc, argv, 2);
   Con::printf("namespace Global {");
   std::set<Namespace*> seen;  // a chain never loops, but stay safe
   for (Namespace* ns = Namespace::global(); ns && seen.insert(ns).second; ns = ns->mParent)
@@ -250,8 +250,8 @@ ConsoleFunction(dumpConsoleFunctions, void, 0, 2,
 
 ConsoleFunction(dumpConsoleClasses, void, 0, 2,
                 "(bool dumpScript=true, bool dumpEngine=true) Prints every class and script namespace.") {
-  bool dumpScript = flagArg(argc, argv, 1);
-  bool dumpEngine = flagArg(argc, argv, 2);
+  bool dumpScript = docFlagArg(argc, argv, 1);
+  bool dumpEngine = docFlagArg(argc, argv, 2);
   Namespace::trashCache();
 
   // Parents before their children.

@@ -18,6 +18,7 @@
 #include "platform/platform.h"
 #include "platform/platformAssert.h"
 #include "platform/platformFile.h"
+#include "platform/platformString.h"
 
 namespace {
 
@@ -40,13 +41,8 @@ std::string fullScriptPath(const char* path) {
   return buf;
 }
 
-bool endsWithNoCase(const std::string& s, const char* tail) {
-  size_t n = strlen(tail);
-  return s.size() >= n && strcasecmp(s.c_str() + s.size() - n, tail) == 0;
-}
-
 bool isEditorScript(const std::string& path) {
-  return endsWithNoCase(path, ".ed.cs") || endsWithNoCase(path, ".ed.gui");
+  return endsWithNoCase(path.c_str(), ".ed.cs") || endsWithNoCase(path.c_str(), ".ed.gui");
 }
 
 // Compiled files sit beside their script: main.cs -> main.cs.dso, editor
@@ -242,7 +238,7 @@ bool execScript(const char* file, bool noCalls, bool journaled) {
   }
 
   bool useCompiled =
-      !journaled && !endsWithNoCase(path, ".mis") && !Con::getBoolVariable("$Scripts::ignoreDSOs", false);
+      !journaled && !endsWithNoCase(path.c_str(), ".mis") && !Con::getBoolVariable("$Scripts::ignoreDSOs", false);
   // Scripts outside the game's folders, and preferences, always run from source.
   StringTableEntry rel = Platform::stripBasePath(path.c_str());
   if (!rel || Platform::isFullPath(rel)) useCompiled = false;

@@ -41,7 +41,6 @@ U32 gOldNumActivePackages = 0;
 U32 gOverloadCounter = 0;
 U32 gGroupCounter = 0;
 
-inline U32 hashPointer(StringTableEntry name) { return U32(uintptr_t(name) >> 2); }
 
 const char* nameOf(const Namespace* ns) { return ns && ns->mName ? ns->mName : "(null)"; }
 

@@ -209,7 +209,6 @@ StringTableEntry groupMarkerName(const char* groupName, const char* suffix) {
   return StringTable->insert(name.c_str());
 }
 
-StringTableEntry internOrNull(const char* text) { return text ? StringTable->insert(text) : nullptr; }
 }  // namespace
 
 void ConsoleObject::addGroup(const char* groupName, const char* docs) {

@@ -22,7 +22,6 @@ namespace {
 
 SimObject* const kNotInDictionary = reinterpret_cast<SimObject*>(~uintptr_t(0));
 
-U32 hashPointer(StringTableEntry name) { return U32(reinterpret_cast<uintptr_t>(name) >> 2); }
 
 // The id dictionary's lock. Every field access and method call of a script
 // finds its object by id, and a re-entrant mutex cost more than the look-up

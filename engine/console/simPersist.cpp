@@ -34,10 +34,10 @@ constexpr U32 MaxDepth = 256;
 thread_local U32 gWriteDepth = 0;
 thread_local U32 gReadDepth = 0;
 
-struct DepthGuard {
+struct PersistDepthGuard {
   U32& depth;
-  explicit DepthGuard(U32& d) : depth(d) { ++depth; }
-  ~DepthGuard() { --depth; }
+  explicit PersistDepthGuard(U32& d) : depth(d) { ++depth; }
+  ~PersistDepthGuard() { --depth; }
 };
 
 void writeText(Stream& stream, const std::string& text) { stream.write(U32(text.size()), text.data()); }
@@ -70,7 +70,7 @@ bool readStreamString(Stream* stream, char buf[256]) {
   return stream->getPosition() == pos + len;
 }
 
-bool bytesLeft(Stream* stream, U64 needed) {
+bool persistBytesLeft(Stream* stream, U64 needed) {
   U32 pos = stream->getPosition(), size = stream->getStreamSize();
   return pos <= size && U64(size - pos) >= needed;
 }
@@ -195,7 +195,7 @@ void SimObject::writeFields(Stream& stream, U32 tabStop) {
 }
 
 void SimObject::write(Stream& stream, U32 tabStop, U32 flags) {
-  DepthGuard guard(gWriteDepth);
+  PersistDepthGuard guard(gWriteDepth);
   if (gWriteDepth > MaxDepth) {
     Con::errorf("SimObject::write - objects nested deeper than %u; the rest is left out.", MaxDepth);
     return;
@@ -275,7 +275,7 @@ bool SimObject::save(const char* path, bool selectedOnly) {
 // Object streams
 
 bool SimObject::writeObject(Stream* stream) {
-  DepthGuard guard(gWriteDepth);
+  PersistDepthGuard guard(gWriteDepth);
   if (gWriteDepth > MaxDepth) {
     Con::errorf("SimObject::writeObject - objects nested deeper than %u.", MaxDepth);
     return false;
@@ -329,7 +329,7 @@ bool SimObject::readObject(Stream* stream) {
   U32 count = 0;
   if (!stream->read(&count)) return false;
   // Every pair takes at least two bytes.
-  if (!bytesLeft(stream, U64(count) * 2)) {
+  if (!persistBytesLeft(stream, U64(count) * 2)) {
     Con::errorf("SimObject::readObject - field count %u is more than the stream holds.", count);
     return false;
   }
@@ -345,7 +345,7 @@ bool SimObject::readObject(Stream* stream) {
   U32 members = 0;
   if (!stream->read(&members)) return false;
   // A member takes at least a class name byte, a name byte and a count.
-  if (!bytesLeft(stream, U64(members) * 6)) {
+  if (!persistBytesLeft(stream, U64(members) * 6)) {
     Con::errorf("SimObject::readObject - member count %u is more than the stream holds.", members);
     return false;
   }
@@ -360,7 +360,7 @@ bool SimObject::readObject(Stream* stream) {
 namespace Sim {
 SimObject* restoreObjectStream(Stream* stream) {
   if (!stream) return nullptr;
-  DepthGuard guard(gReadDepth);
+  PersistDepthGuard guard(gReadDepth);
   if (gReadDepth > MaxDepth) {
     Con::errorf("Sim::restoreObjectStream - objects nested deeper than %u.", MaxDepth);
     return nullptr;

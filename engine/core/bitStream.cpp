@@ -275,7 +275,6 @@ F32 BitStream::readSignedFloat(S32 bitCount) {
 // --- vectors and points ---------------------------------------------------------
 
 namespace {
-constexpr F64 kPi = 3.14159265358979323846;
 F64 maxOf(S32 bitCount) { return F64((U64(1) << std::clamp(bitCount, 0, 32)) - 1); }
 }  // namespace
 
@@ -287,14 +286,14 @@ void BitStream::setCompressionPoint(const Point3F& p) {
 bool BitStream::writeNormalVector(const Point3F& vec, S32 bitCount) {
   F64 phi = std::atan2(F64(vec.x), F64(vec.y));
   F64 theta = std::atan2(F64(vec.z), std::sqrt(F64(vec.x) * vec.x + F64(vec.y) * vec.y));
-  writeInt(S32(quantise((phi / kPi + 1.0) * 0.5 * maxOf(bitCount + 1), bitCount + 1)), bitCount + 1);
-  return writeInt(S32(quantise((theta / (kPi / 2.0) + 1.0) * 0.5 * maxOf(bitCount), bitCount)), bitCount);
+  writeInt(S32(quantise((phi / M_PI + 1.0) * 0.5 * maxOf(bitCount + 1), bitCount + 1)), bitCount + 1);
+  return writeInt(S32(quantise((theta / (M_PI / 2.0) + 1.0) * 0.5 * maxOf(bitCount), bitCount)), bitCount);
 }
 
 void BitStream::readNormalVector(Point3F* vec, S32 bitCount) {
   F64 p = F64(U32(readInt(bitCount + 1))), t = F64(U32(readInt(bitCount)));
-  F64 phi = (2.0 * p / maxOf(bitCount + 1) - 1.0) * kPi;
-  F64 theta = (2.0 * t / std::max(maxOf(bitCount), 1.0) - 1.0) * (kPi / 2.0);
+  F64 phi = (2.0 * p / maxOf(bitCount + 1) - 1.0) * M_PI;
+  F64 theta = (2.0 * t / std::max(maxOf(bitCount), 1.0) - 1.0) * (M_PI / 2.0);
   vec->set(F32(std::sin(phi) * std::cos(theta)), F32(std::cos(phi) * std::cos(theta)), F32(std::sin(theta)));
 }
 
@@ -312,13 +311,13 @@ bool BitStream::writeNormalVector(const Point3F& vec, S32 angleBitCount, S32 zBi
   writeInt(S32(quantise((F64(vec.z) + 1.0) * 0.5 * maxOf(zBitCount), zBitCount)), zBitCount);
   F64 angle = std::fabs(vec.z) == 1.0f
                   ? maxOf(angleBitCount) * 0.5
-                  : (std::atan2(F64(vec.x), F64(vec.y)) / (2.0 * kPi) + 1.0) * 0.5 * maxOf(angleBitCount);
+                  : (std::atan2(F64(vec.x), F64(vec.y)) / (2.0 * M_PI) + 1.0) * 0.5 * maxOf(angleBitCount);
   return writeInt(S32(quantise(angle, angleBitCount)), angleBitCount);
 }
 
 void BitStream::readNormalVector(Point3F* vec, S32 angleBitCount, S32 zBitCount) {
   F64 z = 2.0 * F64(U32(readInt(zBitCount))) / std::max(maxOf(zBitCount), 1.0) - 1.0;
-  F64 angle = (2.0 * F64(U32(readInt(angleBitCount))) / std::max(maxOf(angleBitCount), 1.0) - 1.0) * 2.0 * kPi;
+  F64 angle = (2.0 * F64(U32(readInt(angleBitCount))) / std::max(maxOf(angleBitCount), 1.0) - 1.0) * 2.0 * M_PI;
   F64 r = std::sqrt(std::max(0.0, 1.0 - z * z));
   vec->set(F32(std::sin(angle) * r), F32(std::cos(angle) * r), F32(z));
 }

@@ -33,3 +33,8 @@ class ColorF {
   }
   bool operator!=(const ColorF& c) const { return !(*this == c); }
 };
+
+// The same colour with components from 0 to 1.
+inline ColorF toColorF(const ColorI& c) {
+  return ColorF(c.red / 255.0f, c.green / 255.0f, c.blue / 255.0f, c.alpha / 255.0f);
+}

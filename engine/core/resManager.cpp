@@ -107,10 +107,6 @@ void splitPath(const char* path, std::string& folder, std::string& name) {
   }
 }
 
-bool endsWithNoCase(const char* text, const char* tail) {
-  size_t a = strlen(text), b = strlen(tail);
-  return a >= b && strcasecmp(text + a - b, tail) == 0;
-}
 
 std::vector<std::string> splitList(const std::string& text) {
   std::vector<std::string> items;

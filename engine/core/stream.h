@@ -129,3 +129,9 @@ class Stream {
 
   Status mStatus = Closed;
 };
+
+// The bytes between the position and the end (0 past the end).
+inline U32 streamBytesLeft(Stream& stream) {
+  U32 size = stream.getStreamSize(), pos = stream.getPosition();
+  return size > pos ? size - pos : 0;
+}

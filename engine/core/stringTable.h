@@ -50,3 +50,8 @@ extern _StringTable* StringTable;
 
 // Bob Jenkins' 1996 32-bit hash ("lookup2") of a byte range.
 U32 hashBytes(const void* data, U32 len, U32 seed = 0);
+
+// The interned text of a text that may be null (null stays null).
+inline StringTableEntry internOrNull(const char* text) { return text ? StringTable->insert(text) : nullptr; }
+// A hash of an interned text: its address, which is unique to it.
+inline U32 hashPointer(StringTableEntry name) { return U32(reinterpret_cast<uintptr_t>(name) >> 2); }

@@ -3,12 +3,12 @@
 #include <cstring>
 
 #include "platform/logSink.h"
+#include "platform/platformString.h"
 
 namespace {
 
 constexpr U32 kMaxPadding = 1u << 20;
 
-const char* orEmpty(const char* s) { return s ? s : ""; }
 
 // Moves past `count` units and the separator after each. Null when the text
 // ends first.

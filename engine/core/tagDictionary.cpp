@@ -12,10 +12,10 @@
 TagDictionary tagDictionary;
 
 namespace {
-constexpr U32 kInitialBuckets = 29;
+constexpr U32 kTagInitialBuckets = 29;
 }
 
-TagDictionary::TagDictionary() { rehash(kInitialBuckets); }
+TagDictionary::TagDictionary() { rehash(kTagInitialBuckets); }
 
 S32 TagDictionary::nameBucket(StringTableEntry name) const {
   return S32((uintptr_t(name) >> 2) % mNameBuckets.size());

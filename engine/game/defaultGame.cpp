@@ -84,7 +84,7 @@ bool changeDirectory(const char* path) {
 }
 
 // The whole file and a terminating zero, or null when it cannot be read.
-std::unique_ptr<char[]> readWholeFile(const char* path) {
+std::unique_ptr<char[]> readStartupFile(const char* path) {
   FILE* f = fopen(path, "rb");
   if (!f) return nullptr;
   std::unique_ptr<char[]> text;
@@ -189,7 +189,7 @@ bool DefaultGame::runRootScript(S32 argc, const char** argv) {
   if (argc > 1 && argv[1] && *argv[1] && isReadableFile(argv[1])) script = argv[1];
 
   std::unique_ptr<char[]> text;
-  if (isReadableFile(script)) text = readWholeFile(script);
+  if (isReadableFile(script)) text = readStartupFile(script);
   if (!text) {
     char msg[1024];
     snprintf(msg, sizeof msg, "Failed to open \"%s\".", "main.cs");

@@ -175,13 +175,13 @@ void processTelnetDebugger() {
 }
 
 template <typename Fn>
-struct Step {
+struct NamedStep {
   const char* name;
   Fn fn;
   Fn defaultFn;
 };
 
-Step<GameSteps::InitFn> gInitSteps[] = {
+NamedStep<GameSteps::InitFn> gInitSteps[] = {
     {"assert", initAssert, initAssert},
     {"stringTable", initStringTable, initStringTable},
     {"console", initConsole, initConsole},
@@ -201,13 +201,13 @@ Step<GameSteps::InitFn> gInitSteps[] = {
 };
 constexpr U32 kLibraryInitCount = dArrayCount(gInitSteps);
 
-Step<GameSteps::InitFn> gGameSteps[] = {
+NamedStep<GameSteps::InitFn> gGameSteps[] = {
     {"variables", initGameVariables, initGameVariables},
     {"globalActionMap", initGlobalActionMap, initGlobalActionMap},
     {"resourcePaths", initResourcePaths, initResourcePaths},
 };
 
-Step<GameSteps::RunFn> gShutdownSteps[] = {
+NamedStep<GameSteps::RunFn> gShutdownSteps[] = {
     {"resourcePurge", purgeResources, purgeResources},
     {"telnetDebugger", TelnetDebugger::destroy, TelnetDebugger::destroy},
     {"telnetConsole", TelnetConsole::destroy, TelnetConsole::destroy},
@@ -223,7 +223,7 @@ Step<GameSteps::RunFn> gShutdownSteps[] = {
     {"network", Net::shutdown, Net::shutdown},
 };
 
-Step<GameSteps::RunFn> gLoopSteps[] = {
+NamedStep<GameSteps::RunFn> gLoopSteps[] = {
     {"journal", Journal::processPlayback, Journal::processPlayback},
     {"network", Net::process, Net::process},
     {"platform", processPlatform, processPlatform},
@@ -232,24 +232,24 @@ Step<GameSteps::RunFn> gLoopSteps[] = {
 };
 
 template <typename Fn, size_t N>
-Step<Fn>* findStep(Step<Fn> (&steps)[N], const char* name) {
+NamedStep<Fn>* findStep(NamedStep<Fn> (&steps)[N], const char* name) {
   if (!name) return nullptr;
-  for (Step<Fn>& s : steps)
+  for (NamedStep<Fn>& s : steps)
     if (strcmp(s.name, name) == 0) return &s;
   return nullptr;
 }
 
 template <typename Fn, size_t N>
-bool setStep(Step<Fn> (&steps)[N], const char* name, Fn fn) {
-  Step<Fn>* s = findStep(steps, name);
+bool setStep(NamedStep<Fn> (&steps)[N], const char* name, Fn fn) {
+  NamedStep<Fn>* s = findStep(steps, name);
   if (!s) return false;
   s->fn = fn ? fn : s->defaultFn;
   return true;
 }
 
 template <typename Fn, size_t N>
-void resetSteps(Step<Fn> (&steps)[N]) {
-  for (Step<Fn>& s : steps) s.fn = s.defaultFn;
+void resetSteps(NamedStep<Fn> (&steps)[N]) {
+  for (NamedStep<Fn>& s : steps) s.fn = s.defaultFn;
 }
 
 }  // namespace

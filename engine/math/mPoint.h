@@ -161,6 +161,8 @@ inline Point3F mCross(const Point3F& a, const Point3F& b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 inline void mCross(const Point3F& a, const Point3F& b, Point3F* out) { *out = mCross(a, b); }
+// The z of the 3D cross product of two plane vectors.
+inline F32 mCross(const Point2F& a, const Point2F& b) { return a.x * b.y - a.y * b.x; }
 
 // Flips all three signs.
 inline void neg(Point3F& p) { p.neg(); }

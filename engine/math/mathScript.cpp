@@ -15,7 +15,7 @@
 
 namespace {
 
-Point3F readPoint(const char* text) {
+Point3F readPoint3F(const char* text) {
   F32 v[3] = {0.0f, 0.0f, 0.0f};
   mScanFloats(text, v, 3);
   return {v[0], v[1], v[2]};
@@ -49,7 +49,6 @@ S32 toInt(F64 v) {
   return S32(v);
 }
 
-constexpr F64 kPi = 3.14159265358979323846;
 
 }  // namespace
 
@@ -57,37 +56,37 @@ constexpr F64 kPi = 3.14159265358979323846;
 // Vectors
 
 // VectorAdd(a, b): a + b.
-ConsoleFunction(VectorAdd, const char*, 2, 2, "") { return printPoint(readPoint(argv[1]) + readPoint(argv[2])); }
+ConsoleFunction(VectorAdd, const char*, 2, 2, "") { return printPoint(readPoint3F(argv[1]) + readPoint3F(argv[2])); }
 
 // VectorSub(a, b): a - b.
-ConsoleFunction(VectorSub, const char*, 2, 2, "") { return printPoint(readPoint(argv[1]) - readPoint(argv[2])); }
+ConsoleFunction(VectorSub, const char*, 2, 2, "") { return printPoint(readPoint3F(argv[1]) - readPoint3F(argv[2])); }
 
 // VectorScale(a, s): a times the number s.
 ConsoleFunction(VectorScale, const char*, 2, 2, "") {
-  return printPoint(readPoint(argv[1]) * mTextToFloat(argv[2]));
+  return printPoint(readPoint3F(argv[1]) * mTextToFloat(argv[2]));
 }
 
 // VectorNormalize(a): a of length 1; a zero vector unchanged.
 ConsoleFunction(VectorNormalize, const char*, 1, 1, "") {
-  Point3F p = readPoint(argv[1]);
+  Point3F p = readPoint3F(argv[1]);
   const F32 len = p.len();
   if (len != 0.0f) p /= len;
   return printPoint(p);
 }
 
 // VectorDot(a, b).
-ConsoleFunction(VectorDot, F32, 2, 2, "") { return mDot(readPoint(argv[1]), readPoint(argv[2])); }
+ConsoleFunction(VectorDot, F32, 2, 2, "") { return mDot(readPoint3F(argv[1]), readPoint3F(argv[2])); }
 
 // VectorCross(a, b).
 ConsoleFunction(VectorCross, const char*, 2, 2, "") {
-  return printPoint(mCross(readPoint(argv[1]), readPoint(argv[2])));
+  return printPoint(mCross(readPoint3F(argv[1]), readPoint3F(argv[2])));
 }
 
 // VectorDist(a, b): the length of b - a.
-ConsoleFunction(VectorDist, F32, 2, 2, "") { return (readPoint(argv[2]) - readPoint(argv[1])).len(); }
+ConsoleFunction(VectorDist, F32, 2, 2, "") { return (readPoint3F(argv[2]) - readPoint3F(argv[1])).len(); }
 
 // VectorLen(a).
-ConsoleFunction(VectorLen, F32, 1, 1, "") { return readPoint(argv[1]).len(); }
+ConsoleFunction(VectorLen, F32, 1, 1, "") { return readPoint3F(argv[1]).len(); }
 
 // VectorOrthoBasis("x y z angle"): the three columns of that rotation.
 ConsoleFunction(VectorOrthoBasis, const char*, 1, 1, "") {
@@ -104,16 +103,16 @@ ConsoleFunction(VectorOrthoBasis, const char*, 1, 1, "") {
 
 // MatrixCreate(position, "x y z angle") with the angle in degrees.
 ConsoleFunction(MatrixCreate, const char*, 2, 2, "") {
-  const Point3F p = readPoint(argv[1]);
+  const Point3F p = readPoint3F(argv[1]);
   F32 v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
   mScanFloats(argv[2], v, 4);
   return mFormatResult("%g %g %g %g %g %g %g", double(p.x), double(p.y), double(p.z), double(v[0]), double(v[1]),
-                      double(v[2]), double(v[3] * F32(kPi / 180.0)));
+                      double(v[2]), double(v[3] * F32(M_PI / 180.0)));
 }
 
 // MatrixCreateFromEuler("x y z"): the rotation of those Euler angles.
 ConsoleFunction(MatrixCreateFromEuler, const char*, 1, 1, "") {
-  const AxisAngleF aa(QuaternionF(readPoint(argv[1])));
+  const AxisAngleF aa(QuaternionF(readPoint3F(argv[1])));
   return mFormatResult("0 0 0 %g %g %g %g", double(aa.axis.x), double(aa.axis.y), double(aa.axis.z),
                       double(aa.angle));
 }
@@ -127,14 +126,14 @@ ConsoleFunction(MatrixMultiply, const char*, 2, 2, "") {
 
 // MatrixMulVector(transform, v): the rotation applied to v.
 ConsoleFunction(MatrixMulVector, const char*, 2, 2, "") {
-  Point3F v = readPoint(argv[2]);
+  Point3F v = readPoint3F(argv[2]);
   readTransform(argv[1]).mulV(v);
   return printPoint(v);
 }
 
 // MatrixMulPoint(transform, p): rotated, then translated.
 ConsoleFunction(MatrixMulPoint, const char*, 2, 2, "") {
-  Point3F p = readPoint(argv[2]);
+  Point3F p = readPoint3F(argv[2]);
   readTransform(argv[1]).mulP(p);
   return printPoint(p);
 }
@@ -205,8 +204,8 @@ ConsoleFunction(mAsin, F32, 1, 1, "") { return F32(std::asin(F64(mTextToFloat(ar
 ConsoleFunction(mAcos, F32, 1, 1, "") { return std::acos(mTextToFloat(argv[1])); }
 // mAtan(x, y): atan2(x, y).
 ConsoleFunction(mAtan, F32, 2, 2, "") { return std::atan2(mTextToFloat(argv[1]), mTextToFloat(argv[2])); }
-ConsoleFunction(mRadToDeg, F32, 1, 1, "") { return F32(mTextToFloat(argv[1]) * (180.0 / kPi)); }
-ConsoleFunction(mDegToRad, F32, 1, 1, "") { return F32(mTextToFloat(argv[1]) * (kPi / 180.0)); }
+ConsoleFunction(mRadToDeg, F32, 1, 1, "") { return F32(mTextToFloat(argv[1]) * (180.0 / M_PI)); }
+ConsoleFunction(mDegToRad, F32, 1, 1, "") { return F32(mTextToFloat(argv[1]) * (M_PI / 180.0)); }
 
 // mClamp(v, min, max): the smaller of v and max, then the larger of that and min.
 ConsoleFunction(mClamp, F32, 3, 3, "") {

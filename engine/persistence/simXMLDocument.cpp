@@ -22,7 +22,6 @@
 IMPLEMENT_CONOBJECT(SimXMLDocument);
 
 namespace {
-const char* orEmpty(const char* s) { return s ? s : ""; }
 }  // namespace
 
 SimXMLDocument::SimXMLDocument() = default;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include "platform/logSink.h"
 #include "platform/platformMemory.h"
@@ -378,3 +379,8 @@ UTF16* utf8ToWide(const char* src, UTF16* dst, U32 sizeInUnits) {
 }
 
 }  // namespace Platform
+
+bool endsWithNoCase(const char* text, const char* tail) {
+  size_t a = strlen(text), b = strlen(tail);
+  return a >= b && strcasecmp(text + a - b, tail) == 0;
+}

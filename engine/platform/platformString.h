@@ -102,3 +102,9 @@ char* wideToUTF8(const UTF16* src, char* dst, U32 size);
 UTF16* utf8ToWide(const char* src, UTF16* dst, U32 sizeInUnits);
 
 }  // namespace Platform
+
+// Texts that may be null.
+inline const char* orEmpty(const char* s) { return s ? s : ""; }
+inline bool isEmpty(const char* s) { return !s || !*s; }
+// Whether text ends with tail, letter case aside.
+bool endsWithNoCase(const char* text, const char* tail);

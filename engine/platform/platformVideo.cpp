@@ -26,7 +26,7 @@ struct VideoState {
   std::string listText;
 };
 
-VideoState& state() {
+VideoState& videoState() {
   static VideoState s;
   return s;
 }
@@ -34,8 +34,8 @@ VideoState& state() {
 // Sets the mode-change flag for the life of the scope, restoring the old value.
 struct ModeChange {
   bool saved;
-  ModeChange() : saved(state().modeChanging) { state().modeChanging = true; }
-  ~ModeChange() { state().modeChanging = saved; }
+  ModeChange() : saved(videoState().modeChanging) { videoState().modeChanging = true; }
+  ~ModeChange() { videoState().modeChanging = saved; }
 };
 
 void printBanner(const char* title) {
@@ -46,12 +46,12 @@ void printBanner(const char* title) {
 }  // namespace
 
 bool DisplayDevice::setResolution(U32 width, U32 height, U32 bpp) {
-  return setScreenMode(width, height, bpp, state().fullScreen, false, true);
+  return setScreenMode(width, height, bpp, videoState().fullScreen, false, true);
 }
 
 bool DisplayDevice::toggleFullScreen() {
-  const Resolution& r = state().resolution;
-  return setScreenMode(r.w, r.h, r.bpp, !state().fullScreen, false, true);
+  const Resolution& r = videoState().resolution;
+  return setScreenMode(r.w, r.h, r.bpp, !videoState().fullScreen, false, true);
 }
 
 namespace Video {
@@ -62,7 +62,7 @@ void init() {
 }
 
 void destroy() {
-  VideoState& s = state();
+  VideoState& s = videoState();
   if (s.current) {
     ModeChange guard;
     s.current->shutdown();
@@ -74,21 +74,21 @@ void destroy() {
 
 bool installDevice(DisplayDevice* dev) {
   if (!dev) return false;
-  state().devices.push_back(dev);
+  videoState().devices.push_back(dev);
   return true;
 }
 
-DisplayDevice* getCurrentDevice() { return state().current; }
+DisplayDevice* getCurrentDevice() { return videoState().current; }
 
 DisplayDevice* getDevice(const char* name) {
   if (!name) return nullptr;
-  for (DisplayDevice* d : state().devices)
+  for (DisplayDevice* d : videoState().devices)
     if (d && d->getDeviceName() && std::strcmp(d->getDeviceName(), name) == 0) return d;
   return nullptr;
 }
 
 bool setDevice(const char* name, U32 width, U32 height, U32 bpp, bool fullScreen) {
-  VideoState& s = state();
+  VideoState& s = videoState();
   if (!name) name = "";
   S32 chosen = -1;
   for (S32 i = 0; i < S32(s.devices.size()); ++i) {
@@ -143,21 +143,21 @@ bool setDevice(const char* name, U32 width, U32 height, U32 bpp, bool fullScreen
 }
 
 bool setScreenMode(U32 width, U32 height, U32 bpp, bool fullScreen) {
-  DisplayDevice* dev = state().current;
+  DisplayDevice* dev = videoState().current;
   if (!dev) return false;
   ModeChange guard;
   return dev->setScreenMode(width ? width : 320, height ? height : 320, bpp ? bpp : 16, fullScreen, false, true);
 }
 
 bool setResolution(U32 width, U32 height, U32 bpp) {
-  DisplayDevice* dev = state().current;
+  DisplayDevice* dev = videoState().current;
   if (!dev) return false;
   ModeChange guard;
-  return dev->setResolution(width, height, bpp ? bpp : state().resolution.bpp);
+  return dev->setResolution(width, height, bpp ? bpp : videoState().resolution.bpp);
 }
 
 bool toggleFullScreen() {
-  DisplayDevice* dev = state().current;
+  DisplayDevice* dev = videoState().current;
   if (!dev) return false;
   ModeChange guard;
   return dev->toggleFullScreen();
@@ -166,7 +166,7 @@ bool toggleFullScreen() {
 namespace {
 
 bool stepResolution(bool next) {
-  VideoState& s = state();
+  VideoState& s = videoState();
   DisplayDevice* dev = s.current;
   if (!dev) return false;
   Vector<Resolution>& list = dev->getResolutionList();
@@ -194,11 +194,11 @@ bool stepResolution(bool next) {
 bool prevRes() { return stepResolution(false); }
 bool nextRes() { return stepResolution(true); }
 
-Resolution getResolution() { return state().resolution; }
-bool isFullScreen() { return state().fullScreen; }
+Resolution getResolution() { return videoState().resolution; }
+bool isFullScreen() { return videoState().fullScreen; }
 
 void swapBuffers() {
-  if (state().current) state().current->swapBuffers();
+  if (videoState().current) videoState().current->swapBuffers();
 }
 
 const char* resolutionListText(DisplayDevice* dev) {
@@ -213,7 +213,7 @@ const char* resolutionListText(DisplayDevice* dev) {
   if (only16)
     for (S32 i = S32(list.size()) - 1; i >= 0; --i)
       if (list[i].bpp == 32) list.erase(U32(i));
-  std::string& text = state().listText;
+  std::string& text = videoState().listText;
   text.clear();
   for (const Resolution& r : list) {
     char entry[15];
@@ -225,19 +225,19 @@ const char* resolutionListText(DisplayDevice* dev) {
 }
 
 const char* getResolutionList() {
-  if (!state().current) return nullptr;
-  const char* text = resolutionListText(state().current);
+  if (!videoState().current) return nullptr;
+  const char* text = resolutionListText(videoState().current);
   return *text ? text : nullptr;
 }
 
-const char* getDriverInfo() { return state().current ? state().current->getDriverInfo() : nullptr; }
+const char* getDriverInfo() { return videoState().current ? videoState().current->getDriverInfo() : nullptr; }
 
-bool getGamma(F32& g) { return state().current && state().current->getGammaCorrection(g); }
-bool setGamma(F32 g) { return state().current && state().current->setGammaCorrection(g); }
-bool setVerticalSync(bool on) { return state().current && state().current->setVerticalSync(on); }
+bool getGamma(F32& g) { return videoState().current && videoState().current->getGammaCorrection(g); }
+bool setGamma(F32 g) { return videoState().current && videoState().current->setGammaCorrection(g); }
+bool setVerticalSync(bool on) { return videoState().current && videoState().current->setVerticalSync(on); }
 
 void deactivate(bool force) {
-  VideoState& s = state();
+  VideoState& s = videoState();
   if (s.modeChanging) return;
   ModeChange guard;
   bool hard = force || s.fullScreen;
@@ -250,7 +250,7 @@ void deactivate(bool force) {
 }
 
 void reactivate(bool force) {
-  VideoState& s = state();
+  VideoState& s = videoState();
   if (s.modeChanging) return;
   if (s.current && (force || s.fullScreen)) {
     ModeChange guard;
@@ -262,15 +262,15 @@ void reactivate(bool force) {
 }
 
 void resetState() {
-  state().resolution = Resolution(0, 0, 0);
-  state().fullScreen = false;
+  videoState().resolution = Resolution(0, 0, 0);
+  videoState().fullScreen = false;
 }
 
 void minimize() { Platform::minimizeWindow(); }
 void restore() { Platform::restoreWindow(); }
 
 void setGammaCorrection(const char* value) {
-  VideoState& s = state();
+  VideoState& s = videoState();
   F32 v = F32(std::atof(value ? value : ""));
   if (!(v > 0.f)) v = 0.f;
   if (v > 1.f) v = 1.f;
@@ -287,14 +287,14 @@ void setGammaCorrection(const char* value) {
   s.gammaOffset = offset;
 }
 
-void setCurrentResolution(const Resolution& res) { state().resolution = res; }
-void setFullScreenFlag(bool fullScreen) { state().fullScreen = fullScreen; }
-bool isResurrectSet() { return state().needResurrect; }
+void setCurrentResolution(const Resolution& res) { videoState().resolution = res; }
+void setFullScreenFlag(bool fullScreen) { videoState().fullScreen = fullScreen; }
+bool isResurrectSet() { return videoState().needResurrect; }
 
 const char* getDeviceListText() {
-  std::string& text = state().listText;
+  std::string& text = videoState().listText;
   text.clear();
-  for (DisplayDevice* d : state().devices) {
+  for (DisplayDevice* d : videoState().devices) {
     if (!d || !d->getDeviceName()) continue;
     if (!text.empty()) text += '\t';
     text += d->getDeviceName();
@@ -302,11 +302,11 @@ const char* getDeviceListText() {
   return text.c_str();
 }
 
-F32 getGammaBase() { return state().gammaBase; }
-F32 getGammaOffset() { return state().gammaOffset; }
+F32 getGammaBase() { return videoState().gammaBase; }
+F32 getGammaOffset() { return videoState().gammaOffset; }
 void resetGammaState() {
-  state().gammaBase = -1.f;
-  state().gammaOffset = 0.f;
+  videoState().gammaBase = -1.f;
+  videoState().gammaOffset = 0.f;
 }
 
 }  // namespace Video

@@ -19,7 +19,7 @@
 
 namespace {
 
-struct WindowState {
+struct ConsoleWindowState {
   bool created = false;
   bool enabled = false;
   bool termSaved = false;
@@ -34,7 +34,7 @@ struct WindowState {
   bool inputEnded = false;
 };
 
-WindowState gWin;
+ConsoleWindowState gWin;
 
 void writeOut(const char* bytes, size_t len) {
   while (len > 0) {

@@ -209,7 +209,7 @@ std::vector<OSCardProfile>& osCardProfiles() {
   return v;
 }
 
-bool matches(const std::string& vendor, const std::string& renderer, const char* v, const char* r) {
+bool driverMatches(const std::string& vendor, const std::string& renderer, const char* v, const char* r) {
   return std::strstr(v, vendor.c_str()) && (renderer == "*" || std::strstr(r, renderer.c_str()));
 }
 
@@ -227,7 +227,7 @@ void profileCard(const char* vendor, const char* renderer) {
 
   const CardProfile* match = nullptr;
   for (const CardProfile& p : cardProfiles())
-    if (matches(p.vendor, p.renderer, vendor, renderer)) {
+    if (driverMatches(p.vendor, p.renderer, vendor, renderer)) {
       match = &p;
       break;
     }
@@ -273,7 +273,7 @@ void profileCard(const char* vendor, const char* renderer) {
       }
       const OSCardProfile* os = nullptr;
       for (const OSCardProfile& p : osCardProfiles())
-        if (matches(p.vendor, p.renderer, vendor, renderer)) {
+        if (driverMatches(p.vendor, p.renderer, vendor, renderer)) {
           os = &p;
           break;
         }

@@ -15,7 +15,7 @@ constexpr U32 kInfoHeaderSize = 40;
 
 U32 paddedRow(U32 width, U32 bytesPerPixel) { return (width * bytesPerPixel + 3) & ~3u; }
 
-bool skipBytes(Stream& stream, U32 count) {
+bool skipBmpBytes(Stream& stream, U32 count) {
   U8 scratch[256];
   while (count) {
     const U32 n = count < sizeof scratch ? count : U32(sizeof scratch);
@@ -70,7 +70,7 @@ bool GBitmap::readBMP(Stream& stream) {
     return false;
   }
   // Larger (newer) information headers: their extra fields are not used.
-  if (!skipBytes(stream, headerSize - kInfoHeaderSize)) return false;
+  if (!skipBmpBytes(stream, headerSize - kInfoHeaderSize)) return false;
 
   const BitmapFormat f = bitCount == 8 ? Palettized : RGB;
   const U32 bpp = bitCount / 8;
@@ -98,7 +98,7 @@ bool GBitmap::readBMP(Stream& stream) {
   }
   // Pixels start at the stated offset when it lies further on.
   const U32 here = stream.getPosition();
-  if (pixelOffset > here && pixelOffset - here <= total - here && !skipBytes(stream, pixelOffset - here)) {
+  if (pixelOffset > here && pixelOffset - here <= total - here && !skipBmpBytes(stream, pixelOffset - here)) {
     delete palette;
     return false;
   }
@@ -113,7 +113,7 @@ bool GBitmap::readBMP(Stream& stream) {
   for (U32 y = 0; y < U32(h); ++y) {
     // The first row in the file is the bottom row.
     U8* row = getAddress(0, S32(U32(h) - 1 - y));
-    if (!stream.read(rowBytes, row) || (padding && !skipBytes(stream, padding))) {
+    if (!stream.read(rowBytes, row) || (padding && !skipBmpBytes(stream, padding))) {
       Con::errorf("GBitmap::readBMP - the file ends inside its pixels");
       deleteImage();
       return false;

@@ -55,11 +55,6 @@ PlatformFont* makePlatformFont(const char* face, U32 size, U32 charset) {
   }
 }
 
-U32 bytesLeft(Stream& stream) {
-  U32 size = stream.getStreamSize();
-  U32 pos = stream.getPosition();
-  return size > pos ? size - pos : 0;
-}
 
 bool readFail(const char* why) {
   Con::errorf("GFont::read - %s", why);
@@ -407,7 +402,7 @@ bool GFont::read(Stream& stream) {
 
   U32 glyphCount = 0;
   if (!stream.read(&glyphCount)) return readFail("file ends in the header");
-  if (glyphCount > kMaxCodes || U64(glyphCount) * 30 > bytesLeft(stream)) return readFail("invalid glyph count");
+  if (glyphCount > kMaxCodes || U64(glyphCount) * 30 > streamBytesLeft(stream)) return readFail("invalid glyph count");
   for (U32 i = 0; i < glyphCount; ++i) {
     CharInfo c;
     U16 index = 0;
@@ -424,7 +419,7 @@ bool GFont::read(Stream& stream) {
   U32 sheetCount = 0;
   if (!stream.read(&sheetCount)) return readFail("file ends before the sheets");
   // A PNG is well over 8 bytes: a count the file cannot hold is a lie.
-  if (sheetCount > kMaxCodes || U64(sheetCount) * 8 > bytesLeft(stream)) return readFail("invalid sheet count");
+  if (sheetCount > kMaxCodes || U64(sheetCount) * 8 > streamBytesLeft(stream)) return readFail("invalid sheet count");
   for (U32 i = 0; i < sheetCount; ++i) {
     GBitmap* bitmap = new GBitmap;
     if (!bitmap->readPNG(stream) || bitmap->getWidth() != SheetSize || bitmap->getHeight() != SheetSize ||
@@ -454,7 +449,7 @@ bool GFont::read(Stream& stream) {
     U32 compressed = 0;
     if (!stream.read(&compressed)) return readFail("file ends before the character map");
     const uLong expected = uLong(last - first + 1) * 4;
-    if (compressed == 0 || compressed > bytesLeft(stream) || compressed > compressBound(expected))
+    if (compressed == 0 || compressed > streamBytesLeft(stream) || compressed > compressBound(expected))
       return readFail("invalid remap table data!");
     std::vector<U8> packed(compressed);
     if (!stream.read(compressed, packed.data())) return readFail("file ends in the character map");

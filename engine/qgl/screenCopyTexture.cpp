@@ -26,7 +26,7 @@ void join(std::vector<ScreenCopyTexture*>& list, ScreenCopyTexture* copy) {
   list.push_back(copy);
 }
 
-bool listed(const std::vector<ScreenCopyTexture*>& list, ScreenCopyTexture* copy) {
+bool listedCopy(const std::vector<ScreenCopyTexture*>& list, ScreenCopyTexture* copy) {
   return std::find(list.begin(), list.end(), copy) != list.end();
 }
 
@@ -39,7 +39,7 @@ std::vector<ScreenCopyTexture*>& ScreenCopyTexture::ownerRegistry() {
 
 void ScreenCopyTexture::joinOwners() { join(ownerRegistry(), this); }
 
-bool ScreenCopyTexture::isOwner(ScreenCopyTexture* copy) { return listed(ownerRegistry(), copy); }
+bool ScreenCopyTexture::isOwner(ScreenCopyTexture* copy) { return listedCopy(ownerRegistry(), copy); }
 
 ScreenCopyTexture::ScreenCopyTexture() {
   mTextureEventKey = TextureManager::registerEventCallback(&ScreenCopyTexture::onTextureEvent, this);

@@ -138,7 +138,7 @@ bool isMoveCode(U32 code) {
 void formatValue(char* buf, U32 size, F32 value) { snprintf(buf, size, "%g", double(value)); }
 
 // A method of the object when it has one, else a global function.
-void callFunction(SimObject* object, const char* function, F32 value) {
+void callBoundFunction(SimObject* object, const char* function, F32 value) {
   char arg[64];
   formatValue(arg, sizeof arg, value);
   if (object)
@@ -733,7 +733,7 @@ bool ActionMap::processAction(const InputEvent& event) {
       } else if (copy.function && *copy.function) {
         bool gone = false;
         SimObject* obj = bindingObject(copy.objectId, gone);
-        if (!gone) callFunction(obj, copy.function, value);
+        if (!gone) callBoundFunction(obj, copy.function, value);
       }
       return true;
     }
@@ -750,7 +750,7 @@ bool ActionMap::processAction(const InputEvent& event) {
       StringTableEntry function = node->function;
       bool gone = false;
       SimObject* obj = bindingObject(node->objectId, gone);
-      if (!gone) callFunction(obj, function, value);
+      if (!gone) callBoundFunction(obj, function, value);
       return true;
     }
     case SI_TEXT: {
@@ -792,7 +792,7 @@ bool ActionMap::checkBreakTable(const InputEvent& event) {
     } else if (!entry.function.empty()) {
       bool gone = false;
       SimObject* obj = bindingObject(entry.objectId, gone);
-      if (!gone) callFunction(obj, entry.function.c_str(), value);
+      if (!gone) callBoundFunction(obj, entry.function.c_str(), value);
     }
     return true;
   }

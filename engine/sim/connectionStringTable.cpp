@@ -162,13 +162,6 @@ void NetConnection::validateSendString(const char* text) {
 }
 
 namespace {
-enum StringPackType : S32 {
-  PackEmpty = 0,
-  PackPlain = 1,
-  PackTagged = 2,
-  PackInteger = 3,
-};
-
 // True when the text is exactly the "%d" form of a value whose magnitude
 // fits 31 bits.
 bool exactInteger(const char* text, S32* value) {

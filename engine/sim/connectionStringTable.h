@@ -8,6 +8,15 @@
 
 class NetConnection;
 
+// The two-bit kind that leads a packed string on the wire.
+enum StringPackKind : S32 {
+  PackEmpty = 0,
+  PackPlain = 1,
+  PackTagged = 2,
+  PackInteger = 3,
+};
+constexpr S32 PackKindBits = 2;
+
 class ConnectionStringTable {
  public:
   static constexpr U32 EntryCount = 32;

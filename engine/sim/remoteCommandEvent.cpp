@@ -12,11 +12,6 @@
 IMPLEMENT_CO_NETEVENT_V1(RemoteCommandEvent);
 
 namespace {
-// Kind bits of the connection's string packing.
-constexpr S32 PackKindBits = 2;
-constexpr S32 PackPlain = 1;
-constexpr S32 PackTagged = 2;
-
 const char* const ClientPrefix = "clientCmd";
 const char* const ServerPrefix = "serverCmd";
 

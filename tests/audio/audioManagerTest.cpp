@@ -8,9 +8,9 @@
 #include "audio/audioBuffer.h"
 #include "audio/audioTestUtil.h"
 #include "audio/openAL.h"
+#include "testUtil.h"
 
 using namespace corvex::test;
-using Lines = std::vector<std::string>;
 
 namespace {
 

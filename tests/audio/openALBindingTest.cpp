@@ -4,10 +4,10 @@
 #include "audio/fakeAL.h"
 #include "audio/openAL.h"
 #include "console/consoleTestUtil.h"
+#include "testUtil.h"
 
 using corvex::test::ConsoleCapture;
 using corvex::test::FakeAL;
-using Lines = std::vector<std::string>;
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "core/stringTable.h"
 
 namespace {
-std::string bytesOf(const std::vector<U8>& v, U32 n) { return std::string(v.begin(), v.begin() + n); }
+std::string firstBytes(const std::vector<U8>& v, U32 n) { return std::string(v.begin(), v.begin() + n); }
 }  // namespace
 
 TEST(MemStream, ReadWriteBoundsAndStatus) {
@@ -80,7 +80,7 @@ TEST(Stream, NumbersAreLittleEndian) {
   const U8 expect[] = {0xAB, 0xFE, 0xFF, 0x04, 0x03, 0x02, 0x01, 0x00, 0x00, 0xC0, 0x3F,
                        0, 0, 0, 0, 0, 0, 0xD0, 0xBF, 1};
   ASSERT_EQ(s.getPosition(), sizeof(expect));
-  EXPECT_EQ(bytesOf(buf, sizeof(expect)), std::string(expect, expect + sizeof(expect)));
+  EXPECT_EQ(firstBytes(buf, sizeof(expect)), std::string(expect, expect + sizeof(expect)));
 
   s.setPosition(0);
   U8 a = 0; S16 b = 0; U32 c = 0; F32 d = 0; F64 e = 0; bool f = false;

@@ -15,9 +15,9 @@
 #include "qgl/glBinding.h"
 #include "qgl/glRecorder.h"
 #include "qgl/textureManager.h"
+#include "testUtil.h"
 
 using corvex::test::GLRecorder;
-using Lines = std::vector<std::string>;
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "qgl/dgl.h"
 #include "qgl/glBinding.h"
 #include "qgl/glRecorder.h"
+#include "testUtil.h"
 
 using corvex::test::GLRecorder;
-using Lines = std::vector<std::string>;
 
 namespace {
 

@@ -79,7 +79,7 @@ class DglText : public ::testing::Test {
   GLRecorder rec;  // before the overrides: it puts everything back
 };
 
-bool same(const ColorI& a, const ColorI& b) { return a == b; }
+bool sameColor(const ColorI& a, const ColorI& b) { return a == b; }
 
 TEST_F(DglText, QuadsPositionsTextureCoordinatesAndColourCodes) {
   GFont font;
@@ -110,7 +110,7 @@ TEST_F(DglText, QuadsPositionsTextureCoordinatesAndColourCodes) {
       EXPECT_EQ((std::vector<F32>{v.x, v.y, v.u, v.v}),
                 (std::vector<F32>{want[k][0], want[k][1], want[k][2], want[k][3]}))
           << "glyph " << g << " corner " << k;
-      EXPECT_TRUE(same(v.color, g == 0 ? ColorI(255, 255, 255, 255) : table[1])) << g;
+      EXPECT_TRUE(sameColor(v.color, g == 0 ? ColorI(255, 255, 255, 255) : table[1])) << g;
     }
   }
   ColorI mod;
@@ -149,7 +149,7 @@ TEST_F(DglText, CodesThatSelectNothingAndTabs) {
     text.push_back(0);
     EXPECT_EQ(qglDrawTextUTF16(&font, Point2I(0, 0), text.data(), c.table, c.maxIndex), c.advance);
     ASSERT_FALSE(gBatches.empty());
-    EXPECT_TRUE(same(gBatches.back().verts.back().color, c.lastColour));
+    EXPECT_TRUE(sameColor(gBatches.back().verts.back().color, c.lastColour));
   }
 }
 

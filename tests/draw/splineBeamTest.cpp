@@ -7,9 +7,9 @@
 #include "math/mSplinePatch.h"
 #include "qgl/glRecorder.h"
 #include "qgl/splineBeam.h"
+#include "testUtil.h"
 
 using corvex::test::GLRecorder;
-using Lines = std::vector<std::string>;
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include "console/consoleTestUtil.h"
 #include "platform/platformCPU.h"
+#include "testUtil.h"
 
 using corvex::test::ConsoleCapture;
-using Lines = std::vector<std::string>;
 
 namespace {
 

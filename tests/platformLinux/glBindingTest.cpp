@@ -10,9 +10,9 @@
 #include "console/consoleTestUtil.h"
 #include "platformLinux/linuxGL.h"
 #include "platformLinux/linuxLibrary.h"
+#include "testUtil.h"
 
 using corvex::test::ConsoleCapture;
-using Lines = std::vector<std::string>;
 
 namespace {
 

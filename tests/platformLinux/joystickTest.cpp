@@ -12,6 +12,7 @@
 #include "platformLinux/linuxJoystick.h"
 #include "platformLinux/recordingGame.h"
 #include "sim/actionMap.h"
+#include "testUtil.h"
 
 namespace {
 std::vector<std::string> gJoyCalls;
@@ -24,7 +25,6 @@ ConsoleFunction(joyTestCall, void, 1, 1, "(value) Records its call.") {
 namespace {
 
 using corvex::test::RecordingGame;
-using Lines = std::vector<std::string>;
 
 class JoystickTest : public corvex::test::SimTest {
  protected:

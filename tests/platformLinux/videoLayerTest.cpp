@@ -68,7 +68,7 @@ class FakeDevice : public DisplayDevice {
   bool gammaReadable = true;
 };
 
-const char* call(std::vector<const char*> argv) { return Con::executeGlobal(S32(argv.size()), argv.data()); }
+const char* callVideoFunction(std::vector<const char*> argv) { return Con::executeGlobal(S32(argv.size()), argv.data()); }
 
 bool videoHasLine(const ConsoleCapture& cap, const std::string& text) {
   for (const std::string& l : cap.lines())
@@ -108,7 +108,7 @@ struct VideoLayer : ::testing::Test {
 
 TEST_F(VideoLayer, ResolutionListTextAndItsPermanentFilters) {
   install({{640, 480, 16}, {1280, 1024, 32}, {800, 600, 32}, {1152, 864, 16}});
-  EXPECT_STREQ(call({"getResolutionList", "Fake"}), "640 480 16\t1280 1024 32\t800 600 32\t1152 864 16");
+  EXPECT_STREQ(callVideoFunction({"getResolutionList", "Fake"}), "640 480 16\t1280 1024 32\t800 600 32\t1152 864 16");
 
   Con::setVariable("$pref::Video::clipHigh", "1");
   EXPECT_STREQ(Video::getResolutionList(), "640 480 16\t800 600 32\t1152 864 16");
@@ -120,12 +120,12 @@ TEST_F(VideoLayer, ResolutionListTextAndItsPermanentFilters) {
 
   dev->getResolutionList().clear();
   EXPECT_EQ(Video::getResolutionList(), nullptr);
-  EXPECT_STREQ(call({"getResolutionList", "Fake"}), "");
+  EXPECT_STREQ(callVideoFunction({"getResolutionList", "Fake"}), "");
 
   cap.clear();
-  EXPECT_STREQ(call({"getResolutionList", "Nope"}), "");
+  EXPECT_STREQ(callVideoFunction({"getResolutionList", "Nope"}), "");
   EXPECT_TRUE(videoHasLine(cap, "\"Nope\" display device not found!"));
-  EXPECT_FALSE(call({"isDeviceFullScreenOnly", "Nope"})[0] == '1');
+  EXPECT_FALSE(callVideoFunction({"isDeviceFullScreenOnly", "Nope"})[0] == '1');
 }
 
 TEST_F(VideoLayer, SteppingThroughModesOfTheCurrentDepth) {
@@ -168,14 +168,14 @@ TEST_F(VideoLayer, GammaOffsetReadsBaseOnceAndSkipsRepeats) {
   // Activation already read the base (1.0) and applied it.
   EXPECT_EQ(Video::getGammaBase(), 1.0f);
 
-  call({"videoSetGammaCorrection", "0.5"});  // offset 0: as stored
+  callVideoFunction({"videoSetGammaCorrection", "0.5"});  // offset 0: as stored
   EXPECT_TRUE(dev->gammaSets.empty());
-  call({"videoSetGammaCorrection", "2"});  // clamped to 1
+  callVideoFunction({"videoSetGammaCorrection", "2"});  // clamped to 1
   ASSERT_EQ(dev->gammaSets.size(), 1u);
   EXPECT_FLOAT_EQ(dev->gammaSets[0], 0.5f);
-  call({"videoSetGammaCorrection", "2"});
+  callVideoFunction({"videoSetGammaCorrection", "2"});
   EXPECT_EQ(dev->gammaSets.size(), 1u);
-  call({"videoSetGammaCorrection", "bogus"});  // 0: offset 0.5
+  callVideoFunction({"videoSetGammaCorrection", "bogus"});  // 0: offset 0.5
   ASSERT_EQ(dev->gammaSets.size(), 2u);
   EXPECT_FLOAT_EQ(dev->gammaSets[1], 1.5f);
   EXPECT_FLOAT_EQ(Video::getGammaOffset(), 0.5f);
@@ -187,7 +187,7 @@ TEST_F(VideoLayer, GammaWithoutReadableBaseStoresOnlyTheOffset) {
   Video::installDevice(dev);
   ASSERT_TRUE(Video::setDevice("Fake", 800, 600, 32, false));
   EXPECT_TRUE(dev->gammaSets.empty());
-  call({"videoSetGammaCorrection", "0.25"});
+  callVideoFunction({"videoSetGammaCorrection", "0.25"});
   EXPECT_TRUE(dev->gammaSets.empty());
   EXPECT_FLOAT_EQ(Video::getGammaOffset(), 0.25f);
   EXPECT_EQ(Video::getGammaBase(), -1.0f);
@@ -195,35 +195,35 @@ TEST_F(VideoLayer, GammaWithoutReadableBaseStoresOnlyTheOffset) {
 
 TEST_F(VideoLayer, ScriptFunctionsOnTheCurrentMode) {
   install({{800, 600, 32}, {1024, 768, 16}}, Resolution(800, 600, 16));
-  EXPECT_STREQ(call({"getRes"}), "800 600 16");
-  EXPECT_STREQ(call({"getDisplayDeviceList"}), "Fake");
+  EXPECT_STREQ(callVideoFunction({"getRes"}), "800 600 16");
+  EXPECT_STREQ(callVideoFunction({"getDisplayDeviceList"}), "Fake");
 
-  EXPECT_STREQ(call({"setRes", "1024", "768", "24"}), "1");
+  EXPECT_STREQ(callVideoFunction({"setRes", "1024", "768", "24"}), "1");
   ASSERT_EQ(dev->modes.size(), 1u);
   EXPECT_EQ(dev->modes.back(), Resolution(1024, 768, 16)) << "an odd depth keeps the current one";
 
-  EXPECT_STREQ(call({"switchBitDepth"}), "0");
+  EXPECT_STREQ(callVideoFunction({"switchBitDepth"}), "0");
   EXPECT_TRUE(videoHasLine(cap, "Can only switch bit depth in full-screen mode!"));
   EXPECT_EQ(dev->modes.size(), 1u);
 
-  EXPECT_STREQ(call({"setScreenMode", "0", "0", "0", "true"}), "1");
+  EXPECT_STREQ(callVideoFunction({"setScreenMode", "0", "0", "0", "true"}), "1");
   EXPECT_EQ(dev->modes.back(), Resolution(320, 320, 16));
-  EXPECT_STREQ(call({"isFullScreen"}), "1");
-  EXPECT_STREQ(call({"switchBitDepth"}), "1");
+  EXPECT_STREQ(callVideoFunction({"isFullScreen"}), "1");
+  EXPECT_STREQ(callVideoFunction({"switchBitDepth"}), "1");
   EXPECT_EQ(dev->modes.back(), Resolution(320, 320, 32));
 }
 
 TEST_F(VideoLayer, DeviceSwitching) {
   install({{800, 600, 32}});
   // Unknown name: warning, the device stays.
-  EXPECT_STREQ(call({"setDisplayDevice", "Nope"}), "0");
+  EXPECT_STREQ(callVideoFunction({"setDisplayDevice", "Nope"}), "0");
   EXPECT_TRUE(videoHasLine(cap, "\"Nope\" display device not found!"));
   EXPECT_EQ(Video::getCurrentDevice(), dev);
   EXPECT_EQ(dev->shutdowns, 0);
 
   // Same device, no sizes: reactivated in the current mode, no texture kill.
   dev->activations.clear();
-  EXPECT_STREQ(call({"setDisplayDevice", "Fake"}), "1");
+  EXPECT_STREQ(callVideoFunction({"setDisplayDevice", "Fake"}), "1");
   ASSERT_EQ(dev->activations.size(), 1u);
   EXPECT_EQ(dev->activations[0], Resolution(800, 600, 32));
   EXPECT_EQ(game.kills, 0);
@@ -238,12 +238,12 @@ TEST_F(VideoLayer, DeviceSwitching) {
   EXPECT_EQ(game.kills, 1);
   EXPECT_EQ(game.resurrects, 1);
   EXPECT_FALSE(Video::isResurrectSet());
-  EXPECT_STREQ(call({"getDisplayDeviceList"}), "Fake\tOther");
+  EXPECT_STREQ(callVideoFunction({"getDisplayDeviceList"}), "Fake\tOther");
 
   Video::destroy();
   EXPECT_EQ(Video::getCurrentDevice(), nullptr);
   EXPECT_FALSE(Video::toggleFullScreen());
-  EXPECT_STREQ(call({"getVideoDriverInfo"}), "");
+  EXPECT_STREQ(callVideoFunction({"getVideoDriverInfo"}), "");
 }
 
 TEST_F(VideoLayer, DeactivationOnlyShutsDownWhenForcedOrFullScreen) {
@@ -371,7 +371,7 @@ struct CardProfiling : ::testing::Test {
     static const char* const kBit[2] = {"0", "1"};
     for (int i = 0; i < 12; ++i) argv.push_back(kBit[flags12[i] == '1']);
     argv.push_back(name);
-    call(argv);
+    callVideoFunction(argv);
   }
 };
 
@@ -379,7 +379,7 @@ TEST_F(CardProfiling, FirstMatchSetsPreferencesWithInvertedCapabilities) {
   addProfile("Intel", "*", "111111111111", "");  // a match without a name: defaults win
   addProfile("Mesa", "llvmpipe", "100000010001", "Soft");
   addProfile("Mesa", "*", "011111111111", "Other");
-  call({"addOSCardProfile", "Mesa", "llvm", "0", "1", "1"});
+  callVideoFunction({"addOSCardProfile", "Mesa", "llvm", "0", "1", "1"});
   LinuxVideo::profileCard("Mesa/X.org", "llvmpipe (LLVM 15.0.6, 256 bits)");
 
   struct Pref {
@@ -397,7 +397,7 @@ TEST_F(CardProfiling, FirstMatchSetsPreferencesWithInvertedCapabilities) {
 
 TEST_F(CardProfiling, NoMatchGivesDefaultsAndListsAreFreed) {
   addProfile("Mesa", "*", "011111111111", "Other");
-  call({"addOSCardProfile", "Mesa", "*", "0", "0", "0"});
+  callVideoFunction({"addOSCardProfile", "Mesa", "*", "0", "0", "0"});
   LinuxVideo::profileCard("Vendor", "Renderer");
   // The lists went with the first run: nothing from them applies now.
   Con::setVariable("$pref::Video::defaultsVendor", "");

@@ -28,7 +28,7 @@ using corvex::test::runCommand;
 
 enum class Codec { Png, Jpeg, Bmp };
 
-std::string fixture(const std::string& name) { return std::string(CORVEX_TEST_FIXTURES) + "/bitmap/" + name; }
+std::string bitmapFixture(const std::string& name) { return std::string(CORVEX_TEST_FIXTURES) + "/bitmap/" + name; }
 
 bool readBytes(GBitmap& b, Codec codec, std::string bytes) {
   MemStream in(U32(bytes.size()), bytes.data(), true, false);
@@ -137,12 +137,12 @@ TEST(BitmapCodecs, FixturesLoadAsImageMagickReadsThem) {
     SCOPED_TRACE(c.file);
     GBitmap b;
     ConsoleCapture console;
-    ASSERT_TRUE(readBytes(b, c.codec, readFile(fixture(c.file)))) << ::testing::PrintToString(console.lines());
+    ASSERT_TRUE(readBytes(b, c.codec, readFile(bitmapFixture(c.file)))) << ::testing::PrintToString(console.lines());
     EXPECT_EQ(b.getFormat(), c.format);
     EXPECT_EQ(b.getWidth(), c.w);
     EXPECT_EQ(b.getHeight(), c.h);
     EXPECT_EQ(b.getNumMipLevels(), 1u);
-    EXPECT_LE(compare(b, magickPixels(fixture(c.file))).largest, c.tolerance);
+    EXPECT_LE(compare(b, magickPixels(bitmapFixture(c.file))).largest, c.tolerance);
   }
 }
 
@@ -150,9 +150,9 @@ TEST(BitmapCodecs, ReadersRefuseWhatTheyCannotHold) {
   ConsoleCapture console;
   GBitmap b;
   // CMYK is not turned into RGB: the read fails.
-  EXPECT_FALSE(readBytes(b, Codec::Jpeg, readFile(fixture("cmyk.jpg"))));
+  EXPECT_FALSE(readBytes(b, Codec::Jpeg, readFile(bitmapFixture("cmyk.jpg"))));
   EXPECT_EQ(b.getByteSize(), 0u);
-  EXPECT_FALSE(readBytes(b, Codec::Png, readFile(fixture("tall2049.png"))));
+  EXPECT_FALSE(readBytes(b, Codec::Png, readFile(bitmapFixture("tall2049.png"))));
   EXPECT_EQ(console.lines().back(), "2 Error, cannot load pngs taller than 2048 pixels!");
 }
 
@@ -161,14 +161,14 @@ TEST(BitmapCodecs, PalettedFilesFollowTheSixteenBitPreferences) {
   GBitmap b;
   Con::setVariable("$pref::iPhone::ForcePalletedPNGsTo16Bit", "true");
   Con::setVariable("$pref::iPhone::ForcePalletedBMPsTo16Bit", "0");
-  ASSERT_TRUE(readBytes(b, Codec::Png, readFile(fixture("palette.png"))));
+  ASSERT_TRUE(readBytes(b, Codec::Png, readFile(bitmapFixture("palette.png"))));
   EXPECT_TRUE(b.force16Bit);
-  ASSERT_TRUE(readBytes(b, Codec::Png, readFile(fixture("rgb.png"))));
+  ASSERT_TRUE(readBytes(b, Codec::Png, readFile(bitmapFixture("rgb.png"))));
   EXPECT_FALSE(b.force16Bit);
-  ASSERT_TRUE(readBytes(b, Codec::Bmp, readFile(fixture("palette8.bmp"))));
+  ASSERT_TRUE(readBytes(b, Codec::Bmp, readFile(bitmapFixture("palette8.bmp"))));
   EXPECT_FALSE(b.force16Bit);
   Con::setVariable("$pref::iPhone::ForcePalletedBMPsTo16Bit", "1");
-  ASSERT_TRUE(readBytes(b, Codec::Bmp, readFile(fixture("palette8.bmp"))));
+  ASSERT_TRUE(readBytes(b, Codec::Bmp, readFile(bitmapFixture("palette8.bmp"))));
   EXPECT_TRUE(b.force16Bit);
   Con::setVariable("$pref::iPhone::ForcePalletedPNGsTo16Bit", "");
   Con::setVariable("$pref::iPhone::ForcePalletedBMPsTo16Bit", "");
@@ -278,10 +278,10 @@ std::string withIhdr(std::string png, size_t offset, U32 value, int bytes = 4) {
 }  // namespace
 
 TEST(BitmapCodecs, DamagedFilesGiveAnErrorAndNoPicture) {
-  const std::string png = readFile(fixture("rgb.png"));
-  const std::string jpg = readFile(fixture("rgb.jpg"));
-  const std::string bmp = readFile(fixture("rgb24.bmp"));
-  const std::string bmp8 = readFile(fixture("palette8.bmp"));
+  const std::string png = readFile(bitmapFixture("rgb.png"));
+  const std::string jpg = readFile(bitmapFixture("rgb.jpg"));
+  const std::string bmp = readFile(bitmapFixture("rgb24.bmp"));
+  const std::string bmp8 = readFile(bitmapFixture("palette8.bmp"));
   ASSERT_FALSE(png.empty() || jpg.empty() || bmp.empty() || bmp8.empty());
   std::string badIdat = png;
   const size_t idat = png.find("IDAT");
@@ -327,7 +327,7 @@ TEST(BitmapCodecs, DamagedFilesGiveAnErrorAndNoPicture) {
       {"bmp: zero width", Codec::Bmp, put32le(bmp, 18, 0)},
       {"bmp: huge width", Codec::Bmp, put32le(bmp, 18, 0x7FFFFFFF)},
       {"bmp: 300 palette colours", Codec::Bmp, put32le(bmp8, 46, 300)},
-      {"bmp: run-length coded", Codec::Bmp, readFile(fixture("rle8.bmp"))},
+      {"bmp: run-length coded", Codec::Bmp, readFile(bitmapFixture("rle8.bmp"))},
       {"bmp: 32 bits", Codec::Bmp, put32le(bmp, 28, 32)},
       {"bmp: small header size", Codec::Bmp, put32le(bmp, 14, 12)},
   };
@@ -370,9 +370,9 @@ TEST(BitmapCodecs, PngReadFailsCleanlyWhenFrameMemoryIsFull) {
   const U32 mark = FrameAllocator::getWaterMark();
   ASSERT_NE(FrameAllocator::alloc(FrameAllocator::kFrameSize - 4096), nullptr);
   GBitmap b;
-  EXPECT_FALSE(readBytes(b, Codec::Png, readFile(fixture("rgb.png"))));
+  EXPECT_FALSE(readBytes(b, Codec::Png, readFile(bitmapFixture("rgb.png"))));
   FrameAllocator::setWaterMark(mark);
-  EXPECT_TRUE(readBytes(b, Codec::Png, readFile(fixture("rgb.png"))));
+  EXPECT_TRUE(readBytes(b, Codec::Png, readFile(bitmapFixture("rgb.png"))));
 }
 
 TEST_F(BitmapFiles, ResourceManagerBuildsBitmapsAndLoadWalksUpTheFolders) {
@@ -384,11 +384,11 @@ TEST_F(BitmapFiles, ResourceManagerBuildsBitmapsAndLoadWalksUpTheFolders) {
   registerBitmapLoaders();
   fs::create_directories(root + "/ui/skin");
   fs::create_directories(root + "/art/deep/er");
-  fs::copy_file(fixture("rgba.png"), root + "/ui/button.png");
-  fs::copy_file(fixture("rgb.jpg"), root + "/ui/skin/photo.jpeg");
-  fs::copy_file(fixture("palette8.bmp"), root + "/ui/skin/old.bmp");
+  fs::copy_file(bitmapFixture("rgba.png"), root + "/ui/button.png");
+  fs::copy_file(bitmapFixture("rgb.jpg"), root + "/ui/skin/photo.jpeg");
+  fs::copy_file(bitmapFixture("palette8.bmp"), root + "/ui/skin/old.bmp");
   corvex::test::writeFile(root + "/art/deep/pic.png", "damaged");
-  fs::copy_file(fixture("rgb.png"), root + "/art/pic.png");
+  fs::copy_file(bitmapFixture("rgb.png"), root + "/art/pic.png");
   ResourceManager->addPath(root.c_str());
 
   {

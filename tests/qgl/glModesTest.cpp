@@ -9,10 +9,10 @@
 #include "console/consoleTestUtil.h"
 #include "qgl/glBinding.h"
 #include "qgl/glRecorder.h"
+#include "testUtil.h"
 
 using corvex::test::ConsoleCapture;
 using corvex::test::GLRecorder;
-using Lines = std::vector<std::string>;
 
 namespace {
 

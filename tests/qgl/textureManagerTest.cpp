@@ -23,7 +23,6 @@
 
 using corvex::test::ConsoleCapture;
 using corvex::test::GLRecorder;
-using Lines = std::vector<std::string>;
 
 namespace {
 

@@ -101,7 +101,6 @@ class ActionMapTest : public SimTest {
   }
 };
 
-typedef std::vector<std::string> Lines;
 
 // ---------------------------------------------------------------------------
 // Names

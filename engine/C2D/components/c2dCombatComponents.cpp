@@ -16,11 +16,11 @@
 #include "console/consoleTypes.h"
 #include "console/simEvents.h"
 #include "math/mRandom.h"
+#include "platform/platformString.h"
 
 namespace {
 constexpr F32 kRadiansPerDegree = F32(M_PI) / 180.0f;
 
-bool isEmpty(StringTableEntry text) { return !text || !*text; }
 
 // Wrapping arithmetic: health is script data and may sit anywhere.
 S32 wrappingSub(S32 a, S32 b) { return S32(U32(a) - U32(b)); }

@@ -11,7 +11,7 @@
 #include "core/stringTable.h"
 
 namespace {
-constexpr F32 kDegreesPerRadian = 180.0f / F32(M_PI);
+constexpr F32 kMovementDegreesPerRadian = 180.0f / F32(M_PI);
 constexpr F32 kMoveRadiansPerDegree = F32(M_PI) / 180.0f;
 }  // namespace
 
@@ -100,7 +100,7 @@ void FaceObjectComponent::onUpdate() {
   }
   const Point2F& from = owner->getPhysics().getPosition();
   const Point2F& to = target->getPhysics().getPosition();
-  const F32 angle = std::atan2(to.y - from.y, to.x - from.x) * kDegreesPerRadian + 90.0f + mRotationOffset;
+  const F32 angle = std::atan2(to.y - from.y, to.x - from.x) * kMovementDegreesPerRadian + 90.0f + mRotationOffset;
   if (mTurnSpeed == 0.0f)
     owner->setRotation(angle);
   else

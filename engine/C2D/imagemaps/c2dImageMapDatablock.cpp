@@ -78,7 +78,7 @@ struct ImageMapPrefs {
 };
 ImageMapPrefs gPrefs;
 
-bool isPow2(S32 v) { return v > 0 && (v & (v - 1)) == 0; }
+bool isPowerOfTwo(S32 v) { return v > 0 && (v & (v - 1)) == 0; }
 
 bool sameColor(const ColorI& a, const ColorI& b) {
   return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
@@ -328,7 +328,7 @@ bool c2dImageMapDatablock::calculateFullImageMap() {
   f.width = mSourceWidth;
   f.height = mSourceHeight;
   sAcquiredFrames.push_back(f);
-  if (mFilterPad && isPow2(mSourceWidth) && isPow2(mSourceHeight)) {
+  if (mFilterPad && isPowerOfTwo(mSourceWidth) && isPowerOfTwo(mSourceHeight)) {
     mFilterPad = false;
     Con::printf("Kest :: c2dImageMapDatablock - ImageMap (%s) disabled 'filter-padding' as it was unnecessary!",
                 nameText());

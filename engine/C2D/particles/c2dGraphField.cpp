@@ -165,17 +165,12 @@ bool c2dGraphField::saveStream(Stream& stream, U32 saveKey, U32 /*referenceId*/)
   return c2dWriteRecord(*this, kGraphRecord, stream, saveKey);
 }
 
-namespace {
-// A field of the body: a non-finite number counts as damage, like a short read.
-bool readFinite(Stream& stream, F32& value) { return stream.read(&value) && std::isfinite(value); }
-}  // namespace
-
 bool c2dGraphField::readBody(Stream& stream, bool hasScale) {
   F32 timeRepeat = 1.0f, valueScale = 1.0f, maxTime = 0.0f, minValue = 0.0f, maxValue = 0.0f, defaultValue = 0.0f;
-  if (!readFinite(stream, timeRepeat)) return false;
-  if (hasScale && !readFinite(stream, valueScale)) return false;
-  if (!readFinite(stream, maxTime) || !readFinite(stream, minValue) || !readFinite(stream, maxValue) ||
-      !readFinite(stream, defaultValue))
+  if (!c2dReadFinite(stream, timeRepeat)) return false;
+  if (hasScale && !c2dReadFinite(stream, valueScale)) return false;
+  if (!c2dReadFinite(stream, maxTime) || !c2dReadFinite(stream, minValue) || !c2dReadFinite(stream, maxValue) ||
+      !c2dReadFinite(stream, defaultValue))
     return false;
   U32 count = 0;
   if (!stream.read(&count)) return false;
@@ -186,7 +181,7 @@ bool c2dGraphField::readBody(Stream& stream, bool hasScale) {
   mTimeRepeat = timeRepeat;
   for (U32 i = 0; i < count; ++i) {
     F32 time = 0.0f, value = 0.0f;
-    if (!readFinite(stream, time) || !readFinite(stream, value)) return false;
+    if (!c2dReadFinite(stream, time) || !c2dReadFinite(stream, value)) return false;
     addDataKey(time, value);
   }
   return true;

@@ -17,11 +17,6 @@ const c2dRecordVersion<c2dParticleEffect> kEffectVersions[] = {
 };
 const c2dRecordFormat<c2dParticleEffect> kEffectRecord{"c2dParticleEffect", "2DPF", kEffectVersions};
 
-U8 flag(bool value) { return value ? 1 : 0; }
-
-// One float of a record: a non-finite number is damage, like a short read.
-bool readFiniteValue(Stream& stream, F32& value) { return stream.read(&value) && std::isfinite(value); }
-
 // The smallest emitter record: its identifier and version.
 constexpr U32 kEmitterHeaderBytes = 8;
 
@@ -53,12 +48,12 @@ bool c2dParticleEffect::readRecordV2(Stream& stream, const c2dRecordLoad& load) 
 bool c2dParticleEffect::writeRecordV2(Stream& stream, U32 saveKey) {
   const U32 referenceId = getReferenceId();
   if (!mGraphTable.saveStream(stream, saveKey, referenceId)) return false;
-  if (!stream.write(flag(mUseEffectCollisions))) return false;
+  if (!stream.write(c2dFlagByte(mUseEffectCollisions))) return false;
   if (!stream.write(U32(mEmitters.size()))) return false;
   for (const EmitterEntry& entry : mEmitters)
     if (!entry.emitter->saveStream(stream, saveKey, 1)) return false;
-  return stream.write(flag(mEffectPlaying)) && stream.write(mEffectAge) && stream.write(flag(mWaitingForParticles)) &&
-         stream.write(flag(mKillEffect)) && stream.write(U32(mEffectMode)) && stream.write(mEffectTime);
+  return stream.write(c2dFlagByte(mEffectPlaying)) && stream.write(mEffectAge) && stream.write(c2dFlagByte(mWaitingForParticles)) &&
+         stream.write(c2dFlagByte(mKillEffect)) && stream.write(U32(mEffectMode)) && stream.write(mEffectTime);
 }
 
 bool c2dParticleEffect::readRecordBody(Stream& stream, const c2dRecordLoad& load, S32 version) {
@@ -101,7 +96,7 @@ bool c2dParticleEffect::readRecordBody(Stream& stream, const c2dRecordLoad& load
   U32 mode = 0;
   if (!stream.read(&playing)) return false;
   mEffectPlaying = playing != 0;
-  if (!readFiniteValue(stream, age)) return false;
+  if (!c2dReadFinite(stream, age)) return false;
   mEffectAge = age;
   if (!stream.read(&waiting)) return false;
   mWaitingForParticles = waiting != 0;
@@ -109,7 +104,7 @@ bool c2dParticleEffect::readRecordBody(Stream& stream, const c2dRecordLoad& load
   mKillEffect = kill != 0;
   if (!stream.read(&mode)) return false;
   mEffectMode = S32(mode);
-  if (!readFiniteValue(stream, time)) return false;
+  if (!c2dReadFinite(stream, time)) return false;
   mEffectTime = time > 0.0f ? time : 0.0f;
   return true;
 }

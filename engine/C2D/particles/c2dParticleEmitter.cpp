@@ -34,7 +34,6 @@ const EmitterGraphBounds kEmitterGraphs[c2dParticleEmitter::GraphCount] = {
     {"blue_life", 1, 0, 1, 1},                    {"visibility_life", 1, 0, 1, 1}};
 
 const char* const kOrientationNames[] = {"ALIGNED", "FIXED", "RANDOM"};
-const char* const kEmitterTypeNames[] = {"POINT", "LINEX", "LINEY", "AREA"};
 
 constexpr F32 kNoGraphResult = 0.0f;
 

@@ -308,3 +308,6 @@ class c2dParticleEmitter : public SimObject {
   S32 mLastSaveKey = 1;
   U32 mStreamId;
 };
+
+// The emitter types' names, by EmitterType.
+inline constexpr const char* kEmitterTypeNames[] = {"POINT", "LINEX", "LINEY", "AREA"};

@@ -24,7 +24,6 @@ S32 emitterNameIndex(const char* name, const char* const* names, S32 count, S32 
 }
 
 const char* const kEmitterOrientationNames[] = {"ALIGNED", "FIXED", "RANDOM"};
-const char* const kEmitterTypeNames[] = {"POINT", "LINEX", "LINEY", "AREA"};
 
 
 }  // namespace

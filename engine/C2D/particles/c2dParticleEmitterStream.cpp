@@ -17,12 +17,6 @@ const c2dRecordVersion<c2dParticleEmitter> kEmitterVersions[] = {
 };
 const c2dRecordFormat<c2dParticleEmitter> kEmitterRecord{"c2dParticleEmitter", "2DPE", kEmitterVersions};
 
-U8 flag(bool value) { return value ? 1 : 0; }
-
-// One float of a record: a non-finite number is damage, like a short read.
-bool readFinite(Stream& stream, F32& value) { return stream.read(&value) && std::isfinite(value); }
-bool readFinite(Stream& stream, Point2F& value) { return readFinite(stream, value.x) && readFinite(stream, value.y); }
-
 bool writePoint(Stream& stream, const Point2F& p) { return stream.write(p.x) && stream.write(p.y); }
 
 // The settings of fields 5 to 26, read whole before any is stored.
@@ -62,14 +56,14 @@ struct StoredParticle {
 };
 
 bool readParticle(Stream& stream, StoredParticle& p) {
-  bool ok = readFinite(stream, p.lifetime) && readFinite(stream, p.age) && readFinite(stream, p.position) &&
-            readFinite(stream, p.velocity) && readFinite(stream, p.rotation);
-  for (U32 i = 0; ok && i < 4; ++i) ok = readFinite(stream, p.vertices[i]);
-  for (U32 i = 0; ok && i < 4; ++i) ok = readFinite(stream, p.matrix[i]);
-  return ok && readFinite(stream, p.lastMatrixSize) && readFinite(stream, p.size) && readFinite(stream, p.speed) &&
-         readFinite(stream, p.spin) && readFinite(stream, p.fixedForce) && readFinite(stream, p.randomMotion) &&
-         readFinite(stream, p.baseSize) && readFinite(stream, p.baseSpeed) && readFinite(stream, p.baseSpin) &&
-         readFinite(stream, p.baseFixedForce) && readFinite(stream, p.baseRandomMotion) && stream.read(&p.colour);
+  bool ok = c2dReadFinite(stream, p.lifetime) && c2dReadFinite(stream, p.age) && c2dReadFinite(stream, p.position) &&
+            c2dReadFinite(stream, p.velocity) && c2dReadFinite(stream, p.rotation);
+  for (U32 i = 0; ok && i < 4; ++i) ok = c2dReadFinite(stream, p.vertices[i]);
+  for (U32 i = 0; ok && i < 4; ++i) ok = c2dReadFinite(stream, p.matrix[i]);
+  return ok && c2dReadFinite(stream, p.lastMatrixSize) && c2dReadFinite(stream, p.size) && c2dReadFinite(stream, p.speed) &&
+         c2dReadFinite(stream, p.spin) && c2dReadFinite(stream, p.fixedForce) && c2dReadFinite(stream, p.randomMotion) &&
+         c2dReadFinite(stream, p.baseSize) && c2dReadFinite(stream, p.baseSpeed) && c2dReadFinite(stream, p.baseSpin) &&
+         c2dReadFinite(stream, p.baseFixedForce) && c2dReadFinite(stream, p.baseRandomMotion) && stream.read(&p.colour);
 }
 
 bool writeParticle(Stream& stream, const c2dParticleNode& p) {
@@ -120,17 +114,17 @@ bool c2dParticleEmitter::writeRecordV3(Stream& stream, U32 saveKey) {
   for (const Point2F& corner : mQuadCorners)
     if (!writePoint(stream, corner)) return false;
   const bool settings =
-      stream.write(mParticleEmissionTime) && stream.write(flag(mPaused)) && stream.write(flag(mFixedAspect)) &&
+      stream.write(mParticleEmissionTime) && stream.write(c2dFlagByte(mPaused)) && stream.write(c2dFlagByte(mFixedAspect)) &&
       writePoint(stream, mFixedForceDirection) && stream.write(mFixedForceAngle) &&
       stream.write(U32(mParticleOrientation)) && stream.write(mAlignAngleOffset) &&
-      stream.write(flag(mAlignKeepAligned)) && stream.write(mRandomAngleOffset) && stream.write(mRandomArc) &&
+      stream.write(c2dFlagByte(mAlignKeepAligned)) && stream.write(mRandomAngleOffset) && stream.write(mRandomArc) &&
       stream.write(mFixedAngleOffset) && stream.write(U32(mEmitterType)) && writePoint(stream, mPivotPoint) &&
-      stream.write(flag(mUseEffectEmission)) && stream.write(flag(mLinkEmissionRotation)) &&
-      stream.write(flag(mIntenseParticles)) && stream.write(flag(mSingleParticle)) &&
-      stream.write(flag(mAttachPositionToEmitter)) && stream.write(flag(mAttachRotationToEmitter)) &&
-      stream.write(flag(mFirstInFrontOrder)) && stream.write(flag(mPaused)) && stream.write(flag(mBlending)) &&
+      stream.write(c2dFlagByte(mUseEffectEmission)) && stream.write(c2dFlagByte(mLinkEmissionRotation)) &&
+      stream.write(c2dFlagByte(mIntenseParticles)) && stream.write(c2dFlagByte(mSingleParticle)) &&
+      stream.write(c2dFlagByte(mAttachPositionToEmitter)) && stream.write(c2dFlagByte(mAttachRotationToEmitter)) &&
+      stream.write(c2dFlagByte(mFirstInFrontOrder)) && stream.write(c2dFlagByte(mPaused)) && stream.write(c2dFlagByte(mBlending)) &&
       stream.write(mSrcBlendFactor) && stream.write(mDstBlendFactor) &&
-      stream.write(flag(mEmitterCollisionStatus)) && stream.write(flag(mUsingAnimation));
+      stream.write(c2dFlagByte(mEmitterCollisionStatus)) && stream.write(c2dFlagByte(mUsingAnimation));
   if (!settings) return false;
   if (mUsingAnimation) {
     if (!mAnimationController.saveStream(stream, saveKey) || !stream.writeString(mAnimationName)) return false;
@@ -154,18 +148,18 @@ bool c2dParticleEmitter::readRecordBody(Stream& stream, const c2dRecordLoad& loa
 
   EmitterSettings s;
   // Fields an older version lacks keep their values.
-  s.blending = flag(mBlending);
+  s.blending = c2dFlagByte(mBlending);
   s.srcBlend = mSrcBlendFactor;
   s.dstBlend = mDstBlendFactor;
-  s.collisions = flag(mEmitterCollisionStatus);
+  s.collisions = c2dFlagByte(mEmitterCollisionStatus);
   if (!c2dRecord::readShortString(stream, s.name)) return false;
   for (Point2F& corner : s.corners)
-    if (!readFinite(stream, corner)) return false;
-  bool ok = readFinite(stream, s.emissionTime) && stream.read(&s.paused) && stream.read(&s.fixedAspect) &&
-            readFinite(stream, s.forceDirection) && readFinite(stream, s.forceAngle) &&
-            stream.read(&s.orientation) && readFinite(stream, s.alignOffset) && stream.read(&s.keepAligned) &&
-            readFinite(stream, s.randomOffset) && readFinite(stream, s.randomArc) &&
-            readFinite(stream, s.fixedOffset) && stream.read(&s.emitterType) && readFinite(stream, s.pivot);
+    if (!c2dReadFinite(stream, corner)) return false;
+  bool ok = c2dReadFinite(stream, s.emissionTime) && stream.read(&s.paused) && stream.read(&s.fixedAspect) &&
+            c2dReadFinite(stream, s.forceDirection) && c2dReadFinite(stream, s.forceAngle) &&
+            stream.read(&s.orientation) && c2dReadFinite(stream, s.alignOffset) && stream.read(&s.keepAligned) &&
+            c2dReadFinite(stream, s.randomOffset) && c2dReadFinite(stream, s.randomArc) &&
+            c2dReadFinite(stream, s.fixedOffset) && stream.read(&s.emitterType) && c2dReadFinite(stream, s.pivot);
   for (U32 i = 0; ok && i < 7; ++i) ok = stream.read(&s.flags[i]);
   ok = ok && stream.read(&s.paused);
   if (ok && version >= 2) ok = stream.read(&s.blending) && stream.read(&s.srcBlend) && stream.read(&s.dstBlend);

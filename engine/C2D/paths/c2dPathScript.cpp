@@ -59,9 +59,6 @@ bool wordFloat(const char* word, F32& out) {
   return true;
 }
 
-c2dSceneObject* findSceneObject(const char* text) {
-  return dynamic_cast<c2dSceneObject*>(Sim::findObject(text));
-}
 
 void warnEntry(const c2dPath& path, StringTableEntry field, const char* value) {
   // The name when the path has one, else its id.

@@ -15,7 +15,6 @@ constexpr F32 kSeparation = 0.001f;
 constexpr F32 kRadToDeg = 180.0f / F32(M_PI);
 
 F32 responseDot(const Point2F& a, const Point2F& b) { return a.x * b.x + a.y * b.y; }
-F32 cross(const Point2F& a, const Point2F& b) { return a.x * b.y - a.y * b.x; }
 Point2F responseUnitOrZero(const Point2F& v) {
   const F32 l = v.len();
   return l > 0.0f ? v / l : Point2F(0.0f, 0.0f);
@@ -227,7 +226,7 @@ void c2dPhysics::respondRigid(bool srcSolve, bool dstSolve, c2dCollisionStatus& 
   F32 invMassA, invInertiaA, invMassB, invInertiaB;
   inverses(a, invMassA, invInertiaA);
   inverses(b, invMassB, invInertiaB);
-  const F32 armA = cross(rA, m), armB = cross(rB, m);
+  const F32 armA = mCross(rA, m), armB = mCross(rB, m);
   const F32 k = invMassA + invMassB + armA * armA * invInertiaA + armB * armB * invInertiaB;
   // Two bodies that nothing can move take no impulse.
   if (!(k > kResponseTol)) return;
@@ -236,11 +235,11 @@ void c2dPhysics::respondRigid(bool srcSolve, bool dstSolve, c2dCollisionStatus& 
   const Point2F p = m * (-(1.0f + a.getRestitution()) * j) + t * (a.getFriction() * j);
   if (srcSolve) {
     a.setLinearVelocity(a.getLinearVelocity() - p * invMassA);
-    a.setAngularVelocity((wA - cross(rA, p) * invInertiaA) * kRadToDeg);
+    a.setAngularVelocity((wA - mCross(rA, p) * invInertiaA) * kRadToDeg);
   }
   if (dstSolve) {
     b.setLinearVelocity(b.getLinearVelocity() + p * invMassB);
-    b.setAngularVelocity((wB + cross(rB, p) * invInertiaB) * kRadToDeg);
+    b.setAngularVelocity((wB + mCross(rB, p) * invInertiaB) * kRadToDeg);
   }
 }
 

@@ -11,7 +11,7 @@ namespace {
 
 constexpr F32 kPhysicsTol = c2dPhysics::Tolerance;
 
-bool isZero(F32 v) { return std::fabs(v) < kPhysicsTol; }
+bool nearZero(F32 v) { return std::fabs(v) < kPhysicsTol; }
 bool physicsLessEq(F32 a, F32 b) { return a < b || std::fabs(a - b) < kPhysicsTol; }
 bool physicsGreaterEq(F32 a, F32 b) { return a > b || std::fabs(a - b) < kPhysicsTol; }
 F32 physicsCross(const Point2F& a, const Point2F& b) { return a.x * b.y - a.y * b.x; }
@@ -35,7 +35,7 @@ U32 modeOf(const EnumTable& table, const char* name, U32 unknown) {
   return unknown;
 }
 
-const char* nameOf(const EnumTable& table, U32 mode) {
+const char* modeName(const EnumTable& table, U32 mode) {
   for (S32 i = 0; i < table.size; ++i)
     if (U32(table.table[i].index) == mode) return table.table[i].label;
   return "";
@@ -52,8 +52,8 @@ U32 getCollisionDetectionEnum(const char* name) {
 U32 getCollisionResponseEnum(const char* name) {
   return modeOf(gCollisionResponseTable, name, c2dPhysics::INVALID_COLLISION_RESPONSE);
 }
-const char* getCollisionDetectionDescription(U32 mode) { return nameOf(gCollisionDetectionTable, mode); }
-const char* getCollisionResponseDescription(U32 mode) { return nameOf(gCollisionResponseTable, mode); }
+const char* getCollisionDetectionDescription(U32 mode) { return modeName(gCollisionDetectionTable, mode); }
+const char* getCollisionResponseDescription(U32 mode) { return modeName(gCollisionResponseTable, mode); }
 
 //-----------------------------------------------------------------------------
 // Construction and binding
@@ -101,7 +101,7 @@ void c2dPhysics::wakeOwner() {
 // Derived values
 
 void c2dPhysics::updateRotationMatrix(F32 degrees) {
-  if (isZero(degrees)) {
+  if (nearZero(degrees)) {
     mRotationMatrix.identity();
     mInverseRotationMatrix.identity();
     return;
@@ -176,8 +176,8 @@ void c2dPhysics::setPosition(const Point2F& position) {
 void c2dPhysics::setSize(const Point2F& size) {
   touch();
   mSize = size;
-  if (mSize.x < 0.0f || isZero(mSize.x)) mSize.x = 0.0002f;
-  if (mSize.y < 0.0f || isZero(mSize.y)) mSize.y = 0.0002f;
+  if (mSize.x < 0.0f || nearZero(mSize.x)) mSize.x = 0.0002f;
+  if (mSize.y < 0.0f || nearZero(mSize.y)) mSize.y = 0.0002f;
   mHalfSize = mSize * 0.5f;
   updateCircleRadius();
   mSpatialDirty = true;
@@ -242,7 +242,7 @@ void c2dPhysics::setAtRest(bool atRest) {
 void c2dPhysics::setAutoRotation(F32 degreesPerSecond) {
   touch();
   mAutoRotation = degreesPerSecond;
-  mAutoRotationActive = !isZero(degreesPerSecond);
+  mAutoRotationActive = !nearZero(degreesPerSecond);
 }
 
 void c2dPhysics::setConstantForce(const Point2F& force, bool gravitic) {
@@ -261,19 +261,19 @@ void c2dPhysics::setDensity(F32 density) {
 void c2dPhysics::setMass(F32 mass) {
   touch();
   mMass = mass;
-  mInverseMass = isZero(mass) ? 0.0f : 1.0f / mass;
+  mInverseMass = nearZero(mass) ? 0.0f : 1.0f / mass;
 }
 
 void c2dPhysics::setInertialMoment(F32 inertia) {
   touch();
   mInertialMoment = inertia;
-  mInverseInertialMoment = isZero(inertia) ? 0.0f : 1.0f / inertia;
+  mInverseInertialMoment = nearZero(inertia) ? 0.0f : 1.0f / inertia;
 }
 
 void c2dPhysics::setDamping(F32 damping) {
   touch();
   mDamping = damping;
-  mDampingActive = !isZero(damping);
+  mDampingActive = !nearZero(damping);
 }
 
 void c2dPhysics::setImmovable(bool immovable) {
@@ -300,7 +300,7 @@ void c2dPhysics::setAngularVelocity(F32 w) {
     w = w < 0.0f ? -mMaxAngularVelocity : mMaxAngularVelocity;
   else if (std::fabs(w) < mMinAngularVelocity)
     w = 0.0f;
-  mAngularVelocityActive = !isZero(w);
+  mAngularVelocityActive = !nearZero(w);
   mAngularVelocity = mAngularVelocityActive ? w : 0.0f;
 }
 
@@ -388,7 +388,7 @@ void c2dPhysics::clearForces() {
   mAccumulatedAngularForceActive = false;
 }
 
-bool c2dPhysics::isStatic() const { return mImmovable || isZero(mMass); }
+bool c2dPhysics::isStatic() const { return mImmovable || nearZero(mMass); }
 
 void c2dPhysics::applyForce(const Point2F& force) {
   touch();
@@ -488,7 +488,7 @@ void c2dPhysics::updateSpatial(F32 dt, bool skipLinear) {
 
 F32 c2dPhysics::getPositionTargetTime(F32 dt) {
   if (!mPositionTargetActive || mPositionTargetBusy) return dt;
-  if (isZero(dt) && physicsLessEq((mPositionTarget - mPosition).len(), mPositionTargetMargin)) return dt;
+  if (nearZero(dt) && physicsLessEq((mPositionTarget - mPosition).len(), mPositionTargetMargin)) return dt;
   const Point2F step = mLinearVelocity * dt;
   const F32 stepSq = step.lenSquared();
   // A body that does not move reaches nothing within the step.
@@ -504,7 +504,7 @@ void c2dPhysics::moveToPositionTarget(F32 dt) {
   if (!mPositionTargetActive || mPositionTargetBusy) return;
   mPositionTargetBusy = true;
   bool reached = false;
-  if (isZero(dt)) {
+  if (nearZero(dt)) {
     reached = physicsLessEq((mPositionTarget - mPosition).len(), mPositionTargetMargin);
   } else {
     const Point2F old = mPosition;
@@ -539,7 +539,7 @@ void c2dPhysics::rotateToRotationTarget(F32 rate, F32 dt) {
   mRotationTargetBusy = true;
   const F32 m = mRotationTargetMargin, target = mRotationTarget;
   bool reached = false;
-  if (isZero(dt) || isZero(rate)) {
+  if (nearZero(dt) || nearZero(rate)) {
     reached = physicsLessEq(std::fabs(mRotation - target), m);
   } else {
     const F32 old = mRotation;

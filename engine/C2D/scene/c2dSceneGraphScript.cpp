@@ -129,10 +129,6 @@ bool drawOrderMethod(c2dSceneGraph* scene, const char* method, const char* objec
 
 namespace {
 
-c2dSceneObject* findSceneObject(const char* text) {
-  c2dSceneObject* object = nullptr;
-  return Sim::findObject(text, object) ? object : nullptr;
-}
 
 // Debug modes as one list argument or as separate arguments; false (after
 // the method's warning) when there is nothing to read.

@@ -17,8 +17,6 @@ const c2dRecordVersion<c2dSceneGraph> kSceneVersions[] = {
 };
 const c2dRecordFormat<c2dSceneGraph> kSceneRecord{"c2dSceneGraph", "2DSG", kSceneVersions};
 
-U8 flag(bool value) { return value ? 1 : 0; }
-
 }  // namespace
 
 //-----------------------------------------------------------------------------
@@ -53,10 +51,10 @@ bool c2dSceneGraph::saveStream(Stream& stream, U32 saveKey, U32 firstReference) 
 
 bool c2dSceneGraph::writeRecordV3(Stream& stream, U32 saveKey) {
   const bool settings = stream.write(mContainer.getBinSize()) && stream.write(mContainer.getBinCount()) &&
-                        stream.write(flag(mUseLayerSorting)) && stream.write(flag(mLastInFrontSorting)) &&
-                        stream.write(mSerialCounter) && stream.write(mSceneTime) && stream.write(flag(mPaused)) &&
+                        stream.write(c2dFlagByte(mUseLayerSorting)) && stream.write(c2dFlagByte(mLastInFrontSorting)) &&
+                        stream.write(mSerialCounter) && stream.write(mSceneTime) && stream.write(c2dFlagByte(mPaused)) &&
                         stream.write(mConstantForce.x) && stream.write(mConstantForce.y) &&
-                        stream.write(flag(mGraviticConstantForce));
+                        stream.write(c2dFlagByte(mGraviticConstantForce));
   if (!settings) return false;
   // Child objects travel inside their owner's record.
   std::vector<c2dSceneObject*> objects;

@@ -25,7 +25,7 @@ IMPLEMENT_CONOBJECT(c2dSceneObject);
 
 namespace {
 
-constexpr F32 kTol = c2dPhysics::Tolerance;
+constexpr F32 kSceneTol = c2dPhysics::Tolerance;
 
 const EnumTable::Enums kWorldLimitModes[] = {
     {c2dSceneObject::WORLD_LIMIT_OFF, "OFF"},       {c2dSceneObject::WORLD_LIMIT_NULL, "NULL"},
@@ -601,7 +601,7 @@ void c2dSceneObject::setMountRotation(F32 degrees) {
 void c2dSceneObject::setAutoMountRotation(F32 degreesPerSecond) {
   wake();
   mAutoMountRotation = degreesPerSecond;
-  mAutoMountRotationActive = std::fabs(degreesPerSecond) >= kTol;
+  mAutoMountRotationActive = std::fabs(degreesPerSecond) >= kSceneTol;
 }
 
 //-----------------------------------------------------------------------------
@@ -760,7 +760,7 @@ void c2dSceneObject::setCollisionPolyScale(const Point2F& scale) {
 }
 
 void c2dSceneObject::setCollisionCircleScale(F32 scale) {
-  if (scale < 0.0f || std::fabs(scale) < kTol) {
+  if (scale < 0.0f || std::fabs(scale) < kSceneTol) {
     Con::warnf("c2dSceneObject::setCollisionCircleScale() - Collision scale must be greater than zero! '%f'.", scale);
     return;
   }
@@ -912,8 +912,8 @@ const char* c2dSceneObject::getWorldLimit() const {
 S32 c2dSceneObject::addLinkPoint(const Point2F& localPosition) {
   wake();
   for (LinkPoint& lp : mLinkPoints) {
-    if (std::fabs(lp.localPosition.x - localPosition.x) < kTol &&
-        std::fabs(lp.localPosition.y - localPosition.y) < kTol) {
+    if (std::fabs(lp.localPosition.x - localPosition.x) < kSceneTol &&
+        std::fabs(lp.localPosition.y - localPosition.y) < kSceneTol) {
       ++lp.references;
       return lp.id;
     }
@@ -1448,4 +1448,9 @@ void c2dSceneObject::initPersistFields() {
   field("MountTrackRotation", TypeBool, Offset(mMountTrackRotation, O), &F::mountTrack);
   field("MountOwned", TypeBool, Offset(mMountOwned, O), &F::mountOwned);
   field("MountInheritAttributes", TypeBool, Offset(mMountInheritAttributes, O), &F::mountInherit);
+}
+
+c2dSceneObject* findSceneObject(const char* text) {
+  c2dSceneObject* object = nullptr;
+  return Sim::findObject(text, object) ? object : nullptr;
 }

@@ -618,3 +618,6 @@ class c2dSceneObjectTimerEvent : public SimEvent {
 };
 
 extern const EnumTable gWorldLimitModeTable;
+
+// The scene object a name or id text names, or null.
+c2dSceneObject* findSceneObject(const char* text);

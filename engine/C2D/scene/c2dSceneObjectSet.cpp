@@ -28,7 +28,7 @@ GuardedMembers guardedMembers(c2dSceneObjectSet* set) {
   return GuardedMembers(members.begin(), members.end());
 }
 
-const char* nameOf(SimObject* object) {
+const char* setMemberName(SimObject* object) {
   const char* name = object->getName();
   return name && *name ? name : object->getIdString();
 }
@@ -116,7 +116,7 @@ void c2dSceneObjectSet::setSize(const Point2F& size) {
   // Members in no scene graph, or of no extent, leave nothing to scale by.
   if (!(old.x > 0.0f) || !(old.y > 0.0f)) {
     Con::warnf("c2dSceneObjectSet::setSize() - Set '%s' has no area to scale (%f x %f); nothing changed.",
-               nameOf(this), old.x, old.y);
+               setMemberName(this), old.x, old.y);
     return;
   }
   SimObjectPtr<c2dSceneObjectSet> self(this);

@@ -27,7 +27,7 @@
 namespace {
 constexpr F32 kUpdateTol = c2dPhysics::Tolerance;
 // Bodies are left this far apart after an impact.
-constexpr F32 kSeparation = 0.001f;
+constexpr F32 kMoveSeparation = 0.001f;
 }  // namespace
 
 void c2dSceneObject::classifyTickPasses() {
@@ -272,7 +272,7 @@ void c2dSceneObject::keepOutOfFixedBodies(const Point2F& from, F32 elapsed) {
         // In it at the start already: the ordinary separation takes it out,
         // but this move may not take it deeper (overlap times are depths,
         // negative for polygons).
-        if (inside && std::fabs(end.collisionTime) > std::fabs(forward.collisionTime) + kSeparation) {
+        if (inside && std::fabs(end.collisionTime) > std::fabs(forward.collisionTime) + kMoveSeparation) {
           wrong = true;
           first = 0.0f;
         }
@@ -289,7 +289,7 @@ void c2dSceneObject::keepOutOfFixedBodies(const Point2F& from, F32 elapsed) {
   // Back to just before the first touch along the move, as an impact leaves it.
   const Point2F step = (to - from) * (first / elapsed);
   const F32 length = step.len();
-  const F32 kept = length > kSeparation ? (length - kSeparation) / length : 0.0f;
+  const F32 kept = length > kMoveSeparation ? (length - kMoveSeparation) / length : 0.0f;
   mPhysics.setPosition(from + step * kept);
 }
 

@@ -31,12 +31,14 @@
 // Readers read every field before applying any, and treat counts and lengths
 // from the stream as untrusted (no reservation by them; a read past the end
 // fails the load).
+#include <cmath>
 #include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "console/simObject.h"
+#include "math/mPoint.h"
 #include "core/fileStream.h"
 #include "core/stream.h"
 #include "platform/types.h"
@@ -191,4 +193,13 @@ bool c2dSaveChildRecord(T& object, const c2dRecordFormat<T>& format, c2dRecordKe
     return false;
   }
   return c2dWriteRecord(object, format, stream, saveKey);
+}
+
+// A bool as the byte a record stores.
+inline U8 c2dFlagByte(bool value) { return value ? 1 : 0; }
+// A field of a record's body: a non-finite number counts as damage, like a
+// short read.
+inline bool c2dReadFinite(Stream& stream, F32& value) { return stream.read(&value) && std::isfinite(value); }
+inline bool c2dReadFinite(Stream& stream, Point2F& value) {
+  return c2dReadFinite(stream, value.x) && c2dReadFinite(stream, value.y);
 }

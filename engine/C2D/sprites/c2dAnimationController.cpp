@@ -12,7 +12,7 @@
 
 namespace {
 
-const char* nameOf(const SimObject* object) {
+const char* animationName(const SimObject* object) {
   const char* name = object ? object->getName() : nullptr;
   return name ? name : "";
 }
@@ -181,7 +181,7 @@ bool c2dAnimationController::updateAnimation(F32 elapsed) {
     if (!pingPong) {
       if (index != mLastInvalidFrame) {
         Con::warnf("c2dAnimationController::updateAnimation() - Invalid Frame#%d Selected for Animation (%s)", index,
-                   nameOf(db));
+                   animationName(db));
         mLastInvalidFrame = index;
       }
       return false;

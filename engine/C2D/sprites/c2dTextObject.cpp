@@ -22,9 +22,9 @@ const EnumTable::Enums kTextAligns[] = {
     {c2dTextObject::Justify, "Justify"},
 };
 
-bool isSeparator(UTF16 c) { return c == 0 || c == ' ' || c == '\t' || c == '\n'; }
+bool isWrapSeparator(UTF16 c) { return c == 0 || c == ' ' || c == '\t' || c == '\n'; }
 
-const char* fontCacheDirectory() { return Con::getVariable("$GUI::fontCacheDirectory"); }
+const char* textFontCacheDirectory() { return Con::getVariable("$GUI::fontCacheDirectory"); }
 
 bool sameRow(F32 a, F32 b) { return std::fabs(a - b) < 0.0001f; }
 }  // namespace
@@ -150,7 +150,7 @@ bool c2dTextObject::addFontSize(S32 size) {
     }
   // A size below one pixel makes no font.
   Resource<GFont> font;
-  if (size > 0) font = GFont::create(mFontName, U32(size), fontCacheDirectory(), 0);
+  if (size > 0) font = GFont::create(mFontName, U32(size), textFontCacheDirectory(), 0);
   if (font.isNull()) {
     Con::warnf("c2dTextObject::addFontSize - Unable to create font %s at size %d. Font generation failed.", mFontName,
                size);
@@ -385,7 +385,7 @@ void c2dTextObject::layoutText() {
     const UTF16 c = text[i];
     characterBox& box = mCharacterBoxes[i];
     box = {x, y, 0.0f, mLineHeight};
-    if (isSeparator(c)) fresh = false;
+    if (isWrapSeparator(c)) fresh = false;
     if (c == '\t') {
       box.width = 3.0f * space * sx;
       x += box.width;
@@ -397,12 +397,12 @@ void c2dTextObject::layoutText() {
     }
     const F32 adv = advance(font, c);
     box.width = adv * sx;
-    if (mWordWrap && isSeparator(c)) {
+    if (mWordWrap && isWrapSeparator(c)) {
       // The next word: the units after this one up to a separator. Its
       // width is measured without its last unit; an empty word measures
       // the rest of the text.
       U32 end = i + 1;
-      while (end < n && !isSeparator(text[end])) ++end;
+      while (end < n && !isWrapSeparator(text[end])) ++end;
       const U32 count = end - (i + 1);
       F32 w = 0.0f;
       if (text[i + 1] != '\n' && font) w = F32(font->getStrNWidth(text + i + 1, count - 1));
@@ -410,7 +410,7 @@ void c2dTextObject::layoutText() {
         newLine(i);
       else
         x += (adv + mCharacterSpacing) * sx;
-    } else if (mWordWrap && fresh && i + 1 < n && !isSeparator(text[i + 1])) {
+    } else if (mWordWrap && fresh && i + 1 < n && !isWrapSeparator(text[i + 1])) {
       // A word longer than the line breaks between characters.
       if (x + adv * sx + advance(font, text[i + 1]) * sx > half.x)
         newLine(i);

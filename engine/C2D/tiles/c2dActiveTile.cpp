@@ -21,7 +21,7 @@ IMPLEMENT_CONOBJECT(c2dTestTile);
 
 namespace {
 
-const char* nameOf(const SimObject* object) { return object->getName() ? object->getName() : object->getIdString(); }
+const char* tileObjectName(const SimObject* object) { return object->getName() ? object->getName() : object->getIdString(); }
 
 const c2dRecordVersion<c2dActiveTile> kActiveTileVersions[] = {
     {1, false, &c2dActiveTile::readRecordV1, &c2dActiveTile::writeRecordV1}};
@@ -56,7 +56,7 @@ bool c2dActiveTile::onAdd() {
   if (!Parent::onAdd()) return false;
   c2dActiveTileDatablock* datablock = mDatablock;
   if (datablock && !datablock->getIsValid()) {
-    Con::warnf("c2dActiveTile::onAdd() - c2dActiveTile Datablock is invalid! (%s)", nameOf(datablock));
+    Con::warnf("c2dActiveTile::onAdd() - c2dActiveTile Datablock is invalid! (%s)", tileObjectName(datablock));
     return false;
   }
   return true;
@@ -169,7 +169,7 @@ bool c2dTestTile::onAdd() {
   auto* testBlock = dynamic_cast<c2dTestTileDatablock*>(datablock);
   if (!testBlock || !testBlock->getIsValid()) {
     Con::warnf("c2dTestTile::onAdd() - c2dTestTile Datablock is invalid! (%s)",
-               testBlock ? nameOf(testBlock) : "UNKNOWN!");
+               testBlock ? tileObjectName(testBlock) : "UNKNOWN!");
     return false;
   }
   return true;

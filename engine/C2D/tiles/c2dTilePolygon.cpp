@@ -11,7 +11,6 @@ constexpr F32 kSamePoint = 1.0e-4f;
 // A turn whose sine is below this is a straight line.
 constexpr F32 kStraight = 1.0e-4f;
 
-F32 cross(const Point2F& a, const Point2F& b) { return a.x * b.y - a.y * b.x; }
 F32 dotOf(const Point2F& a, const Point2F& b) { return a.x * b.x + a.y * b.y; }
 
 bool listed(const Vector<Point2F>& list, const Point2F& p) {
@@ -29,7 +28,7 @@ bool straightAt(const Point2F& a, const Point2F& b, const Point2F& c) {
   const Point2F u = b - a, v = c - b;
   const F32 lu = u.len(), lv = v.len();
   if (lu <= kSamePoint || lv <= kSamePoint) return true;
-  return std::fabs(cross(u, v)) <= kStraight * lu * lv && dotOf(u, v) > 0.0f;
+  return std::fabs(mCross(u, v)) <= kStraight * lu * lv && dotOf(u, v) > 0.0f;
 }
 
 // A strict convexity test: every turn one way and once round in all, so a
@@ -47,12 +46,12 @@ bool convexList(const Vector<Point2F>& p) {
     const Point2F& c = p[(i + 2) % n];
     if (straightAt(a, b, c)) continue;
     const Point2F u = b - a, v = c - b;
-    const F32 turn = cross(u, v);
+    const F32 turn = mCross(u, v);
     if (std::fabs(turn) <= kStraight * u.len() * v.len()) {
       // Doubling back along the line is only allowed when all points are on it.
       for (U32 k = 2; k < n; ++k) {
         const Point2F w = p[k] - p[0], d = p[1] - p[0];
-        if (std::fabs(cross(d, w)) > kStraight * d.len() * w.len()) return false;
+        if (std::fabs(mCross(d, w)) > kStraight * d.len() * w.len()) return false;
       }
       return true;
     }

@@ -30,9 +30,7 @@ const c2dRecordVersion<c2dTileMap> kMapVersions[] = {
 };
 const c2dRecordFormat<c2dTileMap> kMapRecord{"c2dTileMap", "2DTM", kMapVersions};
 
-U8 flag(bool value) { return value ? 1 : 0; }
-
-bool finite(F32 a, F32 b) { return std::isfinite(a) && std::isfinite(b); }
+bool bothFinite(F32 a, F32 b) { return std::isfinite(a) && std::isfinite(b); }
 
 const char* objectLabel(SimObject* object) { return object->getName() ? object->getName() : object->getIdString(); }
 
@@ -99,7 +97,7 @@ bool c2dTileLayer::loadStream(Stream& stream, c2dSceneGraph* sceneGraph, c2dLoad
 
 bool c2dTileLayer::writeRecordV3(Stream& stream, U32 saveKey) {
   if (!stream.write(mTileCountX) || !stream.write(mTileCountY) || !stream.write(mTileSizeX) ||
-      !stream.write(mTileSizeY) || !stream.write(flag(mWrapX)) || !stream.write(flag(mWrapY)) ||
+      !stream.write(mTileSizeY) || !stream.write(c2dFlagByte(mWrapX)) || !stream.write(c2dFlagByte(mWrapY)) ||
       !stream.write(mPanPosition.x) || !stream.write(mPanPosition.y) || !stream.write(mAutoPan.x) ||
       !stream.write(mAutoPan.y))
     return false;
@@ -115,7 +113,7 @@ bool c2dTileLayer::writeRecordV3(Stream& stream, U32 saveKey) {
                    S32(x), S32(y), objectLabel(this));
         cell = nullptr;
       }
-      if (!stream.write(flag(cell != nullptr))) return false;
+      if (!stream.write(c2dFlagByte(cell != nullptr))) return false;
       if (!cell) continue;
       if (!stream.write(node.type)) return false;
       switch (node.type) {
@@ -123,7 +121,7 @@ bool c2dTileLayer::writeRecordV3(Stream& stream, U32 saveKey) {
           if (!stream.writeString(node.name) || !stream.write(S32(node.frame))) return false;
           break;
         case cRootTileNode::AnimationNode:
-          if (!stream.writeString(node.name) || !stream.write(flag(node.unique))) return false;
+          if (!stream.writeString(node.name) || !stream.write(c2dFlagByte(node.unique))) return false;
           break;
         default:
           if (!stream.writeString(node.name) || !stream.writeString(node.datablock) ||
@@ -157,7 +155,7 @@ bool c2dTileLayer::readRecordBody(Stream& stream, const c2dRecordLoad& load, S32
     Con::warnf("c2dTileLayer::loadStream() - Damaged record: %u x %u tiles!", countX, countY);
     return false;
   }
-  if (!finite(sizeX, sizeY) || !finite(panX, panY) || !finite(autoX, autoY)) {
+  if (!bothFinite(sizeX, sizeY) || !bothFinite(panX, panY) || !bothFinite(autoX, autoY)) {
     Con::warnf("c2dTileLayer::loadStream() - Damaged record: tile sizes and pans must be finite!");
     return false;
   }

@@ -33,7 +33,7 @@ bool readVector(const char* function, const char* text, Point2F& out) {
 U32 bitOf(const char* text) { return 1u << (U32(Platform::atoi(text)) & 31u); }
 
 // A mask text read with "%u"; text that is no number reads as 0.
-U32 readMask(const char* text) {
+U32 readMaskText(const char* text) {
   U32 mask = 0;
   Platform::sscanf(text, "%u", &mask);
   return mask;
@@ -45,7 +45,7 @@ const char* formatUnsigned(U32 value) {
   return buffer;
 }
 
-constexpr F32 kRadToDeg = F32(180.0 / M_PI);
+constexpr F32 kUtilityRadToDeg = F32(180.0 / M_PI);
 
 }  // namespace
 
@@ -64,11 +64,11 @@ ConsoleFunction(bitInverse, const char*, 1, 1, "(bit) mask with every bit but th
 }
 
 ConsoleFunction(addBitToMask, S32, 2, 2, "(mask, bit) the mask with the bit set") {
-  return S32(readMask(argv[1]) | bitOf(argv[2]));
+  return S32(readMaskText(argv[1]) | bitOf(argv[2]));
 }
 
 ConsoleFunction(removeBitFromMask, S32, 2, 2, "(mask, bit) the mask with the bit cleared") {
-  return S32(readMask(argv[1]) & ~bitOf(argv[2]));
+  return S32(readMaskText(argv[1]) & ~bitOf(argv[2]));
 }
 
 ConsoleFunction(bits, const char*, 1, 1, "(\"b0 b1 ...\") mask with every listed bit set") {
@@ -157,13 +157,13 @@ ConsoleFunction(c2dAngleBetween, F32, 2, 2, "(v1, v2) angle between the vectors 
   if (b.len() > 0.0f) b.normalize();
   // Rounding can push the dot product of parallel unit vectors past 1.
   const F32 dot = std::clamp(a.x * b.x + a.y * b.y, -1.0f, 1.0f);
-  return std::acos(dot) * kRadToDeg;
+  return std::acos(dot) * kUtilityRadToDeg;
 }
 
 ConsoleFunction(c2dAngleToPoint, F32, 2, 2, "(from, to) direction from the first point to the second") {
   Point2F from, to;
   if (!readVector("c2dAngleToPoint", argv[1], from) || !readVector("c2dAngleToPoint", argv[2], to)) return 0.0f;
-  return std::atan2(to.x - from.x, from.y - to.y) * kRadToDeg;
+  return std::atan2(to.x - from.x, from.y - to.y) * kUtilityRadToDeg;
 }
 
 ConsoleFunction(c2dVectorLength, F32, 1, 1, "(v) length of the vector") {

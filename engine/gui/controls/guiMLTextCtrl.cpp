@@ -685,7 +685,7 @@ S32 hexDigit(UTF16 c) {
   return -1;
 }
 
-bool readColor(const UTF16* text, U32 start, U32 end, ColorI& out) {
+bool readMarkupColor(const UTF16* text, U32 start, U32 end, ColorI& out) {
   const U32 n = end - start;
   if (n != 6 && n != 8) return false;
   U8 v[4] = {0, 0, 0, 255};
@@ -744,7 +744,7 @@ bool GuiMLTextCtrl::scanTag(PassState& s) {
     const U32 a = p + U32(std::strlen(ct.keyword));
     const S64 close = argEnd(a, '>');
     ColorI c;
-    if (close < 0 || !readColor(t, a, U32(close), c)) return false;
+    if (close < 0 || !readMarkupColor(t, a, U32(close), c)) return false;
     editStyle(s)->*ct.field = c;
     s.scanPos = U32(close + 1);
     return true;

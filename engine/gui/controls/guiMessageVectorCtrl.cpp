@@ -58,7 +58,6 @@ void applyColorCodes(const char* text, S32 start, S32 end, const ColorI* table, 
   }
 }
 
-ColorF toColorF(const ColorI& c) { return ColorF(c.red / 255.0f, c.green / 255.0f, c.blue / 255.0f, c.alpha / 255.0f); }
 }  // namespace
 
 GuiMessageVectorCtrl::GuiMessageVectorCtrl() {

@@ -25,7 +25,7 @@ IMPLEMENT_CONOBJECT(GuiPopUpMenuCtrl);
 
 namespace {
 const ColorI kBlack(0, 0, 0, 255);
-const ColorI kWhite(255, 255, 255, 255);
+const ColorI kPopUpWhite(255, 255, 255, 255);
 const ColorI kGrey(128, 128, 128, 255);
 
 // Bitmap names get "_n" or "_d" added; longer names are refused.
@@ -688,8 +688,8 @@ void GuiPopUpMenuBase::onRender(Point2I offset, const RectI& updateRect) {
   if (!borders) {
     if (mIsOpen || mMouseOver) {
       const S32 right = r.point.x + r.extent.x - 1, bottom = r.point.y + r.extent.y - 1;
-      qglDrawLine(r.point.x, r.point.y, r.point.x, bottom, kWhite);
-      qglDrawLine(r.point.x, r.point.y, right, r.point.y, kWhite);
+      qglDrawLine(r.point.x, r.point.y, r.point.x, bottom, kPopUpWhite);
+      qglDrawLine(r.point.x, r.point.y, right, r.point.y, kPopUpWhite);
       qglDrawLine(r.point.x + 1, bottom, right, bottom, mProfile->mBorderColor);
       qglDrawLine(right, r.point.y + 1, right, bottom - 1, mProfile->mBorderColor);
     } else {

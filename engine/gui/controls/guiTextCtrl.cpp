@@ -7,11 +7,11 @@
 #include "core/stringTable.h"
 #include "qgl/dgl.h"
 #include "qgl/gFont.h"
+#include "platform/platformString.h"
 
 IMPLEMENT_CONOBJECT(GuiTextCtrl);
 
 namespace {
-bool isEmpty(const char* s) { return !s || !*s; }
 }  // namespace
 
 GuiTextCtrl::GuiTextCtrl() {

@@ -32,7 +32,6 @@ U32 unitsOnBoundary(const UTF16* text, U32 n) {
   return n;
 }
 
-ColorF toColorF(const ColorI& c) { return ColorF(c.red / 255.0f, c.green / 255.0f, c.blue / 255.0f, c.alpha / 255.0f); }
 
 }  // namespace
 

@@ -8,7 +8,7 @@
 
 namespace {
 // "true" in any case, or a non-zero number.
-bool flagArg(const char* s) { return strcasecmp(s, "true") == 0 || std::atof(s) != 0.0; }
+bool textListFlag(const char* s) { return strcasecmp(s, "true") == 0 || std::atof(s) != 0.0; }
 }  // namespace
 
 ConsoleMethod(GuiTextListCtrl, getSelectedId, S32, 0, 0, "()") { return object->getSelectedId(); }
@@ -31,10 +31,10 @@ ConsoleMethod(GuiTextListCtrl, setRowById, void, 2, 2, "(id, text)") {
   object->setEntry(std::atoi(argv[2]), argv[3]);
 }
 ConsoleMethod(GuiTextListCtrl, sort, void, 1, 2, "(column [, increasing])") {
-  object->sort(std::atoi(argv[2]), argc == 4 ? flagArg(argv[3]) : true);
+  object->sort(std::atoi(argv[2]), argc == 4 ? textListFlag(argv[3]) : true);
 }
 ConsoleMethod(GuiTextListCtrl, sortNumerical, void, 1, 2, "(column [, increasing])") {
-  object->sortNumerical(std::atoi(argv[2]), argc == 4 ? flagArg(argv[3]) : true);
+  object->sortNumerical(std::atoi(argv[2]), argc == 4 ? textListFlag(argv[3]) : true);
 }
 ConsoleMethod(GuiTextListCtrl, clear, void, 0, 0, "()") { object->clear(); }
 ConsoleMethod(GuiTextListCtrl, rowCount, S32, 0, 0, "()") { return S32(object->getEntryCount()); }
@@ -60,7 +60,7 @@ ConsoleMethod(GuiTextListCtrl, scrollVisible, void, 1, 1, "(row)") {
 }
 ConsoleMethod(GuiTextListCtrl, findTextIndex, S32, 1, 1, "(text)") { return object->findEntryByText(argv[2]); }
 ConsoleMethod(GuiTextListCtrl, setRowActive, void, 2, 2, "(id, active)") {
-  object->setEntryActive(std::atoi(argv[2]), flagArg(argv[3]));
+  object->setEntryActive(std::atoi(argv[2]), textListFlag(argv[3]));
 }
 ConsoleMethod(GuiTextListCtrl, isRowActive, bool, 1, 1, "(id)") {
   return object->isEntryActive(std::atoi(argv[2]));

@@ -13,7 +13,7 @@ namespace {
 // "true" in any case, or a non-zero number.
 bool treeFlagArg(const char* s) { return strcasecmp(s, "true") == 0 || std::atof(s) != 0.0; }
 
-const char* idText(S32 id) {
+const char* itemIdText(S32 id) {
   char* buf = Con::getReturnBuffer(16);
   std::snprintf(buf, 16, "%d", id);
   return buf;
@@ -66,7 +66,7 @@ ConsoleMethod(GuiTreeViewCtrl, getItemValue, const char*, 1, 1, "(id)") {
   }
   if (item->isInspectorData()) {
     SimObject* obj = item->object;
-    return obj ? idText(S32(obj->getId())) : "";
+    return obj ? itemIdText(S32(obj->getId())) : "";
   }
   return Con::getReturnBuffer(item->getValue());
 }

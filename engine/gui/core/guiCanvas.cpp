@@ -31,7 +31,6 @@ namespace {
 // default.
 constexpr U32 kDoubleClickTimeMs = 500;
 // Client size "createCanvas" asks for before the preferences pick the mode.
-constexpr S32 kInitialCanvasSize = 320;
 
 bool isModal(const GuiControl* ctrl) {
   const GuiControlProfile* profile = ctrl ? ctrl->getControlProfile() : nullptr;

@@ -15,6 +15,9 @@
 
 class GuiCursor;
 
+// The size of a canvas's window before a script sets its resolution.
+constexpr S32 kInitialCanvasSize = 320;
+
 class GuiCanvas : public GuiControl {
   typedef GuiControl Parent;
 

@@ -68,22 +68,21 @@ bool setHorizSizing(ConsoleObject* obj, const char* data) {
 bool setVertSizing(ConsoleObject* obj, const char* data) {
   return checkSizingName(kVertTable, "VertSizing", obj, data);
 }
-bool isEmpty(const char* s) { return !s || !*s; }
 
 // The position and extent fields: read as points, kept within the
 // coordinate range.
-Point2I readPoint(Point2I p, const char* data) {
+Point2I readPoint2I(Point2I p, const char* data) {
   Con::setData(TypePoint2I, &p, 0, 1, &data);
   return p;
 }
 bool setPositionField(ConsoleObject* obj, const char* data) {
   auto* ctrl = static_cast<GuiControl*>(obj);
-  ctrl->setPositionDirect(readPoint(ctrl->getPosition(), data));
+  ctrl->setPositionDirect(readPoint2I(ctrl->getPosition(), data));
   return false;
 }
 bool setExtentField(ConsoleObject* obj, const char* data) {
   auto* ctrl = static_cast<GuiControl*>(obj);
-  ctrl->setExtentDirect(readPoint(ctrl->getExtent(), data));
+  ctrl->setExtentDirect(readPoint2I(ctrl->getExtent(), data));
   return false;
 }
 
@@ -99,9 +98,9 @@ struct DepthSite {
   bool reported = false;
 };
 
-class DepthGuard {
+class GuiDepthGuard {
  public:
-  explicit DepthGuard(DepthSite& site) : mSite(site), mOk(++gGuiDepth <= kMaxGuiDepth) {
+  explicit GuiDepthGuard(DepthSite& site) : mSite(site), mOk(++gGuiDepth <= kMaxGuiDepth) {
     if (mOk) return;
     gGuiDepthHit = true;
     if (!site.reported) {
@@ -110,15 +109,15 @@ class DepthGuard {
                   kMaxGuiDepth);
     }
   }
-  ~DepthGuard() {
+  ~GuiDepthGuard() {
     // Said once, until a walk from this place ends within the limit again.
     if (--gGuiDepth == 0) {
       if (!gGuiDepthHit) mSite.reported = false;
       gGuiDepthHit = false;
     }
   }
-  DepthGuard(const DepthGuard&) = delete;
-  DepthGuard& operator=(const DepthGuard&) = delete;
+  GuiDepthGuard(const GuiDepthGuard&) = delete;
+  GuiDepthGuard& operator=(const GuiDepthGuard&) = delete;
   explicit operator bool() const { return mOk; }
 
  private:
@@ -439,7 +438,7 @@ void GuiControl::preRender() {
 
 void GuiControl::renderChildControls(Point2I offset, const RectI& updateRect) {
   static DepthSite site{"GuiControl::renderChildControls"};
-  DepthGuard depth(site);
+  GuiDepthGuard depth(site);
   if (!depth) return;
   SimObjectPtr<GuiControl> self(this);
   for (U32 i = 0; i < size(); i++) {
@@ -541,7 +540,7 @@ void GuiControl::resize(const Point2I& position, const Point2I& newExtent) {
   const Point2I oldExtent = getExtent();
   SimObjectPtr<GuiControl> self(this);
   {
-    DepthGuard depth(site);
+    GuiDepthGuard depth(site);
     if (depth)
       forEachChild([&](GuiControl* child) { child->onParentResized(oldExtent, actualExtent); });
   }
@@ -650,7 +649,7 @@ bool GuiControl::pointInControl(const Point2I& parentCoordPoint) { return mBound
 
 GuiControl* GuiControl::findHitControl(const Point2I& pt, S32 initialLayer) {
   static DepthSite site{"GuiControl::findHitControl"};
-  DepthGuard depth(site);
+  GuiDepthGuard depth(site);
   if (!depth) return this;
   for (S32 i = S32(size()) - 1; i >= 0; i--) {
     GuiControl* ctrl = dynamic_cast<GuiControl*>(at(U32(i)));
@@ -673,7 +672,7 @@ void GuiControl::onMouseDown(const GuiEvent&) {}
 void GuiControl::onMouseMove(const GuiEvent& event) {
   static DepthSite site{"GuiControl::onMouseMove"};
   if (!mVisible || !mAwake) return;
-  DepthGuard depth(site);
+  GuiDepthGuard depth(site);
   if (!depth) return;
   if (GuiControl* parent = getParent()) parent->onMouseMove(event);
 }
@@ -683,7 +682,7 @@ void GuiControl::onMouseLeave(const GuiEvent&) {}
 bool GuiControl::onMouseWheelUp(const GuiEvent& event) {
   static DepthSite site{"GuiControl::onMouseWheelUp"};
   if (!mVisible || !mAwake) return true;
-  DepthGuard depth(site);
+  GuiDepthGuard depth(site);
   if (!depth) return false;
   GuiControl* parent = getParent();
   return parent ? parent->onMouseWheelUp(event) : false;
@@ -691,7 +690,7 @@ bool GuiControl::onMouseWheelUp(const GuiEvent& event) {
 bool GuiControl::onMouseWheelDown(const GuiEvent& event) {
   static DepthSite site{"GuiControl::onMouseWheelDown"};
   if (!mVisible || !mAwake) return true;
-  DepthGuard depth(site);
+  GuiDepthGuard depth(site);
   if (!depth) return false;
   GuiControl* parent = getParent();
   return parent ? parent->onMouseWheelDown(event) : false;
@@ -709,14 +708,14 @@ bool GuiControl::onEditorMouseDragged(const GuiEvent&, const Point2I&) { return 
 
 bool GuiControl::onKeyDown(const GuiEvent& event) {
   static DepthSite site{"GuiControl::onKeyDown"};
-  DepthGuard depth(site);
+  GuiDepthGuard depth(site);
   if (!depth) return false;
   GuiControl* parent = getParent();
   return parent ? parent->onKeyDown(event) : false;
 }
 bool GuiControl::onKeyUp(const GuiEvent& event) {
   static DepthSite site{"GuiControl::onKeyUp"};
-  DepthGuard depth(site);
+  GuiDepthGuard depth(site);
   if (!depth) return false;
   GuiControl* parent = getParent();
   return parent ? parent->onKeyUp(event) : false;
@@ -827,7 +826,7 @@ GuiControl* GuiControl::findPrevTabable(GuiControl* curResponder, bool firstCall
   if (firstCall) smTabPrevCursor = nullptr;
   if (curResponder == this) return smTabPrevCursor;
   if (tabs(this) && mAwake && mVisible && mActive) smTabPrevCursor = this;
-  DepthGuard depth(site);
+  GuiDepthGuard depth(site);
   if (!depth) return nullptr;
   GuiControl* found = firstChildAnswer(this, [&](GuiControl* c) { return c->findPrevTabable(curResponder, false); });
   mFirstResponder = found;
@@ -839,7 +838,7 @@ GuiControl* GuiControl::findNextTabable(GuiControl* curResponder, bool firstCall
   if (firstCall) smTabNextCursor = nullptr;
   if (curResponder == this) smTabNextCursor = this;
   else if (smTabNextCursor && tabs(this) && mAwake && mVisible && mActive) return this;
-  DepthGuard depth(site);
+  GuiDepthGuard depth(site);
   if (!depth) return nullptr;
   GuiControl* found = firstChildAnswer(this, [&](GuiControl* c) { return c->findNextTabable(curResponder, false); });
   mFirstResponder = found;
@@ -871,7 +870,7 @@ void GuiControl::setFirstResponder(GuiControl* firstResponder) {
   treeChanged();
   if (firstResponder && firstResponder->mProfile && firstResponder->mProfile->mCanKeyFocus)
     mFirstResponder = firstResponder;
-  DepthGuard depth(site);
+  GuiDepthGuard depth(site);
   if (!depth) return;
   if (GuiControl* parent = getParent()) parent->setFirstResponder(firstResponder);
 }

@@ -141,7 +141,6 @@ void LangTable::setDefaultLanguage(S32 index) {
 }
 
 namespace {
-const char* orEmpty(const char* s) { return s ? s : ""; }
 }  // namespace
 
 void LangTable::setCurrentLanguage(S32 index) {

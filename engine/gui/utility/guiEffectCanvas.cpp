@@ -15,7 +15,6 @@ IMPLEMENT_CONOBJECT(GuiEffectCanvas);
 namespace {
 
 // Client size the window opens with, before the preferences pick the mode.
-constexpr S32 kInitialCanvasSize = 320;
 
 // A slight sideways pull on every point of the grid.
 void nudgeRight(S32, S32, VectorField*, F32, F32, Point2F* vec) { vec->x += 0.01f; }

@@ -30,7 +30,6 @@
 #include "testUtil.h"
 
 using corvex::test::SimTest;
-using Lines = std::vector<std::string>;
 
 namespace {
 

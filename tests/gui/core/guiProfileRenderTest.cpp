@@ -46,7 +46,6 @@ size_t batchedQuads() {
 }
 }  // namespace
 using corvex::test::SimTest;
-using Lines = std::vector<std::string>;
 
 namespace {
 

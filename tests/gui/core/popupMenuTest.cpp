@@ -10,6 +10,7 @@
 #include "console/simTestUtil.h"
 #include "console/simManager.h"
 #include "platform/platformWindow.h"
+#include "testUtil.h"
 
 namespace {
 std::vector<std::string> gSelections;
@@ -23,7 +24,6 @@ ConsoleMethod(PopupMenu, onSelectItem, bool, 2, 2, "(pos, text) Records the choi
 
 namespace {
 
-using Lines = std::vector<std::string>;
 
 class PopupMenuTest : public corvex::test::SimTest {
  protected:

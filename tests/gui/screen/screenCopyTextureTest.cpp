@@ -12,10 +12,10 @@
 #include "platform/platformWindow.h"
 #include "qgl/glRecorder.h"
 #include "qgl/textureManager.h"
+#include "testUtil.h"
 
 using corvex::test::ConsoleCapture;
 using corvex::test::GLRecorder;
-using Lines = std::vector<std::string>;
 
 namespace {
 
