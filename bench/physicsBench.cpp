@@ -176,7 +176,7 @@ class Checker {
 };
 
 struct RunResult {
-  double stepsPerSecond = 0.0;
+  double msPerStep = 0.0;  // wall time of one timed step
   int outsideEnd = 0, outsideMax = 0;
   float farthest = 0.0f;
   int deepMax = 0;
@@ -266,7 +266,7 @@ RunResult runOurs(const std::vector<Start>& starts) {
       result.outsideEnd = r.outside;
     }
   }
-  result.stepsPerSecond = kTimed / seconds;
+  result.msPerStep = seconds * 1000.0 / kTimed;
   result.deepMean = double(deepSum) / kTimed;
   result.allocationsPerTick = double(gAllocations.exchange(0)) / kTimed;
   scene->deleteObject();  // takes its objects with it
@@ -335,7 +335,7 @@ RunResult runBox2D(const std::vector<Start>& starts) {
       result.outsideEnd = r.outside;
     }
   }
-  result.stepsPerSecond = kTimed / seconds;
+  result.msPerStep = seconds * 1000.0 / kTimed;
   result.deepMean = double(deepSum) / kTimed;
   return result;
 }
@@ -351,7 +351,7 @@ int main(int argc, char** argv) {
   Sim::init();
   std::printf("%d warm-up and %d timed steps of %.3f s; Box2D Step(%.3f, 8, 3), sleeping off\n\n", kWarmup, kTimed,
               kStep, kStep);
-  std::printf("| N | ours steps/s | Box2D steps/s | ours / Box2D | left box (ours, Box2D) | farthest out (ours) | "
+  std::printf("| N | ours ms/step | Box2D ms/step | ours / Box2D | left box (ours, Box2D) | farthest out (ours) | "
               "pairs > 0.01 deep, max (ours, Box2D) | mean (ours, Box2D) | our allocations/tick |\n");
   std::printf("| ---: | ---: | ---: | ---: | --- | ---: | --- | --- | ---: |\n");
   bool contained = true;
@@ -363,8 +363,8 @@ int main(int argc, char** argv) {
     const std::vector<Start> starts = makeStarts(n);
     const RunResult ours = runOurs(starts);
     const RunResult theirs = runBox2D(starts);
-    std::printf("| %d | %.1f | %.1f | %.2f | %d, %d | %.3f | %d, %d | %.1f, %.1f | %.1f |\n", n, ours.stepsPerSecond,
-                theirs.stepsPerSecond, ours.stepsPerSecond / theirs.stepsPerSecond, ours.outsideMax,
+    std::printf("| %d | %.3f | %.3f | %.2f | %d, %d | %.3f | %d, %d | %.1f, %.1f | %.1f |\n", n, ours.msPerStep,
+                theirs.msPerStep, ours.msPerStep / theirs.msPerStep, ours.outsideMax,
                 theirs.outsideMax, ours.farthest, ours.deepMax, theirs.deepMax, ours.deepMean, theirs.deepMean,
                 ours.allocationsPerTick);
     std::fflush(stdout);
