@@ -30,6 +30,20 @@ namespace {
 GLContextHandle gContext = nullptr;
 bool gHaveSurface = false;
 bool gProfilingAttempted = false;
+// The largest window side the driver can draw into and read back (the
+// smaller of its viewport and texture limits); 0 until a context told us.
+U32 gGLSideLimit = 0;
+
+void readGLSideLimit() {
+  GLint tex = 0;
+  GLint viewport[2] = {0, 0};
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &tex);
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+  GLint side = tex;
+  if (viewport[0] > 0 && (side <= 0 || viewport[0] < side)) side = viewport[0];
+  if (viewport[1] > 0 && (side <= 0 || viewport[1] < side)) side = viewport[1];
+  if (side > 0) gGLSideLimit = U32(side);
+}
 
 void killTextures() {
   Con::printf("Killing the texture manager...");
@@ -354,6 +368,19 @@ bool OpenGLDevice::activate(U32 width, U32 height, U32 bpp, bool fullScreen) {
   // version; the attempt still counts.
   gProfilingAttempted = true;
 
+  // A stored window size the desktop or the driver cannot hold opens at the
+  // largest one they can, instead of failing the start-up.
+  if (!fullScreen && !mFullScreenOnly) {
+    S32 areaW, areaH;
+    Platform::getDesktopWorkArea(areaW, areaH);
+    if (areaW >= 320 && width > U32(areaW)) width = U32(areaW);
+    if (areaH >= 320 && height > U32(areaH)) height = U32(areaH);
+  }
+  if (gGLSideLimit >= 320) {
+    if (width > gGLSideLimit) width = gGLSideLimit;
+    if (height > gGLSideLimit) height = gGLSideLimit;
+  }
+
   if (!setScreenMode(width, height, bpp, fullScreen || mFullScreenOnly, true, false)) return false;
 
   SDL_Window* win = LinuxWindow::getWindow();
@@ -436,8 +463,12 @@ bool OpenGLDevice::setScreenMode(U32 width, U32 height, U32 bpp, bool fullScreen
     } else {
       S32 areaW, areaH;
       Platform::getDesktopWorkArea(areaW, areaH);
-      if (S32(width) >= areaW || S32(height) >= areaH)
+      if (S64(width) >= areaW || S64(height) >= areaH) {
         Con::warnf("OpenGLDevice::setScreenMode -- can't switch to resolution larger than desktop in windowed mode!");
+        // As large as the work area still opens; beyond it is refused, as the
+        // window system and the driver cannot be trusted with it.
+        if (areaW > 0 && areaH > 0 && (S64(width) > areaW || S64(height) > areaH)) return false;
+      }
     }
   }
   if (width < 320 || height < 320) {
@@ -451,6 +482,12 @@ bool OpenGLDevice::setScreenMode(U32 width, U32 height, U32 bpp, bool fullScreen
   } else {
     U32 desktopDepth = Platform::getDesktopResolution().bpp;
     mode = Resolution(width, height, desktopDepth ? desktopDepth : 32);
+  }
+
+  if (gGLSideLimit && (mode.w > gGLSideLimit || mode.h > gGLSideLimit)) {
+    Con::warnf("OpenGLDevice::setScreenMode -- can't switch to %ux%u, the driver draws at most %ux%u!", mode.w, mode.h,
+               gGLSideLimit, gGLSideLimit);
+    return false;
   }
 
   const Resolution current = Video::getResolution();
@@ -540,6 +577,7 @@ bool OpenGLDevice::setScreenMode(U32 width, U32 height, U32 bpp, bool fullScreen
       Con::printf("  %d color bits, %d depth bits, %d stencil bits", f.colorBits, f.depthBits, f.stencilBits);
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    readGLSideLimit();
     if (killed) resurrectTextures();
   }
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

@@ -5,8 +5,10 @@ screen a click selects the road strip; in a race, F10 shows the race screen
 as it looked (the sky's colour at the top, the ground's far edge at the same
 height as in the race, read back from the screen); clicks select the HUD's
 texts and the view, Shift-click adds a text, a rubber band from the margin
-selects the texts it encloses; at the results, clicks select the results
-list and its hint.
+selects the texts it encloses; the selected text's knobs show over the
+view; at the results, clicks select the results list and its hint, Shift
+adds the hint to the list in another parent, and a band dragged past the
+editing area's right edge scrolls it and takes the full-width message.
 
 usage: editor-race-demo.py SKIDLARK DEMO_FOLDER"""
 import sys
@@ -72,6 +74,13 @@ def play(game, p):
     # Clicks, a Shift-click and a rubber band from the margin.
     p.click(*at_editor(60, 25))
     p.expect(r"^GuiEditor::onAddSelected RaceLapText", "a click did not select the lap text")
+    # The lap text is 500 x 30 at (16, 10): its bottom-middle knob, centred
+    # on (265, 43), lies over the view: black inside a white outline.
+    time.sleep(0.5)
+    knobs = Shot(game.window)
+    fill, outline = knobs.at(*at_editor(265, 43)), knobs.at(*at_editor(261, 43))
+    if not (near(fill, (0, 0, 0), 20) and near(outline, (255, 255, 255), 20)):
+        raise AssertionError("the lap text's knob is hidden under the view: fill %r, outline %r" % (fill, outline))
     p.click(*at_editor(300, 400))
     p.expect(r"^GuiEditor::onAddSelected RaceView", "a click did not select the view")
     p.move(*at_editor(60, 55))
@@ -94,6 +103,22 @@ def play(game, p):
     p.expect(r"^GuiEditor::onAddSelected RaceResultsList", "a click did not select the results list")
     p.click(*at_editor(300, 405))
     p.expect(r"^GuiEditor::onAddSelected RaceResultsHint", "a click did not select the results' hint")
+    # The list lies in the results' scroll control, the hint on the screen.
+    p.click(*at_editor(300, 300))
+    p.expect(r"^GuiEditor::onAddSelected RaceResultsList", "a click did not select the results list again")
+    p.move(*at_editor(300, 405))
+    game.xdo("keydown", "shift")
+    p.click(*at_editor(300, 405))
+    game.xdo("keyup", "shift")
+    p.expect(r"^GuiEditor::onAddSelected RaceResultsHint", "a Shift-click did not add the hint")
+    p.menu("File", 0)
+    p.expect(r"^Editor: saved 2 controls", "the list and the hint were not selected together")
+    # A band from the left margin to past the editing area's right edge: the
+    # area scrolls and the band reaches the message's right end at 800.
+    p.click(*at_editor(300, 450))
+    p.expect(r"^GuiEditor::onAddSelected Race(View|Backdrop)", "a click did not select the view")
+    p.drag(at_editor(-10, 190), (760, at_editor(0, 270)[1]), steps=24)
+    p.expect(r"^GuiEditor::onAddSelected RaceMessage", "a band across the whole width did not take the message")
     p.key("F10")
     p.expect(r"^Editor closed\.", "F10 did not close the editor")
 

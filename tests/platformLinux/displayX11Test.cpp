@@ -116,6 +116,20 @@ TEST_F(DisplayX11, InitWindowOpensTheWindowAndDrawsThroughTheDevice) {
   windowSize(w, h);
   EXPECT_EQ(w, 1024);
 
+  // Beyond it: refused, the window and the stored size stay.
+  for (U32 side : {1025u, 100000u, 2147483647u, 4294967295u}) {
+    cap.clear();
+    EXPECT_FALSE(Video::setResolution(side, 700, 32)) << side;
+    EXPECT_FALSE(Video::setResolution(800, side, 32)) << side;
+    EXPECT_TRUE(hasLine("can't switch to resolution larger than desktop in windowed mode!"));
+    EXPECT_FALSE(hasLine("Setting screen mode")) << side;
+  }
+  windowSize(w, h);
+  EXPECT_EQ(w, 1024);
+  EXPECT_EQ(h, 768);
+  EXPECT_STREQ(call({"getRes"}), "1024 768 32");
+  EXPECT_STREQ(Con::getVariable("$pref::Video::windowedRes"), "1024 768 32");
+
   // Cleared back buffer reads back the colour.
   glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);

@@ -14,6 +14,7 @@
 #include "console/simManager.h"
 #include "core/fileStream.h"
 #include "core/resManager.h"
+#include "gui/containers/guiScrollCtrl.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiLimits.h"
 #include "gui/core/guiTypes.h"
@@ -636,9 +637,23 @@ void GuiEditCtrl::onMouseDown(const GuiEvent& event) {
     }
     mRubberBandAnchor = mLastMousePoint;
     mMouseMode = RubberBand;
-  } else if (shift && hit->getParent() == mCurrentAddSet) {
-    appendSelected(hit);
+  } else if (shift && hit != mRoot && !mSelectedControls.empty()) {
+    // Shift adds whatever the parent; a control inside a selected one
+    // already moves with it, and selected controls inside the new one leave
+    // the selection, so that nothing is moved twice.
     mMouseMode = Idle;
+    for (GuiControl* c : mSelectedControls)
+      if (c->controlIsChild(hit)) return;
+    Vector<SimObjectPtr<GuiControl>> inside;
+    for (GuiControl* c : mSelectedControls)
+      if (hit->controlIsChild(c)) inside.push_back(c);
+    for (GuiControl* c : inside) {
+      if (!c || !isSelected(c)) continue;
+      if (!callback("onRemoveSelected", c->getIdString())) return;
+      if (c) removeSelection(c);
+    }
+    if (!hit || isSelected(hit)) return;
+    appendSelected(hit);
     callback("onAddSelected", hit->getIdString());
   } else if (hit == mRoot) {
     mMouseMode = Idle;
@@ -652,8 +667,26 @@ void GuiEditCtrl::onMouseDown(const GuiEvent& event) {
   }
 }
 
+// A drag past the visible part of the scroll control that holds the editor
+// scrolls it that far, so that a band, a move or a resize reaches the whole
+// of a screen larger than the editing area.
+void GuiEditCtrl::scrollToward(const Point2I& canvasPoint) {
+  auto* scroll = dynamic_cast<GuiScrollCtrl*>(getParent());
+  if (!scroll) return;
+  const Point2I from = scroll->localToGlobalCoord(scroll->getContentPos());
+  const Point2I ext = scroll->getContentExtent();
+  auto past = [](S32 p, S32 lo, S32 len) -> S64 {
+    if (p < lo) return S64(p) - lo;
+    if (S64(p) >= S64(lo) + len) return S64(p) - (S64(lo) + len - 1);
+    return 0;
+  };
+  const S64 dx = past(canvasPoint.x, from.x, ext.x), dy = past(canvasPoint.y, from.y, ext.y);
+  if (dx || dy) scroll->scrollDelta(clampS32(dx), clampS32(dy));
+}
+
 void GuiEditCtrl::onMouseDragged(const GuiEvent& event) {
   if (!mActive || !mRoot || !mCurrentAddSet) return Parent::onMouseDragged(event);
+  if (mMouseMode == RubberBand || mMouseMode == Moving || mMouseMode == Sizing) scrollToward(event.mousePoint);
   const Point2I point = globalToLocalCoord(event.mousePoint);
   SimObjectPtr<GuiEditCtrl> self(this);
   GuiControl* hit = hitInRoot(point, mCurrentAddSet->getLayer());
@@ -951,31 +984,45 @@ void GuiEditCtrl::drawGrid(const RectI& updateRect) {
   glDisable(GL_BLEND);
 }
 
+// The edited controls draw first and the decoration over them: a view that
+// covers the whole screen must not hide what is selected. Such views may
+// leave their own GL state behind, so the decoration starts from the
+// editor's clip and the plain 2D state, and puts back what it found.
 void GuiEditCtrl::onRender(Point2I offset, const RectI& updateRect) {
-  if (mActive) {
-    if (mCurrentAddSet) {
-      const Point2I at = mCurrentAddSet->localToGlobalCoord(Point2I(0, 0));
-      RectI frame(at.x - 5, at.y - 5, mCurrentAddSet->getWidth() + 10, mCurrentAddSet->getHeight() + 10);
-      for (U8 alpha = 160; alpha <= 200; alpha += 10) {
-        qglDrawRect(frame, ColorI(50, 101, 152, alpha));
-        frame = RectI(frame.point.x + 1, frame.point.y + 1, frame.extent.x - 2, frame.extent.y - 2);
-      }
-    }
-    const bool one = mSelectedControls.size() == 1;
-    const ColorI black(0, 0, 0, 255), white(255, 255, 255, 255), grey(128, 128, 128, 255);
-    const ColorI fill = !isFirstResponder() ? grey : one ? black : white;
-    const ColorI outline = one ? white : black;
-    for (GuiControl* c : mSelectedControls)
-      drawSelectionKnobs(RectI(c->localToGlobalCoord(Point2I(0, 0)), c->getExtent()), outline, fill);
-    if (mMouseMode == RubberBand) {
-      RectI band = rubberBandRect();
-      band.point += offset;
-      qglDrawRect(band, white);
+  SimObjectPtr<GuiEditCtrl> self(this);
+  renderChildControls(offset, updateRect);
+  if (!self || !mActive) return;
+  glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_TEXTURE_BIT);
+  qglSetClipRect(updateRect);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_ALPHA_TEST);
+  glDisable(GL_STENCIL_TEST);
+  glDisable(GL_FOG);
+  glDisable(GL_TEXTURE_2D);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  if (mCurrentAddSet) {
+    const Point2I at = mCurrentAddSet->localToGlobalCoord(Point2I(0, 0));
+    RectI frame(at.x - 5, at.y - 5, mCurrentAddSet->getWidth() + 10, mCurrentAddSet->getHeight() + 10);
+    for (U8 alpha = 160; alpha <= 200; alpha += 10) {
+      qglDrawRect(frame, ColorI(50, 101, 152, alpha));
+      frame = RectI(frame.point.x + 1, frame.point.y + 1, frame.extent.x - 2, frame.extent.y - 2);
     }
   }
-  renderChildControls(offset, updateRect);
-  if (mActive && mCurrentAddSet && mGridSnap.x > 0 && mGridSnap.y > 0 && (mMouseMode == Moving || mMouseMode == Sizing))
+  const bool one = mSelectedControls.size() == 1;
+  const ColorI black(0, 0, 0, 255), white(255, 255, 255, 255), grey(128, 128, 128, 255);
+  const ColorI fill = !isFirstResponder() ? grey : one ? black : white;
+  const ColorI outline = one ? white : black;
+  for (GuiControl* c : mSelectedControls)
+    drawSelectionKnobs(RectI(c->localToGlobalCoord(Point2I(0, 0)), c->getExtent()), outline, fill);
+  if (mMouseMode == RubberBand) {
+    RectI band = rubberBandRect();
+    band.point += offset;
+    qglDrawRect(band, white);
+  }
+  if (mCurrentAddSet && mGridSnap.x > 0 && mGridSnap.y > 0 && (mMouseMode == Moving || mMouseMode == Sizing))
     drawGrid(updateRect);
+  glPopAttrib();
 }
 
 void GuiEditCtrl::onControlInspectPreApply(GuiControl* ctrl) {

@@ -106,6 +106,7 @@ class GuiEditCtrl : public GuiControl {
   bool canAdopt(GuiControl* ctrl, const char* caller);
   RectI editorRect(GuiControl* ctrl) const;
   GuiControl* hitInRoot(const Point2I& editorPoint, S32 initialLayer);
+  void scrollToward(const Point2I& canvasPoint);
   RectI rubberBandRect() const;
   void offsetSelection(const Point2I& delta);
   void reparentSelection(GuiControl* target);

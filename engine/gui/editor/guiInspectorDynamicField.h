@@ -15,6 +15,8 @@ class GuiInspectorDynamicField : public GuiInspectorField {
   bool onAdd() override;
   void resize(const Point2I& newPosition, const Point2I& newExtent) override;
   const char* getRowName() override;
+  // The name is edited in a box of half the row, whatever its length.
+  S32 captionWidth() override { return labelWidthFor(getWidth()); }
   // Writes the value editor's text (escapes collapsed) straight into the
   // dynamic fields; an empty value removes the field. No inspector hooks.
   void applyValue(const char* value) override;

@@ -1,5 +1,6 @@
 #include "gui/editor/guiInspectorField.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -119,10 +120,19 @@ const char* GuiInspectorField::readValue() {
   return mTarget->getDataField(mField->pFieldname, mArrayIndex);
 }
 
+S32 GuiInspectorField::captionWidth() {
+  const S32 half = labelWidthFor(getWidth());
+  if (!mRowName || !*mRowName || !mProfile || mProfile->mFont.isNull()) return half;
+  // The name, 2 pixels before it and the 6 after it.
+  const S64 want = S64(mProfile->mFont->getStrWidth(mRowName)) + 8;
+  const S32 most = std::max(half, getWidth() - kEditMinWidth - 5);
+  return S32(std::clamp<S64>(want, half, most));
+}
+
 void GuiInspectorField::placeEditControl() {
   GuiControl* edit = mEditControl;
   if (!edit) return;
-  const S32 labelWidth = labelWidthFor(getWidth());
+  const S32 labelWidth = captionWidth();
   edit->resize(Point2I(labelWidth + 1, 1), Point2I(getWidth() - labelWidth - 5, getHeight() - 1));
 }
 
@@ -143,6 +153,13 @@ bool GuiInspectorField::onAdd() {
   return true;
 }
 
+// The profile's font is there from the wake on: the caption column may widen.
+bool GuiInspectorField::onWake() {
+  if (!Parent::onWake()) return false;
+  placeEditControl();
+  return true;
+}
+
 void GuiInspectorField::resize(const Point2I& newPosition, const Point2I& newExtent) {
   Parent::resize(newPosition, newExtent);
   placeEditControl();
@@ -150,7 +167,7 @@ void GuiInspectorField::resize(const Point2I& newPosition, const Point2I& newExt
 
 void GuiInspectorField::onRender(Point2I offset, const RectI& updateRect) {
   if (mRowName && *mRowName && mProfile && !mProfile->mFont.isNull()) {
-    const S32 labelWidth = labelWidthFor(getWidth());
+    const S32 labelWidth = captionWidth();
     RectI caption(offset, Point2I(labelWidth, getHeight()));
     const RectI oldClip = qglGetClipRect();
     RectI clip;
@@ -161,7 +178,8 @@ void GuiInspectorField::onRender(Point2I offset, const RectI& updateRect) {
       qglSetClipRect(RectI(clip.point, Point2I(labelWidth, clip.extent.y)));
       GFont* font = mProfile->mFont.getPointer();
       const S32 textWidth = S32(font->getStrWidth(mRowName));
-      const Point2I at(offset.x + labelWidth - textWidth - 6,
+      // Right-aligned; a name wider than the column still shows its start.
+      const Point2I at(std::max(offset.x + labelWidth - textWidth - 6, offset.x + 2),
                        offset.y + S32((getHeight() - S32(font->getHeight())) * 0.5f));
       qglDrawText(font, at, mRowName, mProfile->mFontColors);
       qglSetModulationColor(guiColorF(oldColor));

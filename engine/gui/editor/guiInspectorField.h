@@ -1,7 +1,8 @@
 #pragma once
-// One row of the inspector: the field's name drawn in the left half, an
-// editor control in the right half, bound to one field (or one element of
-// an array field) of the inspected object.
+// One row of the inspector: the field's name drawn in the left column (half
+// the row, wider for a name that needs it), an editor control right of it,
+// bound to one field (or one element of an array field) of the inspected
+// object.
 #include <string>
 
 #include "console/consoleObject.h"
@@ -19,6 +20,7 @@ class GuiInspectorField : public GuiControl {
   DECLARE_CONOBJECT(GuiInspectorField);
 
   bool onAdd() override;
+  bool onWake() override;
   void resize(const Point2I& newPosition, const Point2I& newExtent) override;
   void onRender(Point2I offset, const RectI& updateRect) override;
 
@@ -48,6 +50,10 @@ class GuiInspectorField : public GuiControl {
 
   // The caption column's width for a row this wide (half of it).
   static S32 labelWidthFor(S32 width) { return S32(S64(width) * 50 / 100); }
+  // This row's caption column: half the row, or as wide as its name needs
+  // while the editor keeps a usable width.
+  virtual S32 captionWidth();
+  static constexpr S32 kEditMinWidth = 40;
   // `text` escaped for use inside a quoted script string.
   static std::string escapedForScript(const char* text);
   // The registered name of an editor control: "IE_<class>_<target id>_<row>_<suffix>".

@@ -181,7 +181,7 @@ void GuiInspectorBrowseField::showValue(const char* value) {
 }
 
 void GuiInspectorBrowseField::placeEditControl() {
-  const S32 labelWidth = labelWidthFor(getWidth());
+  const S32 labelWidth = captionWidth();
   if (GuiControl* edit = mEditControl)
     edit->resize(Point2I(labelWidth - 1, 0), Point2I(getWidth() - labelWidth - 23, getHeight()));
   if (GuiControl* button = mBrowseButton)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "../canvas/canvasTestUtil.h"
+#include "gui/containers/guiScrollCtrl.h"
 #include "gui/editor/guiEditCtrl.h"
 #include "platform/platformInput.h"
 
@@ -123,6 +124,59 @@ TEST_F(GuiEditorInput, RubberBandTakesOnlyWhollyInsideChildrenOfTheAddSet) {
   release(SI_LSHIFT);
   EXPECT_EQ(log(), "add B;");
   EXPECT_EQ(editor->getSelected().size(), 2u);
+}
+
+// Shift adds a control whatever its parent, never a control together with
+// one inside it.
+TEST_F(GuiEditorInput, ShiftClicksAddAcrossParents) {
+  GuiControl* inner = box("Inner", RectI(10, 10, 20, 20), holder);
+  click(110, 110);
+  log();
+  click(315, 215, SI_LSHIFT);
+  EXPECT_EQ(log(), "add Inner;") << "a child of another parent is added";
+  EXPECT_EQ(editor->getCurrentAddSet(), root);
+  // The container of a selected control takes its place.
+  click(450, 350, SI_LSHIFT);
+  EXPECT_EQ(log(), "remove Inner;add Holder;");
+  // A control inside a selected one is moved with it already.
+  click(315, 215, SI_LSHIFT);
+  EXPECT_EQ(log(), "");
+  ASSERT_EQ(editor->getSelected().size(), 2u);
+  EXPECT_EQ(editor->getSelected()[0], a);
+  EXPECT_EQ(editor->getSelected()[1], holder);
+  // Both move by the same step, each in its own parent.
+  press(110, 110);
+  moveTo(120, 115);
+  release();
+  EXPECT_EQ(a->getPosition(), Point2I(110, 105));
+  EXPECT_EQ(holder->getPosition(), Point2I(310, 205));
+  EXPECT_EQ(inner->getPosition(), Point2I(10, 10));
+}
+
+// An editor larger than the scroll control that shows it: a band dragged
+// past the visible edge scrolls it, so it can take a control wider than what
+// is shown at once.
+TEST_F(GuiEditorInput, ABandDraggedPastTheVisibleEdgeScrolls) {
+  Con::evaluate(
+      "new GuiScrollCtrl(Area) { profile = \"PlainProfile\"; position = \"0 0\"; extent = \"300 200\";"
+      " hScrollBar = \"dynamic\"; vScrollBar = \"dynamic\"; };");
+  auto* area = dynamic_cast<GuiScrollCtrl*>(Sim::findObject("Area"));
+  ASSERT_NE(area, nullptr);
+  content->addObject(area);
+  area->addObject(editor);
+  editor->resize(Point2I(0, 0), Point2I(672, 512));
+  editor->addObject(root);
+  root->resize(Point2I(16, 16), Point2I(640, 480));
+  GuiControl* wide = box("Wide", RectI(0, 60, 640, 20), root);
+  editor->setRoot(root);
+  log();
+  press(5, 5);
+  for (S32 x = 100; x <= 400; x += 10) moveTo(x, 110);
+  EXPECT_GT(area->getScrollPosition().x, 300);
+  release();
+  EXPECT_EQ(log(), "clear;add Wide;select Wide;");
+  EXPECT_EQ(editor->getSelected().size(), 1u);
+  EXPECT_EQ(editor->getSelected()[0], wide);
 }
 
 TEST_F(GuiEditorInput, SizingFromTheLeftBelowTheMinimumKeepsTheRightEdge) {

@@ -75,6 +75,33 @@ TEST_F(EditorUnderX, KnobsAreBlackForOneWhiteForSeveralGreyWithoutFocus) {
   EXPECT_EQ(pixel(92, 96, false), (RGB{0, 0, 0}));
 }
 
+// The edited tree inside the editor, wholly covered by an opaque view (as a
+// race screen is): the knobs and the rubber band show over it.
+TEST_F(EditorUnderX, KnobsAndTheBandShowOverAViewCoveringTheScreen) {
+  eval("new GuiControlProfile(Red) { opaque = true; border = 5; fillColor = \"255 0 0 255\"; borderColor = \"255 0 0 255\"; modal = true; };"
+       "new GuiControl(Covered) { profile = Plain; position = \"16 16\"; extent = \"600 440\";"
+       "  new GuiControl(Cover) { profile = Red; extent = \"600 440\"; };"
+       "  new GuiControl(Text) { profile = Plain; position = \"100 100\"; extent = \"40 30\"; };"
+       "};"
+       "Editor.add(Covered); Editor.setRoot(Covered); Editor.select(Text);");
+  editor->setFirstResponder();
+  // Text's top-left knob is centred on (112, 112), its outline's left column x 108.
+  EXPECT_EQ(pixel(112, 112), (RGB{0, 0, 0}));
+  EXPECT_EQ(pixel(108, 112, false), (RGB{255, 255, 255}));
+  EXPECT_EQ(pixel(300, 300, false), (RGB{255, 0, 0})) << "the cover itself";
+
+  // A band from the margin: its right edge runs over the cover.
+  GuiEvent at;
+  at.mousePoint = Point2I(5, 5);
+  editor->onMouseDown(at);
+  ASSERT_EQ(editor->getMouseMode(), GuiEditCtrl::RubberBand);
+  at.mousePoint = Point2I(300, 300);
+  editor->onMouseDragged(at);
+  EXPECT_EQ(pixel(300, 200), (RGB{255, 255, 255}));
+  EXPECT_EQ(pixel(200, 300, false), (RGB{255, 255, 255}));
+  editor->onMouseUp(at);
+}
+
 // Five outlines from 5 pixels outside the add set inwards, alpha 160 to 200.
 TEST_F(EditorUnderX, TheAddSetFrameIsFiveBlendedOutlines) {
   editor->setCurrentAddSet(ctrl("Holder"));

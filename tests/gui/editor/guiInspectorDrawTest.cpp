@@ -88,4 +88,45 @@ TEST_F(InspectorDraw, CaptionIsRightAlignedInTheLeftHalf) {
   EXPECT_TRUE(captionCorners(rename->getParent()).empty());
 }
 
+// A row too narrow for its name in half of it: the caption column widens to
+// hold the whole name, and the editor starts right of it.
+TEST_F(InspectorDraw, ALongNameWidensTheCaptionColumnAndShowsWhole) {
+  auto* bag = object<SimObject>("Bag");
+  GuiControl* probe = object<GuiControl>("Insp");
+  GFont* font = nullptr;
+  {
+    object<GuiInspector>("Insp")->inspect(bag);
+    const std::string name = std::string("IE_GuiTextEditCtrl_") + bag->getIdString() + "_internalName_Field";
+    font = object<GuiControl>(name.c_str())->getParent()->getControlProfile()->mFont.getPointer();
+  }
+  ASSERT_NE(font, nullptr);
+  const S32 textWidth = S32(font->getStrWidth("internalName"));
+  const S32 rowWidth = textWidth + 8 + GuiInspectorField::kEditMinWidth + 5;
+  ASSERT_LT(rowWidth / 2, textWidth + 8) << "the name must not fit in half the row";
+  probe->setVisible(false);
+  Con::evaluate(("new GuiInspector(Narrow) { profile = PlainProfile; extent = \"" + std::to_string(rowWidth + 4) +
+                 " 480\"; };")
+                    .c_str());
+  auto* narrow = object<GuiInspector>("Narrow");
+  content->addObject(narrow);
+  narrow->inspect(bag);
+  const std::string editName = std::string("IE_GuiTextEditCtrl_") + bag->getIdString() + "_internalName_Field";
+  auto* edit = object<GuiControl>(editName.c_str());
+  ASSERT_NE(edit, nullptr);
+  GuiControl* row = edit->getParent();
+  ASSERT_EQ(row->getWidth(), rowWidth);
+
+  const std::vector<Point2I> corners = captionCorners(row);
+  ASSERT_FALSE(corners.empty()) << "no caption drawn";
+  const Point2I origin = row->localToGlobalCoord(Point2I(0, 0));
+  S32 least = corners[0].x, most = corners[0].x;
+  for (const Point2I& c : corners) {
+    least = std::min(least, c.x);
+    most = std::max(most, c.x);
+  }
+  EXPECT_GE(least, origin.x) << "the name's start is cut off";
+  EXPECT_LE(most, origin.x + edit->getPosition().x) << "the name runs under the editor";
+  EXPECT_GE(edit->getWidth(), GuiInspectorField::kEditMinWidth);
+}
+
 }  // namespace guiInspectorDrawTest
