@@ -881,6 +881,9 @@ function clientCmdRaceSetup(%kart, %laps, %kartCount)
       closeOptions();
    if (editorOpen())
       closeEditor();
+   // A silence heard before this race no longer counts (building the race
+   // can hold this program up for longer than the wait).
+   cancel($Net::giveUpEvent);
    $Net::myKart = %kart;
    $Race::laps = %laps;
    $Race::kartCount = %kartCount;
