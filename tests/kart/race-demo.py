@@ -378,13 +378,9 @@ def dust(skidlark, demo):
         warnings = [l for l in text.splitlines() if l.startswith(("c2dParticleEffect::", "c2dParticleEmitter::"))]
         if warnings:
             return fail(game, "particle warnings: %s" % warnings)
-        game.xdo("key", "--window", game.window, "Escape")
-        try:
-            code = game.proc.wait(timeout=60)
-        except subprocess.TimeoutExpired:
-            return fail(game, "no exit after Escape")
-        if code != 0:
-            return fail(game, "exit code %d after Escape" % code)
+        error = quit_game(game)
+        if error:
+            return fail(game, error)
         print("dust: %d -> %d puff-coloured pixels; splash %d -> %d light blue pixels, removed after %d ms" %
               (before, after, dry, drops, lived))
         return 0
