@@ -24,11 +24,15 @@ new GuiControlProfile(SkidlarkConsoleLogProfile)
    fontColorNA = "255 110 90";
 };
 
+// The typed line: light text on the dark bar, focused or not (a field
+// fills with fillColorHL while it has the keys); a selection shows in
+// gold letters.
 new GuiControlProfile(SkidlarkConsoleLineProfile : SkidlarkConsoleLogProfile)
 {
    opaque = true;
    fillColor = "10 30 28 255";
-   fillColorHL = "250 200 60 255";
+   fillColorHL = "10 30 28 255";
+   fontColorHL = "250 200 60";
    cursorColor = "250 200 60 255";
    textOffset = "4 0";
    canKeyFocus = true;

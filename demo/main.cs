@@ -3,7 +3,9 @@
 // road scrolling under a kart and a footer that follow the window's size),
 // turns on the console window on a terminal; Enter starts the race
 // (race.cs), O opens the options (options.cs), F10 the GUI editor
-// (editor.cs) and Escape quits. "-dedicated [-port N]" runs a race server
+// (editor.cs); Escape in a race goes back to the title and Escape on the
+// title quits. The options are kept in the per-user data folder
+// ("options.txt") and read at start. "-dedicated [-port N]" runs a race server
 // with no window instead, "-connect ADDRESS[:PORT]" joins one (network.cs).
 echo(getVersionString());
 
@@ -39,8 +41,67 @@ if ($Net::dedicated)
    return;
 }
 
+// The player's options from the last run: name, laps, karts and the
+// music's volume, one "key<tab>value" line each (read as text, never run).
+// A root script's own settings win.
+function loadOptions()
+{
+   %file = new FileObject();
+   if (!%file.openForRead("options.txt"))
+   {
+      %file.delete();
+      return;
+   }
+   while (!%file.isEOF())
+   {
+      %line = %file.readLine();
+      %tab = strpos(%line, "\t");
+      if (%tab < 0)
+         continue;
+      %key = getSubStr(%line, 0, %tab);
+      %value = getSubStr(%line, %tab + 1, 1024);
+      if (%key $= "name" && $pref::Player::name $= "")
+         $pref::Player::name = getSubStr(trim(stripChars(%value, "\t\n\r\x01")), 0, 20);
+      else if (%key $= "laps" && $Race::laps $= "" && optionsWholeNumber(%value, 1, 5))
+         $Race::laps = %value;
+      else if (%key $= "karts" && $Race::kartCount $= "" && optionsWholeNumber(%value, 2, 4))
+         $Race::kartCount = %value;
+      else if (%key $= "music" && $pref::Audio::musicVolume $= "" && %value $= %value + 0 &&
+               %value >= 0 && %value <= 1)
+         $pref::Audio::musicVolume = %value;
+   }
+   %file.close();
+   %file.delete();
+}
+
+// True when %text is a whole number from %min to %max.
+function optionsWholeNumber(%text, %min, %max)
+{
+   return %text !$= "" && %text $= mFloor(%text) && %text >= %min && %text <= %max;
+}
+
+function saveOptions()
+{
+   %file = new FileObject();
+   if (!%file.openForWrite("options.txt"))
+   {
+      error("The options could not be saved.");
+      %file.delete();
+      return;
+   }
+   %file.writeLine("name\t" @ stripChars($pref::Player::name, "\t\n\r"));
+   %file.writeLine("laps\t" @ $Race::laps);
+   %file.writeLine("karts\t" @ $Race::kartCount);
+   %file.writeLine("music\t" @ $pref::Audio::musicVolume);
+   %file.close();
+   %file.delete();
+}
+loadOptions();
+
 // Sound first: a missing sound device is one line and silence.
 exec("audio.cs");
+if ($Audio::available && $pref::Audio::musicVolume !$= "")
+   alxSetChannelVolume($Audio::MusicChannel, $pref::Audio::musicVolume);
 
 // ---------------------------------------------------------------------------
 // The window first: fonts and bitmaps that the profiles load go to the GL
@@ -134,11 +195,13 @@ datablock c2dImageMapDatablock(RoadImageMap)
 {
    imageName = "pictures/road";
    imageMode = FULL;
+   filterPad = false;
 };
 datablock c2dImageMapDatablock(KartImageMap)
 {
    imageName = "pictures/kart";
    imageMode = FULL;
+   filterPad = false;
 };
 
 new c2dSceneGraph(MainScreenScene);
@@ -279,19 +342,41 @@ function enterToRace(%value)
 }
 GlobalActionMap.bind(keyboard, enter, enterToRace);
 
-// Keys: Escape quits. The canvas takes no Escape, so it reaches this map.
+// Keys: Escape closes the editor or the options, leaves a race or its
+// results for the title screen, and quits from the title. The canvas takes
+// no Escape, so it reaches this map.
 function escapeToQuit(%value)
 {
-   echo("escapeToQuit(" @ %value @ ")");
-   if (%value == 1 && editorOpen())
+   if (%value != 1)
+      return;
+   if (editorOpen())
       closeEditor();
-   else if (%value == 1 && optionsOpen())
+   else if (optionsOpen())
       closeOptions();
-   else if (%value == 1)
+   else if ($haveCanvas && isObject(RaceScreen) && Canvas.getContent() == RaceScreen.getId())
+      leaveRace();
+   else
       quit();
 }
 GlobalActionMap.bind(keyboard, escape, escapeToQuit);
-echo("GlobalActionMap.bind(keyboard, escape, escapeToQuit);");
+
+// Back to the title screen from a race; a network player leaves the server
+// (Enter joins it again).
+function leaveRace()
+{
+   if ($Net::client)
+   {
+      netQuitRace();
+      return;
+   }
+   endRaceScene();
+   if (isFunction(stopEngineSound))
+      stopEngineSound();
+   Canvas.setProfile(SkidlarkBackgroundProfile);
+   Canvas.setContent(MainScreen);
+   showArrowCursor();
+   echo("Back to the title screen.");
+}
 
 // The options screen (options.cs): O opens it from the title screen, Escape
 // there returns to the title.

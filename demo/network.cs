@@ -193,6 +193,16 @@ function buildServerRace()
       $Net::braking[%i] = false;
       $Net::silent[%i] = false;
    }
+   // A player who went silent in the last race drives its kart again in
+   // this one: the stand-in goes and the connection controls the kart.
+   for (%k = 0; %k < $Net::maxPlayers; %k++)
+   {
+      if (isObject($Net::playerClient[%k]))
+         $Net::playerClient[%k].setControlObject("NetKart" @ %k);
+      %idle = "NetIdle" @ %k;
+      if (isObject(%idle))
+         %idle.delete();
+   }
    echo("Race built: " @ $Race::kartCount @ " karts, " @ $Race::duckCount @ " ducks, " @ $Race::laps @ " laps.");
 }
 
@@ -556,6 +566,9 @@ function serverRaceTick()
       else
          updateKart(%i, %now);
    }
+   %finishers = rankTickFinishers();
+   if (%finishers !$= "")
+      serverAnnounceFinishers(%finishers);
    for (%d = 0; %d < $Race::duckCount; %d++)
       updateDuck(%d);
    for (%b = 0; %b < $Race::boostCount; %b++)
@@ -604,18 +617,28 @@ function serverKartFinishedLap(%i, %now)
    %client = %i < $Net::maxPlayers ? $Net::playerClient[%i] : "";
    if (isObject(%client))
       commandToClient(%client, 'LapDone', 'Lap %1: %2', $Race::lap[%i], convertTime(%lapTime), %lapTime);
-   if ($Race::lap[%i] < $Race::laps)
-      return;
-   kartFinished(%i, %now);
-   if (isObject(%client))
+   if ($Race::lap[%i] >= $Race::laps)
+      kartFinished(%i, %now);
+}
+
+// The karts that finished on this tick, each with its place among them
+// all (rankTickFinishers), are announced together.
+function serverAnnounceFinishers(%list)
+{
+   for (%a = 0; %a < getWordCount(%list); %a++)
    {
+      %i = getWord(%list, %a);
       %place = $Race::finishOrder[%i];
-      %text = %place == 1 ? 'You win!' : 'Finished %1';
-      commandToClient(%client, 'Finished', %text, placeText(%place), %now - $Race::startSimTime);
-      // The computer drives the player's kart on.
-      serverComputerTakesKart(%i);
+      %client = %i < $Net::maxPlayers ? $Net::playerClient[%i] : "";
+      if (isObject(%client))
+      {
+         %text = %place == 1 ? 'You win!' : 'Finished %1';
+         commandToClient(%client, 'Finished', %text, placeText(%place), $Race::finishTime[%i] - $Race::startSimTime);
+         // The computer drives the player's kart on.
+         serverComputerTakesKart(%i);
+      }
+      echo("Finished: kart " @ %i @ ", place " @ %place);
    }
-   echo("Finished: kart " @ %i @ ", place " @ $Race::finishOrder[%i]);
    if (!serverCheckRaceOver())
       serverSendResults();
 }
@@ -727,6 +750,10 @@ if ($Pref::Net::LagThreshold $= "" || $Pref::Net::LagThreshold <= 0)
 function GameConnection::setLagIcon(%this, %on)
 {
    cancel($Net::giveUpEvent);
+   // The silence clock starts with the race: building one (joining, racing
+   // again) holds this program and the server up for a moment.
+   if (%on $= "true" && !$Race::started)
+      return;
    if (%on $= "true")
    {
       echo("Network: the server is silent");
@@ -812,6 +839,15 @@ function netLeaveRace(%text)
       schedule(0, 0, netDropConnection);
 }
 
+// Escape in a network race: the server hears that this player left.
+function netQuitRace()
+{
+   if (isObject(ServerConnection))
+      ServerConnection.delete("Left the race");
+   netLeaveRace("You left the race. Enter joins it again.");
+   echo("Back to the title screen.");
+}
+
 function netDropConnection()
 {
    if (isObject(ServerConnection))
@@ -845,6 +881,9 @@ function clientCmdRaceSetup(%kart, %laps, %kartCount)
       closeOptions();
    if (editorOpen())
       closeEditor();
+   // A silence heard before this race no longer counts (building the race
+   // can hold this program up for longer than the wait).
+   cancel($Net::giveUpEvent);
    $Net::myKart = %kart;
    $Race::laps = %laps;
    $Race::kartCount = %kartCount;
@@ -963,7 +1002,7 @@ function clientCmdResultsEnd(%over)
    RaceResultsList.sortNumerical(0);
    RaceResultsList.setSelectedById(0);
    RaceResults.setVisible(true);
-   RaceResultsHint.setText(%over ? "Press Enter to race again, Escape to quit" : "Waiting for the other player");
+   RaceResultsHint.setText(%over ? "Press Enter to race again, Escape for the title" : "Waiting for the other player");
    RaceResultsHint.setVisible(true);
    showArrowCursor();
    for (%r = 0; %r < RaceResultsList.rowCount(); %r++)

@@ -1,7 +1,9 @@
 // Skidlark HD example project: the options screen.
 // O on the title screen opens it; the Back button or Escape returns to the
-// title. The player's name (shown in the results), the number of laps and
-// the music's volume and the number of karts in the next race.
+// title. The player's name (shown in the results and sent to a race
+// server), the number of laps and the music's volume and the number of karts
+// in the next race. Closing it keeps them in the per-user data folder
+// (saveOptions, main.cs) for the next run.
 
 // Refused input (a letter in the laps field, a name too long) beeps.
 new AudioProfile(InputDeniedSound)
@@ -59,9 +61,13 @@ new GuiControlProfile(SkidlarkNumberEditProfile : SkidlarkEditProfile)
 };
 
 // The karts selector and its open list: dark rows, the chosen one in gold.
+// The closed selector draws in its NA colours: the same light text.
 new GuiControlProfile(SkidlarkPopUpProfile : SkidlarkEditProfile)
 {
    opaque = true;
+   fontColorNA = "230 230 240";
+   fillColorNA = "34 56 120 255";
+   borderColorNA = "250 200 60 255";
    fontColorHL = "20 24 40";
    fontColorSEL = "20 24 40";
    fillColorHL = "250 200 60 255";
@@ -161,7 +167,8 @@ new GuiControl(OptionsScreen)
          position = "160 84";
          extent = "80 30";
          variable = "$Race::laps";
-         maxLength = 1;
+         maxLength = 2;
+         command = "optionsLapsTyped();";
          range = "1 5";
          increment = 1;
          format = "%1.0f";
@@ -247,6 +254,7 @@ function closeOptions()
    // What was typed in the laps field counts even without Return.
    optionsLapsEntered();
    Canvas.setContent(MainScreen);
+   saveOptions();
    echo("Options closed: name " @ $pref::Player::name @ ", " @ $Race::laps @ " laps, music "
         @ $pref::Audio::musicVolume @ ", " @ $Race::kartCount @ " karts.");
 }
@@ -261,6 +269,18 @@ function optionsLapsEntered()
 {
    OptionsLapsEdit.setText(OptionsLapsEdit.getText());
    echo("Laps: " @ $Race::laps);
+}
+
+// A digit typed into the laps field takes the place of the number it
+// shows, wherever the caret is (the bound variable still holds that number
+// while the field's command runs).
+function optionsLapsTyped()
+{
+   %text = OptionsLapsEdit.getText();
+   if (strlen(%text) < 2)
+      return;
+   %typed = getSubStr(%text, 0, 1) $= $Race::laps ? getSubStr(%text, 1, 1) : getSubStr(%text, 0, 1);
+   OptionsLapsEdit.setText(%typed);
 }
 
 function optionsKartsChosen()

@@ -323,6 +323,8 @@ function buildTrack()
       setKartWaypoint(%i, "Waypoint2", 0);
    }
    $Race::finishedCount = 0;
+   $Race::tickFinishers = "";
+   $Race::kart0Finishing = false;
    $Race::lastSkid = 0;
    setKartCamera(0, Kart0);
 }
@@ -447,9 +449,8 @@ function buildView()
 
    for (%i = 0; %i < $Race::kartCount; %i++)
    {
-      %v = addViewSprite("Kart" @ %i, KartsImageMap, "4.5 3", "0 -1.4");
+      %v = addViewSprite("Kart" @ %i, "Kart" @ %i @ "ImageMap", "4.5 3", "0 -1.4");
       %v.setRotate3D(true);
-      %v.setMode7FrameStart(50 * %i);
       addKartDust($Race::kartSprite[%i]);
    }
 
@@ -537,12 +538,10 @@ function placeTrackObjects()
 {
    $Race::duckCount = 0;
    $Race::boostCount = 0;
-   new c2dScroller(TrackObjectsMap)
-   {
-      scenegraph = TrackGraph;
-      Size = "1 1";
-      Visible = false;
-   };
+   // The objects map is read through one scroller kept for the whole run,
+   // so it loads once.
+   if (!isObject(TrackObjectsMap))
+      new c2dScroller(TrackObjectsMap);
    %k = $Track::mapScale;
    for (%py = 0; %py < 193; %py++)
    {
@@ -556,8 +555,6 @@ function placeTrackObjects()
          placeTrackObject(%what, %x, %y);
       }
    }
-   TrackObjectsMap.resetObjectType();
-   TrackObjectsMap.delete();
    resetDucks();
    for (%d = 0; %d < $Race::duckCount; %d++)
       setDuck(%d, "Duck" @ %d);
@@ -674,7 +671,8 @@ function addDuck(%x, %y)
 }
 
 // ---------------------------------------------------------------------------
-// Keys: the arrows drive kart 0, Space uses its pick-up, Escape quits.
+// Keys: the arrows drive kart 0, Space uses its pick-up (Escape goes back
+// to the title: main.cs).
 
 function bindRaceKeys()
 {
@@ -754,6 +752,16 @@ function RaceHud::onTick(%this)
    %now = getSimTime();
    for (%i = 0; %i < $Race::kartCount; %i++)
       updateKart(%i, %now);
+   if (rankTickFinishers() !$= "")
+   {
+      if ($Race::kart0Finishing)
+      {
+         $Race::kart0Finishing = false;
+         finishRace();
+      }
+      else if ($Race::over)
+         showResults();
+   }
    for (%d = 0; %d < $Race::duckCount; %d++)
       updateDuck(%d);
    for (%b = 0; %b < $Race::boostCount; %b++)
@@ -827,7 +835,7 @@ function updateKart(%i, %now)
    // Grass, water and the ground beyond the map slow every kart; a boost
    // makes a kart faster for a moment.
    %speed = $Race::topSpeed;
-   %ground = %kart.getGroundType($Track::number, false, false);
+   %ground = raceGroundUnder(%kart);
    if (%ground $= "grass" || %ground $= "water" || %ground $= "")
       %speed = %speed * 0.5;
    if (%now < $Race::boostUntil[%i])
@@ -842,6 +850,16 @@ function updateKart(%i, %now)
    if ($Race::finishTime[%i] !$= "")
       return;
    passCheckpoints(%i, %kart, %now);
+}
+
+// The ground under a track object, read by one sprite kept for the whole
+// run: the terrain map loads once, not once a kart and race.
+function raceGroundUnder(%object)
+{
+   if (!isObject(RaceGroundProbe))
+      new c2dStaticSprite(RaceGroundProbe);
+   RaceGroundProbe.setPosition(%object.getPosition());
+   return RaceGroundProbe.getGroundType($Track::number, false, false);
 }
 
 // Karts the computer steers: every kart but the player's, and the player's
@@ -904,32 +922,58 @@ function kartFinishedLap(%i, %now)
    RaceLapTimesText.setText("Laps: " @ %text);
    if ($Race::trace)
       echo("Lap " @ %lap @ ": " @ $Race::lapTime[%lap] @ " ms, " @ convertTime($Race::lapTime[%lap]) @ ", at " @ %now);
+   // The banner waits until every kart that finished on this tick has its
+   // place (rankTickFinishers).
    if (%lap >= $Race::laps)
-      finishRace();
+      $Race::kart0Finishing = true;
 }
 
-// Karts finish in the order they cross the line; two crossing within one
-// race tick are told apart by how far past it they are.
+// A kart over the line for the last time: its place comes once the tick's
+// karts have all been moved (rankTickFinishers), so that two finishing on
+// one tick are ranked against each other before either hears its place.
 function kartFinished(%i, %now)
 {
    $Race::finishTime[%i] = %now;
-   $Race::finishOrder[%i] = 1;
-   %past = $Race::kartSprite[%i].getPositionX() - $Track::centreX;
-   for (%k = 0; %k < $Race::kartCount; %k++)
-   {
-      if (%k == %i || $Race::finishTime[%k] $= "")
-         continue;
-      %theirs = $Race::kartSprite[%k].getPositionX() - $Track::centreX;
-      if ($Race::finishTime[%k] < %now || %theirs > %past)
-         $Race::finishOrder[%i]++;
-      else
-         $Race::finishOrder[%k]++;
-   }
+   $Race::finishOrder[%i] = 0;
+   // When it crossed the line within the tick: how far past it it is over
+   // its speed across it.
+   %kart = $Race::kartSprite[%i];
+   %past = %kart.getPositionX() - $Track::centreX;
+   %vx = getWord(%kart.getLinearVelocity(), 0);
+   $Race::crossTime[%i] = %vx > 0.01 ? %now - 1000 * %past / %vx : %now;
+   $Race::tickFinishers = trim($Race::tickFinishers SPC %i);
    $Race::finishedCount++;
-   if ($Race::trace)
-      echo("Finished: kart " @ %i @ " at " @ %now @ ", place " @ $Race::finishOrder[%i]);
-   if ($Race::over && !$Net::server)
-      showResults();
+}
+
+// Places for the karts that finished on this tick, after every earlier
+// finisher: by when each crossed the line, then by kart number. Returns
+// those karts.
+function rankTickFinishers()
+{
+   %list = $Race::tickFinishers;
+   $Race::tickFinishers = "";
+   %n = getWordCount(%list);
+   if (%n == 0)
+      return "";
+   %before = 0;
+   for (%k = 0; %k < $Race::kartCount; %k++)
+      if ($Race::finishOrder[%k] > 0)
+         %before++;
+   for (%a = 0; %a < %n; %a++)
+   {
+      %i = getWord(%list, %a);
+      %place = %before + 1;
+      for (%b = 0; %b < %n; %b++)
+      {
+         %j = getWord(%list, %b);
+         if ($Race::crossTime[%j] < $Race::crossTime[%i] || ($Race::crossTime[%j] == $Race::crossTime[%i] && %j < %i))
+            %place++;
+      }
+      $Race::finishOrder[%i] = %place;
+      if ($Race::trace)
+         echo("Finished: kart " @ %i @ " at " @ $Race::finishTime[%i] @ ", place " @ %place);
+   }
+   return %list;
 }
 
 // How far kart %i has come: laps, then checkpoints passed.
@@ -1087,7 +1131,7 @@ function updateKartEffects(%i, %now)
       if ($Race::traceEffects)
          echo("Dust " @ (%fast ? "starts" : "stops") @ " for kart " @ %i @ " at " @ %now);
    }
-   %wet = %kart.getGroundType($Track::number, false, false) $= "water";
+   %wet = raceGroundUnder(%kart) $= "water";
    if (%wet && !$Race::inWater[%i])
       raiseSplash(%i, %now);
    $Race::inWater[%i] = %wet;
@@ -1184,7 +1228,7 @@ function finishRace()
    RaceMessage.setVisible(true);
    RaceTimeText.setText("Time " @ convertTime(%total));
    RaceResults.setVisible(true);
-   RaceResultsHint.setText("Press Enter to race again, Escape to quit");
+   RaceResultsHint.setText("Press Enter to race again, Escape for the title");
    RaceResultsHint.setVisible(true);
    if ($haveCanvas)
       showArrowCursor();

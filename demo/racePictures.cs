@@ -2,43 +2,85 @@
 // screen (race.cs). Image maps need the window's GL context.
 // ---------------------------------------------------------------------------
 // Pictures (tools/make-demo-track). Objects on the track carry the image
-// map names the objects map's descriptions give.
+// map names the objects map's descriptions give. Pictures whose sides are
+// powers of two need no filter padding.
 datablock c2dImageMapDatablock(GroundImageMap)
 {
    imageName = "data/images/track1/ground";
    imageMode = FULL;
+   filterPad = false;
 };
 datablock c2dImageMapDatablock(GrassImageMap)
 {
    imageName = "data/images/track1/grass";
    imageMode = FULL;
+   filterPad = false;
 };
 datablock c2dImageMapDatablock(Horizon0ImageMap)
 {
    imageName = "data/images/track1/horizon0";
    imageMode = FULL;
+   filterPad = false;
 };
 datablock c2dImageMapDatablock(Horizon1ImageMap)
 {
    imageName = "data/images/track1/horizon1";
    imageMode = FULL;
+   filterPad = false;
 };
 datablock c2dImageMapDatablock(Horizon2ImageMap)
 {
    imageName = "data/images/track1/horizon2";
    imageMode = FULL;
+   filterPad = false;
 };
 datablock c2dImageMapDatablock(WeatherImageMap)
 {
    imageName = "data/images/track1/weather";
    imageMode = FULL;
+   filterPad = false;
 };
-datablock c2dImageMapDatablock(KartsImageMap)
+// The karts' picture holds 50 direction frames a kart, five rows of ten:
+// an image map for each kart's rows.
+datablock c2dImageMapDatablock(Kart0ImageMap)
 {
    imageName = "data/images/karts";
    imageMode = CELL;
    cellWidth = 64;
    cellHeight = 64;
+   cellOffsetY = 0;
+   cellCountX = 10;
+   cellCountY = 5;
+};
+datablock c2dImageMapDatablock(Kart1ImageMap)
+{
+   imageName = "data/images/karts";
+   imageMode = CELL;
+   cellWidth = 64;
+   cellHeight = 64;
+   cellOffsetY = 320;
+   cellCountX = 10;
+   cellCountY = 5;
+};
+datablock c2dImageMapDatablock(Kart2ImageMap)
+{
+   imageName = "data/images/karts";
+   imageMode = CELL;
+   cellWidth = 64;
+   cellHeight = 64;
+   cellOffsetY = 640;
+   cellCountX = 10;
+   cellCountY = 5;
+};
+datablock c2dImageMapDatablock(Kart3ImageMap)
+{
+   imageName = "data/images/karts";
+   imageMode = CELL;
+   cellWidth = 64;
+   cellHeight = 64;
+   cellOffsetY = 960;
+   cellCountX = 10;
+   cellCountY = 5;
 };
 datablock c2dImageMapDatablock(duck)
 {
@@ -51,6 +93,7 @@ datablock c2dImageMapDatablock(MiniMapImageMap)
 {
    imageName = "data/images/minimap";
    imageMode = FULL;
+   filterPad = false;
 };
 datablock c2dImageMapDatablock(MarkersImageMap)
 {
@@ -86,13 +129,14 @@ datablock c2dImageMapDatablock(SplashDropImageMap)
 {
    imageName = "pictures/droplet";
    imageMode = FULL;
+   filterPad = false;
 };
 // Names with a dash cannot be written as identifiers: named after creation.
-datablock c2dImageMapDatablock(Tree0ImageMap) { imageName = "data/images/tree0"; imageMode = FULL; };
-datablock c2dImageMapDatablock(Tree1ImageMap) { imageName = "data/images/tree1"; imageMode = FULL; };
-datablock c2dImageMapDatablock(Tree2ImageMap) { imageName = "data/images/tree2"; imageMode = FULL; };
-datablock c2dImageMapDatablock(Cone0ImageMap) { imageName = "data/images/cone0"; imageMode = FULL; };
-datablock c2dImageMapDatablock(Cone1ImageMap) { imageName = "data/images/cone1"; imageMode = FULL; };
+datablock c2dImageMapDatablock(Tree0ImageMap) { imageName = "data/images/tree0"; imageMode = FULL; filterPad = false; };
+datablock c2dImageMapDatablock(Tree1ImageMap) { imageName = "data/images/tree1"; imageMode = FULL; filterPad = false; };
+datablock c2dImageMapDatablock(Tree2ImageMap) { imageName = "data/images/tree2"; imageMode = FULL; filterPad = false; };
+datablock c2dImageMapDatablock(Cone0ImageMap) { imageName = "data/images/cone0"; imageMode = FULL; filterPad = false; };
+datablock c2dImageMapDatablock(Cone1ImageMap) { imageName = "data/images/cone1"; imageMode = FULL; filterPad = false; };
 Tree0ImageMap.setName("ridgetopObjects3-0");
 Tree1ImageMap.setName("ridgetopObjects3-1");
 Tree2ImageMap.setName("ridgetopObjects3-2");

@@ -84,7 +84,9 @@ DriveOutput driveNumbers(KartState& k, F32 rotation, F32 speedScale) {
     const F64 denominator = F64(throttle) + 0.25;
     if (denominator != 0.0) {
       const F64 g = F64(gain) / denominator;
-      if (throttle > 0.0f)
+      // Standing still (throttle 0) the kart turns the way the key says;
+      // the turn is reversed only once it backs up.
+      if (throttle >= 0.0f)
         steer = F32(k.turnB ? F64(steer) + g : F64(steer) - g);
       else
         steer = F32(k.turnB ? F64(steer) - g : F64(steer) + g);

@@ -14,7 +14,9 @@ endif()
 # place of a kart that finishes last and a clean second race, Space with
 # and without a pick-up, a drift at full lock, circling the pond, a tree,
 # a parked kart, the world beyond the map and the cursor; taps of the
-# steering keys on the real clock, and a one-lap race's figures.
+# steering keys on the real clock, at rest and driving, a one-lap race's
+# figures, and two karts finishing on one tick. Escape leaves each race for
+# the title screen before a second Escape quits.
 if(XVFB AND Python3_Interpreter_FOUND)
   set(race_modes
       drive RaceDemo.ArrowKeysDriveKart0AndEscapeQuits
@@ -31,7 +33,8 @@ if(XVFB AND Python3_Interpreter_FOUND)
       cursor RaceDemo.ArrowOnMenusNoCursorInRace
       karts RaceDemo.KartCountForTheNextRace
       steer RaceDemo.TapSteersALittleAndLetsGo
-      onelap RaceDemo.OneLapTimeLapAndTotalAgree)
+      onelap RaceDemo.OneLapTimeLapAndTotalAgree
+      tie RaceDemo.SameTickFinishReadsOnePlaceEverywhere)
   while(race_modes)
     list(POP_FRONT race_modes mode name)
     add_test(NAME ${name}
@@ -87,15 +90,17 @@ endif()
 # client on an Xvfb server of its own, on 127.0.0.1: a computer-driven kart's
 # copy on a client through a lossy, slow relay converging to the server's; a
 # client's keys moving its kart as the other client sees it; key states other
-# than 0 and 1 refused; and a race played to the end and again, a client
-# leaving and the server going away; a client whose program dies.
+# than 0 and 1 refused; and a race played to the end (two karts finishing
+# together) and again, a client leaving and the server going away; a client
+# whose program dies; a client whose program stops and goes on.
 if(XVFB AND Python3_Interpreter_FOUND)
   set(net_race_modes
       converge NetRaceDemo.GhostKartConvergesThroughALossyRelay
       players NetRaceDemo.TwoPlayersSeeEachOthersKart
       keys NetRaceDemo.ServerTakesOnlyZeroOrOneForAKey
       play NetRaceDemo.RaceFinishRaceAgainLeaveAndLoseTheServer
-      silent NetRaceDemo.SilentPlayersKartGoesToTheComputer)
+      silent NetRaceDemo.SilentPlayersKartGoesToTheComputer
+      back NetRaceDemo.SilentPlayerGetsItsKartBackInTheNextRace)
   while(net_race_modes)
     list(POP_FRONT net_race_modes mode name)
     add_test(NAME ${name}

@@ -86,7 +86,8 @@ def drive(k, rotation, scale):
                 S = -500.0 if k["turnB"] else 500.0
         else:
             g = num / den
-            if T > 0:
+            # At a standstill the turn goes the key's way; reversed below 0.
+            if T >= 0:
                 S = f(S + g) if k["turnB"] else f(S - g)
             else:
                 S = f(S - g) if k["turnB"] else f(S + g)
@@ -162,6 +163,8 @@ def cases():
         ("accelerate while reversing", base(accelerate=1, throttle=-0.3), 0, 1, 1),
         ("reverse turning A", base(brake=1, throttle=-0.3, turnA=1, steerInput=0.1), 30, 1, 1),
         ("reverse turning B", base(brake=1, throttle=-0.3, turnB=1, steerInput=0.1), 30, 1, 1),
+        ("turning A at a standstill", base(turnA=1, steerInput=0.14), 90, 1, 1),
+        ("turning B at a standstill", base(turnB=1, steerInput=0.14), 90, 1, 1),
         ("slide at full throttle", base(accelerate=1, throttle=1, turnB=1, steerInput=0.15, steer=40), 90, 1, 1),
         ("no slide below full", base(accelerate=1, throttle=0.9, turnB=1, steerInput=0.15, steer=40), 90, 1, 1),
         ("slide with small steer", base(accelerate=1, throttle=1, steer=0.5, slide=0.2), 0, 1, 1),

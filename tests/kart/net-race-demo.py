@@ -27,15 +27,24 @@ ghosts: a client of script alone (the engine with the test-only script
        update for computer kart 2 with a top speed and acceleration of 3e38:
        the server refuses the event unread and drops the client, and kart 2
        races on as before.
-play:  a race played to the end by two clients (their karts on the
-       server's computer driver), the results on both, Enter racing again,
-       a client quitting mid-race with Escape (the other races on), then
-       the server killed: the client goes back to its title screen with a
-       message and still quits cleanly with Escape. The results name the
-       players "Player 1" and "Player 2", each client's own row marked.
+play:  a race played to the end by two clients, their karts set side by
+       side before the line so that they finish together or nearly: the
+       server, each client's banner and its results give each the same
+       place. Enter races again (the karts on
+       the server's computer driver), a client leaves mid-race with Escape
+       for its title screen (the other races on) and quits with a second
+       Escape, then the server killed: the client goes back to its title
+       screen with a message and still quits cleanly with Escape. The
+       results name the players "Player 1" and "Player 2", each client's
+       own row marked. No client reports a silent server before its race
+       starts.
 silent: client B's program killed mid-race: its kart stands until the
        server has heard nothing from it for ten seconds, then the computer
        drives it; client A, idle but there, keeps its kart.
+back:  client B's program frozen mid-race: the computer takes its kart;
+       both karts finish, A's Enter races again, B's program goes on: in
+       the new race B's connection controls its own kart again and B's
+       Up drives it.
 Every wait has a time-out; every program is stopped by its own PID."""
 import bisect
 import math
@@ -173,6 +182,11 @@ class Game:
         if self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
+
+
+def untraced(game):
+    """The program's output without its trace lines."""
+    return "".join(l for l in game.output().splitlines(True) if not l.startswith("NetTrace: "))
 
 
 def local_kart(server_kart, mine):
@@ -537,9 +551,36 @@ def ghosts(s):
     print("ghosts: the forged ghost-always event refused; kart 2 at most %.1f units a second" % fastest)
 
 
+# On the server, once a race has started: karts 0 and 1 side by side before
+# the line, kart 1 0.02 units ahead, at full throttle with one top speed;
+# the others parked far off. The line is the next checkpoint of both.
+NET_TIE = r'''
+function tieSetUp()
+{
+   for (%k = 0; %k < 4; %k++)
+   {
+      setKartAI(%k, 0, 0, 100);
+      defineKart(%k, $Race::topSpeed);
+      $Race::speedNow[%k] = $Race::topSpeed;
+      setKartPhysics(%k, %k < 2, 0, 0, 0, 0);
+      $Race::check[%k] = 0;
+   }
+   Kart2.Position = "-6 49.5";
+   Kart3.Position = "-10 49.5";
+   Kart0.Position = "-2.5 12";
+   Kart0.Rotation = 90;
+   Kart1.Position = "-2.48 14.5";
+   Kart1.Rotation = 90;
+   echo("Tie set up");
+}
+'''
+
+
 def play(s):
     port = nd.free_udp_port()
-    server = s.server("$Race::laps = 1;\n$Net::waitForPlayers = 60000;\n$Net::playersOnComputer = true;", port)
+    server = s.server("$Race::laps = 1;\n$Net::waitForPlayers = 60000;\n$Net::playersOnComputer = true;\n" +
+                      NET_TIE + "function tieWhenStarted()\n{\n   if ($Race::started)\n      tieSetUp();\n"
+                      "   else\n      schedule(16, 0, tieWhenStarted);\n}\ntieWhenStarted();\n", port)
     a = s.client("clientA", port, "$Net::giveUpAfter = 4000;")
     check(a.wait_for(r"^Joined as kart 0\s*$", 90), "client A did not join")
     check(a.wait_for(r"^Waiting for another player", 30), "client A was not told to wait")
@@ -552,6 +593,18 @@ def play(s):
         check(g.wait_for(r"^Race over: ", 150), "%s did not finish:\n%s" % (g.tag, g.output()[-2000:]))
         check(g.wait_for(r"^Lap 1: \d+:\d+:\d+ \(\d+ ms\)", 5), "%s heard no lap" % g.tag)
     check(server.wait_for(r"^Race over\.", 30), "the server did not end the race")
+    # One place each, the same on the server, the banners and the results
+    # (which kart is first depends on how fast each client's moves come).
+    places = {int(k): int(p) for k, p in re.findall(r"^Finished: kart (\d), place (\d)\s*$", server.output(), re.M)}
+    check(sorted((places.get(0, 0), places.get(1, 0))) == [1, 2],
+          "the server did not give karts 0 and 1 places 1 and 2:\n" + untraced(server)[-3000:])
+    for g, kart, name in ((a, 0, "Player 1 (you)"), (b, 1, "Player 2 (you)")):
+        banner = "You win!" if places[kart] == 1 else "Finished 2nd"
+        check(g.has(r"^Race over: %s, total " % re.escape(banner)), "%s: the banner is not %s" % (g.tag, banner))
+        check(g.wait_for(r"^Results row: %d \| %s \| 1/1 \| " % (places[kart], re.escape(name)), 30),
+              "%s: its row is not place %d:\n%s" % (g.tag, places[kart], untraced(g)[-1500:]))
+        before_go = g.output().split("Count-down: Go!")[0]
+        check("Network: the server is silent" not in before_go, "%s: a silent server before its race" % g.tag)
     # Each player by the name the server gave ("Player 1", "Player 2" with
     # no name in the options), one's own row marked; no protocol notices.
     for g, own, other in ((a, "Player 1 (you)", "Player 2"), (b, "Player 2 (you)", "Player 1")):
@@ -565,15 +618,20 @@ def play(s):
     check(server.wait_for(r"^Race again\.", 20), "Enter did not race again")
     check(a.wait_for(r"(?s)Race over: .*Count-down: Go!", 40), "client A: no second race")
     check(b.wait_for(r"(?s)Race over: .*Count-down: Go!", 40), "client B: no second race")
-    # B quits mid-race; A races on, its rival on the computer driver.
+    # B leaves mid-race for its title screen; A races on, its rival on the
+    # computer driver. B's second Escape quits.
     b.focus()
+    b.key("Escape")
+    check(b.wait_for(r"^Back to the title screen\.", 30), "client B did not go back to its title screen")
+    check(server.wait_for(r"^Player left: kart 1", 30), "the server did not see B leave")
+    time.sleep(0.5)
+    check(b.proc.poll() is None, "client B ended on Escape in the race")
     b.key("Escape")
     try:
         code = b.proc.wait(timeout=60)
     except subprocess.TimeoutExpired:
-        raise Failure("client B did not quit on Escape")
+        raise Failure("client B did not quit on Escape on its title screen")
     check(code == 0, "client B's exit code %d" % code)
-    check(server.wait_for(r"^Player left: kart 1", 30), "the server did not see B leave")
     n = len(a.traces().get(1, []))
     time.sleep(2)
     check(len(a.traces().get(1, [])) > n and a.proc.poll() is None, "client A stopped after B left")
@@ -622,13 +680,56 @@ def silent(s):
     print("silent: the computer drove kart 1 %.1f s after its player's program died; A kept its kart" % waited)
 
 
+def back(s):
+    port = nd.free_udp_port()
+    # Once kart 1 has gone silent, both karts are set up to finish at once;
+    # each new race prints which object each player's connection controls.
+    server = s.server("$Race::laps = 1;\n$Net::waitForPlayers = 60000;\n" + NET_TIE +
+                      "function tieWhenSilent()\n{\n   if ($Net::silent[1])\n      tieSetUp();\n"
+                      "   else\n      schedule(16, 0, tieWhenSilent);\n}\ntieWhenSilent();\n"
+                      "function controlsWhenStarted(%n)\n{\n   if ($Race::started && $Race::startSimTime != %n)\n"
+                      "   {\n      for (%k = 0; %k < 2; %k++)\n"
+                      "         echo(\"Controls: \" @ %k SPC $Net::playerClient[%k].getControlObject().getName());\n"
+                      "      %n = $Race::startSimTime;\n   }\n   schedule(16, 0, controlsWhenStarted, %n);\n}\n"
+                      "controlsWhenStarted(0);\n", port)
+    a = s.client("clientA", port)
+    check(a.wait_for(r"^Joined as kart 0\s*$", 90), "client A did not join")
+    b = s.client("clientB", port)
+    check(b.wait_for(r"^Joined as kart 1\s*$", 90), "client B did not join")
+    check(b.wait_for(r"^Count-down: Go!", 60), "client B heard no Go!")
+    check(server.wait_for(r"^Controls: 1 NetKart1\s*$", 10), "B did not control its kart in the first race")
+    # B's program stops; the computer takes its kart and both finish.
+    b.proc.send_signal(signal.SIGSTOP)
+    check(server.wait_for(r"^Player silent: kart 1, the computer drives it", 30), "the server did not give up on B")
+    check(server.wait_for(r"^Race over\.", 30), "the race did not end:\n" + untraced(server)[-3000:])
+    check(a.wait_for(r"^Results row: ", 30), "client A saw no results")
+    a.focus()
+    a.key("Return")
+    check(server.wait_for(r"^Race again\.", 20), "A's Enter did not race again")
+    # B's program goes on: it joins the new race and drives its own kart.
+    b.proc.send_signal(signal.SIGCONT)
+    check(server.wait_for(r"(?s)Race again\..*Race start at", 60), "the second race did not start")
+    check(server.wait_for(r"(?s)Race again\..*Controls: 1 NetKart1", 10),
+          "B's connection does not control its kart in the new race:\n" + untraced(server)[-3000:])
+    check(b.wait_for(r"(?s)Race over: .*Count-down: Go!", 30), "client B heard no second Go!")
+    start = len(server.traces().get(1, []))
+    b.focus()
+    check(b.xdo("keydown", "Up"), "client B: cannot hold Up")
+    time.sleep(2)
+    b.xdo("keyup", "Up")
+    moved = distance_travelled(server.traces()[1][start:])
+    check(moved > 1, "B's Up moved its kart only %.2f units in the new race" % moved)
+    check(not server.has(r"(?s)Race again\..*Player silent: kart 1"), "B went silent again in the new race")
+    print("back: B's kart went to the computer, and came back to B in the next race (%.1f units on Up)" % moved)
+
+
 def main():
     if len(sys.argv) not in (4, 5):
         print(__doc__)
         return 2
     mode, skidlark, demo = sys.argv[1:4]
     cases = {"converge": converge, "players": players, "keys": keys, "play": play, "silent": silent,
-             "ghosts": ghosts}
+             "ghosts": ghosts, "back": back}
     s = Session(os.path.abspath(skidlark), os.path.abspath(demo))
     s.nettest = os.path.abspath(sys.argv[4]) if len(sys.argv) == 5 else None
     failed = True

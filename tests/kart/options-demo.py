@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """The example game's options screen in the real program, on a copy of demo/
 under the X server of $DISPLAY, played with xdotool: O opens it from the
-title screen; a name typed with "é" and Return sets $pref::Player::name; two
-clicks on the laps field's down arrow leave one lap; a drag of the music
+title screen; a name typed with "é" and Return sets $pref::Player::name; Tab
+into the laps field, Up twice and Return give 5 laps, a typed 2 and Return
+2 laps; two clicks on the laps field's down arrow leave one lap; a drag of the music
 slider's thumb sets the music channel's volume at every step and runs the
 slider's Command once, on release; a click opens the karts selector and a
 click on "3" sets $Race::kartCount; Escape returns to the title (not out of
 the game); Enter races one lap with kart 0 on a computer driver and the
-results name the player.
+results name the player. The options are kept in the per-user data folder:
+a second run with that folder shows them again.
 
 usage: options-demo.py SKIDLARK DEMO_FOLDER"""
 import os
@@ -63,7 +65,19 @@ def main():
         if not game.wait_for(lambda t: line(t, "Player name: " + NAME), 60):
             return fail(game, "Return did not set the name")
 
-        # Laps: 3, two clicks on the down arrow.
+        # Laps by keys: Tab from the name field, Up twice (3 to 5), Return;
+        # a digit typed over the number, Return.
+        game.xdo("key", "--window", game.window, "Tab")
+        for k in ("Up", "Up", "Return"):
+            game.xdo("key", "--window", game.window, k)
+        if not game.wait_for(lambda t: line(t, "Laps: 5"), 30):
+            return fail(game, "Tab, Up, Up and Return did not give 5 laps")
+        game.xdo("key", "--window", game.window, "2")
+        game.xdo("key", "--window", game.window, "Return")
+        if not game.wait_for(lambda t: line(t, "Laps: 2"), 30):
+            return fail(game, "a typed 2 did not replace the number of laps")
+
+        # Laps: 2, two clicks on the down arrow.
         for _ in range(2):
             click(game, LAPS[0] + LAPS[2] - 7, LAPS[1] + LAPS[3] * 3 // 4)
             time.sleep(0.3)
@@ -119,7 +133,33 @@ def main():
             return fail(game, "Enter did not start a race of one lap")
         if not game.wait_for(lambda t: re.search(r"^Results row: \d \| " + NAME + r" \| 1/1 \| ", t, re.M), 600):
             return fail(game, "the results do not name the player")
-        return passed(game, "options: name, laps, music volume, karts and the results as a player sees them")
+        error = race_demo.quit_game(game)
+        if error:
+            return fail(game, error)
+        saved = [os.path.join(d, "options.txt") for d, _, files in os.walk(game.home) if "options.txt" in files]
+        if len(saved) != 1:
+            return fail(game, "no options.txt in the per-user data folder")
+        with open(saved[0], encoding="utf-8") as f:
+            kept = f.read().split("\n")
+        if kept[:4] != ["name\t" + NAME, "laps\t1", "karts\t3", "music\t0.4"]:
+            return fail(game, "the options file holds %r" % kept)
+
+        # The next run reads them: the options screen shows them as left.
+        again = Game(skidlark, demo, "", {"CORVEX_STEP_CLOCK": "1"}, home=game.home)
+        try:
+            if not again.wait_for(lambda t: "The first screen is up." in t, 120) or not again.find_window():
+                return fail(again, "no title screen in the second run")
+            again.xdo("windowfocus", "--sync", again.window)
+            again.xdo("key", "--window", again.window, "o")
+            if not again.wait_for(lambda t: "Options open." in t, 60):
+                return fail(again, "O did not open the options in the second run")
+            again.xdo("key", "--window", again.window, "Escape")
+            if not again.wait_for(lambda t: "Options closed: name " + NAME + ", 1 laps, music 0.4, 3 karts." in t, 60):
+                return fail(again, "the second run did not read the options back")
+            return passed(again, "options: name, laps by keys and arrows, music volume, karts, the results as a "
+                          "player sees them, and all of them again in the next run")
+        finally:
+            again.close()
     finally:
         game.close()
 

@@ -6,8 +6,9 @@ switches and execs main.cs.
 usage: race-demo.py drive|lap|effects|dust SKIDLARK DEMO_FOLDER
 
 drive: the race starts at once; Up held with xdotool moves kart 0 along its
-       heading, Up with Left lowers its rotation; Escape ends the program
-       with exit code 0.
+       heading, Up with Left lowers its rotation; Escape goes back to the
+       title screen with the program running, and Escape there ends it with
+       exit code 0.
 lap:   on the stepped clock, with kart 0 on a computer driver and one lap to
        race: lap 1 completes, its time is the simulation time between the
        start and the lap in the trace, and the race ends.
@@ -37,9 +38,14 @@ cursor: the arrow is drawn at the pointer on the title screen before any
 karts: a race of four karts, then $Race::kartCount set to 3 (as the options
        screen's pop-up does) and the race started again: the next race has
        three karts, each traced; an out-of-range count races four.
-steer: taps of Left at rest and Right while driving turn kart 0 a little
-       and stop turning once the key is up; a held key turns on; no
-       start-up noise on the console.
+steer: Left and Right at rest turn kart 0 the way the key says and stop
+       turning once the key is up; a tap of Right while driving turns it a
+       little and stops; a held key turns on; no start-up noise on the
+       console.
+tie:   on the stepped clock, one lap; karts 0 and 1 set side by side
+       before the line, kart 1 a little ahead, both at full throttle: they
+       finish on one tick, kart 1 first by its crossing time, and kart 0's
+       place reads 2 in the trace, on the banner and in the results.
 onelap: one lap on the real clock: the HUD's time, the lap's time and the
        total agree."""
 import math
@@ -57,15 +63,17 @@ LAP = re.compile(r"^Lap (\d+): (\d+) ms, \S+, at (\d+)\s*$", re.M)
 
 
 class Game:
-    def __init__(self, skidlark, demo, switches, env_extra=None, script="main.cs", after=""):
+    def __init__(self, skidlark, demo, switches, env_extra=None, script="main.cs", after="", home=None):
         self.tmp = tempfile.mkdtemp(prefix="racedemo-")
         self.dir = os.path.join(self.tmp, "demo")
         shutil.copytree(demo, self.dir)
         with open(os.path.join(self.dir, "root.cs"), "w", encoding="utf-8") as f:
             f.write(switches + '\nexec("%s");\n' % script + after)
-        home = os.path.join(self.tmp, "home")
+        # A home of its own, or one a finished game left (its per-user data).
+        if home is None:
+            home = os.path.join(self.tmp, "home")
+            os.makedirs(home)
         self.home = home
-        os.makedirs(home)
         alsoft = os.path.join(self.tmp, "alsoft.conf")
         with open(alsoft, "w", encoding="utf-8") as f:
             f.write("[general]\ndrivers = null\n")
@@ -176,12 +184,19 @@ def drive(skidlark, demo):
         if not turned(c[3], d[3]) < -5.0:
             return fail(game, "Up with Left did not lower kart 0's rotation: %s -> %s" % (c, d))
 
+        # Escape leaves the race for the title screen; Escape there quits.
         if not game.xdo("key", "--window", game.window, "Escape"):
             return fail(game, "cannot press Escape")
+        if not game.wait_for(lambda t: BACK in t, 60) or game.proc.poll() is not None:
+            return fail(game, "Escape in the race did not go back to the title screen")
+        time.sleep(0.5)
+        if game.proc.poll() is not None:
+            return fail(game, "the program ended on the title screen")
+        game.xdo("key", "--window", game.window, "Escape")
         try:
             code = game.proc.wait(timeout=60)
         except subprocess.TimeoutExpired:
-            return fail(game, "no exit after Escape")
+            return fail(game, "no exit after Escape on the title screen")
         if code != 0:
             return fail(game, "exit code %d after Escape" % code)
         print("drive: forward %.2f (across %.2f), turned %.1f degrees with Left" % (along, across,
@@ -232,14 +247,9 @@ def lap(skidlark, demo):
         if len(you) != 1 or not re.match(r"\d\d:\d\d:\d\d\d$", you[0].split(" | ")[3]):
             return fail(game, "the player's row has no time: %r" % rows)
         game.find_window()
-        if game.window:
-            game.xdo("key", "--window", game.window, "Escape")
-        try:
-            code = game.proc.wait(timeout=60)
-        except subprocess.TimeoutExpired:
-            return fail(game, "no exit after Escape")
-        if code != 0:
-            return fail(game, "exit code %d after Escape" % code)
+        error = quit_game(game)
+        if error:
+            return fail(game, error)
         print("lap: %s ms from %d to %s" % (tix, s, at))
         return 0
     finally:
@@ -368,13 +378,9 @@ def dust(skidlark, demo):
         warnings = [l for l in text.splitlines() if l.startswith(("c2dParticleEffect::", "c2dParticleEmitter::"))]
         if warnings:
             return fail(game, "particle warnings: %s" % warnings)
-        game.xdo("key", "--window", game.window, "Escape")
-        try:
-            code = game.proc.wait(timeout=60)
-        except subprocess.TimeoutExpired:
-            return fail(game, "no exit after Escape")
-        if code != 0:
-            return fail(game, "exit code %d after Escape" % code)
+        error = quit_game(game)
+        if error:
+            return fail(game, error)
         print("dust: %d -> %d puff-coloured pixels; splash %d -> %d light blue pixels, removed after %d ms" %
               (before, after, dry, drops, lived))
         return 0
@@ -407,9 +413,20 @@ def started(game):
     return None
 
 
+BACK = "Back to the title screen."
+
+
 def quit_game(game):
-    """Escape, then exit code 0; an error text or None."""
+    """Escape, then exit code 0: in a race or on its results the first
+    Escape goes back to the title screen and a second one quits; an error
+    text or None."""
+    backs = game.output().count(BACK)
     game.xdo("key", "--window", game.window, "Escape")
+    game.wait_for(lambda t: t.count(BACK) > backs, 60)
+    if game.proc.poll() is None:
+        if game.output().count(BACK) <= backs:
+            return "Escape neither quit nor went back to the title screen"
+        game.xdo("key", "--window", game.window, "Escape")
     try:
         code = game.proc.wait(timeout=60)
     except subprocess.TimeoutExpired:
@@ -842,12 +859,17 @@ def steer(skidlark, demo):
         if not game.find_window() or not game.xdo("windowfocus", "--sync", game.window):
             return fail(game, "no game window to focus")
         turns = {}
-        # At rest: Left tapped.
-        t0 = tap(game, "Left")
-        if not game.wait_for(lambda _: game.traces()[-1][0] >= t0 + 3000, 60):
-            return fail(game, "the trace stopped")
-        a, b, c = rotation_at(game, t0), rotation_at(game, t0 + 1000), rotation_at(game, t0 + 3000)
-        turns["rest"] = (turned(a, b), turned(b, c))
+        # At rest: Left held until the kart turns, then Right (a slow machine
+        # may take a short tap in one frame, key down and up together).
+        for key in ("Left", "Right"):
+            a, b = hold(game, [key], lambda a, b: abs(turned(a[3], b[3])) > 0.5)
+            if a is None:
+                return fail(game, "kart 0 at rest did not turn while %s was held" % key)
+            t0 = game.traces()[-1][0]
+            if not game.wait_for(lambda _: game.traces()[-1][0] >= t0 + 3000, 60):
+                return fail(game, "the trace stopped")
+            c = rotation_at(game, t0 + 1000)
+            turns[key] = (turned(a[3], b[3]), turned(c, rotation_at(game, t0 + 3000)))
         # Driving: Up held, Right tapped, then Right held.
         game.xdo("keydown", "Up")
         time.sleep(1.5)
@@ -866,10 +888,15 @@ def steer(skidlark, demo):
         # A tap turns the kart a little the right way (less than holding the
         # key does; a loaded machine may stretch the tap over a long frame),
         # and nothing turns once the key has been up for a second.
-        (rest_tap, rest_after), (move_tap, move_after) = turns["rest"], turns["moving"]
-        # (At rest the model turns as when reversing: Left raises the rotation.)
-        if not (0.5 < abs(rest_tap) < 45 and abs(rest_after) < 0.5):
-            return fail(game, "a tap of Left at rest turned kart 0 %.1f, then %.1f more degrees" % (rest_tap, rest_after))
+        (move_tap, move_after) = turns["moving"]
+        # At rest too the kart turns the way the key says: Left lowers the
+        # rotation, Right raises it.
+        for key, sign in (("Left", -1), ("Right", 1)):
+            rest_tap, rest_after = turns[key]
+            if not (sign * rest_tap > 0.5 and abs(rest_after) < 0.5):
+                return fail(game, "a tap of %s at rest turned kart 0 %.1f, then %.1f more degrees"
+                            % (key, rest_tap, rest_after))
+        rest_tap = turns["Right"][0]
         if not (0.5 < move_tap < 90 and abs(move_after) < 0.5):
             return fail(game, "a tap of Right while driving turned kart 0 %.1f, then %.1f more degrees"
                         % (move_tap, move_after))
@@ -877,6 +904,73 @@ def steer(skidlark, demo):
             return fail(game, "Right held for 1.5 s turned kart 0 only %.1f degrees" % held)
         return passed(game, "steer: a tap turns %.1f degrees at rest and %.1f driving, then nothing; "
                       "held, %.1f degrees" % (rest_tap, move_tap, held))
+    finally:
+        game.close()
+
+
+# Karts 0 and 1 side by side before the line, kart 1 0.02 units ahead, both
+# at full throttle with the same top speed; the other two parked far away.
+# The lap's checkpoints are taken as passed: the line comes next.
+TIE_ROOT = r'''
+function tieSetUp()
+{
+   if (!$Race::started)
+   {
+      schedule(16, 0, tieSetUp);
+      return;
+   }
+   for (%k = 0; %k < 4; %k++)
+   {
+      setKartAI(%k, 0, 0, 100);
+      defineKart(%k, $Race::topSpeed);
+      $Race::speedNow[%k] = $Race::topSpeed;
+      setKartPhysics(%k, %k < 2, 0, 0, 0, 0);
+      $Race::check[%k] = 0;
+   }
+   Kart2.Position = "-6 49.5";
+   Kart3.Position = "-10 49.5";
+   Kart0.Position = "-2.5 12";
+   Kart0.Rotation = 90;
+   Kart1.Position = "-2.48 14.5";
+   Kart1.Rotation = 90;
+}
+tieSetUp();
+function showBannerWhenOver()
+{
+   if ($Race::over)
+      echo("Banner: " @ RaceMessage.getText());
+   else
+      schedule(16, 0, showBannerWhenOver);
+}
+showBannerWhenOver();
+'''
+
+
+def tie(skidlark, demo):
+    """Two karts over the line on one tick: each place is given once, by the
+    crossing time, and kart 0's reads the same in the trace, on the banner
+    and in the results."""
+    game = Game(skidlark, demo, "$Race::trace = true;\n$Race::startAtOnce = true;\n$Race::laps = 1;",
+                {"CORVEX_STEP_CLOCK": "1"}, after=TIE_ROOT)
+    try:
+        error = started(game)
+        if error:
+            return fail(game, error)
+        if not game.wait_for(lambda t: re.search(r"^Banner: ", t, re.M), 120):
+            return fail(game, "the race did not end")
+        text = game.output()
+        finished = {int(k): (int(t), int(p)) for k, t, p in FINISHED.findall(text)}
+        if 0 not in finished or 1 not in finished or finished[0][0] != finished[1][0]:
+            return fail(game, "karts 0 and 1 did not finish on one tick: %s" % finished)
+        if (finished[1][1], finished[0][1]) != (1, 2):
+            return fail(game, "the tick's places are not 1 for kart 1 and 2 for kart 0: %s" % finished)
+        if not re.search(r"^Banner: Finished 2nd\s*$", text, re.M):
+            return fail(game, "the banner does not say 2nd")
+        if not re.search(r"^Race over: place 2, ", text, re.M) or \
+                not re.search(r"^Results row: 2 \| You \| 1/1 \| ", text, re.M) or \
+                not re.search(r"^Results row: 1 \| Blue \| 1/1 \| ", text, re.M):
+            return fail(game, "the results do not give kart 0 place 2 and kart 1 place 1")
+        return passed(game, "tie: karts 0 and 1 finished at %d, places 2 and 1 everywhere" % finished[0][0])
     finally:
         game.close()
 
@@ -909,7 +1003,7 @@ def onelap(skidlark, demo):
 def main():
     modes = {"drive": drive, "lap": lap, "effects": effects, "dust": dust, "places": places, "boost": boost,
              "drift": drift, "pond": pond, "tree": tree, "bump": bump, "far": far, "cursor": cursor,
-             "karts": karts, "steer": steer, "onelap": onelap}
+             "karts": karts, "steer": steer, "onelap": onelap, "tie": tie}
     if len(sys.argv) != 4 or sys.argv[1] not in modes:
         print(__doc__)
         return 2

@@ -78,7 +78,10 @@ bool GuiScrollCtrl::onWake() {
       mScrollBarArrowBtnLength = r[BmpUp].extent.y;
       mScrollBarThickness = r[BmpVPage].extent.x;
       mBaseThumbSize = r[BmpVThumbTopCap].extent.y + r[BmpVThumbBottomCap].extent.y;
-    } else {
+    } else if (count > 0 || (mProfile->mBitmapName && *mProfile->mBitmapName) ||
+               Con::getBoolVariable("$Con::notices", true)) {
+      // A profile without a picture asks for plain bars: a game that says
+      // so ($Con::notices = false) hears nothing about it.
       Con::errorf("GuiScrollCtrl::onWake - profile %s gives %d of the %d scroll bar pictures; bars are drawn plain",
                   mProfile->getName() ? mProfile->getName() : mProfile->getIdString(), count, S32(BmpCount));
     }

@@ -516,7 +516,12 @@ bool GuiTextEditCtrl::onKeyDown(const GuiEvent& event) {
 
   if (event.modifier & SI_CTRL) {
     switch (event.keyCode) {
-      case KEY_A: return home();
+      case KEY_A:
+        // Selects the whole text, so that what is typed next replaces it.
+        mBlockStart = 0;
+        mBlockEnd = mCursorPos = S32(mTextBuffer.length());
+        if (mBlockEnd == 0) mBlockStart = mBlockEnd = 0;
+        return true;
       case KEY_B: return left();
       case KEY_C: copySelection(false); return true;
       case KEY_D: return deleteKey();

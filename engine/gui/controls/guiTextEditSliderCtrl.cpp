@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "console/mathTypes.h"
+#include "platform/platformInput.h"
 #include "console/simEvents.h"
 #include "core/stringTable.h"
 #include "gui/core/guiCanvas.h"
@@ -89,6 +90,16 @@ void GuiTextEditSliderCtrl::show() {
 void GuiTextEditSliderCtrl::setText(const char* text) {
   mValue = readNumber(text);
   show();
+}
+
+bool GuiTextEditSliderCtrl::onKeyDown(const GuiEvent& event) {
+  if (!mActive || event.modifier != 0 || (event.keyCode != KEY_UP && event.keyCode != KEY_DOWN))
+    return Parent::onKeyDown(event);
+  mValue = readNumber(mTextBuffer.getPtr8());
+  mValue += event.keyCode == KEY_UP ? mIncAmount : -mIncAmount;
+  show();
+  notifyTextChanged();
+  return true;
 }
 
 void GuiTextEditSliderCtrl::onMouseDown(const GuiEvent& event) {

@@ -21,6 +21,8 @@ class GuiTextEditSliderCtrl : public GuiTextEditCtrl {
   void onMouseUp(const GuiEvent& event) override;
   void onMouseDown(const GuiEvent& event) override;
   void onMouseDragged(const GuiEvent& event) override;
+  // Up and Down step the value as the arrows do; other keys as a text edit.
+  bool onKeyDown(const GuiEvent& event) override;
 
   // Whether `format` is one floating-point conversion with optional flags,
   // width and precision, plus any number of "%%".

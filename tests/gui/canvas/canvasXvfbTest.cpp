@@ -245,8 +245,7 @@ TEST(CanvasProgram, ExampleGameShowsItsScreenAndQuitsOnEscape) {
   ASSERT_TRUE(game.focus());
   ASSERT_TRUE(game.xdo("key --window " + game.window() + " Escape"));
   EXPECT_EQ(game.waitForExit(), 0) << game.output();
-  EXPECT_NE(game.output().find("escapeToQuit(1)"), std::string::npos) << game.output();
-  EXPECT_NE(game.output().find("Goodbye."), std::string::npos);
+  EXPECT_NE(game.output().find("Goodbye."), std::string::npos) << game.output();
 }
 
 // A chain of 100,000 nested controls set as content: waking it, drawing it

@@ -198,6 +198,26 @@ TEST_F(SpinTest, CommandOnlyWhenReleasedOutside) {
   EXPECT_EQ(Con::getVariable("$log"), std::string("cmd "));
 }
 
+TEST_F(SpinTest, UpAndDownKeysStepTheValue) {
+  Con::setVariable("$spinValue", "");
+  auto* s = makeSpin("range = \"1 5\"; increment = 1; format = \"%1.0f\"; text = \"4\"; "
+                     "variable = \"$spinValue\"; command = \"logCb(cmd);\";");
+  ASSERT_TRUE(s);
+  s->setFirstResponder();
+  key(KEY_UP, 0);
+  EXPECT_EQ(text(s), "5");
+  key(KEY_UP, 0);  // held at the top of the range
+  EXPECT_EQ(text(s), "5");
+  key(KEY_DOWN, 0);
+  key(KEY_DOWN, 0);
+  EXPECT_EQ(text(s), "3");
+  EXPECT_EQ(Con::getVariable("$spinValue"), std::string("3"));
+  EXPECT_EQ(Con::getVariable("$log"), std::string("cmd cmd cmd cmd "));
+  // With shift the keys go on as a text edit's (to the parent).
+  key(KEY_UP, SI_SHIFT);
+  EXPECT_EQ(text(s), "3");
+}
+
 TEST_F(SpinTest, CallbacksThatDeleteTheSpinEdit) {
   // Command on release outside, and the bound text's own Command from keys.
   auto* s = makeSpin("command = \"Spin.delete();\";");
