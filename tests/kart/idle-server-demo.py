@@ -267,9 +267,9 @@ def descriptors(server):
     resource.prlimit(pid, resource.RLIMIT_NOFILE, (used + 8, hard))
     held = connect_all(server.hold_port, 30)
     try:
-        check(server.wait_for(r"^HELD [1-8]$", 10), "the listener took nothing:\n" + server.output()[-2000:])
+        check(server.wait_for(r"^HELD [1-8]\s*$", 10), "the listener took nothing:\n" + server.output()[-2000:])
         time.sleep(0.5)
-        taken = len(re.findall(r"^HELD \d+$", server.output(), re.M))
+        taken = len(re.findall(r"^HELD \d+\s*$", server.output(), re.M))
         check(taken < 30, "every connection was taken (%d): the limit did not bite" % taken)
         before, start = cpu_seconds(pid), time.monotonic()
         time.sleep(WINDOW_S)
@@ -278,7 +278,7 @@ def descriptors(server):
         check(share < MAX_CPU_SHARE, "out of descriptors, the server used %.0f%% of a core" % (share * 100))
         # Free again: the waiting connections are taken.
         resource.prlimit(pid, resource.RLIMIT_NOFILE, (soft, hard))
-        check(server.wait_for(r"^HELD 30$", 10), "the waiting connections were not taken once descriptors were "
+        check(server.wait_for(r"^HELD 30\s*$", 10), "the waiting connections were not taken once descriptors were "
               "free:\n" + server.output()[-2000:])
     finally:
         for sock in held:
