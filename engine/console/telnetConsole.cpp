@@ -106,7 +106,8 @@ void TelnetConsole::configure(S32 port, const char* password, const char* listen
   if (port == -1 || port == 0) return;
   mListenSocket = Net::openSocket();
   if (mListenSocket == InvalidSocket || Net::bind(mListenSocket, U16(port)) != NetOK ||
-      Net::listen(mListenSocket, 4) != NetOK || Net::setBlocking(mListenSocket, false) != NetOK) {
+      Net::listen(mListenSocket, Net::getMaxListenBacklog()) != NetOK ||
+      Net::setBlocking(mListenSocket, false) != NetOK) {
     Con::errorf("Telnet console: cannot listen on port %d.", S32(U16(port)));
     if (mListenSocket != InvalidSocket) Net::closeSocket(mListenSocket);
     mListenSocket = InvalidSocket;
@@ -133,6 +134,17 @@ void TelnetConsole::acceptClient() {
   memset(&address, 0, sizeof address);
   NetSocket s = Net::accept(mListenSocket, &address);
   if (s == InvalidSocket) return;
+  // Each connection not logged in is held for the login time: only a few at
+  // once, so that a stream of connects cannot use up the descriptors.
+  U32 waiting = 0;
+  for (Client* c = mClients; c; c = c->next)
+    if (c->socket != InvalidSocket && c->state != FullAccess && c->state != ListenOnly) waiting++;
+  if (waiting >= MaxWaitingLogins) {
+    Net::closeSocket(s);
+    mRefusedWarnings.warnf("Telnet console: a connection from %i.%i.%i.%i closed; %u are waiting to log in.",
+                           address.netNum[0], address.netNum[1], address.netNum[2], address.netNum[3], waiting);
+    return;
+  }
   Client* c = new Client;
   c->socket = s;
   c->address = addressKey(address);

@@ -42,7 +42,7 @@ class TelnetConsole {
   void configure(S32 port, const char* password, const char* listenPassword, bool remoteEcho);
 
  private:
-  enum { MaxLine = 512, ReceiveSize = 256, MaxTries = 3 };
+  enum { MaxLine = 512, ReceiveSize = 256, MaxTries = 3, MaxWaitingLogins = 4 };
   enum State { FullAccess = 4, ListenOnly = 5 };
 
   struct Client {
@@ -81,6 +81,8 @@ class TelnetConsole {
   LoginThrottle mThrottle;
   // Any client, logged in or not, can send over-long lines.
   Con::WarningThrottle mLongLineWarnings;
+  // Connects beyond MaxWaitingLogins can come at any rate.
+  Con::WarningThrottle mRefusedWarnings;
 };
 
 extern TelnetConsole* TelConsole;

@@ -108,7 +108,8 @@ void TelnetDebugger::configure(S32 port, const char* password, bool holdUntilCli
   if (port != -1 && port != 0) {
     mListenSocket = Net::openSocket();
     if (mListenSocket == InvalidSocket || Net::bind(mListenSocket, U16(port)) != NetOK ||
-        Net::listen(mListenSocket, 4) != NetOK || Net::setBlocking(mListenSocket, false) != NetOK) {
+        Net::listen(mListenSocket, Net::getMaxListenBacklog()) != NetOK ||
+        Net::setBlocking(mListenSocket, false) != NetOK) {
       Con::errorf("Debugger: cannot listen on port %d.", S32(U16(port)));
       if (mListenSocket != InvalidSocket) Net::closeSocket(mListenSocket);
       mListenSocket = InvalidSocket;

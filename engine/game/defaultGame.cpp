@@ -261,7 +261,10 @@ U32 DefaultGame::idleWaitMs() {
 
 void DefaultGame::mainLoop() {
   GameSteps::runLoopSteps();
-  Platform::processTimeManager(idleWaitMs());
+  // What woke the wait (a datagram, a connection, a key) is read now and
+  // handled in this pass, not after a further wait.
+  if (Platform::waitForFrame(idleWaitMs())) GameSteps::runInputSteps();
+  Platform::postTimeEvent();
   processEvents();
 }
 

@@ -311,4 +311,9 @@ void runLoopSteps() {
   for (auto& s : gLoopSteps) s.fn();
 }
 
+void runInputSteps() {
+  for (auto& s : gLoopSteps)
+    if (strcmp(s.name, "journal") != 0) s.fn();
+}
+
 }  // namespace GameSteps

@@ -38,5 +38,8 @@ bool initLibraries();
 void shutdownLibraries();
 bool initGameStep(const char* name);
 void runLoopSteps();
+// The loop steps that read input (all but journal playback): run again when
+// input ends the pacing wait, so that it is handled in the same pass.
+void runInputSteps();
 
 }  // namespace GameSteps

@@ -67,14 +67,22 @@ void FrameTimer::advance() {
 }
 
 void processTimeManager(U32 idleWaitMs) {
+  waitForFrame(idleWaitMs);
+  postTimeEvent();
+}
+
+bool waitForFrame(U32 idleWaitMs) {
   S32 interval = isInBackground() ? Pref::backgroundSleepTime : Pref::timeManagerProcessInterval;
   if (interval < 0) interval = 0;
   if (idleWaitMs > IdleWaitMaxMs) idleWaitMs = IdleWaitMaxMs;
   if (U32(interval) < idleWaitMs) interval = S32(idleWaitMs);
   FrameTimer& timer = getFrameTimer();
   U32 elapsed = timer.getElapsedMs();
-  if (elapsed < U32(interval)) getClockSource().waitForInput(U32(interval) - elapsed);
+  return elapsed < U32(interval) && getClockSource().waitForInput(U32(interval) - elapsed);
+}
 
+void postTimeEvent() {
+  FrameTimer& timer = getFrameTimer();
   TimeEvent event;
   event.elapsedTime = timer.getElapsedMs();
   timer.advance();

@@ -37,8 +37,9 @@ class ClockSource {
   virtual bool readCounter(S64& value) = 0;
   // Milliseconds since process start (wraps after 49 days).
   virtual U32 getTickCount() = 0;
-  // Frame-pacing wait: returns after at most `ms`, earlier when woken.
-  virtual void waitForInput(U32 ms) = 0;
+  // Frame-pacing wait: returns after at most `ms`, earlier when woken; true
+  // when input (or a wake) ended it.
+  virtual bool waitForInput(U32 ms) = 0;
   // Seconds since 1970 for local time.
   virtual S64 getWallClockSeconds() = 0;
 };
@@ -86,6 +87,10 @@ FrameTimer& getFrameTimer();
 // long since the last time event unless input or a wake ends it sooner.
 constexpr U32 IdleWaitMaxMs = 16;
 void processTimeManager(U32 idleWaitMs = 0);
+// The two halves of processTimeManager: the wait, true when input ended it
+// early (the caller reads that input before the frame), and the time event.
+bool waitForFrame(U32 idleWaitMs = 0);
+void postTimeEvent();
 
 // Real milliseconds since process start.
 U32 getRealMilliseconds();

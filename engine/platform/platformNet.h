@@ -70,6 +70,10 @@ NetSocket openSocket();
 NetStatus closeSocket(NetSocket socket);
 NetStatus connect(NetSocket socket, const NetAddress* address);
 NetStatus listen(NetSocket socket, S32 backlog);
+// As many waiting connections as the system allows (what openListenPort uses).
+S32 getMaxListenBacklog();
+// -1 when none is waiting or the accept failed; one that failed for lack of
+// descriptors pauses the listener for a moment (-1 meanwhile).
 NetSocket accept(NetSocket acceptSocket, NetAddress* remoteAddress);
 // Binds to the port on $Pref::Net::BindAddress, or on any address.
 NetStatus bind(NetSocket socket, U16 port);

@@ -225,8 +225,8 @@ void platformProcess() {
   Input::process();
 }
 
-void waitForInput(U32 ms) {
-  if (ms == 0) return;
+bool waitForInput(U32 ms) {
+  if (ms == 0) return false;
   std::vector<pollfd> fds{pollfd{wakeDescriptor(), POLLIN, 0}};
   LinuxNet::addWaitDescriptors(fds);
   LinuxConsole::addWaitDescriptors(fds);
@@ -235,16 +235,16 @@ void waitForInput(U32 ms) {
     auto d = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
     return d.count() > 0 ? int(std::min<long long>(d.count(), 0x7FFFFFFF)) : 0;
   };
+  bool woken = false;
   if (LinuxWindow::hasEvents() && LinuxWindow::getWindow()) {
     // SDL's wait sees no sockets: with any open, wait in short slices and
     // look at them between.
     if (fds.size() == 1) {
-      SDL_WaitEventTimeout(nullptr, left());
+      woken = SDL_WaitEventTimeout(nullptr, left()) != 0;
     } else {
-      for (int rest = left(); rest > 0; rest = left()) {
-        if (poll(fds.data(), nfds_t(fds.size()), 0) > 0) break;
-        if (SDL_WaitEventTimeout(nullptr, std::min(rest, int(kWindowSocketSliceMs)))) break;
-      }
+      for (int rest = left(); rest > 0 && !woken; rest = left())
+        woken = poll(fds.data(), nfds_t(fds.size()), 0) > 0 ||
+                SDL_WaitEventTimeout(nullptr, std::min(rest, int(kWindowSocketSliceMs))) != 0;
     }
   } else {
     // With no window, SDL has nothing to say that cannot wait for the next
@@ -254,9 +254,10 @@ void waitForInput(U32 ms) {
     // fraction of a millisecond would pass in passes that do not sleep.
     auto d = std::chrono::duration_cast<std::chrono::microseconds>(end - std::chrono::steady_clock::now());
     const long long us = d.count() > 0 ? d.count() : 0;
-    poll(fds.data(), nfds_t(fds.size()), int(std::min<long long>((us + 999) / 1000, 0x7FFFFFFF)));
+    woken = poll(fds.data(), nfds_t(fds.size()), int(std::min<long long>((us + 999) / 1000, 0x7FFFFFFF))) > 0;
   }
   clearWake();
+  return woken;
 }
 
 void wake() {

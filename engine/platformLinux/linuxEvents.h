@@ -21,8 +21,8 @@ void platformShutdown();
 void platformProcess();
 
 // The pacing wait: returns after at most ms, earlier when input arrives
-// (SDL events, or wake() from any thread).
-void waitForInput(U32 ms);
+// (SDL events, a watched descriptor, or wake() from any thread): true then.
+bool waitForInput(U32 ms);
 void wake();
 
 }  // namespace LinuxEvents

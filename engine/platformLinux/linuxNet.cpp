@@ -48,6 +48,9 @@ constexpr U32 kMaxReceivesPerSocketPerPass = 64;
 constexpr size_t kMaxQueuedSend = 16u << 20;
 // How long stringToAddress waits for a host-name lookup.
 constexpr U32 kBlockingLookupMs = 2000;
+// A listener whose accept failed for lack of descriptors stays readable:
+// it is left alone this long before the next try, so the loop does not spin.
+constexpr auto kAcceptBackoff = std::chrono::milliseconds(100);
 
 // Anyone can send datagrams to the open port: one line a second at most.
 Con::WarningThrottle gOversizeWarnings;
@@ -70,6 +73,9 @@ struct SocketEntry {
   // unread (or a peer that closed) is not waited on, so it cannot keep
   // waking the loop.
   bool drained = false;
+  // A listener out of descriptors is neither waited on nor accepted from
+  // before this time.
+  std::chrono::steady_clock::time_point acceptPausedUntil{};
 };
 
 std::map<NetSocket, SocketEntry> gSockets;
@@ -100,6 +106,12 @@ struct PendingLookup {
 };
 std::vector<PendingLookup> gPending;
 U32 gNextLookupId = 1;
+
+bool isOutOfDescriptors(int err) { return err == EMFILE || err == ENFILE || err == ENOBUFS || err == ENOMEM; }
+
+bool isAcceptPaused(const SocketEntry& e, std::chrono::steady_clock::time_point now) {
+  return now < e.acceptPausedUntil;
+}
 
 NetStatus statusFromErrno(int err) {
   gLastErrno = err;
@@ -255,10 +267,11 @@ bool splitHostPort(const char* text, std::string& host, U16& port, const char* w
 // What each tagged socket waits for: accepts, the end of a connect, bytes
 // received, room for queued bytes. Tags, when asked for, line up with fds.
 void watchedSockets(std::vector<pollfd>& fds, std::vector<NetSocket>* tags) {
+  const auto now = std::chrono::steady_clock::now();
   for (auto& [tag, e] : gSockets) {
     short events = 0;
     switch (e.watch) {
-      case Watch::Accept: events = POLLIN; break;
+      case Watch::Accept: events = isAcceptPaused(e, now) ? 0 : POLLIN; break;
       case Watch::Connecting: events = POLLOUT; break;
       case Watch::Connected: events = POLLIN; break;
       case Watch::None:
@@ -343,13 +356,17 @@ void finishLookups() {
   }
 }
 
-void acceptAll(NetSocket listenTag, int listenFd) {
+void acceptAll(NetSocket listenTag) {
   for (;;) {
+    SocketEntry* listener = findEntry(listenTag);
+    if (!listener) return;
     sockaddr_in sa;
     socklen_t len = sizeof sa;
-    int fd = accept4(listenFd, reinterpret_cast<sockaddr*>(&sa), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    int fd = accept4(listener->fd, reinterpret_cast<sockaddr*>(&sa), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EINTR) continue;
+      gLastErrno = errno;
+      if (isOutOfDescriptors(errno)) listener->acceptPausedUntil = std::chrono::steady_clock::now() + kAcceptBackoff;
       return;
     }
     ConnectedAcceptEvent ev;
@@ -510,7 +527,7 @@ void processSockets() {
     SocketEntry* e = findEntry(tag);
     if (!e) continue;
     if (e->watch == Watch::Accept) {
-      acceptAll(tag, e->fd);
+      acceptAll(tag);
       continue;
     }
     if (e->watch == Watch::Connecting) {
@@ -700,15 +717,23 @@ NetStatus listen(NetSocket socket, S32 backlog) {
   return NetOK;
 }
 
+S32 getMaxListenBacklog() { return kListenBacklog; }
+
 NetSocket accept(NetSocket acceptSocket, NetAddress* remoteAddress) {
   SocketEntry* e = findEntry(acceptSocket);
   if (!e) return InvalidSocket;
+  const auto now = std::chrono::steady_clock::now();
+  if (isAcceptPaused(*e, now)) {
+    gLastErrno = EMFILE;
+    return InvalidSocket;
+  }
   sockaddr_in sa;
   socklen_t len = sizeof sa;
   int fd = accept4(e->fd, reinterpret_cast<sockaddr*>(&sa), &len, SOCK_CLOEXEC);
   e->drained = fd < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
   if (fd < 0) {
     gLastErrno = errno;
+    if (isOutOfDescriptors(errno)) e->acceptPausedUntil = now + kAcceptBackoff;
     return InvalidSocket;
   }
   if (remoteAddress) fromSockAddr(sa, *remoteAddress);

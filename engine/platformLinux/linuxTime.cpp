@@ -51,7 +51,7 @@ class SystemClock final : public Platform::ClockSource {
   }
   U32 getTickCount() override { return U32((monotonicNs() - gProcessStartNs) / 1000000); }
   // Input (window events, or a wake from another thread) ends it early.
-  void waitForInput(U32 ms) override { LinuxEvents::waitForInput(ms); }
+  bool waitForInput(U32 ms) override { return LinuxEvents::waitForInput(ms); }
   S64 getWallClockSeconds() override { return S64(time(nullptr)); }
 };
 
@@ -69,9 +69,10 @@ class SteppedClock final : public Platform::ClockSource {
     return true;
   }
   U32 getTickCount() override { return U32(mMs); }
-  void waitForInput(U32 ms) override {
+  bool waitForInput(U32 ms) override {
     LinuxEvents::waitForInput(0);
     mMs += ms;
+    return false;
   }
   S64 getWallClockSeconds() override { return S64(time(nullptr)); }
 

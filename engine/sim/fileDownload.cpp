@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -22,11 +23,6 @@ namespace {
 // Resource kinds a peer may name: images, sounds and engine data files.
 const char* const DownloadableExtensions[] = {".png", ".jpg", ".jpeg", ".bmp", ".gif", ".wav", ".ogg", ".chunk", ".uft"};
 constexpr U32 ChunksInFlight = 32;
-
-// The ghosting code names the same connection messages.
-namespace fileDownload {
-enum : U32 { SendNextDownloadRequest = 4, FileDownloadSizeMessage = 5 };
-}
 }  // namespace
 
 bool NetConnection::isDownloadableName(const char* name) {
@@ -200,7 +196,7 @@ void NetConnection::uploadChunkSettled() {
 
 bool NetConnection::beginFileUpload(const char* name) {
   if (!name || Con::getBoolVariable("$NetConnection::neverUploadFiles")) {
-    sendConnectionMessage(fileDownload::SendNextDownloadRequest);
+    sendConnectionMessage(SendNextDownloadRequest);
     return false;
   }
   // A second request closes the file of the first.
@@ -210,18 +206,27 @@ bool NetConnection::beginFileUpload(const char* name) {
   }
   const std::string peer = getPeerText();
   Stream* stream = nullptr;
-  if (isDownloadableName(name) && ResourceManager && isInsideGameFolder(name)) stream = ResourceManager->openStream(name);
+  bool outOfDescriptors = false;
+  if (isDownloadableName(name) && ResourceManager && isInsideGameFolder(name)) {
+    errno = 0;
+    stream = ResourceManager->openStream(name);
+    outOfDescriptors = !stream && (errno == EMFILE || errno == ENFILE);
+  }
   if (!stream) {
-    PeerLog::printf(peer.c_str(), PeerLog::Info, "No such file '%s'.", PeerLog::escape(name).c_str());
-    ++mUploadChunksPending;
-    postNetEvent(new FileChunkEvent(nullptr, 0));
+    // The client hears "no such file" either way; the log tells them apart.
+    if (outOfDescriptors)
+      PeerLog::printf(peer.c_str(), PeerLog::Warning, "Cannot open file '%s': too many open files.",
+                      PeerLog::escape(name).c_str());
+    else
+      PeerLog::printf(peer.c_str(), PeerLog::Info, "No such file '%s'.", PeerLog::escape(name).c_str());
+    if (postNetEvent(new FileChunkEvent(nullptr, 0))) ++mUploadChunksPending;
     return false;
   }
   PeerLog::printf(peer.c_str(), PeerLog::Info, "Sending file '%s'.", PeerLog::escape(name).c_str());
   mCurrentUpload = stream;
   mUploadSize = stream->getStreamSize();
   mUploadOffset = 0;
-  sendConnectionMessage(fileDownload::FileDownloadSizeMessage, mUploadSize);
+  sendConnectionMessage(FileDownloadSizeMessage, mUploadSize);
   for (U32 i = 0; i < ChunksInFlight; ++i) sendNextChunk();
   return true;
 }
@@ -243,8 +248,14 @@ void NetConnection::sendNextChunk() {
     return;
   }
   mUploadOffset += length;
-  ++mUploadChunksPending;
-  postNetEvent(new FileChunkEvent(buffer, length));
+  if (postNetEvent(new FileChunkEvent(buffer, length))) {
+    ++mUploadChunksPending;
+    return;
+  }
+  // Refused: the rest cannot arrive whole, and a file left open would keep
+  // every later request refused.
+  ResourceManager->closeStream(mCurrentUpload);
+  mCurrentUpload = nullptr;
 }
 
 //-----------------------------------------------------------------------------

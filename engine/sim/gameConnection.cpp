@@ -272,11 +272,14 @@ void GameConnection::connectionError(const char* errorString) {
   char text[256];
   snprintf(text, sizeof text, "%s", errorString ? errorString : "");
   SimObjectPtr<GameConnection> self = this;
+  // Most texts end their sentence already ("Invalid packet.").
+  const size_t length = strlen(text);
+  const char* period = length && text[length - 1] == '.' ? "" : ".";
   if (isConnectionToServer()) {
-    Con::printf("Connection error: %s.", text);
+    Con::printf("Connection error: %s%s", text, period);
     Con::executef(this, 2, "onConnectionError", text);
   } else {
-    Con::printf("Client %d packet error: %s.", getId(), text);
+    Con::printf("Client %d packet error: %s%s", getId(), text, period);
     setDisconnectReason("Packet Error.");
   }
   if (self) self->deleteObject();

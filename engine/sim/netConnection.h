@@ -129,6 +129,15 @@ class NetConnection : public ConnectionProtocol, public SimGroup {
   // Posts a guaranteed ordered message that the peer hands to its
   // handleGhostMessage.
   void sendConnectionMessage(U32 message, U32 sequence = 0, U32 ghostCount = 0);
+  // The messages: ghosting's and the file download's.
+  enum ConnectionMessage : S32 {
+    GhostAlwaysDone = 0,
+    ReadyForNormalGhosts = 1,
+    EndGhosting = 2,
+    GhostAlwaysStarting = 3,
+    SendNextDownloadRequest = 4,
+    FileDownloadSizeMessage = 5,
+  };
 
   S32 getNextSendEventSeq() const { return mNextSendEventSeq; }
   S32 getNextRecvEventSeq() const { return mNextRecvEventSeq; }
@@ -459,9 +468,9 @@ class NetConnection : public ConnectionProtocol, public SimGroup {
   U32 mDownloadSize = 0;
   U32 mDownloadOffset = 0;
   bool mReceivingFile = false;
-  // Server: the file being sent.
   // Server: message 1 of the current activation was taken.
   bool mReadyForGhosts = false;
+  // Server: the file being sent.
   Stream* mCurrentUpload = nullptr;
   U32 mUploadChunksPending = 0;
   U32 mUploadSize = 0;

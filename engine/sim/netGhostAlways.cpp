@@ -11,17 +11,6 @@
 #include "sim/netConnection.h"
 #include "sim/netObject.h"
 
-namespace {
-enum GhostMessage : S32 {
-  GhostAlwaysDone = 0,
-  ReadyForNormalGhosts = 1,
-  EndGhosting = 2,
-  GhostAlwaysStarting = 3,
-  SendNextDownloadRequest = 4,
-  FileDownloadSizeMessage = 5,
-};
-}  // namespace
-
 void NetConnection::activateGhosting() {
   if (!doesGhostFrom()) return;
   ++mGhostingSequence;

@@ -247,20 +247,29 @@ TEST_F(GameConnections, ErrorsAndDropsWhoseCallbacksDeleteTheConnection) {
     EXPECT_FALSE(alive);
   }
   EXPECT_EQ(linesWith("ERROR").size(), 1u);
-  EXPECT_EQ(linesWith("Connection error: Invalid packet..").size(), 1u);
+  // One period, whether or not the text brings its own.
+  EXPECT_EQ(linesWith("Connection error:"), (std::vector<std::string>{"0 Connection error: Invalid packet."}));
   EXPECT_EQ(linesWith("DROPPED Server quit").size(), 1u);
   EXPECT_EQ(linesWith("Connection with server lost.").size(), 1u);
   EXPECT_EQ(linesWith("Connection to server timed out").size(), 1u);
 
   // Server side: the reason of each path reaches onDrop.
+  S32 erroredId = 0;
   for (int which = 0; which < 3; ++which) {
     GameConnection* s = connection();
     SimObjectPtr<GameConnection> alive = s;
+    if (which == 0) erroredId = S32(s->getId());
     if (which == 0) s->connectionError("Invalid packet.");
     else if (which == 1) s->onDisconnect("Client quit");
     else s->onTimedOut();
     if (alive) alive->deleteObject();
   }
+  GameConnection* s = connection();
+  const S32 id = S32(s->getId());
+  s->connectionError("No period");
+  EXPECT_EQ(linesWith("packet error:"),
+            (std::vector<std::string>{"0 Client " + std::to_string(erroredId) + " packet error: Invalid packet.",
+                                      "0 Client " + std::to_string(id) + " packet error: No period."}));
   EXPECT_EQ(linesWith("ONDROP"),
             (std::vector<std::string>{"0 ONDROP Packet Error.", "0 ONDROP Client quit", "0 ONDROP TimedOut"}));
 }

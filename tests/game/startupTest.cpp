@@ -279,6 +279,30 @@ TEST_F(Startup, MainLoopRunsItsStepsUntilAQuitWithNoWindow) {
   EXPECT_EQ(Platform::getVirtualMilliseconds(), 32u);
 }
 
+TEST_F(Startup, InputThatEndsTheWaitIsReadInTheSamePass) {
+  writeFile(root + "/main.cs", "");
+  ASSERT_TRUE(start({"exe"}));
+  Pref::timeManagerProcessInterval = 16;
+  game->advanceTicks = [](U32) { return true; };
+  Platform::getFrameTimer().getElapsedMs();
+  Platform::getFrameTimer().advance();
+  for (bool woken : {false, true}) {
+    SCOPED_TRACE(woken ? "woken by input" : "waited out");
+    clock.clock.inputWakes = woken;
+    callLog().clear();
+    game->mainLoop();
+    std::vector<std::string> expect = {"loop journal", "loop network", "loop platform", "loop telnetConsole",
+                                       "loop telnetDebugger"};
+    // Input read again (no journal event replayed twice), then the frame.
+    if (woken) expect.insert(expect.end(), expect.begin() + 1, expect.end());
+    for (const char* frame : {"server 16", "processServer", "sim 16", "client 16", "processClient", "checkTimeouts"})
+      expect.push_back(frame);
+    EXPECT_EQ(callLog(), expect);
+  }
+  clock.clock.inputWakes = false;
+  Pref::timeManagerProcessInterval = 0;
+}
+
 TEST_F(GameFixture, DefaultStepsBindTheEngineVariablesAndTheConsoleWindow) {
   ASSERT_TRUE(GameSteps::initLibraries());
   ASSERT_TRUE(GameSteps::initGameStep("variables"));

@@ -146,7 +146,8 @@ if(Python3_Interpreter_FOUND)
   set(idle_server_modes
       idle IdleServerDemo.SleepsAndAnswersQueries
       telnet IdleServerDemo.SleepsWithATelnetClient
-      terminal IdleServerDemo.SleepsWithTheConsoleOnATerminal)
+      terminal IdleServerDemo.SleepsWithTheConsoleOnATerminal
+      descriptors IdleServerDemo.NeitherSpinsNorHoldsWhenConnectsFlood)
   while(idle_server_modes)
     list(POP_FRONT idle_server_modes mode name)
     add_test(NAME ${name}

@@ -2,7 +2,7 @@
 """The example game's dedicated server left alone: the real program with no
 window on a copy of demo/, on 127.0.0.1 only.
 
-usage: idle-server-demo.py idle|telnet|terminal SKIDLARK DEMO_FOLDER
+usage: idle-server-demo.py idle|telnet|terminal|descriptors SKIDLARK DEMO_FOLDER
 
 idle:     with nobody connected the main thread sleeps between the ticks
           that are due: fewer than 100 voluntary wake-ups a second over 3 s
@@ -14,6 +14,11 @@ telnet:   the remote console open: an idle connected telnet client, and one
           runs.
 terminal: standard input a terminal, so the console window reads typed
           keys: the loop still sleeps, and a typed line runs.
+descriptors: the remote console holds four connections waiting to log in
+          and closes the rest at once; a script's listener that runs out of
+          descriptors (its connections held, the limit lowered with
+          prlimit) does not make the loop spin (CPU time from /proc), and
+          accepts again once descriptors are free.
 Wake-ups are counted from /proc (voluntary context switches of the main
 thread), not timed; every wait has a time-out; the program is stopped by its
 own PID."""
@@ -46,6 +51,13 @@ class Failure(Exception):
 def check(cond, what):
     if not cond:
         raise Failure(what)
+
+
+def cpu_seconds(pid):
+    """User and system CPU time of the whole process so far."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def voluntary_switches(pid):
@@ -141,6 +153,14 @@ def short_texts(data, offset, count):
     return out, offset
 
 
+def free_tcp_port():
+    s = socket.socket()
+    s.bind(("127.0.0.1", 0))
+    port = s.getsockname()[1]
+    s.close()
+    return port
+
+
 def check_asleep(server, what):
     rate = server.wakeups()
     print("%s: %.0f wake-ups a second" % (what, rate))
@@ -191,21 +211,95 @@ def terminal(server):
     check_asleep(server, "after a typed line")
 
 
+# A loop that spins uses a whole core; the idle server a few per cent.
+MAX_CPU_SHARE = 0.5
+HOLD_SCRIPT = """
+new TCPObject(Hold);
+function Hold::onConnectRequest(%%this, %%address, %%tag) {
+  $held++;
+  new TCPObject("Held" @ $held, %%tag);
+  echo("HELD" SPC $held);
+}
+function TCPObject::onDisconnect(%%this) { %%this.delete(); }
+Hold.listen(%d);
+"""
+
+
+def connect_all(port, count):
+    socks = []
+    for _ in range(count):
+        s = socket.socket()
+        s.settimeout(10)
+        s.connect(("127.0.0.1", port))
+        socks.append(s)
+    return socks
+
+
+def descriptors(server):
+    import resource
+    # More telnet connections than the console takes: the first four get the
+    # banner, the others are closed before a byte is sent.
+    socks = connect_all(server.telnet_port, 10)
+    try:
+        for i, sock in enumerate(socks):
+            got = b""
+            end = time.monotonic() + 10
+            while b"Enter Password:" not in got and time.monotonic() < end:
+                chunk = sock.recv(4096)
+                if not chunk:
+                    break
+                got += chunk
+            if i < 4:
+                check(b"Enter Password:" in got, "connection %d: no banner: %r" % (i, got))
+            else:
+                check(got == b"", "connection %d was not closed at once: %r" % (i, got))
+        check(server.wait_for(r"Telnet console: a connection from 127\.0\.0\.1 closed; 4 are waiting", 10),
+              "no word of the closed connections:\n" + server.output()[-2000:])
+    finally:
+        for sock in socks:
+            sock.close()
+
+    # Descriptors used up: a few more than the server has open now, then
+    # connections to the script's listener, which holds each it accepts.
+    pid = server.proc.pid
+    used = len(os.listdir("/proc/%d/fd" % pid))
+    soft, hard = resource.prlimit(pid, resource.RLIMIT_NOFILE)
+    resource.prlimit(pid, resource.RLIMIT_NOFILE, (used + 8, hard))
+    held = connect_all(server.hold_port, 30)
+    try:
+        check(server.wait_for(r"^HELD [1-8]\s*$", 10), "the listener took nothing:\n" + server.output()[-2000:])
+        time.sleep(0.5)
+        taken = len(re.findall(r"^HELD \d+\s*$", server.output(), re.M))
+        check(taken < 30, "every connection was taken (%d): the limit did not bite" % taken)
+        before, start = cpu_seconds(pid), time.monotonic()
+        time.sleep(WINDOW_S)
+        share = (cpu_seconds(pid) - before) / (time.monotonic() - start)
+        print("out of descriptors: %.0f%% of a core" % (share * 100))
+        check(share < MAX_CPU_SHARE, "out of descriptors, the server used %.0f%% of a core" % (share * 100))
+        # Free again: the waiting connections are taken.
+        resource.prlimit(pid, resource.RLIMIT_NOFILE, (soft, hard))
+        check(server.wait_for(r"^HELD 30\s*$", 10), "the waiting connections were not taken once descriptors were "
+              "free:\n" + server.output()[-2000:])
+    finally:
+        for sock in held:
+            sock.close()
+
+
 def main():
     if len(sys.argv) != 4:
         print(__doc__)
         return 2
     mode, skidlark, demo = sys.argv[1:]
-    cases = {"idle": idle, "telnet": telnet, "terminal": terminal}
+    cases = {"idle": idle, "telnet": telnet, "terminal": terminal, "descriptors": descriptors}
     port = nd.free_udp_port()
     switches = ""
-    telnet_port = 0
-    if mode == "telnet":
-        s = socket.socket()
-        s.bind(("127.0.0.1", 0))
-        telnet_port = s.getsockname()[1]
-        s.close()
+    telnet_port = hold_port = 0
+    if mode in ("telnet", "descriptors"):
+        telnet_port = free_tcp_port()
         switches = 'telnetSetParameters(%d, "secret", "");' % telnet_port
+    if mode == "descriptors":
+        hold_port = free_tcp_port()
+        switches += HOLD_SCRIPT % hold_port
     tmp = tempfile.mkdtemp(prefix="idle-server-")
     server = None
     failed = True
@@ -213,6 +307,7 @@ def main():
         server = Server(tmp, os.path.abspath(skidlark), os.path.abspath(demo), port, switches,
                         terminal=(mode == "terminal"))
         server.telnet_port = telnet_port
+        server.hold_port = hold_port
         check(server.wait_for(r"Server ready on port", 60), "the server did not start:\n" + server.output()[-3000:])
         # Start-up work (loading, the first frames) settles first.
         time.sleep(1.0)

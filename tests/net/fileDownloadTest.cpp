@@ -118,4 +118,20 @@ TEST_F(FileDownloadClient, ServerSizesAndChunks) {
   }
 }
 
+// A server whose answer cannot be queued (sending off, or the queue full)
+// is not left waiting for a chunk that never left: the next request is taken.
+TEST_F(FileDownloadClient, RefusedAnswerLeavesTheServerFree) {
+  NetConnection* c = make<NetConnection>();
+  c->setGhostFrom(true);
+  c->setSendingEvents(false);
+  EXPECT_FALSE(c->beginFileUpload("data/none.png"));
+  EXPECT_FALSE(c->isUploadBusy());
+  c->setSendingEvents(true);
+  EXPECT_FALSE(c->beginFileUpload("data/none.png"));
+  EXPECT_TRUE(c->isUploadBusy());  // the empty chunk is on its way
+  c->uploadChunkSettled();
+  EXPECT_FALSE(c->isUploadBusy());
+  c->deleteObject();
+}
+
 }  // namespace fileDownloadTest

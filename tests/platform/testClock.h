@@ -14,6 +14,8 @@ class TestClock : public Platform::ClockSource {
   U32 tickMs = 0;
   S64 wallSeconds = 0;
   std::vector<U32> waits;
+  // What each wait answers: true as if input had ended it.
+  bool inputWakes = false;
 
   // Moves every clock forward by `us` microseconds.
   void advanceUs(S64 us) {
@@ -31,9 +33,10 @@ class TestClock : public Platform::ClockSource {
     return hasCounter;
   }
   U32 getTickCount() override { return tickMs; }
-  void waitForInput(U32 ms) override {
+  bool waitForInput(U32 ms) override {
     waits.push_back(ms);
     advanceMs(ms);
+    return inputWakes;
   }
   S64 getWallClockSeconds() override { return wallSeconds; }
 };
