@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "console/peerLog.h"
 #include "console/consoleTypes.h"
 #include "platform/event.h"
 #include "platform/gameInterface.h"
@@ -203,8 +204,10 @@ void TelnetConsole::readClient(Client* client, U32 now) {
       client->cursor = 0;
       if (client->overflow) {
         client->overflow = false;
-        mLongLineWarnings.warnf("Telnet console: a line from %s was longer than %d characters; the rest was dropped.",
-                                client->addressText, S32(MaxLine - 1));
+        // Any client, logged in or not, can send over-long lines.
+        PeerLog::printf(client->addressText, PeerLog::Warning,
+                        "Telnet console: a line from %s was longer than %d characters; the rest was dropped.",
+                        client->addressText, S32(MaxLine - 1));
       }
       if (client->state == FullAccess) {
         sendText(client, echo.data(), U32(echo.size()));

@@ -26,7 +26,7 @@
 
 #include "console/console.h"
 #include "console/consoleTypes.h"
-#include "console/warningThrottle.h"
+#include "console/peerLog.h"
 #include "platform/journal.h"
 #include "platform/gameInterface.h"
 #include "platformLinux/linuxEvents.h"
@@ -48,9 +48,6 @@ constexpr U32 kMaxReceivesPerSocketPerPass = 64;
 constexpr size_t kMaxQueuedSend = 16u << 20;
 // How long stringToAddress waits for a host-name lookup.
 constexpr U32 kBlockingLookupMs = 2000;
-
-// Anyone can send datagrams to the open port: one line a second at most.
-Con::WarningThrottle gOversizeWarnings;
 
 enum class Watch {
   None,        // a plain socket: no events
@@ -481,8 +478,9 @@ void process() {
     if (n > ssize_t(MaxPacketDataSize)) {
       char from[256];
       addressToString(&ev.sourceAddress, from);
-      gOversizeWarnings.warnf("Net::process - dropped a datagram of %d bytes from %s (larger than %u).", int(n), from,
-                 unsigned(MaxPacketDataSize));
+      // Anyone can send datagrams to the open port.
+      PeerLog::printf(from, PeerLog::Warning, "Net::process - dropped a datagram of %d bytes from %s (larger than %u).",
+                      int(n), from, unsigned(MaxPacketDataSize));
       continue;
     }
     if (n == 0) continue;
