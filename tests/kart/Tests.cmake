@@ -88,14 +88,19 @@ endif()
 # copy on a client through a lossy, slow relay converging to the server's; a
 # client's keys moving its kart as the other client sees it; key states other
 # than 0 and 1 refused; and a race played to the end and again, a client
-# leaving and the server going away; a client whose program dies.
+# leaving and the server going away; a client whose program dies; text from
+# hostile peers and servers shown escaped wherever it is printed; floods of
+# bad key states and of info requests keeping the log small.
 if(XVFB AND Python3_Interpreter_FOUND)
   set(net_race_modes
       converge NetRaceDemo.GhostKartConvergesThroughALossyRelay
       players NetRaceDemo.TwoPlayersSeeEachOthersKart
       keys NetRaceDemo.ServerTakesOnlyZeroOrOneForAKey
       play NetRaceDemo.RaceFinishRaceAgainLeaveAndLoseTheServer
-      silent NetRaceDemo.SilentPlayersKartGoesToTheComputer)
+      silent NetRaceDemo.SilentPlayersKartGoesToTheComputer
+      peertext NetRaceDemo.PeerTextShownEscapedAtEveryPrintSite
+      keyflood NetRaceDemo.BadKeyFloodKeepsTheLogSmall
+      queryflood NetRaceDemo.InfoRequestFloodKeepsTheLogSmall)
   while(net_race_modes)
     list(POP_FRONT net_race_modes mode name)
     add_test(NAME ${name}
