@@ -144,14 +144,17 @@ U32 NetInterface::nextHandshakeSequence() {
 }
 
 void NetInterface::logHandshake(const NetAddress* address, const char* fmt, ...) {
+  // A share of its own beside the connection's lines from the same address,
+  // so a handshake does not use up what the connection may print.
   char from[256];
   Net::addressToString(address, from);
+  std::string key = std::string(from) + " handshake";
   char line[512];
   va_list args;
   va_start(args, fmt);
   vsnprintf(line, sizeof line, fmt, args);
   va_end(args);
-  PeerLog::printf(from, PeerLog::Info, "%s", line);
+  PeerLog::printf(key.c_str(), PeerLog::Info, "%s", line);
 }
 
 bool SourceRateLimiter::take(const NetAddress* address, U32 now) {

@@ -70,12 +70,12 @@ TEST_F(PeerLogTest, EachPeerAFewLinesThenOneSummary) {
 }
 
 TEST_F(PeerLogTest, ManyPeersStayWithinTheTotalSummariesIncluded) {
-  // 1,000 peers (more than the table holds, twice) sending two lines a
-  // second each for 10 s, with the network layer's regular flush.
+  // 2,000 peers (more than the table holds) sending a line a second each
+  // for 10 s, with the network layer's regular flush.
   const U32 start = 50000;
   for (U32 t = 0; t < 10000; t += 10) {
     for (U32 i = 0; i < 20; ++i) {
-      const U32 p = ((t / 10) * 20 + i) % 1000;
+      const U32 p = ((t / 10) * 20 + i) % 2000;
       std::string peer = "IP:10.0." + std::to_string(p / 250) + "." + std::to_string(p % 250);
       PeerLog::printLineAt(start + t, peer.c_str(), PeerLog::Info, "hello");
     }
