@@ -265,6 +265,33 @@ function GameConnection::onConnectRequest(%this, %address, %name)
    return "";
 }
 
+// A player's name from a peer: no control or colour-code byte (C0, DEL, and
+// U+0080-U+009F), so it can neither steer a terminal nor recolour a row.
+function netCleanName(%name)
+{
+   if ($Net::controlBytes $= "")
+   {
+      $Net::controlBytes = "\x7f";
+      for (%i = 1; %i < 32; %i++)
+         $Net::controlBytes = $Net::controlBytes @ collapseEscape("\\x" @ netHexByte(%i));
+   }
+   %name = stripChars(%name, $Net::controlBytes);
+   // U+0080-U+009F; removing one can join the bytes around it into another.
+   for (%prev = ""; %prev !$= %name;)
+   {
+      %prev = %name;
+      for (%i = 128; %i < 160; %i++)
+         %name = strreplace(%name, collapseEscape("\\xC2\\x" @ netHexByte(%i)), "");
+   }
+   return %name;
+}
+
+function netHexByte(%i)
+{
+   %digits = "0123456789ABCDEF";
+   return getSubStr(%digits, mFloor(%i / 16), 1) @ getSubStr(%digits, %i % 16, 1);
+}
+
 function GameConnection::onConnect(%this, %name)
 {
    if (!$Net::server)
@@ -279,7 +306,7 @@ function GameConnection::onConnect(%this, %name)
       return;
    }
    // A name from the peer: printable, one line, short.
-   %name = trim(stripChars(%name, "\t\n\r\x01"));
+   %name = trim(netCleanName(%name));
    if (strlen(%name) > 24)
       %name = getSubStr(%name, 0, 24);
    if (%name $= "")
@@ -294,7 +321,7 @@ function GameConnection::onConnect(%this, %name)
    // computer where it is.
    setKartAI(%kart, 0, 0, 100);
    setKartPhysics(%kart, 0, 0, 0, 0, 0);
-   echo("Player joined: kart " @ %kart @ ", " @ %name);
+   peerEcho(%this.getAddress(), "Player joined: kart " @ %kart @ ", " @ expandEscape(%name));
    commandToClient(%this, 'RaceSetup', %kart, $Race::laps, $Race::kartCount);
 }
 
@@ -306,7 +333,7 @@ function GameConnection::onDrop(%this, %reason)
    if (%kart < 0)
       return;
    $Net::playerClient[%kart] = "";
-   echo("Player left: kart " @ %kart @ " (" @ %reason @ ")");
+   peerEcho(%this.getAddress(), "Player left: kart " @ %kart @ " (" @ expandEscape(%reason) @ ")");
    %idle = "NetIdle" @ %kart;
    if (isObject(%idle))
       %idle.delete();
@@ -442,7 +469,7 @@ function serverCmdKeys(%client, %up, %down, %left, %right)
       return;
    if (!netKeyBit(%up) || !netKeyBit(%down) || !netKeyBit(%left) || !netKeyBit(%right))
    {
-      error("serverCmdKeys: key states from client " @ %client @ " must be 0 or 1");
+      peerError(%client.getAddress(), "serverCmdKeys: key states from client " @ %client @ " must be 0 or 1");
       return;
    }
    $Net::keys[%kart] = %up SPC %down SPC %left SPC %right;
@@ -795,7 +822,7 @@ function GameConnection::onConnectionAccepted(%this)
 
 function GameConnection::onConnectRequestRejected(%this, %reason)
 {
-   netLeaveRace("The server refused: " @ %reason @ ". Enter tries again.");
+   netLeaveRace("The server refused: " @ expandEscape(%reason) @ ". Enter tries again.");
 }
 
 function GameConnection::onConnectRequestTimedOut(%this)
@@ -810,13 +837,13 @@ function GameConnection::onConnectionTimedOut(%this)
 
 function GameConnection::onConnectionDropped(%this, %reason)
 {
-   %why = %reason $= "" ? "" : " (" @ %reason @ ")";
+   %why = %reason $= "" ? "" : " (" @ expandEscape(%reason) @ ")";
    netLeaveRace("The server ended the game" @ %why @ ". Enter connects again.");
 }
 
 function GameConnection::onConnectionError(%this, %text)
 {
-   netLeaveRace("Network error: " @ %text @ ". Enter connects again.");
+   netLeaveRace("Network error: " @ expandEscape(%text) @ ". Enter connects again.");
 }
 
 // Back to the title screen with a message; the connection goes.
@@ -947,7 +974,7 @@ function clientCmdLapDone(%text, %lap, %timeText, %ms)
       return;
    $Net::lapTimes = $Net::lapTimes @ ($Net::lapTimes $= "" ? "" : "  ") @ %timeText;
    RaceLapTimesText.setText("Laps: " @ $Net::lapTimes);
-   echo(netTagText(%text) @ " (" @ mFloor(%ms) @ " ms)");
+   echo(expandEscape(netTagText(%text)) @ " (" @ mFloor(%ms) @ " ms)");
    if (isFunction(playLapSound) && %lap < $Race::laps)
       playLapSound();
 }
@@ -966,7 +993,7 @@ function clientCmdFinished(%text, %placeText, %ms)
       stopEngineSound();
    if (isFunction(playFinishSound))
       playFinishSound();
-   echo("Race over: " @ %message @ ", total " @ convertTime(%ms) @ ".");
+   echo("Race over: " @ expandEscape(%message) @ ", total " @ convertTime(%ms) @ ".");
 }
 
 function clientCmdResultsBegin()
@@ -990,8 +1017,9 @@ function clientCmdResultRow(%place, %kart, %laps, %time, %name)
       %name = %local == 0 ? "Player " @ %kart + 1 : $Race::kartName[%local];
    if (%local == 0)
       %name = %name @ " (you)";
-   %name = strreplace(%name, "\t", " ");
-   %time = strreplace(%time, "\t", " ");
+   // Names and times from the server: a row keeps its colours.
+   %name = netCleanName(%name);
+   %time = netCleanName(%time);
    RaceResultsList.addRow(%local, mFloor(%place) TAB %name TAB mFloor(%laps) @ "/" @ $Race::laps TAB %time);
 }
 
@@ -1006,7 +1034,7 @@ function clientCmdResultsEnd(%over)
    RaceResultsHint.setVisible(true);
    showArrowCursor();
    for (%r = 0; %r < RaceResultsList.rowCount(); %r++)
-      echo("Results row: " @ strreplace(RaceResultsList.getRowText(%r), "\t", " | "));
+      echo("Results row: " @ strreplace(expandEscape(RaceResultsList.getRowText(%r)), "\\t", " | "));
 }
 
 function clientCmdPickUp(%b, %shown)

@@ -17,6 +17,7 @@
 #include "console/consoleObject.h"
 #include "console/consoleTypes.h"
 #include "console/dynamicTypes.h"
+#include "console/peerLog.h"
 #include "console/scan.h"
 #include "console/simManager.h"
 #include "console/simObject.h"
@@ -158,6 +159,8 @@ void init() {
 }
 
 void shutdown() {
+  // Nothing held back from a peer ends untold.
+  PeerLog::finish();
   gActive = false;
   closeLogFile();
   Namespace::shutdown();

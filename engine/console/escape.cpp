@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "console/console.h"
+#include "console/peerLog.h"
 
 namespace {
 
@@ -13,6 +14,14 @@ int hexValue(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
+}
+
+void writeHexEscape(char*& out, unsigned char c) {
+  static const char hex[] = "0123456789ABCDEF";
+  *out++ = '\\';
+  *out++ = 'x';
+  *out++ = hex[c >> 4];
+  *out++ = hex[c & 15];
 }
 
 }  // namespace
@@ -91,6 +100,33 @@ void expandEscape(char* dest, const char* src) {
       case 15: *out++ = '\\'; *out++ = 'c'; *out++ = 'r'; continue;
       default: break;
     }
+    // DEL and the C1 controls (0x80-0x9F alone, or U+0080-U+009F written
+    // as UTF-8) steer terminals as much as the bytes below 32 do. Other
+    // well-formed UTF-8 characters pass whole, so their continuation bytes
+    // are never taken for C1 controls.
+    if (c >= 0x80) {
+      size_t whole = PeerLog::utf8SequenceLength(reinterpret_cast<const char*>(in));
+      if (whole == 2 && c == 0xC2 && in[1] <= 0x9F) {
+        writeHexEscape(out, c);
+        writeHexEscape(out, *++in);
+        continue;
+      }
+      if (whole > 1) {
+        for (size_t i = 1; i < whole; ++i) *out++ = char(*in++);
+        *out++ = char(*in);
+        continue;
+      }
+      if (c <= 0x9F) {
+        writeHexEscape(out, c);
+        continue;
+      }
+      *out++ = char(c);
+      continue;
+    }
+    if (c == 0x7F) {
+      writeHexEscape(out, c);
+      continue;
+    }
     int color = -1;
     for (int i = 0; i < 10; ++i)
       if (kColorBytes[i] == char(c)) color = i;
@@ -99,11 +135,7 @@ void expandEscape(char* dest, const char* src) {
       *out++ = 'c';
       *out++ = char('0' + color);
     } else if (c < 32) {
-      static const char hex[] = "0123456789ABCDEF";
-      *out++ = '\\';
-      *out++ = 'x';
-      *out++ = hex[c >> 4];
-      *out++ = hex[c & 15];
+      writeHexEscape(out, c);
     } else {
       *out++ = char(c);
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "console/peerLog.h"
 #include "console/consoleTypes.h"
 #include "platform/event.h"
 #include "platform/gameInterface.h"
@@ -141,8 +142,11 @@ void TelnetConsole::acceptClient() {
     if (c->socket != InvalidSocket && c->state != FullAccess && c->state != ListenOnly) waiting++;
   if (waiting >= MaxWaitingLogins) {
     Net::closeSocket(s);
-    mRefusedWarnings.warnf("Telnet console: a connection from %i.%i.%i.%i closed; %u are waiting to log in.",
-                           address.netNum[0], address.netNum[1], address.netNum[2], address.netNum[3], waiting);
+    char from[32];
+    snprintf(from, sizeof from, "%i.%i.%i.%i", address.netNum[0], address.netNum[1], address.netNum[2],
+             address.netNum[3]);
+    PeerLog::printf(from, PeerLog::Warning, "Telnet console: a connection from %s closed; %u are waiting to log in.",
+                    from, waiting);
     return;
   }
   Client* c = new Client;
@@ -151,7 +155,7 @@ void TelnetConsole::acceptClient() {
   snprintf(c->addressText, sizeof c->addressText, "%i.%i.%i.%i", address.netNum[0], address.netNum[1],
            address.netNum[2], address.netNum[3]);
   c->connectedAt = Platform::getRealMilliseconds();
-  Con::printf("Telnet connection from %s", c->addressText);
+  PeerLog::printf(c->addressText, PeerLog::Info, "Telnet connection from %s", c->addressText);
   Net::setBlocking(s, false);
   c->next = mClients;
   mClients = c;
@@ -176,7 +180,7 @@ void TelnetConsole::checkPassword(Client* client, U32 now) {
     sendText(client, kConnected);
   } else {
     mThrottle.noteFailure(client->address, now);
-    Con::warnf("Telnet console: wrong password from %s.", client->addressText);
+    PeerLog::printf(client->addressText, PeerLog::Warning, "Telnet console: wrong password from %s.", client->addressText);
     if (client->state < MaxTries) {
       sendText(client, kRetry);
     } else {
@@ -194,12 +198,12 @@ void TelnetConsole::readClient(Client* client, U32 now) {
   NetStatus status = Net::recv(client->socket, received, sizeof received, count);
   if (status == NetWouldBlock) return;
   if (status != NetOK || count < 0) {
-    Con::warnf("Telnet console: connection from %s lost.", client->addressText);
+    PeerLog::printf(client->addressText, PeerLog::Warning, "Telnet console: connection from %s lost.", client->addressText);
     closeClient(client);
     return;
   }
   if (count == 0) {
-    Con::printf("Telnet console: %s disconnected.", client->addressText);
+    PeerLog::printf(client->addressText, PeerLog::Info, "Telnet console: %s disconnected.", client->addressText);
     closeClient(client);
     return;
   }
@@ -215,8 +219,10 @@ void TelnetConsole::readClient(Client* client, U32 now) {
       client->cursor = 0;
       if (client->overflow) {
         client->overflow = false;
-        mLongLineWarnings.warnf("Telnet console: a line from %s was longer than %d characters; the rest was dropped.",
-                                client->addressText, S32(MaxLine - 1));
+        // Any client, logged in or not, can send over-long lines.
+        PeerLog::printf(client->addressText, PeerLog::Warning,
+                        "Telnet console: a line from %s was longer than %d characters; the rest was dropped.",
+                        client->addressText, S32(MaxLine - 1));
       }
       if (client->state == FullAccess) {
         sendText(client, echo.data(), U32(echo.size()));
@@ -267,7 +273,7 @@ void TelnetConsole::process() {
   for (Client* c = mClients; c; c = c->next) {
     if (c->socket == InvalidSocket) continue;
     if (c->state < FullAccess && timeout && now - c->connectedAt >= timeout) {
-      Con::warnf("Telnet console: %s did not log in in time; disconnected.", c->addressText);
+      PeerLog::printf(c->addressText, PeerLog::Warning, "Telnet console: %s did not log in in time; disconnected.", c->addressText);
       sendText(c, kTimedOut);
       closeClient(c);
       continue;

@@ -5,7 +5,6 @@
 #include <map>
 #include <string>
 
-#include "console/warningThrottle.h"
 #include "platform/platformNet.h"
 #include "platform/types.h"
 
@@ -79,10 +78,6 @@ class TelnetConsole {
   std::string mListenPassword;
   Client* mClients = nullptr;
   LoginThrottle mThrottle;
-  // Any client, logged in or not, can send over-long lines.
-  Con::WarningThrottle mLongLineWarnings;
-  // Connects beyond MaxWaitingLogins can come at any rate.
-  Con::WarningThrottle mRefusedWarnings;
 };
 
 extern TelnetConsole* TelConsole;

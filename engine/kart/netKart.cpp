@@ -11,7 +11,7 @@
 #include "kart/kartState.h"
 #include "platform/platform.h"
 #include "sim/gameConnection.h"
-#include "sim/peerLog.h"
+#include "console/peerLog.h"
 
 IMPLEMENT_CO_NETOBJECT_V1(NetKart);
 IMPLEMENT_CO_NETOBJECT_V1(NetDuck);

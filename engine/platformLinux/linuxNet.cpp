@@ -26,7 +26,7 @@
 
 #include "console/console.h"
 #include "console/consoleTypes.h"
-#include "console/warningThrottle.h"
+#include "console/peerLog.h"
 #include "platform/journal.h"
 #include "platform/gameInterface.h"
 #include "platformLinux/linuxEvents.h"
@@ -51,9 +51,6 @@ constexpr U32 kBlockingLookupMs = 2000;
 // A listener whose accept failed for lack of descriptors stays readable:
 // it is left alone this long before the next try, so the loop does not spin.
 constexpr auto kAcceptBackoff = std::chrono::milliseconds(100);
-
-// Anyone can send datagrams to the open port: one line a second at most.
-Con::WarningThrottle gOversizeWarnings;
 
 enum class Watch {
   None,        // a plain socket: no events
@@ -498,8 +495,9 @@ void process() {
     if (n > ssize_t(MaxPacketDataSize)) {
       char from[256];
       addressToString(&ev.sourceAddress, from);
-      gOversizeWarnings.warnf("Net::process - dropped a datagram of %d bytes from %s (larger than %u).", int(n), from,
-                 unsigned(MaxPacketDataSize));
+      // Anyone can send datagrams to the open port.
+      PeerLog::printf(from, PeerLog::Warning, "Net::process - dropped a datagram of %d bytes from %s (larger than %u).",
+                      int(n), from, unsigned(MaxPacketDataSize));
       continue;
     }
     if (n == 0) continue;

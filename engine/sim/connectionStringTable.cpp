@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "sim/peerLog.h"
+#include "console/peerLog.h"
 #include "core/bitStream.h"
 #include "platform/platformString.h"
 #include "sim/netConnection.h"

@@ -13,7 +13,7 @@
 #include "platform/platform.h"
 #include "platform/platformFile.h"
 #include "sim/netConnection.h"
-#include "sim/peerLog.h"
+#include "console/peerLog.h"
 
 // A client may only ask a server, and only a server may send file bytes.
 IMPLEMENT_CO_CLIENTEVENT_V1(FileDownloadRequestEvent);
@@ -28,6 +28,19 @@ constexpr U32 ChunksInFlight = 32;
 bool NetConnection::isDownloadableName(const char* name) {
   if (!name || !*name || name[0] == '/' || strlen(name) > 255) return false;
   if (strchr(name, '\\') || strchr(name, ':')) return false;
+  // Nothing that steers a terminal when the name is shown: no C0, DEL or
+  // C1 control, and only well-formed UTF-8 past ASCII.
+  for (const char* p = name; *p;) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c < 0x20 || c == 0x7F) return false;
+    if (c < 0x80) {
+      ++p;
+      continue;
+    }
+    size_t whole = PeerLog::utf8SequenceLength(p);
+    if (whole == 0 || (c == 0xC2 && static_cast<unsigned char>(p[1]) <= 0x9F)) return false;
+    p += whole;
+  }
   // Every part non-empty, none "." or "..".
   const char* part = name;
   while (true) {
@@ -70,7 +83,7 @@ void NetConnection::requestMissingFiles() {
     if (event->mNameCount == FileDownloadRequestEvent::MaxNames) break;
     snprintf(event->mFileNames[event->mNameCount++], 256, "%s", path.c_str());
     mOutstandingRequest.push_back(path);
-    Con::printf("Sending request for file %s", path.c_str());
+    Con::printf("Sending request for file %s", PeerLog::escape(path).c_str());
   }
   postNetEvent(event);
 }
@@ -145,7 +158,7 @@ void NetConnection::storeChunk(const U8* data, U32 length) {
     return;
   }
 
-  Con::printf("Saving file %s.", path.c_str());
+  Con::printf("Saving file %s.", PeerLog::escape(path).c_str());
   mReceivingFile = false;
   std::string folder = getDownloadFolder();
   std::string target = folder + "/" + path;

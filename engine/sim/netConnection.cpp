@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "console/consoleObject.h"
+#include "console/peerLog.h"
 #include "console/simEvents.h"
 #include "core/bitStream.h"
 #include "core/fileStream.h"
@@ -186,6 +187,8 @@ void NetConnection::onRemove() {
   releaseGhostTables();
   releaseEventQueues();
   if (gConnectionToServer == this) gConnectionToServer = nullptr;
+  // Lines held back from this peer are told now that it is gone.
+  PeerLog::forget(getPeerText().c_str());
   Parent::onRemove();
 }
 

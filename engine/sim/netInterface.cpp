@@ -13,7 +13,7 @@
 #include "platform/platformNet.h"
 #include "platform/platformRandom.h"
 #include "sim/netConnection.h"
-#include "sim/peerLog.h"
+#include "console/peerLog.h"
 #include "sim/netObject.h"
 
 namespace {
@@ -123,8 +123,6 @@ void NetInterface::resetHandshakeState() {
   mRandomDataFailed = false;
   memset(mRandomHashData, 0, sizeof mRandomHashData);
   mChallengeLimiter.clear();
-  mLogLinesInWindow = 0;
-  mLogLinesSuppressed = 0;
   mLastTimeoutCheckTime = 0;
   mAllowConnections = true;
 }
@@ -145,27 +143,18 @@ U32 NetInterface::nextHandshakeSequence() {
   return word;
 }
 
-void NetInterface::logHandshake(const char* fmt, ...) {
-  U32 now = Platform::getRealMilliseconds();
-  if (now - mLogWindowStart >= 1000) {
-    mLogWindowStart = now;
-    mLogLinesInWindow = 0;
-  }
-  if (mLogLinesInWindow >= LogLinesPerSecond) {
-    ++mLogLinesSuppressed;
-    return;
-  }
-  ++mLogLinesInWindow;
-  if (mLogLinesSuppressed) {
-    Con::printf("(%u handshake lines not shown)", mLogLinesSuppressed);
-    mLogLinesSuppressed = 0;
-  }
+void NetInterface::logHandshake(const NetAddress* address, const char* fmt, ...) {
+  // A share of its own beside the connection's lines from the same address,
+  // so a handshake does not use up what the connection may print.
+  char from[256];
+  Net::addressToString(address, from);
+  std::string key = std::string(from) + " handshake";
   char line[512];
   va_list args;
   va_start(args, fmt);
   vsnprintf(line, sizeof line, fmt, args);
   va_end(args);
-  Con::printf("%s", line);
+  PeerLog::printf(key.c_str(), PeerLog::Info, "%s", line);
 }
 
 bool SourceRateLimiter::take(const NetAddress* address, U32 now) {
@@ -270,7 +259,7 @@ void NetInterface::sendConnectChallengeRequest(NetConnection* connection) {
 }
 
 void NetInterface::handleConnectChallengeResponse(const NetAddress* address, BitStream* stream) {
-  logHandshake("Got Connect challenge Response");
+  logHandshake(address, "Got Connect challenge Response");
   U32 sequence = 0;
   U32 digest[4];
   stream->read(&sequence);
@@ -350,7 +339,7 @@ void NetInterface::sendChallengeResponse(const NetAddress* address, U32 sequence
 void NetInterface::handleConnectChallengeRequest(const NetAddress* address, BitStream* stream) {
   char text[256];
   Net::addressToString(address, text);
-  logHandshake("Got Connect challenge Request from %s", text);
+  logHandshake(address, "Got Connect challenge Request from %s", text);
   if (!mAllowConnections) return;
   U32 sequence = 0;
   if (!stream->read(&sequence)) return;
@@ -364,7 +353,7 @@ void NetInterface::handleConnectChallengeRequest(const NetAddress* address, BitS
 
 void NetInterface::handleConnectRequest(const NetAddress* address, BitStream* stream) {
   if (!mAllowConnections) return;
-  logHandshake("Got Connect Request");
+  logHandshake(address, "Got Connect Request");
   U32 sequence = 0;
   if (!stream->read(&sequence)) return;
 

@@ -54,8 +54,6 @@ class NetInterface {
   // Challenge answers per source IPv4 address: a burst, then a few a second.
   static constexpr U32 ChallengeBurst = 8;
   static constexpr U32 ChallengesPerSecond = 4;
-  // Handshake lines a second before the rest are only counted.
-  static constexpr U32 LogLinesPerSecond = 5;
 
   NetInterface();
   virtual ~NetInterface();
@@ -109,9 +107,8 @@ class NetInterface {
   void resetHandshakeState();
 
  protected:
-  // A handshake line, limited to a few a second; the rest are counted and
-  // the count printed with the next line shown.
-  void logHandshake(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+  // A handshake line from the address, through the peer log's limits.
+  void logHandshake(const NetAddress* address, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
   // False when this source has used up its challenge answers.
   bool takeChallengeToken(const NetAddress* address);
   // Draws (or replays from the journal) the secret words; false without them.
@@ -129,9 +126,6 @@ class NetInterface {
   U32 mLastHandshakeSequence = 0;
 
   SourceRateLimiter mChallengeLimiter{ChallengeBurst, ChallengesPerSecond};
-  U32 mLogWindowStart = 0;
-  U32 mLogLinesInWindow = 0;
-  U32 mLogLinesSuppressed = 0;
 };
 
 // The global network interface.

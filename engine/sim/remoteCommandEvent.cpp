@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "sim/peerLog.h"
+#include "console/peerLog.h"
 #include "core/bitStream.h"
 #include "sim/connectionStringTable.h"
 #include "sim/netConnection.h"

@@ -3,7 +3,7 @@
 #include "console/console.h"
 #include "core/bitStream.h"
 #include "sim/netConnection.h"
-#include "sim/peerLog.h"
+#include "console/peerLog.h"
 
 IMPLEMENT_CO_NETEVENT_V1(SimpleMessageEvent);
 

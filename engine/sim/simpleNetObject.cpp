@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "console/console.h"
-#include "sim/peerLog.h"
+#include "console/peerLog.h"
 #include "core/bitStream.h"
 
 IMPLEMENT_CO_NETOBJECT_V1(SimpleNetObject);

@@ -62,7 +62,13 @@ TEST(ConsoleEscape, ExpandSequences) {
       {"\"'\\", "\\\"\\'\\\\"},
       {std::string("\x01\x07\x0b\x0c\x0e"), "\\c0\\c6\\c7\\c8\\c9"},
       {std::string("\x0f\x10\x11\x1f\x08"), "\\cr\\x10\\x11\\x1F\\x08"},
-      {std::string("plain \x7f\xe9"), "plain \x7f\xe9"},
+      // DEL and the C1 controls, raw or as UTF-8; other UTF-8 whole, even
+      // where a continuation byte lies in the C1 range (U+011B).
+      {std::string("plain \x7f\xe9"), "plain \\x7F\xe9"},
+      {std::string("\x9b" "2J \xc2\x9b" "2J \xc2\x85"), "\\x9B2J \\xC2\\x9B2J \\xC2\\x85"},
+      {std::string("\xc4\x9b \xc2\xa0 \xe2\x82\xac \xf0\x9f\x99\x82"), "\xc4\x9b \xc2\xa0 \xe2\x82\xac \xf0\x9f\x99\x82"},
+      // Malformed forms pass no C1 byte: an overlong U+009B, a cut sequence.
+      {std::string("\xe0\x82\x9b \xe2\x82"), "\xe0\\x82\\x9B \xe2\\x82"},
   };
   for (const Case& c : cases) EXPECT_EQ(expanded(c.in), c.out);
 }

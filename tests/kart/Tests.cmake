@@ -92,7 +92,9 @@ endif()
 # client's keys moving its kart as the other client sees it; key states other
 # than 0 and 1 refused; and a race played to the end (two karts finishing
 # together) and again, a client leaving and the server going away; a client
-# whose program dies; a client whose program stops and goes on.
+# whose program dies; a client whose program stops and goes on; text from
+# hostile peers and servers shown escaped wherever it is printed; floods of
+# bad key states and of info requests keeping the log small.
 if(XVFB AND Python3_Interpreter_FOUND)
   set(net_race_modes
       converge NetRaceDemo.GhostKartConvergesThroughALossyRelay
@@ -100,7 +102,10 @@ if(XVFB AND Python3_Interpreter_FOUND)
       keys NetRaceDemo.ServerTakesOnlyZeroOrOneForAKey
       play NetRaceDemo.RaceFinishRaceAgainLeaveAndLoseTheServer
       silent NetRaceDemo.SilentPlayersKartGoesToTheComputer
-      back NetRaceDemo.SilentPlayerGetsItsKartBackInTheNextRace)
+      back NetRaceDemo.SilentPlayerGetsItsKartBackInTheNextRace
+      peertext NetRaceDemo.PeerTextShownEscapedAtEveryPrintSite
+      keyflood NetRaceDemo.BadKeyFloodKeepsTheLogSmall
+      queryflood NetRaceDemo.InfoRequestFloodKeepsTheLogSmall)
   while(net_race_modes)
     list(POP_FRONT net_race_modes mode name)
     add_test(NAME ${name}

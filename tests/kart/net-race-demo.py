@@ -52,6 +52,7 @@ import os
 import re
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -723,13 +724,226 @@ def back(s):
     print("back: B's kart went to the computer, and came back to B in the next race (%.1f units on Up)" % moved)
 
 
+# ---- text from peers --------------------------------------------------------
+
+# A hostile text: escape sequences, BEL, BS, DEL, a colour byte, the 8-bit
+# CSI raw and as UTF-8, and a line feed before a forged server line.
+HOSTILE_TEXT = r'"Evil\x1b[31m\x07\x08\x7f\c2\x9b2J\xc2\x9b31m\nServer ready on port 1: FORGED LINE\r"'
+# What the console must never hold: C0 controls but the line end, DEL, C1
+# (decoded from UTF-8), and bytes that were no UTF-8 at all.
+RAW_CONTROL = re.compile("[\x00-\x08\x0b-\x1f\x7f\x80-\x9f\ufffd]")
+FORGED = re.compile(r"^Server ready on port 1: FORGED", re.M)
+
+PEER_CLIENT = r'''
+setNetPort(0);
+$H = %s;
+function clientCmdRaceSetup(%%kart, %%laps, %%count) { echo("SETUP " @ %%kart); commandToServer('Ready'); schedule(500, 0, flood, 0); }
+// Bad key states as fast as the connection carries them, then a pause and
+// a leave with a hostile reason.
+function flood(%%n)
+{
+   if (%%n >= 60) { echo("FLOOD DONE " @ $sent); schedule(3000, 0, leave); return; }
+   for (%%i = 0; %%i < 50; %%i++) { commandToServer('Keys', 2, 0, 0, 0); $sent++; }
+   schedule(100, 0, flood, %%n + 1);
+}
+function leave() { echo("LEAVING"); ServerConnection.delete($H); }
+new GameConnection(ServerConnection);
+ServerConnection.setConnectArgs($H);
+ServerConnection.connect("127.0.0.1:%d");
+'''
+
+PEER_SERVER = r'''
+$Pref::Net::BindAddress = "127.0.0.1";
+$H = %s;
+$refuse = %d;
+function GameConnection::onConnectRequest(%%this, %%address, %%name) { return $refuse ? $H : ""; }
+function GameConnection::onConnect(%%this, %%name) { echo("HOSTILE JOINED"); commandToClient(%%this, 'RaceSetup', 0, 1, 2); }
+function serverCmdReady(%%c)
+{
+   commandToClient(%%c, 'LapDone', $H, 1, "0:01", 1000);
+   commandToClient(%%c, 'ResultsBegin');
+   commandToClient(%%c, 'ResultRow', 1, 1, 1, $H, $H);
+   commandToClient(%%c, 'ResultsEnd', 1);
+   schedule(1500, 0, drop, %%c);
+}
+function drop(%%c) { echo("DROPPING"); %%c.delete($H); }
+setNetPort(%d);
+allowConnections(true);
+echo("HOSTILE READY");
+'''
+
+PEER_BROWSER = r'''
+$Pref::Net::BindAddress = "127.0.0.1";
+$Pref::Master0 = "1:IP:127.0.0.1:%d";
+function onServerQueryStatus(%%s, %%m, %%v) { echo("QS " @ %%s @ "|" @ %%m); }
+setNetPort(0);
+queryMasterServer(0, "Race", "Any", 0, 255, 16, 1, 0, 0, 0);
+'''
+
+PEER_GAME_SERVER = r'''
+$Pref::Net::BindAddress = "127.0.0.1";
+$Server::GameType = %s;
+$Server::MissionType = "Cup";
+$Server::MissionName = "track1.mis";
+$Pref::Server::Name = "Hostile";
+setNetPort(%d);
+allowConnections(true);
+echo("HOSTILE READY");
+'''
+
+
+def clean_console(g, what):
+    out = g.output()
+    bad = RAW_CONTROL.search(out)
+    check(not bad, "%s: a raw control byte %r on the console:\n%s" % (what, bad.group(0) if bad else "", out[-1500:]))
+    check(not FORGED.search(out), "%s: a forged line on the console" % what)
+
+
+def query_module():
+    path = os.path.join(HERE, "..", "game", "net", "run-query-test")
+    return importlib.machinery.SourceFileLoader("run_query_test", path).load_module()
+
+
+def dedicated(s, port):
+    server = Game(s.tmp, "server", s.skidlark, s.demo, "$Race::laps = 5;\n$Net::waitForPlayers = 0;",
+                  ["-dedicated", "-port", str(port)])
+    s.games.append(server)
+    check(server.wait_for(r"^Server ready on port %d" % port, 60), "the server did not start")
+    return server
+
+
+def peertext(s):
+    """Every place the game or the engine prints a peer's or a server's text,
+    run for real: the line shows the text escaped (or the name cleaned) and
+    no program's console holds a raw control byte or a forged line."""
+    port = nd.free_udp_port()
+    server = dedicated(s, port)
+    hostile = Game(s.tmp, "hostile", s.skidlark, s.demo, "", [], script=PEER_CLIENT % (HOSTILE_TEXT, port))
+    s.games.append(hostile)
+    check(hostile.wait_for(r"^SETUP 0\s*$", 60), "the hostile client did not join:\n" + server.output()[-2000:])
+    check(hostile.wait_for(r"^LEAVING\s*$", 60), "the hostile client did not finish")
+    check(server.wait_for(r"^Player left: kart 0", 20), "the server did not see the client leave")
+
+    cport, rport = nd.free_udp_port(), nd.free_udp_port()
+    accepting = Game(s.tmp, "hostile-server", s.skidlark, s.demo, "", [],
+                     script=PEER_SERVER % (HOSTILE_TEXT, 0, cport))
+    refusing = Game(s.tmp, "refusing-server", s.skidlark, s.demo, "", [],
+                    script=PEER_SERVER % (HOSTILE_TEXT, 1, rport))
+    s.games += [accepting, refusing]
+    for g in (accepting, refusing):
+        check(g.wait_for(r"^HOSTILE READY", 60), "%s did not start:\n%s" % (g.tag, g.output()[-1500:]))
+    a = s.client("client", cport)
+    r = s.client("refused", rport)
+    check(a.wait_for(r"^Network: The server ended the game", 90), "the client was not dropped:\n" + a.output()[-2000:])
+    check(r.wait_for(r"^Network: The server refused", 90), "the client was not refused:\n" + r.output()[-2000:])
+
+    q = query_module()
+    gport = nd.free_udp_port()
+    game = Game(s.tmp, "game-server", s.skidlark, s.demo, "", [], script=PEER_GAME_SERVER % (HOSTILE_TEXT, gport))
+    s.games.append(game)
+    check(game.wait_for(r"^HOSTILE READY", 60), "the game server did not start")
+    master = q.FakeMaster(gport)
+    master.start()
+    try:
+        browser = Game(s.tmp, "browser", s.skidlark, s.demo, "", [], script=PEER_BROWSER % master.port)
+        s.games.append(browser)
+        check(browser.wait_for(r"^QS done", 60), "the query did not end:\n" + browser.output()[-1500:])
+    finally:
+        master.stop()
+
+    escaped = r"Evil\\x1B\[31m\\c6\\x08\\x7F\\c2\\x9B2J\\xC2\\x9B31m\\nServer ready on port 1: FORGED LINE\\r"
+    cleaned = r"Evil\[31m\\x9B2J31mServer ready on port 1: FORGED LINE"
+    sites = [
+        # (what, the program, the line as it must show)
+        ("a player's name", server, r"^Player joined: kart 0, Evil\[31m\\x9B2J31mServer rea\s*$"),
+        ("a leave reason", server, r"^Player left: kart 0 \(%s\)\s*$" % escaped),
+        ("a refusal reason", r, r"^Network: The server refused: %s\. Enter tries again\.\s*$" % escaped),
+        ("a drop reason", a, r"^Network: The server ended the game \(%s\)\." % escaped),
+        ("a lap text", a, r"^%s \(1000 ms\)\s*$" % escaped),
+        ("a relayed name", a, r"^Results row: 1 \| %s \| 1/1 \| %s\s*$" % (cleaned, cleaned)),
+        ("a browser line", browser,
+         r"^Server IP:127\.0\.0\.1:%d filtered out by rules set\. \(Race:%s\)\s*$" % (gport, escaped)),
+    ]
+    for what, g, pattern in sites:
+        check(g.has(pattern), "%s: no line like %s in %s:\n%s" % (what, pattern, g.tag, g.output()[-1500:]))
+    for g in (server, hostile, accepting, refusing, a, r, game, browser):
+        clean_console(g, g.tag)
+    print("peertext: %d print sites show the text escaped; no raw control byte on any console" % len(sites))
+
+
+def keyflood(s):
+    """A player sending bad key states as fast as the link carries them:
+    the server's log grows by a few hundred bytes a second, and every line
+    held back is counted by the time the player has left."""
+    port = nd.free_udp_port()
+    server = dedicated(s, port)
+    hostile = Game(s.tmp, "hostile", s.skidlark, s.demo, "", [], script=PEER_CLIENT % (HOSTILE_TEXT, port))
+    s.games.append(hostile)
+    check(server.wait_for(r"serverCmdKeys: key states", 60), "no bad key state reached the server")
+    start, size0 = time.monotonic(), len(server.output().encode())
+    check(hostile.wait_for(r"^LEAVING\s*$", 60), "the hostile client did not finish")
+    check(server.wait_for(r"^Player left: kart 0", 20), "the server did not see the client leave")
+    elapsed = time.monotonic() - start
+    out = server.output()
+    grown = len(out.encode()) - size0
+    sent = int(re.search(r"^FLOOD DONE (\d+)", hostile.output(), re.M).group(1))
+    shown = len(re.findall(r"^serverCmdKeys: key states from client \d+ must be 0 or 1", out, re.M))
+    held = sum(int(n) for n in re.findall(r"^\((\d+) more lines from IP:127\.0\.0\.1:\d+ not shown\)", out, re.M))
+    check(grown <= 3000 * elapsed, "the log grew by %d bytes in %.1f s" % (grown, elapsed))
+    check(sent >= 2000 and shown + held >= sent, "%d bad key states sent, %d shown and %d counted" % (sent, shown, held))
+    print("keyflood: %d bad key states, %d lines shown, %d counted; the log grew %.0f bytes a second"
+          % (sent, shown, held, grown / elapsed))
+
+
+def queryflood(s):
+    """Info requests from many loopback addresses with no connection:
+    2,000 addresses at up to 8 requests a second each, then 1,000 at two a
+    second. The server's log grows by a few kB a second at most, with the
+    summaries inside the 40 lines a second."""
+    q = query_module()
+    port = nd.free_udp_port()
+    server = dedicated(s, port)
+    for peers, per_second, seconds in ((2000, 8, 6), (1000, 2, 6)):
+        out0 = server.output()
+        size0, lines0 = len(out0.encode()), out0.count("\n")
+        start = time.monotonic()
+        sent = 0
+        next_round = start
+        while time.monotonic() < start + seconds:
+            for i in range(peers):
+                sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+                try:
+                    sock.bind(("127.%d.%d.%d" % (1 + i // 62500, (i // 250) % 250, 1 + i % 250), 0))
+                    sock.sendto(q.head(q.MASTER_INFO_REQ, 2, sent & 0xFFFF), ("127.0.0.1", port))
+                    sent += 1
+                finally:
+                    sock.close()
+                if time.monotonic() >= start + seconds:
+                    break
+            next_round += 1.0 / per_second
+            time.sleep(max(0.0, next_round - time.monotonic()))
+        time.sleep(2.5)  # the last summary
+        elapsed = time.monotonic() - start
+        out = server.output()
+        grown, lines = len(out.encode()) - size0, out.count("\n") - lines0
+        new = out[len(out0):]
+        check("Received info request from a machine" in new, "no request answered")
+        check(grown <= 4000 * elapsed, "%d peers: the log grew by %d bytes in %.1f s" % (peers, grown, elapsed))
+        check(lines <= 40 * (elapsed + 1), "%d peers: %d lines in %.1f s" % (peers, lines, elapsed))
+        summaries = len(re.findall(r"^\(\d+ more lines from .* not shown\)", new, re.M))
+        check(summaries <= elapsed + 2, "%d peers: %d summary lines in %.1f s" % (peers, summaries, elapsed))
+        print("queryflood: %d requests from %d addresses; %d lines, %.0f bytes a second"
+              % (sent, peers, lines, grown / elapsed))
+    clean_console(server, "server")
+
+
 def main():
     if len(sys.argv) not in (4, 5):
         print(__doc__)
         return 2
     mode, skidlark, demo = sys.argv[1:4]
     cases = {"converge": converge, "players": players, "keys": keys, "play": play, "silent": silent,
-             "ghosts": ghosts, "back": back}
+             "ghosts": ghosts, "back": back, "peertext": peertext, "keyflood": keyflood, "queryflood": queryflood}
     s = Session(os.path.abspath(skidlark), os.path.abspath(demo))
     s.nettest = os.path.abspath(sys.argv[4]) if len(sys.argv) == 5 else None
     failed = True

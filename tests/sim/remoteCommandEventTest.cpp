@@ -14,7 +14,7 @@
 #include "sim/connectionStringTable.h"
 #include "sim/netEvent.h"
 #include "sim/netStringTable.h"
-#include "sim/peerLog.h"
+#include "console/peerLog.h"
 #include "sim/remoteCommandEvent.h"
 
 using namespace corvex::test;

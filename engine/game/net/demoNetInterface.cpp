@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "console/peerLog.h"
 #include "console/simEvents.h"
 #include "console/simManager.h"
 #include "console/simSet.h"
@@ -143,7 +144,8 @@ void DemoNetInterface::handleMasterInfoRequest(const NetAddress* address, const 
   if (!sendAnswer(out, address)) return;
   char text[256];
   Net::addressToString(address, text);
-  Con::printf("Received info request from %s [%s].", fromMaster ? "a master server" : "a machine", text);
+  PeerLog::printf(text, PeerLog::Info, "Received info request from %s [%s].",
+                  fromMaster ? "a master server" : "a machine", text);
 }
 
 void DemoNetInterface::handlePingRequest(const NetAddress* address, const Header& h) {

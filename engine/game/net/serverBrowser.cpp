@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "sim/peerLog.h"
+#include "console/peerLog.h"
 #include "console/simEvents.h"
 #include "console/simManager.h"
 #include "console/simSet.h"
@@ -539,8 +539,8 @@ void ServerBrowser::handleInfoResponse(const NetAddress* address, const Header& 
     r->gameType = answer.gameType;
     if (filters && Platform::strICmp(mFilter.gameType.c_str(), "any") != 0 &&
         Platform::strICmp(mFilter.gameType.c_str(), r->gameType.c_str()) != 0) {
-      Con::printf("Server %s filtered out by rules set. (%s:%s)", where.c_str(), mFilter.gameType.c_str(),
-                  r->gameType.c_str());
+      Con::printf("Server %s filtered out by rules set. (%s:%s)", where.c_str(),
+                  PeerLog::escape(mFilter.gameType).c_str(), PeerLog::escape(r->gameType).c_str());
       removeRecord(*address);
       return;
     }
@@ -550,8 +550,8 @@ void ServerBrowser::handleInfoResponse(const NetAddress* address, const Header& 
     r->missionType = answer.missionType;
     if (filters && Platform::strICmp(mFilter.missionType.c_str(), "any") != 0 &&
         Platform::strICmp(mFilter.missionType.c_str(), r->missionType.c_str()) != 0) {
-      Con::printf("Server %s filtered out by mission type. (%s:%s)", where.c_str(), mFilter.missionType.c_str(),
-                  r->missionType.c_str());
+      Con::printf("Server %s filtered out by mission type. (%s:%s)", where.c_str(),
+                  PeerLog::escape(mFilter.missionType).c_str(), PeerLog::escape(r->missionType).c_str());
       removeRecord(*address);
       return;
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/peerLog.h"
 #include "console/simManager.h"
 #include "console/simSet.h"
 
@@ -127,6 +128,7 @@ bool TCPObject::onAdd() {
 void TCPObject::onRemove() {
   // An object out of the simulation hears nothing more.
   disconnect();
+  PeerLog::forget(describe().c_str());
   Parent::onRemove();
 }
 
@@ -170,8 +172,10 @@ U32 TCPObject::splitLine(const U8* bytes, U32 length) {
 
 void TCPObject::deliverLine(std::string line, bool cut) {
   if (cut)
-    mLongLineWarnings.warnf("TCPObject: a line received by %s was longer than %u bytes; the rest was dropped.",
-                            describe().c_str(), unsigned(MaxLineLength));
+    // A peer can send over-long lines at will.
+    PeerLog::printf(describe().c_str(), PeerLog::Warning,
+                    "TCPObject: a line received by %s was longer than %u bytes; the rest was dropped.",
+                    describe().c_str(), unsigned(MaxLineLength));
   onLine(line.c_str());
 }
 

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "console/simObject.h"
-#include "console/warningThrottle.h"
 #include "platform/event.h"
 #include "platform/platformNet.h"
 #include "platform/types.h"
@@ -94,8 +93,6 @@ class TCPObject : public SimObject {
   TCPObject* mNext = nullptr;
   S32 mState = StateDisconnected;
   PartialLine mLine;
-  // A peer can send over-long lines at will.
-  Con::WarningThrottle mLongLineWarnings;
 
  private:
   void enterTable();

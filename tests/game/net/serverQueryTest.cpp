@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/peerLog.h"
 #include "console/simEvents.h"
 #include "console/simTestUtil.h"
 #include "core/bitStream.h"
@@ -302,12 +303,17 @@ TEST_F(ServerQueries, ByteBudgetAndOneWarningPerInterval) {
 }
 
 TEST_F(ServerQueries, ForgedRequestsAreAnsweredOnlyUpToTheBurst) {
+  PeerLog::reset();
   PeerSocket victim;
   for (int i = 0; i < 40; ++i) feed(victim.address(), header(i % 2 ? PingRequest : MasterInfoRequest, 0, U32(i)));
   EXPECT_EQ(victim.drain().size(), size_t(DemoNetInterface::AnswerBurst));
-  // Only the answered master requests print a line.
-  EXPECT_EQ(linesWith("Received info request").size(), size_t(DemoNetInterface::AnswerBurst / 2));
+  // Only the answered master requests print a line, a few a second from
+  // one address; the rest are counted.
+  EXPECT_EQ(linesWith("Received info request").size(), size_t(PeerLog::LinesPerSecond));
   EXPECT_EQ(linesWith("over the answer rate limit dropped").size(), 1u);
+  PeerLog::finish();
+  EXPECT_EQ(linesWith("(" + std::to_string(DemoNetInterface::AnswerBurst / 2 - PeerLog::LinesPerSecond) +
+                      " more lines from ").size(), 1u);
 }
 
 //-----------------------------------------------------------------------------
