@@ -1,6 +1,6 @@
 // The filter curve control from script: the default identity, setValue with
 // one text and with several arguments, refused counts and an over-long
-// text leaving the curve, values that are not finite, and controlPoints
+// text leaving the curve, values out of 0..1 or not finite, and controlPoints
 // writes refused or applied.
 function onExit() {}
 
@@ -21,8 +21,10 @@ Curve.setValue(1);
 for (%i = 0; %i < 300; %i++) %long = %long @ "0.5 ";
 Curve.setValue(%long);
 echo("  after refusals: ", Curve.controlPoints, " [", Curve.getValue(), "]");
-Curve.setValue("nan 2 -1 inf");
-echo("  not finite reads 0: [", Curve.getValue(), "]");
+Curve.setValue("nan 2 -1 inf 9.6e31 -3.4e38");
+echo("  held to 0..1, not finite reads 0: [", Curve.getValue(), "]");
+Curve.filter = "0.5 1e30 nan -7";
+echo("  the field the same: [", Curve.filter, "]");
 
 echo("-- controlPoints");
 Curve.controlPoints = 1;

@@ -5,6 +5,8 @@
 #include "core/stringTable.h"
 #include "gui/core/guiDefaultControlRender.h"
 #include "gui/core/guiTypes.h"
+#include "gui/core/guiFieldClamps.h"
+#include "gui/core/guiLimits.h"
 #include "console/mathTypes.h"
 #include "platform/platformFile.h"
 #include "platform/platformString.h"
@@ -36,12 +38,15 @@ GuiIconButtonCtrl::GuiIconButtonCtrl() {
 
 void GuiIconButtonCtrl::initPersistFields() {
   Parent::initPersistFields();
-  addField("buttonMargin", TypePoint2I, Offset(mButtonMargin, GuiIconButtonCtrl));
+  // Margins from a script may be anything: held where they are set.
+  addProtectedField("buttonMargin", TypePoint2I, Offset(mButtonMargin, GuiIconButtonCtrl),
+                    guiSpacingPointField<GuiIconButtonCtrl, &GuiIconButtonCtrl::mButtonMargin>, &defaultProtectedGetFn);
   addField("iconBitmap", TypeFilename, Offset(mIconBitmapName, GuiIconButtonCtrl));
   addField("iconLocation", TypeEnum, Offset(mIconLocation, GuiIconButtonCtrl), 1, &kIconLocTable);
   addField("sizeIconToButton", TypeBool, Offset(mFitBitmapToButton, GuiIconButtonCtrl));
   addField("textLocation", TypeEnum, Offset(mTextLocation, GuiIconButtonCtrl), 1, &kTextLocTable);
-  addField("textMargin", TypeS32, Offset(mTextMargin, GuiIconButtonCtrl));
+  addProtectedField("textMargin", TypeS32, Offset(mTextMargin, GuiIconButtonCtrl),
+                    guiSpacingField<GuiIconButtonCtrl, &GuiIconButtonCtrl::mTextMargin>, &defaultProtectedGetFn);
 }
 
 bool GuiIconButtonCtrl::onWake() {

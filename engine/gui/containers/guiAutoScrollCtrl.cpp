@@ -19,7 +19,8 @@ void GuiAutoScrollCtrl::initPersistFields() {
   Parent::initPersistFields();
   addField("startDelay", TypeF32, Offset(mStartDelay, GuiAutoScrollCtrl));
   addField("resetDelay", TypeF32, Offset(mResetDelay, GuiAutoScrollCtrl));
-  addField("childBorder", TypeS32, Offset(mChildBorder, GuiAutoScrollCtrl));
+  addProtectedField("childBorder", TypeS32, Offset(mChildBorder, GuiAutoScrollCtrl), &setChildBorder,
+                    &defaultProtectedGetFn);
   addField("scrollSpeed", TypeF32, Offset(mScrollSpeed, GuiAutoScrollCtrl));
   addField("tickCallback", TypeBool, Offset(mTickCallback, GuiAutoScrollCtrl));
 }
@@ -29,18 +30,19 @@ bool GuiAutoScrollCtrl::onAdd() {
   return Parent::onAdd();
 }
 
-S32 GuiAutoScrollCtrl::checkedBorder() {
-  if (mChildBorder >= 0 && mChildBorder <= kGuiMaxSpacing) return mChildBorder;
-  const S32 used = mChildBorder < 0 ? 0 : kGuiMaxSpacing;
-  if (!mReportedBadInput) {
-    mReportedBadInput = true;
-    Con::errorf("GuiAutoScrollCtrl - invalid childBorder %d, using %d", mChildBorder, used);
-  }
-  return used;
+// Held where it is set, so what is read back and saved is what the layout
+// uses.
+bool GuiAutoScrollCtrl::setChildBorder(ConsoleObject* obj, const char* data) {
+  S32 border = 0;
+  Con::setData(TypeS32, &border, 0, 1, &data);
+  const S32 used = std::clamp(border, 0, kGuiMaxSpacing);
+  if (used != border) Con::errorf("GuiAutoScrollCtrl - invalid childBorder %d, using %d", border, used);
+  static_cast<GuiAutoScrollCtrl*>(obj)->mChildBorder = used;
+  return false;
 }
 
 void GuiAutoScrollCtrl::resetChild(GuiControl* child) {
-  const S32 border = checkedBorder();
+  const S32 border = mChildBorder;
   child->setPosition(Point2I(border, border));
   child->setExtent(Point2I(std::max(0, getWidth() - 2 * border), child->getHeight()));
   mElapsed = 0.0f;
@@ -78,7 +80,7 @@ void GuiAutoScrollCtrl::advanceTime(F32 timeDelta) {
     mElapsed = t;
     return;
   }
-  if (S64(child->getTop()) + child->getHeight() >= S64(getHeight()) - checkedBorder()) {
+  if (S64(child->getTop()) + child->getHeight() >= S64(getHeight()) - mChildBorder) {
     // Kept within the range an integer position can hold, whatever the speed
     // (a speed that is not a number leaves the child where it is).
     const F32 next = mChildPos - mScrollSpeed * timeDelta;

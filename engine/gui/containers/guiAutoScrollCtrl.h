@@ -26,7 +26,7 @@ class GuiAutoScrollCtrl : public GuiTickCtrl {
  protected:
   // Back at the top-left inside the border, as wide as the control allows.
   void resetChild(GuiControl* child);
-  S32 checkedBorder();
+  static bool setChildBorder(ConsoleObject* obj, const char* data);
 
   F32 mStartDelay = 3.0f;
   F32 mResetDelay = 5.0f;
@@ -37,5 +37,4 @@ class GuiAutoScrollCtrl : public GuiTickCtrl {
   bool mScrolling = false;
   F32 mElapsed = 0.0f;
   F32 mChildPos = 0.0f;  // the child's y with the fraction kept
-  bool mReportedBadInput = false;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/console.h"
+#include "gui/core/guiFieldClamps.h"
 #include "gui/core/guiLimits.h"
 
 IMPLEMENT_CONOBJECT(GuiControlArrayControl);
@@ -12,10 +13,19 @@ GuiControlArrayControl::GuiControlArrayControl() { mIsContainer = true; }
 void GuiControlArrayControl::initPersistFields() {
   Parent::initPersistFields();
   addField("colCount", TypeS32, Offset(mCols, GuiControlArrayControl));
-  addField("colSizes", TypeS32Vector, Offset(mColumnSizes, GuiControlArrayControl));
-  addField("rowSize", TypeS32, Offset(mRowSize, GuiControlArrayControl));
-  addField("rowSpacing", TypeS32, Offset(mRowSpacing, GuiControlArrayControl));
-  addField("colSpacing", TypeS32, Offset(mColSpacing, GuiControlArrayControl));
+  // Sizes and spacings from a script may be anything: each is held within
+  // the range the layout can add up.
+  addProtectedField("colSizes", TypeS32Vector, Offset(mColumnSizes, GuiControlArrayControl),
+                    guiCoordListField<GuiControlArrayControl, &GuiControlArrayControl::mColumnSizes>,
+                    &defaultProtectedGetFn);
+  addProtectedField("rowSize", TypeS32, Offset(mRowSize, GuiControlArrayControl),
+                    guiCoordField<GuiControlArrayControl, &GuiControlArrayControl::mRowSize>, &defaultProtectedGetFn);
+  addProtectedField("rowSpacing", TypeS32, Offset(mRowSpacing, GuiControlArrayControl),
+                    guiSpacingField<GuiControlArrayControl, &GuiControlArrayControl::mRowSpacing>,
+                    &defaultProtectedGetFn);
+  addProtectedField("colSpacing", TypeS32, Offset(mColSpacing, GuiControlArrayControl),
+                    guiSpacingField<GuiControlArrayControl, &GuiControlArrayControl::mColSpacing>,
+                    &defaultProtectedGetFn);
 }
 
 bool GuiControlArrayControl::buildColumns(Vector<S32>& left, Vector<S32>& width) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/console.h"
+#include "gui/core/guiFieldClamps.h"
 #include "gui/core/guiLimits.h"
 
 IMPLEMENT_CONOBJECT(GuiDynamicCtrlArrayControl);
@@ -12,10 +13,20 @@ GuiDynamicCtrlArrayControl::GuiDynamicCtrlArrayControl() { mIsContainer = true; 
 void GuiDynamicCtrlArrayControl::initPersistFields() {
   Parent::initPersistFields();
   addField("colCount", TypeS32, Offset(mCols, GuiDynamicCtrlArrayControl));
-  addField("colSize", TypeS32, Offset(mColSize, GuiDynamicCtrlArrayControl));
-  addField("rowSize", TypeS32, Offset(mRowSize, GuiDynamicCtrlArrayControl));
-  addField("rowSpacing", TypeS32, Offset(mRowSpacing, GuiDynamicCtrlArrayControl));
-  addField("colSpacing", TypeS32, Offset(mColSpacing, GuiDynamicCtrlArrayControl));
+  // Sizes and spacings from a script may be anything: each is held within
+  // the range the layout can add up.
+  addProtectedField("colSize", TypeS32, Offset(mColSize, GuiDynamicCtrlArrayControl),
+                    guiCoordField<GuiDynamicCtrlArrayControl, &GuiDynamicCtrlArrayControl::mColSize>,
+                    &defaultProtectedGetFn);
+  addProtectedField("rowSize", TypeS32, Offset(mRowSize, GuiDynamicCtrlArrayControl),
+                    guiCoordField<GuiDynamicCtrlArrayControl, &GuiDynamicCtrlArrayControl::mRowSize>,
+                    &defaultProtectedGetFn);
+  addProtectedField("rowSpacing", TypeS32, Offset(mRowSpacing, GuiDynamicCtrlArrayControl),
+                    guiSpacingField<GuiDynamicCtrlArrayControl, &GuiDynamicCtrlArrayControl::mRowSpacing>,
+                    &defaultProtectedGetFn);
+  addProtectedField("colSpacing", TypeS32, Offset(mColSpacing, GuiDynamicCtrlArrayControl),
+                    guiSpacingField<GuiDynamicCtrlArrayControl, &GuiDynamicCtrlArrayControl::mColSpacing>,
+                    &defaultProtectedGetFn);
 }
 
 void GuiDynamicCtrlArrayControl::refresh() {
@@ -54,8 +65,9 @@ void GuiDynamicCtrlArrayControl::resize(const Point2I& newPosition, const Point2
     return;
   }
   setUpdate();
-  mBounds.point = newPosition;
-  mBounds.extent.set(std::max(newExtent.x, mMinExtent.x), std::max(newExtent.y, mMinExtent.y));
+  // Held within the coordinate range, as GuiControl::resize holds them.
+  mBounds.point = guiClampCoord(newPosition);
+  mBounds.extent = guiClampCoord(Point2I(std::max(newExtent.x, mMinExtent.x), std::max(newExtent.y, mMinExtent.y)));
   if (GuiControl* parent = getParent()) parent->onChildResized(this);
   setUpdate();
   refresh();

@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "gui/core/guiCanvas.h"
+#include "gui/core/guiFieldClamps.h"
 #include "gui/core/guiLimits.h"
 #include "platform/platformInput.h"
 #include "platform/platformString.h"
@@ -26,10 +27,6 @@ S32 frameStateByName(const char* text) {
     if (std::strcmp(text, e.label) == 0) return e.index;
   return -1;
 }
-
-// The border width as layout and drawing use it; the next layout reports
-// and corrects a stored value out of this range.
-S32 checkedBorder(S32 width) { return std::clamp(width, 0, kGuiMaxSpacing); }
 }  // namespace
 
 GuiFrameSetCtrl::GuiFrameSetCtrl() {
@@ -44,12 +41,25 @@ void GuiFrameSetCtrl::initPersistFields() {
   Parent::initPersistFields();
   addField("columns", TypeS32Vector, Offset(mColumnOffsets, GuiFrameSetCtrl));
   addField("rows", TypeS32Vector, Offset(mRowOffsets, GuiFrameSetCtrl));
-  addField("borderWidth", TypeS32, Offset(mBorderWidth, GuiFrameSetCtrl));
+  // Held where they are set, so what is read back and saved is what the
+  // layout uses.
+  addProtectedField("borderWidth", TypeS32, Offset(mBorderWidth, GuiFrameSetCtrl), &setBorderWidth,
+                    &defaultProtectedGetFn);
   addField("borderColor", TypeColorI, Offset(mBorderColor, GuiFrameSetCtrl));
   addField("borderEnable", TypeEnum, Offset(mBorderEnable, GuiFrameSetCtrl), 1, &gFrameStateTable);
   addField("borderMovable", TypeEnum, Offset(mBorderMovable, GuiFrameSetCtrl), 1, &gFrameStateTable);
   addField("autoBalance", TypeBool, Offset(mAutoBalance, GuiFrameSetCtrl));
-  addField("fudgeFactor", TypeS32, Offset(mFudgeFactor, GuiFrameSetCtrl));
+  addProtectedField("fudgeFactor", TypeS32, Offset(mFudgeFactor, GuiFrameSetCtrl),
+                    guiSpacingField<GuiFrameSetCtrl, &GuiFrameSetCtrl::mFudgeFactor>, &defaultProtectedGetFn);
+}
+
+bool GuiFrameSetCtrl::setBorderWidth(ConsoleObject* obj, const char* data) {
+  S32 width = 0;
+  Con::setData(TypeS32, &width, 0, 1, &data);
+  if (width < 0) Con::errorf("GuiFrameSetCtrl - borderWidth %d is negative, using 0", width);
+  if (width > kGuiMaxSpacing) Con::errorf("GuiFrameSetCtrl - borderWidth %d is too large, using %d", width, kGuiMaxSpacing);
+  static_cast<GuiFrameSetCtrl*>(obj)->mBorderWidth = std::clamp(width, 0, kGuiMaxSpacing);
+  return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -105,20 +115,12 @@ bool GuiFrameSetCtrl::offsetsValid(const Vector<S32>& offsets, S32 extent) const
 void GuiFrameSetCtrl::balanceOffsets(Vector<S32>& offsets, S32 extent) const {
   const S32 count = S32(offsets.size());
   if (count == 0) return;
-  const F32 b = F32(checkedBorder(mBorderWidth));
+  const F32 b = F32(mBorderWidth);
   const F32 step = b + (F32(extent) - F32(count - 1) * b) / F32(count);
   for (S32 i = 0; i < count; ++i) offsets[i] = guiFloatToCoord(step * F32(i));
 }
 
 void GuiFrameSetCtrl::computeSizes(bool balance) {
-  if (mBorderWidth < 0) {
-    Con::errorf("GuiFrameSetCtrl::computeSizes - borderWidth %d is negative, using 0", mBorderWidth);
-    mBorderWidth = 0;
-  }
-  if (mBorderWidth > kGuiMaxSpacing) {
-    Con::errorf("GuiFrameSetCtrl::computeSizes - borderWidth %d is too large, using %d", mBorderWidth, kGuiMaxSpacing);
-    mBorderWidth = kGuiMaxSpacing;
-  }
   const S32 width = getWidth();
   const S32 height = getHeight();
   const S32 b = mBorderWidth;
@@ -309,7 +311,7 @@ void GuiFrameSetCtrl::frameMinExtent(S32 index, const Point2I& extent) {
 GuiFrameSetCtrl::Region GuiFrameSetCtrl::findHitRegion(const Point2I& point) {
   // Offsets set by script are checked only at the next layout: compared in
   // 64 bits.
-  const S64 b = checkedBorder(mBorderWidth);
+  const S64 b = mBorderWidth;
   mCurHitCol = -1;
   mCurHitRow = -1;
   if (point.y >= 0 && point.y < getHeight())
@@ -347,7 +349,7 @@ bool GuiFrameSetCtrl::rowMovable(S32 row) {
 }
 
 void GuiFrameSetCtrl::moveColumn(S32 col, S32 offset) {
-  const S32 b = checkedBorder(mBorderWidth);
+  const S32 b = mBorderWidth;
   const S32 count = getColumnCount();
   const S32 lowBase = col > 1 ? guiClampCoord64(S64(mColumnOffsets[col - 1]) + b) : b;
   const S32 highBase = col < count - 1 ? guiClampCoord64(S64(mColumnOffsets[col + 1]) - b) : getWidth();
@@ -363,7 +365,7 @@ void GuiFrameSetCtrl::moveColumn(S32 col, S32 offset) {
 }
 
 void GuiFrameSetCtrl::moveRow(S32 row, S32 offset) {
-  const S32 b = checkedBorder(mBorderWidth);
+  const S32 b = mBorderWidth;
   const S32 count = getRowCount();
   const S32 lowBase = row > 1 ? guiClampCoord64(S64(mRowOffsets[row - 1]) + b) : b;
   const S32 highBase = row < count - 1 ? guiClampCoord64(S64(mRowOffsets[row + 1]) - b) : getHeight();
@@ -423,9 +425,9 @@ void GuiFrameSetCtrl::onMouseDragged(const GuiEvent& event) {
   // The divider's start follows the pointer, less where it was grabbed.
   const Point2I local = globalToLocalCoord(event.mousePoint);
   if (mCurHitRegion == VERTICAL_DIVIDER || mCurHitRegion == DIVIDER_INTERSECTION)
-    moveColumn(mCurHitCol, guiClampCoord64(S64(local.x) - mLocOnDivider.x + checkedBorder(mBorderWidth)));
+    moveColumn(mCurHitCol, guiClampCoord64(S64(local.x) - mLocOnDivider.x + mBorderWidth));
   if (mCurHitRegion == HORIZONTAL_DIVIDER || mCurHitRegion == DIVIDER_INTERSECTION)
-    moveRow(mCurHitRow, guiClampCoord64(S64(local.y) - mLocOnDivider.y + checkedBorder(mBorderWidth)));
+    moveRow(mCurHitRow, guiClampCoord64(S64(local.y) - mLocOnDivider.y + mBorderWidth));
   computeSizes(false);
 }
 
@@ -463,8 +465,8 @@ void GuiFrameSetCtrl::onRender(Point2I offset, const RectI& updateRect) {
   if (mProfile && mProfile->mOpaque) qglDrawRectFill(bounds, mProfile->mFillColor);
   if (mBorderEnable != FRAME_STATE_OFF) {
     // Offsets set by script are checked only at the next layout.
-    const S32 b = checkedBorder(mBorderWidth);
-    const S32 fudge = guiClampSpacing(mFudgeFactor);
+    const S32 b = mBorderWidth;
+    const S32 fudge = mFudgeFactor;
     for (S32 c = 1; c < getColumnCount(); ++c)
       qglDrawRectFill(RectI(guiClampCoord64(S64(offset.x) + mColumnOffsets[c] - b), offset.y + fudge, b,
                             getHeight() - 2 * fudge),

@@ -37,6 +37,7 @@ class GuiFrameSetCtrl : public GuiControl {
   ~GuiFrameSetCtrl() override;
   DECLARE_CONOBJECT(GuiFrameSetCtrl);
   static void initPersistFields();
+  static bool setBorderWidth(ConsoleObject* obj, const char* data);
 
   void addObject(SimObject* obj) override;
   void removeObject(SimObject* obj) override;

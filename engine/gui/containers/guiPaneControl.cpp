@@ -6,6 +6,7 @@
 #include "console/consoleTypes.h"
 #include "core/stringTable.h"
 #include "gui/containers/guiContainerUtil.h"
+#include "gui/core/guiLimits.h"
 #include "qgl/dgl.h"
 #include "platform/platformString.h"
 #include "qgl/gFont.h"
@@ -79,10 +80,11 @@ void GuiPaneControl::setCollapsed(bool collapsed) {
 }
 
 void GuiPaneControl::resize(const Point2I& newPosition, const Point2I& requested) {
-  const Point2I newExtent = guiCheckedExtent(this, "GuiPaneControl::resize", requested);
+  // Held within the coordinate range, as GuiControl::resize holds them.
+  const Point2I newExtent = guiClampCoord(guiCheckedExtent(this, "GuiPaneControl::resize", requested));
   setUpdate();
-  mBounds.point = newPosition;
-  mBounds.extent.set(std::max(newExtent.x, mMinExtent.x), std::max(newExtent.y, mMinExtent.y));
+  mBounds.point = guiClampCoord(newPosition);
+  mBounds.extent = guiClampCoord(Point2I(std::max(newExtent.x, mMinExtent.x), std::max(newExtent.y, mMinExtent.y)));
   mOriginalExtent.x = getWidth();
   if (GuiControl* parent = getParent()) parent->onChildResized(this);
   setUpdate();

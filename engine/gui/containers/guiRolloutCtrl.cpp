@@ -28,8 +28,11 @@ GuiRolloutCtrl::GuiRolloutCtrl() {
 void GuiRolloutCtrl::initPersistFields() {
   Parent::initPersistFields();
   addField("Caption", TypeCaseString, Offset(mCaption, GuiRolloutCtrl));
-  addField("Margin", TypePoint2I, Offset(mMargin, GuiRolloutCtrl));
-  addField("DefaultHeight", TypeS32, Offset(mDefaultHeight, GuiRolloutCtrl));
+  // Held where they are set, so what is read back and saved is what the
+  // layout uses.
+  addProtectedField("Margin", TypePoint2I, Offset(mMargin, GuiRolloutCtrl), &setMargin, &defaultProtectedGetFn);
+  addProtectedField("DefaultHeight", TypeS32, Offset(mDefaultHeight, GuiRolloutCtrl), &setDefaultHeight,
+                    &defaultProtectedGetFn);
   // Writing collapses or expands at once; the value itself is not stored.
   addProtectedField("Collapsed", TypeBool, Offset(mCollapsing, GuiRolloutCtrl), &setCollapsed, &getCollapsed);
   addField("ClickCollapse", TypeBool, Offset(mCanCollapse, GuiRolloutCtrl));
@@ -41,6 +44,29 @@ bool GuiRolloutCtrl::setCollapsed(ConsoleObject* obj, const char* data) {
     rollout->instantCollapse();
   else
     rollout->instantExpand();
+  return false;
+}
+
+bool GuiRolloutCtrl::setMargin(ConsoleObject* obj, const char* data) {
+  GuiRolloutCtrl* rollout = static_cast<GuiRolloutCtrl*>(obj);
+  Point2I m = rollout->mMargin;
+  Con::setData(TypePoint2I, &m, 0, 1, &data);
+  if (m.x < 0 || m.y < 0)
+    Con::errorf("GuiRolloutCtrl - invalid Margin %d %d, negative parts count as 0", m.x, m.y);
+  else if (m.x > kGuiMaxSpacing || m.y > kGuiMaxSpacing)
+    Con::errorf("GuiRolloutCtrl - invalid Margin %d %d, parts above %d count as %d", m.x, m.y, kGuiMaxSpacing,
+                kGuiMaxSpacing);
+  rollout->mMargin.set(std::clamp(m.x, 0, kGuiMaxSpacing), std::clamp(m.y, 0, kGuiMaxSpacing));
+  return false;
+}
+
+bool GuiRolloutCtrl::setDefaultHeight(ConsoleObject* obj, const char* data) {
+  GuiRolloutCtrl* rollout = static_cast<GuiRolloutCtrl*>(obj);
+  S32 h = 0;
+  Con::setData(TypeS32, &h, 0, 1, &data);
+  const S32 used = std::clamp(h, 0, kGuiMaxCoord);
+  if (used != h) Con::errorf("GuiRolloutCtrl - invalid DefaultHeight %d, using %d", h, used);
+  rollout->mDefaultHeight = used;
   return false;
 }
 
@@ -71,19 +97,6 @@ bool GuiRolloutCtrl::onWake() {
 
 GuiControl* GuiRolloutCtrl::firstChild() const { return empty() ? nullptr : dynamic_cast<GuiControl*>(first()); }
 
-Point2I GuiRolloutCtrl::checkedMargin() const {
-  if (mMargin.x >= 0 && mMargin.y >= 0 && mMargin.x <= kGuiMaxSpacing && mMargin.y <= kGuiMaxSpacing) return mMargin;
-  if (!mReportedBadInput) {
-    if (mMargin.x < 0 || mMargin.y < 0)
-      Con::errorf("GuiRolloutCtrl - invalid Margin %d %d, negative parts count as 0", mMargin.x, mMargin.y);
-    else
-      Con::errorf("GuiRolloutCtrl - invalid Margin %d %d, parts above %d count as %d", mMargin.x, mMargin.y,
-                  kGuiMaxSpacing, kGuiMaxSpacing);
-  }
-  mReportedBadInput = true;
-  return Point2I(std::clamp(mMargin.x, 0, kGuiMaxSpacing), std::clamp(mMargin.y, 0, kGuiMaxSpacing));
-}
-
 void GuiRolloutCtrl::calculateHeights() {
   const Vector<RectI>* rects = mProfile ? &mProfile->mBitmapArrayRects : nullptr;
   S32 frameHeight;
@@ -96,13 +109,9 @@ void GuiRolloutCtrl::calculateHeights() {
   }
   S32 contentHeight;
   if (GuiControl* child = firstChild()) {
-    contentHeight = child->getHeight() + 2 * checkedMargin().y;
-  } else if (mDefaultHeight >= 0) {
-    contentHeight = mDefaultHeight;
+    contentHeight = child->getHeight() + 2 * mMargin.y;
   } else {
-    if (!mReportedBadInput) Con::errorf("GuiRolloutCtrl - invalid DefaultHeight %d, using 0", mDefaultHeight);
-    mReportedBadInput = true;
-    contentHeight = 0;
+    contentHeight = mDefaultHeight;
   }
   mExpanded.set(0, 0, getWidth(), frameHeight + contentHeight);
 }
@@ -112,7 +121,7 @@ void GuiRolloutCtrl::resize(const Point2I& newPosition, const Point2I& newExtent
   calculateHeights();
   if (GuiControl* child = firstChild()) {
     // The child keeps its own height; only its width follows the rollout.
-    const Point2I margin = checkedMargin();
+    const Point2I margin = mMargin;
     mChildRect.set(margin.x, mHeader.extent.y + margin.y, std::max(0, getWidth() - 2 * margin.x), child->getHeight());
     child->resize(mChildRect.point, mChildRect.extent);
   }

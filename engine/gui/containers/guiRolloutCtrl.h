@@ -43,8 +43,9 @@ class GuiRolloutCtrl : public GuiTickCtrl {
  protected:
   static bool setCollapsed(ConsoleObject* obj, const char* data);
   static const char* getCollapsed(ConsoleObject* obj, const char* data);
+  static bool setMargin(ConsoleObject* obj, const char* data);
+  static bool setDefaultHeight(ConsoleObject* obj, const char* data);
   GuiControl* firstChild() const;
-  Point2I checkedMargin() const;
   void animationFinished();
 
   StringTableEntry mCaption = nullptr;
@@ -61,5 +62,4 @@ class GuiRolloutCtrl : public GuiTickCtrl {
   S32 mAnimateDestHeight = 40;
   S32 mAnimateStep = 1;
   bool mHasTexture = false;
-  mutable bool mReportedBadInput = false;  // bad Margin or DefaultHeight said once
 };

@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "console/consoleTypes.h"
+#include "gui/core/guiFieldClamps.h"
 #include "gui/core/guiLimits.h"
 #include "gui/core/guiTypes.h"
 #include "console/mathTypes.h"
@@ -43,7 +44,8 @@ void GuiScrollCtrl::initPersistFields() {
   addField("hScrollBar", TypeEnum, Offset(mForceHScrollBar, GuiScrollCtrl), 1, &kScrollBarTable);
   addField("vScrollBar", TypeEnum, Offset(mForceVScrollBar, GuiScrollCtrl), 1, &kScrollBarTable);
   addField("constantThumbHeight", TypeBool, Offset(mUseConstantHeightThumb, GuiScrollCtrl));
-  addField("childMargin", TypePoint2I, Offset(mChildMargin, GuiScrollCtrl));
+  addProtectedField("childMargin", TypePoint2I, Offset(mChildMargin, GuiScrollCtrl),
+                    guiSpacingPointField<GuiScrollCtrl, &GuiScrollCtrl::mChildMargin>, &defaultProtectedGetFn);
 }
 
 // ---------------------------------------------------------------------------

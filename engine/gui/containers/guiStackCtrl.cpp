@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "gui/core/guiFieldClamps.h"
 #include "gui/core/guiLimits.h"
 
 IMPLEMENT_CONOBJECT(GuiStackControl);
@@ -49,7 +50,8 @@ void GuiStackControl::initPersistFields() {
   addField("StackingType", TypeEnum, Offset(mStackingType, GuiStackControl), 1, &gStackTypeTable);
   addField("HorizStacking", TypeEnum, Offset(mStackHorizSizing, GuiStackControl), 1, &gHorizStackingTable);
   addField("VertStacking", TypeEnum, Offset(mStackVertSizing, GuiStackControl), 1, &gVertStackingTable);
-  addField("Padding", TypeS32, Offset(mPadding, GuiStackControl));
+  addProtectedField("Padding", TypeS32, Offset(mPadding, GuiStackControl),
+                    guiSpacingField<GuiStackControl, &GuiStackControl::mPadding>, &defaultProtectedGetFn);
   endGroup("Stacking");
   Parent::initPersistFields();
 }
@@ -100,8 +102,9 @@ void GuiStackControl::stackFromTop(bool reverse) {
 void GuiStackControl::resize(const Point2I& newPosition, const Point2I& newExtent) {
   // The layout places the children, so they get no parent-resized call.
   setUpdate();
-  mBounds.point = newPosition;
-  mBounds.extent.set(std::max(newExtent.x, mMinExtent.x), std::max(newExtent.y, mMinExtent.y));
+  // Held within the coordinate range, as GuiControl::resize holds them.
+  mBounds.point = guiClampCoord(newPosition);
+  mBounds.extent = guiClampCoord(Point2I(std::max(newExtent.x, mMinExtent.x), std::max(newExtent.y, mMinExtent.y)));
   if (GuiControl* parent = getParent()) parent->onChildResized(this);
   setUpdate();
   updatePanes();

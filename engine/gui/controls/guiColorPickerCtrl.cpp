@@ -7,6 +7,7 @@
 #include "console/consoleTypes.h"
 #include "console/simEvents.h"
 #include "console/stringStack.h"
+#include "gui/core/guiFieldClamps.h"
 #include "gui/core/guiLimits.h"
 #include "platform/platformWindow.h"
 #include "qgl/dgl.h"
@@ -65,7 +66,8 @@ void GuiColorPickerCtrl::initPersistFields() {
   addGroup("ColorPicker");
   addField("BaseColor", TypeColorF, Offset(mBaseColor, GuiColorPickerCtrl));
   addField("PickColor", TypeColorF, Offset(mPickColor, GuiColorPickerCtrl));
-  addField("SelectorGap", TypeS32, Offset(mSelectorGap, GuiColorPickerCtrl));
+  addProtectedField("SelectorGap", TypeS32, Offset(mSelectorGap, GuiColorPickerCtrl),
+                    guiSpacingField<GuiColorPickerCtrl, &GuiColorPickerCtrl::mSelectorGap>, &defaultProtectedGetFn);
   addField("DisplayMode", TypeEnum, Offset(mDisplayMode, GuiColorPickerCtrl), 1, &kModeTable);
   addField("ActionOnMove", TypeBool, Offset(mActionOnMove, GuiColorPickerCtrl));
   endGroup("ColorPicker");
@@ -167,8 +169,8 @@ void GuiColorPickerCtrl::rangeBox(const RectI& r, bool vertical, U32 count, cons
 
 void GuiColorPickerCtrl::drawSelector(const RectI& r, Point2I pos, bool vertical) {
   const ColorI c(255, 255, 255, 191);
-  // A gap from a script may be anything.
-  const S32 gap = 2 * guiClampSpacing(mSelectorGap);
+  // Held within the spacing range where it is set.
+  const S32 gap = 2 * mSelectorGap;
   if (vertical) {
     if (pos.y != r.point.y + 1) qglDrawLine(pos.x, r.point.y, pos.x, pos.y - gap - 1, c);
     if (pos.y != r.point.y + r.extent.y) qglDrawLine(pos.x, pos.y + gap, pos.x, r.point.y + r.extent.y, c);

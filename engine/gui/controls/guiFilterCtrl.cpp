@@ -17,7 +17,23 @@ GuiFilterCtrl::GuiFilterCtrl() { identity(); }
 void GuiFilterCtrl::initPersistFields() {
   Parent::initPersistFields();
   addField("controlPoints", TypeS32, Offset(mControlPoints, GuiFilterCtrl));
-  addField("filter", TypeF32Vector, Offset(mFilter, GuiFilterCtrl));
+  addProtectedField("filter", TypeF32Vector, Offset(mFilter, GuiFilterCtrl), &setFilterField, &defaultProtectedGetFn);
+}
+
+namespace {
+// A point's value as the curve and the drawing use it: within 0..1, and 0
+// for a value that is not finite.
+F32 filterPointValue(F32 v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
+}  // namespace
+
+// Values are held to 0..1 where they are set, so what is read back and saved
+// is what is drawn.
+bool GuiFilterCtrl::setFilterField(ConsoleObject* obj, const char* data) {
+  Vector<F32> values;
+  Con::setData(TypeF32Vector, &values, 0, 1, &data);
+  for (F32& v : values) v = filterPointValue(v);
+  static_cast<GuiFilterCtrl*>(obj)->mFilter = values;
+  return false;
 }
 
 void GuiFilterCtrl::onStaticModified(const char* slotName, const char* newValue) {
@@ -50,14 +66,14 @@ bool GuiFilterCtrl::setValues(const Vector<F32>& values) {
     return false;
   }
   mFilter = values;
+  for (F32& v : mFilter) v = filterPointValue(v);
   mControlPoints = mAcceptedPoints = count;
   return true;
 }
 
 F32 GuiFilterCtrl::value(S32 i) const {
   if (i < 0 || i >= S32(mFilter.size())) return 0.0f;
-  const F32 v = mFilter[U32(i)];
-  return std::isfinite(v) ? v : 0.0f;
+  return mFilter[U32(i)];
 }
 
 F32 GuiFilterCtrl::curveValue(F32 x) const {

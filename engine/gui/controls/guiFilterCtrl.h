@@ -28,14 +28,16 @@ class GuiFilterCtrl : public GuiControl {
 
   void identity();
   F32 curveValue(F32 x) const;
-  // Point i's value; values that are not finite read as 0.
+  // Point i's value; 0 outside the list.
   F32 value(S32 i) const;
   U32 pointCount() const { return mFilter.size(); }
-  // Takes the values and their count; false (with a console error) when the
-  // count is refused.
+  // Takes the values, each held to 0..1 (a value that is not finite reads
+  // as 0), and their count; false (with a console error) when the count is
+  // refused.
   bool setValues(const Vector<F32>& values);
 
  private:
+  static bool setFilterField(ConsoleObject* obj, const char* data);
   // Makes the list match controlPoints; true when it changed.
   bool syncPoints();
   void dragTo(Point2I local);

@@ -8,6 +8,7 @@
 #include "core/stringTable.h"
 #include "core/unicode.h"
 #include "gui/containers/guiScrollCtrl.h"
+#include "gui/core/guiFieldClamps.h"
 #include "gui/core/guiLimits.h"
 #include "qgl/dgl.h"
 #include "qgl/gFont.h"
@@ -74,7 +75,9 @@ void GuiMessageVectorCtrl::initPersistFields() {
   addProtectedField("lineSpacing", TypeS32, Offset(mLineSpacing, GuiMessageVectorCtrl),
                     &guiSetClampedS32<GuiMessageVectorCtrl, &GuiMessageVectorCtrl::mLineSpacing, -kGuiMaxSpacing, kGuiMaxSpacing>,
                     &defaultProtectedGetFn);
-  addField("lineContinuedIndex", TypeS32, Offset(mLineContinuedIndex, GuiMessageVectorCtrl));
+  addProtectedField("lineContinuedIndex", TypeS32, Offset(mLineContinuedIndex, GuiMessageVectorCtrl),
+                    guiSpacingField<GuiMessageVectorCtrl, &GuiMessageVectorCtrl::mLineContinuedIndex>,
+                    &defaultProtectedGetFn);
   addField("allowedMatches", TypeString, Offset(mAllowedMatches, GuiMessageVectorCtrl), MaxAllowedMatches);
   addField("matchColor", TypeColorI, Offset(mMatchColor, GuiMessageVectorCtrl));
   addField("maxColorIndex", TypeS32, Offset(mMaxColorIndex, GuiMessageVectorCtrl));

@@ -3,6 +3,7 @@
 #include "console/consoleTypes.h"
 #include "core/stringTable.h"
 #include "gui/core/guiDefaultControlRender.h"
+#include "gui/core/guiFieldClamps.h"
 #include "gui/core/guiLimits.h"
 #include "gui/core/guiTypes.h"
 #include "qgl/dgl.h"
@@ -27,18 +28,20 @@ void GuiSeparatorCtrl::initPersistFields() {
   Parent::initPersistFields();
   addField("Caption", TypeString, Offset(mText, GuiSeparatorCtrl));
   addField("Type", TypeEnum, Offset(mSeparatorType, GuiSeparatorCtrl), 1, &kSeparatorTypeTable);
-  addField("BorderMargin", TypeS32, Offset(mMargin, GuiSeparatorCtrl));
+  // Margins from a script may be anything: held where they are set.
+  addProtectedField("BorderMargin", TypeS32, Offset(mMargin, GuiSeparatorCtrl),
+                    guiSpacingField<GuiSeparatorCtrl, &GuiSeparatorCtrl::mMargin>, &defaultProtectedGetFn);
   addField("Invisible", TypeBool, Offset(mInvisible, GuiSeparatorCtrl));
-  addField("LeftMargin", TypeS32, Offset(mTextLeftMargin, GuiSeparatorCtrl));
+  addProtectedField("LeftMargin", TypeS32, Offset(mTextLeftMargin, GuiSeparatorCtrl),
+                    guiSpacingField<GuiSeparatorCtrl, &GuiSeparatorCtrl::mTextLeftMargin>, &defaultProtectedGetFn);
 }
 
 void GuiSeparatorCtrl::onRender(Point2I offset, const RectI& updateRect) {
   Parent::onRender(offset, updateRect);
   if (mInvisible || !mProfile) return;
   const Point2I ext = getExtent();
-  // Margins from a script may be anything.
-  const S32 margin = guiClampSpacing(mMargin);
-  const S32 textLeftMargin = guiClampSpacing(mTextLeftMargin);
+  const S32 margin = mMargin;
+  const S32 textLeftMargin = mTextLeftMargin;
   if (mSeparatorType == separatorTypeHorizontal && mText && mText[0] && !mProfile->mFont.isNull()) {
     GFont* font = mProfile->mFont.getPointer();
     const S32 y = offset.y + (S32(font->getHeight()) - 2) / 2;

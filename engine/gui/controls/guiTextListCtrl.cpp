@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "gui/containers/guiScrollCtrl.h"
+#include "gui/core/guiFieldClamps.h"
 #include "gui/core/guiLimits.h"
 #include "platform/platformInput.h"
 #include "qgl/dgl.h"
@@ -28,7 +29,9 @@ void GuiTextListCtrl::initPersistFields() {
   Parent::initPersistFields();
   addField("enumerate", TypeBool, Offset(mEnumerate, GuiTextListCtrl));
   addField("resizeCell", TypeBool, Offset(mResizeCell, GuiTextListCtrl));
-  addField("columns", TypeS32Vector, Offset(mColumnOffsets, GuiTextListCtrl));
+  // Offsets from a script may be anything: held within the coordinate range.
+  addProtectedField("columns", TypeS32Vector, Offset(mColumnOffsets, GuiTextListCtrl),
+                    guiCoordListField<GuiTextListCtrl, &GuiTextListCtrl::mColumnOffsets>, &defaultProtectedGetFn);
   addField("fitParentWidth", TypeBool, Offset(mFitParentWidth, GuiTextListCtrl));
   addField("clipColumnText", TypeBool, Offset(mClipColumnText, GuiTextListCtrl));
 }
@@ -342,16 +345,14 @@ void GuiTextListCtrl::onRenderCell(Point2I offset, Point2I cell, bool selected, 
   for (U32 i = 0; i < columns; i++) {
     const char* tab = std::strchr(p, '\t');
     const U32 n = tab ? U32(tab - p) : U32(std::strlen(p));
-    // Offsets from a script may be anything: far ones are held inside the
-    // coordinate range.
-    const S32 col = std::min(mColumnOffsets[i], kGuiMaxCoord);
+    const S32 col = mColumnOffsets[i];
     if (col >= 0) {
       const Point2I at(offset.x + col + 4, offset.y);
       S32 clipWidth = -1;
       if (mClipColumnText && i + 1 < columns) {
         // A next column left of this one, or hidden, leaves this one
         // unclipped up to the cell's right edge.
-        const S32 next = std::min(mColumnOffsets[i + 1], kGuiMaxCoord);
+        const S32 next = mColumnOffsets[i + 1];
         clipWidth = next - col - 4;
         if (next < 0 || clipWidth < 0) clipWidth = offset.x + mCellSize.x - at.x;
       }

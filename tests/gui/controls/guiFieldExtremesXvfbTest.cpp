@@ -1,14 +1,17 @@
 // Every registered GUI control class, with each of its numeric fields set
-// from script to an extreme value, laid out and drawn in a real window: a
-// script (or the inspector) can set any field to any number, and no value may
-// overflow the layout or drawing arithmetic (the sanitizer build stops on
-// the first overflow). Needs an X display; Tests.cmake runs each case on its
-// own Xvfb server.
+// from script to an extreme value, and its methods called with extreme
+// arguments, laid out and drawn in a real window: a script (or the
+// inspector) can set any field to any number, and no value may overflow the
+// layout or drawing arithmetic (the sanitizer build stops on the first
+// overflow). A value is held where it is set: what reads back does not
+// change when the control is laid out and drawn. Needs an X display;
+// Tests.cmake runs each case on its own Xvfb server.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 #include "console/consoleTypes.h"
@@ -16,6 +19,7 @@
 #include "core/stringTable.h"
 #include "draw/glWindowUnderX.h"
 #include "gui/core/guiCanvas.h"
+#include "gui/core/guiLimits.h"
 #include "gui/window/windowTestUtil.h"
 #include "qgl/dgl.h"
 #include "qgl/textureManager.h"
@@ -61,8 +65,11 @@ const Fill kFills[] = {
     {"GuiPopUpMenuCtrl", "Extreme.add(\"one\", 1); Extreme.add(\"two\", 2); Extreme.setSelected(1);"},
     {"GuiPopUpMenuCtrlEx", "Extreme.add(\"one\", 1); Extreme.add(\"two\", 2); Extreme.setSelected(1);"},
     {"GuiMenuBar", "Extreme.addMenu(\"File\", 1); Extreme.addMenuItem(\"File\", \"Open\", 1);"},
+    // The second line wraps, so continuation lines are laid out and drawn.
     {"GuiMessageVectorCtrl", "new MessageVector(ExtremeLines); ExtremeLines.pushBackLine(\"hello there\", 0);"
-                             "ExtremeLines.pushBackLine(\"a second line\", 0); Extreme.attach(ExtremeLines);"},
+                             "ExtremeLines.pushBackLine(\"a second line, long enough to wrap more than once in a"
+                             " control three hundred pixels wide, with plenty of words\", 0);"
+                             "Extreme.attach(ExtremeLines);"},
     {"GuiTabBookCtrl", "Extreme.add(new GuiTabPageCtrl() { profile = Pieces; text = \"Page\"; });"},
     {"GuiInspector", "Extreme.inspect(ExtremeKid);"},
     {"GuiEditCtrl", "Extreme.setRoot(ExtremeKid); Extreme.select(ExtremeKid);"},
@@ -120,6 +127,22 @@ class FieldExtremesUnderX : public GuiWindowTest {
   void removeExtreme() {
     Con::evaluate("if (isObject(Extreme)) Extreme.delete(); if (isObject(ExtremeLines)) ExtremeLines.delete();");
   }
+  static bool isLayoutOwned(AbstractClassRep* rep, const char* field) {
+    auto is = [&](const char* className) { return rep->isClass(AbstractClassRep::findClassRep(className)); };
+    if (!strcasecmp(field, "position") || !strcasecmp(field, "extent")) return true;
+    if (is("GuiDynamicCtrlArrayControl") && !strcasecmp(field, "colCount")) return true;
+    return is("GuiFrameSetCtrl") && (!strcasecmp(field, "columns") || !strcasecmp(field, "rows"));
+  }
+  static std::string readField(const std::string& field) {
+    return Con::evaluatef("return Extreme.%s;", field.c_str());
+  }
+  // Position and extent as methods leave them: inside the coordinate range.
+  static void expectBoundsHeld(GuiControl* c) {
+    for (S32 v : {c->getLeft(), c->getTop(), c->getWidth(), c->getHeight()}) {
+      EXPECT_LE(v, kGuiMaxCoord);
+      EXPECT_GE(v, -kGuiMaxCoord);
+    }
+  }
 
   // Sets each numeric field of each class to the value as a script would,
   // applies it as the inspector does, and lays out and draws the result.
@@ -153,7 +176,22 @@ class FieldExtremesUnderX : public GuiWindowTest {
             continue;
           }
           c->inspectPostApply();
-          layOutAndDrop();
+          // What reads back is what the layout uses: laying out and drawing
+          // changes nothing of it. (Position and extent are the layout's
+          // own; the dynamic array counts its columns and the frame set
+          // places its dividers as they lay out.)
+          const std::string field = std::string(f.pFieldname) + index;
+          const bool layoutOwned = isLayoutOwned(rep, f.pFieldname);
+          const std::string held = readField(field);
+          frame();
+          content->resize(Point2I(0, 0), Point2I(kW - 10, kH - 10));
+          frame();
+          content->resize(Point2I(0, 0), Point2I(kW, kH));
+          frame();
+          if (!layoutOwned && Sim::findObject("Extreme") == c) {
+            EXPECT_EQ(readField(field), held);
+          }
+          removeExtreme();
         }
       }
     }
@@ -173,7 +211,7 @@ TEST_F(FieldExtremesUnderX, ScriptCallsWithExtremeArguments) {
   } cases[] = {
       {"GuiGraphCtrl", "Extreme.addDatum(0, -1000000000); Extreme.addDatum(2, 1e-30); Extreme.addDatum(2, -1e9);"},
       {"GuiEditCtrl", "Extreme.moveSelection(2147483647, 0);"},
-      {"GuiEditCtrl", "Extreme.moveSelection(-2147483648, -2147483648); Extreme.moveSelection(-1, -1);"},
+      {"GuiEditCtrl", "Extreme.moveSelection(\"-2147483648\", \"-2147483648\"); Extreme.moveSelection(-1, -1);"},
       {"GuiEditCtrl", "Extreme.setSnapToGrid(1100000000); Extreme.moveSelection(1, 1);"},
       {"GuiTextListCtrl", "Extreme.columns = \"0 2147483647\";"},
       {"GuiTextListCtrl", "Extreme.columns = \"-2147483648 2147483647 0\"; Extreme.clipColumnText = 1;"},
@@ -182,7 +220,32 @@ TEST_F(FieldExtremesUnderX, ScriptCallsWithExtremeArguments) {
       {"GuiMenuBar", "Extreme.setMenuMargins(2147483647, 2147483647, 2147483647);"},
       {"GuiFrameSetCtrl", "Extreme.borderWidth = 1000000000; Extreme.columns = \"0 2147483647\";"},
       {"GuiControl", "Extreme.resize(2147483647, 2147483647, 2147483647, 2147483647);"},
-      {"GuiControl", "Extreme.setPosition(-2147483648, -2147483648); Extreme.setExtent(2147483647, 2147483647);"},
+      {"GuiControl", "Extreme.setPosition(\"-2147483648\", \"-2147483648\"); Extreme.setExtent(2147483647, 2147483647);"},
+      // Containers that place themselves, inside a scroll control with a
+      // child margin, resized by their methods.
+      {"GuiScrollCtrl", "%c = new GuiStackControl() { Padding = 4; new GuiControl(); new GuiControl(); };"
+                        "Extreme.add(%c); Extreme.childMargin = \"3 3\";"
+                        "%c.resize(2147483647, 2147483647, 2147483647, 2147483647); %c.setExtent(2147483647, 2147483647);"},
+      {"GuiScrollCtrl", "%c = new GuiPaneControl() { new GuiControl(); }; Extreme.add(%c); Extreme.childMargin = \"3 3\";"
+                        "%c.resize(2147483647, 2147483647, 2147483647, 2147483647); %c.setExtent(2147483647, 2147483647);"},
+      {"GuiScrollCtrl", "%c = new GuiDynamicCtrlArrayControl() { new GuiControl(); new GuiControl(); };"
+                        "Extreme.add(%c); Extreme.childMargin = \"3 3\";"
+                        "%c.resize(\"-2147483648\", \"-2147483648\", 2147483647, 2147483647); %c.setExtent(2147483647, 2147483647);"},
+      {"GuiScrollCtrl", "Extreme.setScrollPosition(2147483647, \"-2147483648\"); Extreme.scrollToBottom();"},
+      {"GuiFilterCtrl", "Extreme.setValue(\"nan 9.6e31 -9.6e31 inf -inf 0.5\");"},
+      {"GuiFilterCtrl", "Extreme.setValue(9.6e31, \"nan\", \"-3.4e38\", 1e-45);"},
+      {"GuiFilterCtrl", "Extreme.filter = \"1e38 nan -1e38 inf 2 -2 0.5\";"},
+      {"GuiMessageVectorCtrl", "Extreme.lineContinuedIndex = 2147483647; Extreme.lineSpacing = 2147483647;"},
+      {"GuiMessageVectorCtrl", "Extreme.lineContinuedIndex = \"-2147483648\";"},
+      {"GuiColorPickerCtrl", "Extreme.setSelectorPos(\"2147483647 -2147483648\");"},
+      {"GuiFrameSetCtrl", "Extreme.setColumnOffset(1, 2147483647); Extreme.setRowOffset(0, \"-2147483648\");"},
+      {"GuiMLTextCtrl", "Extreme.setCursorPosition(2147483647); Extreme.scrollToTag(\"-2147483648\");"
+                        "Extreme.setAlpha(9.6e31); Extreme.setAlpha(\"nan\");"},
+      {"GuiTextEditCtrl", "Extreme.setText(\"abc\"); Extreme.setCursorPos(2147483647); Extreme.setCursorPos(\"-2147483648\");"},
+      {"GuiTextListCtrl", "Extreme.setSelectedRow(2147483647); Extreme.scrollVisible(\"-2147483648\");"},
+      {"GuiListBoxCtrl", "Extreme.setCurSelRange(\"-2147483648\", 2147483647);"},
+      {"GuiMenuBar", "Extreme.setCheckmarkBitmapIndex(2147483647);"},
+      {"GuiDragAndDropControl", "Extreme.startDragging(2147483647, \"-2147483648\");"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.className) + ": " + c.script);
@@ -223,6 +286,45 @@ TEST_F(FieldExtremesUnderX, ProfileFieldsAtExtremes) {
       Con::evaluatef("Pieces.%s = \"%s\";", f.pFieldname, old.c_str());
     }
   }
+}
+
+// The methods every control has, with extreme arguments, on every class:
+// position and extent are held within the coordinate range, as the fields
+// hold them, and the value setters take any number.
+TEST_F(FieldExtremesUnderX, MethodsWithExtremeArguments) {
+  // The arguments go as text: a negative literal in a script is a float,
+  // which would not reach the method as the exact integer.
+  const char* const calls[] = {
+      "Extreme.resize(\"@\", \"@\", \"@\", \"@\");",
+      "Extreme.setExtent(\"@\", \"@\");",
+      "Extreme.setPosition(\"@\", \"@\"); Extreme.setCenter(\"@\", \"@\");",
+      "Extreme.setPositionGlobal(\"@\", \"@\");",
+      "Extreme.setValue(\"@\");",
+      "Extreme.setValue(\"@\", \"@\");",
+      "Extreme.setValue(\"@ @ @\");",
+  };
+  U32 placed = 0;
+  for (const char* value : {"2147483647", "-2147483648", "9.6e31", "-3.4e38", "nan", "inf"}) {
+    for (AbstractClassRep* rep : controlClasses()) {
+      if (!place(rep)) continue;
+      removeExtreme();
+      ++placed;
+      for (const char* call : calls) {
+        std::string script = call;
+        for (size_t at = script.find('@'); at != std::string::npos; at = script.find('@', at))
+          script.replace(at, 1, value);
+        SCOPED_TRACE(std::string(rep->getClassName()) + ": " + script);
+        std::fprintf(stderr, "%s: %s\n", rep->getClassName(), script.c_str());
+        GuiControl* c = place(rep);
+        ASSERT_TRUE(c);
+        frame();
+        Con::evaluate(script.c_str());
+        if (Sim::findObject("Extreme") == c) expectBoundsHeld(c);
+        layOutAndDrop();
+      }
+    }
+  }
+  EXPECT_GE(placed, 6 * 60u);
 }
 
 TEST_F(FieldExtremesUnderX, Zero) { everyFieldAt("0"); }

@@ -257,7 +257,8 @@ TEST_F(FrameSetTest, NegativeBorderWidthBecomesZero) {
   frames->resize(Point2I(10, 20), Point2I(300, 100));
   EXPECT_EQ(offsetsText(frames->getColumnOffsets()), "0 150");
   EXPECT_EQ(layout(), (std::vector<std::string>{"0 0 150 100", "150 0 150 100"}));
-  EXPECT_EQ(errors(), (std::vector<std::string>{"GuiFrameSetCtrl::computeSizes - borderWidth -6 is negative, using 0"}));
+  EXPECT_EQ(errors(), (std::vector<std::string>{"GuiFrameSetCtrl - borderWidth -6 is negative, using 0"}));
+  EXPECT_EQ(std::string(frames->getDataField(StringTable->insert("borderWidth"), nullptr)), "0");
 }
 
 TEST_F(FrameSetTest, NoColumnsLeftKeepsOneCell) {
