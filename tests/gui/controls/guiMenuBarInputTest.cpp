@@ -94,6 +94,7 @@ TEST_F(MenuBarInput, LayoutShiftsLeftWhenAMenuIsRemoved) {
 
 // Items and submenu items go after the last one whatever was removed or
 // cleared before (the menu keeps its last item rather than walking to it).
+// A bare word takes the case the string table first saw it in.
 TEST_F(MenuBarInput, ItemsAppendAfterRemovalsAndClears) {
   GuiMenuBar* bar = makeBar();
   auto texts = [](const GuiMenuBar::MenuItem* item) {
@@ -108,7 +109,7 @@ TEST_F(MenuBarInput, ItemsAppendAfterRemovalsAndClears) {
       "Mb.addMenuItem(Edit, Copy, 31); Mb.addMenuItem(Edit, Paste, 32);"
       "Mb.removeMenuItem(Edit, Paste); Mb.addMenuItem(Edit, Undo, 33);"
       "Mb.removeMenuItem(Edit, Cut); Mb.removeMenuItem(Edit, Undo); Mb.addMenuItem(Edit, Redo, 34);");
-  EXPECT_EQ(texts(edit->firstItem.get()), "Copy Redo ");
+  EXPECT_EQ(texts(edit->firstItem.get()), "copy redo ");
   Con::evaluate("Mb.removeMenuItem(Edit, Copy); Mb.removeMenuItem(Edit, Redo); Mb.addMenuItem(Edit, Alone, 35);");
   EXPECT_EQ(texts(edit->firstItem.get()), "Alone ");
   Con::evaluate("Mb.clearMenuItems(Edit); Mb.addMenuItem(Edit, Fresh, 36); Mb.addMenuItem(Edit, Next, 37);");
