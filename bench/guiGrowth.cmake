@@ -1,6 +1,7 @@
-# GUI operations at n, 2n and 4n: markup line tags, list box clearing and
-# range selection, menu bar accelerators (optimised builds). Run
-# build/gui_growth_bench.
+# GUI operations at growing n: markup line tags, list box clearing and
+# range selection, menu bar accelerators, appended container children,
+# inspector rows, front inserts and removals, group deletion (optimised
+# builds). Run build/gui_growth_bench.
 find_package(benchmark QUIET)
 if(benchmark_FOUND AND NOT CORVEX_SANITIZE)
   add_executable(gui_growth_bench ${CMAKE_SOURCE_DIR}/bench/guiGrowthBench.cpp)

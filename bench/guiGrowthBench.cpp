@@ -6,7 +6,19 @@
 // - a menu bar with n accelerator items made the canvas content and taken
 //   off again (each change rebuilds the canvas's accelerator map);
 // - with the same bar on the canvas, a one-item drop-down of another menu
-//   opened and closed (each rebuilds the map too).
+//   opened and closed (each rebuilds the map too);
+// - n children added one by one to an awake dynamic control array, and to
+//   an awake vertical stack (each add lays the container out);
+// - an inspector on an object with n dynamic fields;
+// - n items inserted at the front of an awake list box whose profile has a
+//   font (each insert sizes the list to its widest item);
+// - n items added to a menu bar's menu;
+// - n items inserted at the front of a script pop-up menu, then removed from
+//   the front;
+// - the n rows of an awake text list removed one by one from the top;
+// - the n lines of a message vector shown by an awake view popped from the
+//   front one by one;
+// - a group of n plain objects deleted.
 // No peer: the point is the growth within one program. Timings are wall
 // clock, the set-up of each round outside the timed part. GUI_GROWTH_DIVISOR=D
 // in the environment makes every n D times smaller, for timing a build
@@ -20,15 +32,25 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/simEvents.h"
 #include "console/simManager.h"
+#include "console/simSet.h"
 #include "core/resManager.h"
 #include "core/stringTable.h"
 #include "gui/controls/guiListBoxCtrl.h"
 #include "gui/controls/guiMLTextCtrl.h"
+#include "gui/containers/guiDynamicCtrlArrayCtrl.h"
+#include "gui/containers/guiStackCtrl.h"
 #include "gui/controls/guiMenuBar.h"
+#include "gui/controls/guiMessageVectorCtrl.h"
+#include "gui/controls/guiTextListCtrl.h"
+#include "gui/core/popupMenu.h"
+#include "gui/editor/guiInspector.h"
+#include "gui/editor/guiInspectorGroup.h"
+#include "gui/utility/messageVector.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiTypes.h"
 #include "platform/event.h"
@@ -189,6 +211,270 @@ BENCHMARK(menuDropDown)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
+// A 640 x 480 screen made the canvas content, so that what is added to it
+// wakes.
+GuiControl* awakeScreen() {
+  auto* screen = made<GuiControl>();
+  screen->resize(Point2I(0, 0), Point2I(640, 480));
+  gCanvas->setContentControl(screen);
+  return screen;
+}
+
+void dropScreen(GuiControl* screen) {
+  auto* empty = made<GuiControl>();
+  gCanvas->setContentControl(empty);
+  screen->deleteObject();
+  empty->deleteObject();
+  Sim::advanceTime(1);
+}
+
+// n registered controls of 20 x 20, waiting in no group.
+std::vector<GuiControl*> looseControls(int n) {
+  std::vector<GuiControl*> out;
+  out.reserve(size_t(n));
+  for (int i = 0; i < n; i++) {
+    GuiControl* c = made<GuiControl>();
+    c->resize(Point2I(0, 0), Point2I(20, 20));
+    out.push_back(c);
+  }
+  return out;
+}
+
+template <typename Container>
+void childrenAdded(benchmark::State& state, Container* (*setUp)(GuiControl*), bool (*laidOut)(Container*, int)) {
+  const int n = int(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    GuiControl* screen = awakeScreen();
+    Container* box = setUp(screen);
+    std::vector<GuiControl*> children = looseControls(n);
+    state.ResumeTiming();
+    for (GuiControl* c : children) box->addObject(c);
+    state.PauseTiming();
+    if (int(box->size()) != n || !laidOut(box, n)) state.SkipWithError("children not laid out");
+    dropScreen(screen);
+    state.ResumeTiming();
+  }
+}
+
+GuiDynamicCtrlArrayControl* arrayOn(GuiControl* screen) {
+  auto* a = made<GuiDynamicCtrlArrayControl>();
+  a->resize(Point2I(0, 0), Point2I(640, 64));
+  screen->addObject(a);
+  return a;
+}
+bool arrayLaidOut(GuiDynamicCtrlArrayControl* a, int n) {
+  // Ten 64-pixel cells to a row.
+  auto* last = static_cast<GuiControl*>(a->last());
+  return last->getPosition() == Point2I((n - 1) % 10 * 64, (n - 1) / 10 * 64) && a->getHeight() == (n + 9) / 10 * 64;
+}
+void dynamicArrayAdd(benchmark::State& state) { childrenAdded(state, arrayOn, arrayLaidOut); }
+BENCHMARK(dynamicArrayAdd)
+    ->Arg(sized(1000))
+    ->Arg(sized(2000))
+    ->Arg(sized(4000))
+    ->Arg(sized(10000))
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+GuiStackControl* stackOn(GuiControl* screen) {
+  auto* s = made<GuiStackControl>();
+  s->resize(Point2I(0, 0), Point2I(200, 24));
+  screen->addObject(s);
+  return s;
+}
+bool stackLaidOut(GuiStackControl* s, int n) {
+  auto* last = static_cast<GuiControl*>(s->last());
+  return last->getPosition() == Point2I(0, (n - 1) * 20) && last->getWidth() == 200 && s->getHeight() == n * 20;
+}
+void stackAdd(benchmark::State& state) { childrenAdded(state, stackOn, stackLaidOut); }
+BENCHMARK(stackAdd)
+    ->Arg(sized(10000))
+    ->Arg(sized(20000))
+    ->Arg(sized(40000))
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+void inspectorDynamicFields(benchmark::State& state) {
+  const int n = int(state.range(0));
+  GuiControl* screen = awakeScreen();
+  Con::evaluate("new GuiInspector(BenchInspector) { profile = BenchProfile; extent = \"300 480\"; };");
+  GuiInspector* insp = nullptr;
+  if (!Sim::findObject("BenchInspector", insp)) {
+    state.SkipWithError("no inspector");
+    return;
+  }
+  screen->addObject(insp);
+  Con::evaluate("new ScriptObject(BenchFields);");
+  SimObject* target = Sim::findObject("BenchFields");
+  for (int i = 0; i < n; i++)
+    target->setDataField(StringTable->insert(("field" + std::to_string(i)).c_str()), nullptr, "value");
+  for (auto _ : state) {
+    insp->inspect(target);
+    state.PauseTiming();
+    GuiStackControl* dynamic = nullptr;
+    for (GuiInspectorGroup* g : insp->groups())
+      if (std::string(g->getCaption()) == "Dynamic Fields") dynamic = g->getStack();
+    // The rows and the add row.
+    if (!dynamic || int(dynamic->size()) != n + 1) state.SkipWithError("rows missing");
+    insp->inspect(nullptr);
+    Sim::advanceTime(1);  // retired rows go
+    state.ResumeTiming();
+  }
+  target->deleteObject();
+  dropScreen(screen);
+}
+BENCHMARK(inspectorDynamicFields)
+    ->Arg(sized(1000))
+    ->Arg(sized(2000))
+    ->Arg(sized(4000))
+    ->Arg(sized(10000))
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+void listBoxInsertFront(benchmark::State& state) {
+  const int n = int(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    GuiControl* screen = awakeScreen();
+    auto* lb = made<GuiListBoxCtrl>();
+    screen->addObject(lb);
+    state.ResumeTiming();
+    for (int i = 0; i < n; i++) lb->insertItem(0, i % 100 == 0 ? "a rather longer item" : "item");
+    state.PauseTiming();
+    if (lb->getItemCount() != n || lb->getItemSize().x <= 6) state.SkipWithError("not sized");
+    dropScreen(screen);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(listBoxInsertFront)
+    ->Arg(sized(10000))
+    ->Arg(sized(20000))
+    ->Arg(sized(40000))
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+void menuBarAddItem(benchmark::State& state) {
+  const int n = int(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto* bar = made<GuiMenuBar>();
+    GuiMenuBar::Menu* menu = bar->addMenu("Big", 1);
+    state.ResumeTiming();
+    for (int i = 0; i < n; i++) bar->addMenuItem(menu, "Item", i, "", -1);
+    state.PauseTiming();
+    int count = 0;
+    for (auto* item = menu->firstItem.get(); item; item = item->next.get()) count++;
+    if (count != n) state.SkipWithError("items missing");
+    bar->deleteObject();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(menuBarAddItem)
+    ->Arg(sized(10000))
+    ->Arg(sized(20000))
+    ->Arg(sized(40000))
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+void popupMenuFront(benchmark::State& state) {
+  const int n = int(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto* menu = new PopupMenu;
+    menu->registerObject();
+    state.ResumeTiming();
+    for (int i = 0; i < n; i++) menu->insertItem(0, "Item", "");
+    const bool full = int(menu->getItems().size()) == n;
+    for (int i = 0; i < n; i++) menu->removeItem(0);
+    state.PauseTiming();
+    if (!full || !menu->getItems().empty()) state.SkipWithError("items wrong");
+    menu->deleteObject();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(popupMenuFront)
+    ->Arg(sized(10000))
+    ->Arg(sized(20000))
+    ->Arg(sized(40000))
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+void textListRemoveRows(benchmark::State& state) {
+  const int n = int(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    GuiControl* screen = awakeScreen();
+    auto* list = made<GuiTextListCtrl>();
+    screen->addObject(list);
+    for (int i = 0; i < n; i++) list->addEntry(i, "row");
+    state.ResumeTiming();
+    for (int i = 0; i < n; i++) list->removeEntry(0);
+    state.PauseTiming();
+    if (list->getEntryCount() != 0) state.SkipWithError("rows left");
+    dropScreen(screen);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(textListRemoveRows)
+    ->Arg(sized(10000))
+    ->Arg(sized(20000))
+    ->Arg(sized(40000))
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+void messageVectorPopFront(benchmark::State& state) {
+  const int n = int(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    GuiControl* screen = awakeScreen();
+    auto* vec = new MessageVector;
+    vec->registerObject();
+    for (int i = 0; i < n; i++) vec->insertLine(vec->getNumLines(), "a line of chat", 0);
+    auto* view = made<GuiMessageVectorCtrl>();
+    view->resize(Point2I(0, 0), Point2I(400, 100));
+    screen->addObject(view);
+    view->attach(vec);
+    state.ResumeTiming();
+    for (int i = 0; i < n; i++) vec->deleteLine(0);
+    state.PauseTiming();
+    if (vec->getNumLines() != 0) state.SkipWithError("lines left");
+    view->detach();
+    vec->deleteObject();
+    dropScreen(screen);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(messageVectorPopFront)
+    ->Arg(sized(10000))
+    ->Arg(sized(20000))
+    ->Arg(sized(40000))
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+void groupDelete(benchmark::State& state) {
+  const int n = int(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto* group = new SimGroup;
+    group->registerObject();
+    for (int i = 0; i < n; i++) {
+      auto* obj = new SimObject;
+      obj->registerObject();
+      group->addObject(obj);
+    }
+    if (int(group->size()) != n) state.SkipWithError("members missing");
+    state.ResumeTiming();
+    group->deleteObject();
+  }
+}
+BENCHMARK(groupDelete)
+    ->Arg(sized(25000))
+    ->Arg(sized(50000))
+    ->Arg(sized(100000))
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -205,6 +491,11 @@ int main(int argc, char** argv) {
   Con::setVariable("$GUI::fontCacheDirectory", cacheDir);
   Con::evaluate("new GuiControlProfile(BenchProfile) { fontType = \"DejaVu Sans\"; fontSize = 14; };");
   if (!Sim::findObject("BenchProfile", gProfile)) return 1;
+  // What the inspector's rows ask for.
+  for (const char* name : {"GuiTransparentProfile", "GuiInspectorGroupProfile", "GuiInspectorFieldProfile",
+                           "GuiInspectorTextEditProfile", "GuiInspectorTextEditRightProfile", "EditorButton"})
+    Con::evaluate(("new GuiControlProfile(" + std::string(name) +
+                   ") { fontType = \"DejaVu Sans\"; fontSize = 14; };").c_str());
   Platform::setWindowSize(640, 480);
   gCanvas = new GuiCanvas;
   if (!gCanvas->registerObjectNamed("Canvas")) return 1;

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <unordered_map>
+#include <utility>
 #include <memory>
 #include <strings.h>
 #include <unordered_set>
@@ -33,6 +35,17 @@ std::vector<std::unique_ptr<Namespace::Entry*[]>>& tableStore() {
 }
 
 Namespace* gNamespaceFirst = nullptr;
+// Every namespace by its (name, package) pair: each named object makes one,
+// so a walk of the list for each would grow with the square of their count.
+struct NamespaceKeyHash {
+  size_t operator()(const std::pair<StringTableEntry, StringTableEntry>& k) const {
+    return std::hash<const void*>()(k.first) * 31 + std::hash<const void*>()(k.second);
+  }
+};
+std::unordered_map<std::pair<StringTableEntry, StringTableEntry>, Namespace*, NamespaceKeyHash>& namespaceIndex() {
+  static std::unordered_map<std::pair<StringTableEntry, StringTableEntry>, Namespace*, NamespaceKeyHash> index;
+  return index;
+}
 Namespace* gGlobalNamespace = nullptr;
 U32 gCacheSequence = 0;
 StringTableEntry gActivePackages[Namespace::MaxActivePackages];
@@ -67,9 +80,10 @@ Namespace* Namespace::global() { return gGlobalNamespace; }
 Namespace* Namespace::getFirst() { return gNamespaceFirst; }
 
 Namespace* Namespace::find(StringTableEntry name, StringTableEntry package) {
-  for (Namespace* ns = gNamespaceFirst; ns; ns = ns->mNext)
-    if (ns->mName == name && ns->mPackage == package) return ns;
+  Namespace*& known = namespaceIndex()[{name, package}];
+  if (known) return known;
   Namespace& ns = namespaceStore().emplace_back();
+  known = &ns;
   ns.mName = name;
   ns.mPackage = package;
   ns.mNext = gNamespaceFirst;

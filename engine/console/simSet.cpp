@@ -243,16 +243,21 @@ void SimGroup::onRemove() {
   if (!deep.empty()) gBottomUp = false;
   sortById();
   ObjectList snapshot = objectList;
+  // Unless a callback changed the list, each member is still at its place in
+  // it: looked up there first, the list is searched only when it moved.
+  auto holds = [this](U32 place, SimObject* obj) {
+    return (place < objectList.size() && objectList[place] == obj) || objectList.contains(obj);
+  };
   for (U32 i = snapshot.size(); i-- > 0;) {
     SimObject* obj = snapshot[i];
     // A member's onRemove may delete or move other members; members taken
     // apart bottom-up above are already unregistered.
-    if (!objectList.contains(obj) || obj->mGroup != this || !obj->isProperlyAdded()) continue;
+    if (!holds(i, obj) || obj->mGroup != this || !obj->isProperlyAdded()) continue;
     obj->onGroupRemove();
     obj->mGroup = nullptr;
     obj->unregisterObject();
     // Something during unregistering may have given it another owner.
-    if (obj->mGroup == nullptr && objectList.contains(obj)) obj->mGroup = this;
+    if (obj->mGroup == nullptr && holds(i, obj)) obj->mGroup = this;
   }
   SimObject::onRemove();
 }

@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "gui/core/guiFieldClamps.h"
+#include "gui/core/guiFieldEpoch.h"
 #include "gui/core/guiLimits.h"
 
 IMPLEMENT_CONOBJECT(GuiDynamicCtrlArrayControl);
@@ -31,6 +32,7 @@ void GuiDynamicCtrlArrayControl::initPersistFields() {
 
 void GuiDynamicCtrlArrayControl::refresh() {
   if (mResizing) return;
+  mLaidOut.valid = false;
   // The column count divides by the cell width; a cell without size cannot
   // be laid out.
   if (mColSize <= 0 || mRowSize <= 0) {
@@ -38,25 +40,80 @@ void GuiDynamicCtrlArrayControl::refresh() {
     return;
   }
   mResizing = true;
+  const U32 count = size();
+  SimObject* lastObj = last();
   mCols = std::max(1, getWidth() / mColSize);
+  S32 n = 0;
+  S32 lastRow = 0;
+  forEach([&](SimObject* obj) { placeChild(obj, n, lastRow); });
+  mResizing = false;
+  finishLayout(lastRow);
+  noteLayout(count, lastObj, n, lastRow);
+}
+
+// Puts the n-th visible child in its cell; others are skipped.
+void GuiDynamicCtrlArrayControl::placeChild(SimObject* obj, S32& n, S32& lastRow) {
+  auto* child = dynamic_cast<GuiControl*>(obj);
+  if (!child || !child->isVisible()) return;
   // Steps in 64 bits: sizes and spacings from a script may be anything.
   const S64 colStep = S64(mColSize) + guiClampSpacing(mColSpacing);
   const S64 rowStep = S64(mRowSize) + guiClampSpacing(mRowSpacing);
-  const Point2I cell(guiClampCoord(mColSize), guiClampCoord(mRowSize));
-  S32 n = 0;
-  S32 lastRow = 0;
-  forEach([&](SimObject* obj) {
-    auto* child = dynamic_cast<GuiControl*>(obj);
-    if (!child || !child->isVisible()) return;
-    const S32 col = n % mCols;
-    const S32 row = n / mCols;
-    child->resize(Point2I(guiClampCoord64(col * colStep), guiClampCoord64(row * rowStep)), cell);
-    lastRow = row;
-    ++n;
-  });
-  mResizing = false;
+  const S32 col = n % mCols;
+  const S32 row = n / mCols;
+  child->resize(Point2I(guiClampCoord64(col * colStep), guiClampCoord64(row * rowStep)),
+                Point2I(guiClampCoord(mColSize), guiClampCoord(mRowSize)));
+  lastRow = row;
+  ++n;
+}
+
+void GuiDynamicCtrlArrayControl::finishLayout(S32 lastRow) {
   // Stored directly: no repaint and no parent notification.
+  const S64 rowStep = S64(mRowSize) + guiClampSpacing(mRowSpacing);
   mBounds.extent.y = guiClampCoord64((lastRow + 1) * rowStep);
+}
+
+void GuiDynamicCtrlArrayControl::noteLayout(U32 count, SimObject* lastObj, S32 placed, S32 lastRow) {
+  mLaidOut.valid = size() == count && last() == lastObj;
+  mLaidOut.width = getWidth();
+  mLaidOut.colSize = mColSize;
+  mLaidOut.rowSize = mRowSize;
+  mLaidOut.rowSpacing = mRowSpacing;
+  mLaidOut.colSpacing = mColSpacing;
+  mLaidOut.count = count;
+  mLaidOut.last = lastObj;
+  const auto* lastCtrl = dynamic_cast<const GuiControl*>(lastObj);
+  mLaidOut.lastBounds = lastCtrl ? lastCtrl->getBounds() : RectI();
+  mLaidOut.lastVisible = lastCtrl && lastCtrl->isVisible();
+  mLaidOut.fieldEpoch = GuiFieldEpoch::current();
+  mLaidOut.placed = placed;
+  mLaidOut.lastRow = lastRow;
+}
+
+bool GuiDynamicCtrlArrayControl::appendHolds(SimObject* obj) const {
+  const U32 n = size();
+  if (mResizing || !mLaidOut.valid || n == 0 || at(n - 1) != obj) return false;
+  SimObject* before = n > 1 ? at(n - 2) : nullptr;
+  if (mLaidOut.count != n - 1 || mLaidOut.last != before || mLaidOut.fieldEpoch != GuiFieldEpoch::current())
+    return false;
+  if (const auto* ctrl = dynamic_cast<const GuiControl*>(before);
+      ctrl && (ctrl->getBounds() != mLaidOut.lastBounds || ctrl->isVisible() != mLaidOut.lastVisible))
+    return false;
+  return mLaidOut.width == getWidth() && mLaidOut.colSize == mColSize && mLaidOut.rowSize == mRowSize &&
+         mLaidOut.rowSpacing == mRowSpacing && mLaidOut.colSpacing == mColSpacing &&
+         mCols == std::max(1, getWidth() / mColSize);
+}
+
+void GuiDynamicCtrlArrayControl::placeAppended(SimObject* obj) {
+  SimObjectPtr<GuiDynamicCtrlArrayControl> self(this);
+  mResizing = true;
+  const U32 count = size();
+  S32 n = mLaidOut.placed;
+  S32 lastRow = mLaidOut.lastRow;
+  placeChild(obj, n, lastRow);
+  if (!self) return;
+  mResizing = false;
+  finishLayout(lastRow);
+  noteLayout(count, obj, n, lastRow);
 }
 
 void GuiDynamicCtrlArrayControl::resize(const Point2I& newPosition, const Point2I& newExtent) {
@@ -74,8 +131,11 @@ void GuiDynamicCtrlArrayControl::resize(const Point2I& newPosition, const Point2
 }
 
 void GuiDynamicCtrlArrayControl::addObject(SimObject* obj) {
+  SimObjectPtr<GuiDynamicCtrlArrayControl> self(this);
   Parent::addObject(obj);
-  refresh();
+  if (!self) return;
+  if (appendHolds(obj)) placeAppended(obj);
+  else refresh();
 }
 
 void GuiDynamicCtrlArrayControl::onChildResized(GuiControl* child) {

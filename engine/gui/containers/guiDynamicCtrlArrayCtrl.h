@@ -11,7 +11,12 @@ class GuiDynamicCtrlArrayControl : public GuiControl {
   DECLARE_CONOBJECT(GuiDynamicCtrlArrayControl);
   static void initPersistFields();
 
-  // Places the children in their cells.
+  // Places the children in their cells. A child appended to an array whose
+  // last layout still holds (same width, cells and spacing, no child added,
+  // taken or changed through its fields since, the previous last child as it
+  // was left) is placed alone
+  // in the next cell, where the whole layout would put it, so adding n
+  // children one by one costs n placements.
   void refresh();
 
   void resize(const Point2I& newPosition, const Point2I& newExtent) override;
@@ -28,4 +33,25 @@ class GuiDynamicCtrlArrayControl : public GuiControl {
   S32 mRowSpacing = 0;
   S32 mColSpacing = 0;
   bool mResizing = false;
+
+ private:
+  void placeChild(SimObject* obj, S32& n, S32& lastRow);
+  void finishLayout(S32 lastRow);
+  bool appendHolds(SimObject* obj) const;
+  void placeAppended(SimObject* obj);
+  void noteLayout(U32 count, SimObject* last, S32 placed, S32 lastRow);
+
+  // What the last whole layout left.
+  struct LaidOut {
+    bool valid = false;
+    S32 width = 0, colSize = 0, rowSize = 0, rowSpacing = 0, colSpacing = 0;
+    U32 count = 0;  // list size, with the last object, when it ran
+    const SimObject* last = nullptr;  // compared, never used
+    RectI lastBounds;
+    bool lastVisible = false;
+    U32 fieldEpoch = 0;  // no child moved, sized or hidden through its fields since
+    S32 placed = 0;  // visible children placed
+    S32 lastRow = 0;
+  };
+  LaidOut mLaidOut;
 };

@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "gui/core/guiFieldClamps.h"
+#include "gui/core/guiFieldEpoch.h"
 #include "gui/core/guiLimits.h"
 
 IMPLEMENT_CONOBJECT(GuiStackControl);
@@ -59,6 +60,7 @@ void GuiStackControl::initPersistFields() {
 void GuiStackControl::updatePanes() {
   if (mResizing) return;
   mResizing = true;
+  mLaidOut.valid = false;
   const Point2I extent = getExtent();
   bool horizontal = mStackingType == stackingTypeHoriz;
   bool vertical = mStackingType == stackingTypeVert;
@@ -73,30 +75,103 @@ void GuiStackControl::updatePanes() {
 
 // Running totals are kept in 64 bits and placed within the coordinate range:
 // a script can set the padding and the children's extents to anything.
-void GuiStackControl::stackFromLeft(bool reverse) {
+S64 GuiStackControl::placeInRow(const std::vector<GuiControl*>& children, S64 x) {
   const S32 padding = guiClampSpacing(mPadding);
-  S64 x = 0;
-  for (GuiControl* child : visibleChildren(this, reverse)) {
+  for (GuiControl* child : children) {
     const S32 width = child->getWidth();
     child->resize(Point2I(guiClampCoord(Point2I::clampS64(x)), 0), Point2I(width, getHeight()));
     x += S64(width) + padding;
   }
-  // Grows to hold its children, never shrinks across.
-  const S32 total = guiClampCoord(Point2I::clampS64(x));
-  if (total > getWidth()) resize(getPosition(), Point2I(total, getHeight()));
+  return x;
 }
 
-void GuiStackControl::stackFromTop(bool reverse) {
+S64 GuiStackControl::placeInColumn(const std::vector<GuiControl*>& children, S64 y) {
   const S32 padding = guiClampSpacing(mPadding);
-  S64 total = 0;
-  for (GuiControl* child : visibleChildren(this, reverse)) {
+  for (GuiControl* child : children) {
     const S32 height = child->getHeight();
-    child->resize(Point2I(0, guiClampCoord(Point2I::clampS64(total))), Point2I(getWidth(), height));
-    total += S64(height) + padding;
+    child->resize(Point2I(0, guiClampCoord(Point2I::clampS64(y))), Point2I(getWidth(), height));
+    y += S64(height) + padding;
   }
+  return y;
+}
+
+// Grows to hold its children, never shrinks across.
+void GuiStackControl::fitRow(S64 total) {
+  const S32 x = guiClampCoord(Point2I::clampS64(total));
+  if (x > getWidth()) resize(getPosition(), Point2I(x, getHeight()));
+}
+
+void GuiStackControl::fitColumn(S64 total) {
   const S32 y = guiClampCoord(Point2I::clampS64(total));
   if (y > getHeight()) resize(getPosition(), Point2I(getWidth(), y));
   else if (y < getHeight()) resize(getPosition(), Point2I(getWidth(), std::max(mMinExtent.y, y)));
+}
+
+void GuiStackControl::stackFromLeft(bool reverse) {
+  const U32 count = size();
+  SimObject* lastObj = last();
+  const S32 height = getHeight();
+  const S64 total = placeInRow(visibleChildren(this, reverse), 0);
+  fitRow(total);
+  if (!reverse) noteLayout(count, lastObj, height, total);
+}
+
+void GuiStackControl::stackFromTop(bool reverse) {
+  const U32 count = size();
+  SimObject* lastObj = last();
+  const S32 width = getWidth();
+  const S64 total = placeInColumn(visibleChildren(this, reverse), 0);
+  fitColumn(total);
+  if (!reverse) noteLayout(count, lastObj, width, total);
+}
+
+// Kept only when nothing moved under the layout: the children it placed are
+// still the list, and the stack kept the cross size it gave them.
+void GuiStackControl::noteLayout(U32 count, SimObject* lastObj, S32 crossSize, S64 total) {
+  const bool row = mStackingType == stackingTypeHoriz;
+  mLaidOut.valid = (row || mStackingType == stackingTypeVert) && size() == count && last() == lastObj &&
+                   (row ? getHeight() : getWidth()) == crossSize;
+  mLaidOut.type = mStackingType;
+  mLaidOut.padding = mPadding;
+  mLaidOut.extent = getExtent();
+  mLaidOut.count = count;
+  mLaidOut.last = lastObj;
+  mLaidOut.total = total;
+  const auto* lastCtrl = dynamic_cast<const GuiControl*>(lastObj);
+  mLaidOut.lastBounds = lastCtrl ? lastCtrl->getBounds() : RectI();
+  mLaidOut.lastVisible = lastCtrl && lastCtrl->isVisible();
+  mLaidOut.fieldEpoch = GuiFieldEpoch::current();
+}
+
+bool GuiStackControl::appendHolds(SimObject* obj) const {
+  const U32 n = size();
+  if (mResizing || !mLaidOut.valid || n == 0 || at(n - 1) != obj) return false;
+  SimObject* before = n > 1 ? at(n - 2) : nullptr;
+  if (mLaidOut.count != n - 1 || mLaidOut.last != before || mLaidOut.fieldEpoch != GuiFieldEpoch::current())
+    return false;
+  if (const auto* ctrl = dynamic_cast<const GuiControl*>(before);
+      ctrl && (ctrl->getBounds() != mLaidOut.lastBounds || ctrl->isVisible() != mLaidOut.lastVisible))
+    return false;
+  if (mLaidOut.type != mStackingType || mLaidOut.padding != mPadding || mLaidOut.extent != getExtent()) return false;
+  const bool row = mStackingType == stackingTypeHoriz;
+  return row ? mStackHorizSizing == horizStackLeft : mStackVertSizing == vertStackTop;
+}
+
+void GuiStackControl::placeAppended(SimObject* obj) {
+  mResizing = true;
+  SimObjectPtr<GuiStackControl> self(this);
+  std::vector<GuiControl*> added;
+  if (auto* ctrl = dynamic_cast<GuiControl*>(obj); ctrl && ctrl->isVisible()) added.push_back(ctrl);
+  const bool row = mStackingType == stackingTypeHoriz;
+  const U32 count = size();
+  const S32 cross = row ? getHeight() : getWidth();
+  const S64 total = row ? placeInRow(added, mLaidOut.total) : placeInColumn(added, mLaidOut.total);
+  if (!self) return;
+  if (row) fitRow(total);
+  else fitColumn(total);
+  if (!self) return;
+  noteLayout(count, obj, cross, total);
+  mResizing = false;
 }
 
 void GuiStackControl::resize(const Point2I& newPosition, const Point2I& newExtent) {
@@ -122,8 +197,11 @@ bool GuiStackControl::onWake() {
 }
 
 void GuiStackControl::addObject(SimObject* obj) {
+  SimObjectPtr<GuiStackControl> self(this);
   Parent::addObject(obj);
-  updatePanes();
+  if (!self) return;
+  if (appendHolds(obj)) placeAppended(obj);
+  else updatePanes();
 }
 
 void GuiStackControl::removeObject(SimObject* obj) {

@@ -1,6 +1,8 @@
 #pragma once
 // A container that stacks its visible children in a column (each as wide as
 // the stack) or a row (each as tall as the stack) and grows to fit them.
+#include <vector>
+
 #include "gui/core/guiControl.h"
 
 class GuiStackControl : public GuiControl {
@@ -26,6 +28,11 @@ class GuiStackControl : public GuiControl {
   static void initPersistFields();
 
   // Places the children; does nothing while frozen or already laying out.
+  // A child appended to a stack whose last layout still holds (same
+  // stacking, padding and extent, no child added, taken or changed through
+  // its fields since, the previous last child as it was left) is placed
+  // alone after the others, which is where the whole layout would put it:
+  // adding n children one by one costs n placements, not n * n / 2.
   void updatePanes();
   // While frozen the layout does nothing (the inspector adds many fields).
   void freeze(bool frozen) { mResizing = frozen; }
@@ -44,6 +51,31 @@ class GuiStackControl : public GuiControl {
  protected:
   void stackFromLeft(bool reverse);
   void stackFromTop(bool reverse);
+  // Places the children in a row or a column from the running total on and
+  // returns the new total.
+  S64 placeInRow(const std::vector<GuiControl*>& children, S64 x);
+  S64 placeInColumn(const std::vector<GuiControl*>& children, S64 y);
+  void fitRow(S64 total);
+  void fitColumn(S64 total);
+  // Whether the appended child can be placed alone, and doing it.
+  bool appendHolds(SimObject* obj) const;
+  void placeAppended(SimObject* obj);
+  void noteLayout(U32 count, SimObject* last, S32 crossSize, S64 total);
+
+  // What the last whole layout left; valid only for the forward stackings.
+  struct LaidOut {
+    bool valid = false;
+    S32 type = 0;
+    S32 padding = 0;
+    Point2I extent;
+    U32 count = 0;  // list size, with the last object, when it ran
+    const SimObject* last = nullptr;  // compared, never used
+    RectI lastBounds;  // the last child as the layout left it
+    bool lastVisible = false;
+    U32 fieldEpoch = 0;  // no child moved, sized or hidden through its fields since
+    S64 total = 0;
+  };
+  LaidOut mLaidOut;
 
   S32 mStackingType = stackingTypeVert;
   S32 mStackHorizSizing = horizStackLeft;

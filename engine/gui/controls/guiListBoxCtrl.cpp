@@ -60,6 +60,7 @@ S32 GuiListBoxCtrl::insertItem(S32 index, const char* text, S32 itemData, const 
   }
   if (index < 0) index = 0;
   if (index > getItemCount()) index = getItemCount();
+  noteItemWidth(item->itemText);
   mItems.insert(mItems.begin() + index, std::move(item));
   updateSize();
   return index;
@@ -82,6 +83,7 @@ void GuiListBoxCtrl::deleteItem(S32 index) {
   }
   // A later item may be given the same address.
   if (mLastClickItem == item) mLastClickItem = nullptr;
+  forgetItemWidth(item->itemText);
   mItems.erase(mItems.begin() + index);
 }
 
@@ -91,6 +93,7 @@ void GuiListBoxCtrl::clearItems() {
   mItems.clear();
   mSelectedItems.clear();
   mLastClickItem = nullptr;
+  mWidestValid = false;
 }
 
 const char* GuiListBoxCtrl::getItemText(S32 index) const {
@@ -111,7 +114,9 @@ void GuiListBoxCtrl::setItemText(S32 index, const char* text) {
     Con::warnf("GuiListBoxCtrl::setItemText - index out of range!");
     return;
   }
+  forgetItemWidth(mItems[size_t(index)]->itemText);
   mItems[size_t(index)]->itemText = StringTable->insert(text, true);
+  noteItemWidth(mItems[size_t(index)]->itemText);
   setUpdate();
 }
 
@@ -265,13 +270,36 @@ void GuiListBoxCtrl::updateSize() {
   if (mFitParentWidth && scroll) {
     width = scroll->getContentExtent().x;
   } else {
-    for (const auto& item : mItems) width = std::max(width, S32(font->getStrWidth(item->itemText)));
-    width += 6;
+    width = widestItem(font) + 6;
   }
   const S32 rowHeight = S32(font->getHeight()) + 2;
   mItemSize.set(width, rowHeight);
   const long long height = (long long)getItemCount() * rowHeight;
   resize(getPosition(), Point2I(width, S32(std::min<long long>(height, 0x3fffffff))));
+}
+
+S32 GuiListBoxCtrl::widestItem(GFont* font) {
+  if (!mWidestValid || mWidestFont != font) {
+    mWidest = 1;
+    for (const auto& item : mItems) mWidest = std::max(mWidest, S32(font->getStrWidth(item->itemText)));
+    mWidestFont = font;
+    mWidestValid = true;
+  }
+  return mWidest;
+}
+
+void GuiListBoxCtrl::noteItemWidth(StringTableEntry text) {
+  GFont* font = mProfile ? mProfile->mFont.getPointer() : nullptr;
+  if (!mWidestValid || !font || mWidestFont != font) {
+    mWidestValid = false;
+    return;
+  }
+  mWidest = std::max(mWidest, S32(font->getStrWidth(text)));
+}
+
+void GuiListBoxCtrl::forgetItemWidth(StringTableEntry text) {
+  GFont* font = mProfile ? mProfile->mFont.getPointer() : nullptr;
+  if (!mWidestValid || !font || mWidestFont != font || S32(font->getStrWidth(text)) >= mWidest) mWidestValid = false;
 }
 
 void GuiListBoxCtrl::onParentResized(const Point2I& oldParentExtent, const Point2I& newParentExtent) {

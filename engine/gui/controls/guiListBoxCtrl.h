@@ -11,6 +11,8 @@
 #include "gui/core/guiControl.h"
 #include "core/color.h"
 
+class GFont;
+
 class GuiListBoxCtrl : public GuiControl {
   typedef GuiControl Parent;
 
@@ -75,7 +77,17 @@ class GuiListBoxCtrl : public GuiControl {
   void removeSelection(ListBoxItem* item, S32 index);
   void selectionCallback(const char* method, S32 index, StringTableEntry text);
 
-  std::vector<std::unique_ptr<ListBoxItem>> mItems;
+  // The widest item text is kept as items come and measured again only when
+  // the widest one goes or the font changes.
+  S32 widestItem(GFont* font);
+  void noteItemWidth(StringTableEntry text);
+  void forgetItemWidth(StringTableEntry text);
+
+  // A deque, so that inserting at the front stays cheap.
+  std::deque<std::unique_ptr<ListBoxItem>> mItems;
+  S32 mWidest = 1;
+  bool mWidestValid = false;
+  const void* mWidestFont = nullptr;  // the font mWidest was measured with
   // Most recent first; a deque, so that selecting a long range stays linear.
   std::deque<ListBoxItem*> mSelectedItems;
   bool mMultipleSelections = true;

@@ -144,28 +144,30 @@ GuiMenuBar::Menu* GuiMenuBar::addMenu(const char* text, S32 id) {
 }
 
 namespace {
-GuiMenuBar::MenuItem* appendItem(std::unique_ptr<GuiMenuBar::MenuItem>* head, const char* text, S32 id,
-                                 const char* accelerator, S32 checkGroup) {
+GuiMenuBar::MenuItem* appendItem(std::unique_ptr<GuiMenuBar::MenuItem>* head, GuiMenuBar::MenuItem*& tail,
+                                 const char* text, S32 id, const char* accelerator, S32 checkGroup) {
   auto item = std::make_unique<GuiMenuBar::MenuItem>();
   item->text = text;
   item->id = id;
   if (accelerator) item->accelerator = accelerator;
   item->enabled = text[0] != '-';
   item->checkGroup = checkGroup;
-  while (*head) head = &(*head)->next;
-  *head = std::move(item);
-  return head->get();
+  std::unique_ptr<GuiMenuBar::MenuItem>* end = tail ? &tail->next : head;
+  while (*end) end = &(*end)->next;  // only when the tail was not known
+  *end = std::move(item);
+  tail = end->get();
+  return tail;
 }
 }  // namespace
 
 GuiMenuBar::MenuItem* GuiMenuBar::addMenuItem(Menu* menu, const char* text, S32 id, const char* accelerator,
                                               S32 checkGroup) {
-  return appendItem(&menu->firstItem, text, id, accelerator, checkGroup);
+  return appendItem(&menu->firstItem, menu->lastItem, text, id, accelerator, checkGroup);
 }
 
 GuiMenuBar::MenuItem* GuiMenuBar::addSubmenuItem(Menu* menu, MenuItem* item, const char* text, S32 id,
                                                  const char* accelerator, S32 checkGroup) {
-  MenuItem* sub = appendItem(&item->firstSubmenuItem, text, id, accelerator, checkGroup);
+  MenuItem* sub = appendItem(&item->firstSubmenuItem, item->lastSubmenuItem, text, id, accelerator, checkGroup);
   sub->submenuParentMenu = menu;
   return sub;
 }
@@ -185,8 +187,10 @@ void GuiMenuBar::removeMenu(Menu* menu) {
 
 void GuiMenuBar::removeMenuItem(Menu* menu, MenuItem* item) {
   if (menu == mMouseDownMenu) closeMenuWithoutChoice();
-  for (std::unique_ptr<MenuItem>* p = &menu->firstItem; *p; p = &(*p)->next) {
+  MenuItem* before = nullptr;
+  for (std::unique_ptr<MenuItem>* p = &menu->firstItem; *p; before = p->get(), p = &(*p)->next) {
     if (p->get() != item) continue;
+    if (menu->lastItem == item) menu->lastItem = before;
     std::unique_ptr<MenuItem> gone = std::move(*p);
     *p = std::move(gone->next);
     break;
@@ -197,6 +201,7 @@ void GuiMenuBar::clearMenuItems(Menu* menu) {
   if (menu == mMouseDownMenu) closeMenuWithoutChoice();
   // One at a time: a long list would otherwise free itself recursively.
   while (menu->firstItem) menu->firstItem = std::move(menu->firstItem->next);
+  menu->lastItem = nullptr;
 }
 
 void GuiMenuBar::clearSubmenuItems(MenuItem* item) {
@@ -205,6 +210,7 @@ void GuiMenuBar::clearSubmenuItems(MenuItem* item) {
     closeSubmenu();
   }
   while (item->firstSubmenuItem) item->firstSubmenuItem = std::move(item->firstSubmenuItem->next);
+  item->lastSubmenuItem = nullptr;
 }
 
 void GuiMenuBar::clearMenus() {

@@ -74,6 +74,7 @@ class GuiMenuBar : public GuiTickCtrl {
     std::unique_ptr<MenuItem> next;
     bool isSubmenu = false;
     std::unique_ptr<MenuItem> firstSubmenuItem;
+    MenuItem* lastSubmenuItem = nullptr;  // so that appending does not walk
     Menu* submenuParentMenu = nullptr;
   };
   struct Menu {
@@ -86,6 +87,7 @@ class GuiMenuBar : public GuiTickCtrl {
     bool drawBorder = true;
     std::unique_ptr<Menu> next;
     std::unique_ptr<MenuItem> firstItem;
+    MenuItem* lastItem = nullptr;  // so that appending does not walk
   };
 
   GuiMenuBar();

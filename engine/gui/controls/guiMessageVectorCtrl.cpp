@@ -122,6 +122,7 @@ void GuiMessageVectorCtrl::detach() {
   // Anything the unregistration did not take back goes now.
   mLayout.clear();
   mFirstLine.clear();
+  mLineBase = 0;
   mTotalLines = 0;
 }
 
@@ -157,12 +158,23 @@ void GuiMessageVectorCtrl::onParentResized(const Point2I& oldParentExtent, const
 // ---- layout
 
 void GuiMessageVectorCtrl::renumberFrom(U32 index) {
-  U32 line = index > 0 && index - 1 < mLayout.size() ? mFirstLine[index - 1] + U32(mLayout[index - 1].lines.size()) : 0;
+  U64 line = mLineBase;
+  if (index > 0 && index - 1 < mLayout.size()) line = mFirstLine[index - 1] + mLayout[index - 1].lines.size();
   for (U32 i = index; i < mLayout.size(); i++) {
     mFirstLine[i] = line;
-    line += U32(mLayout[i].lines.size());
+    line += mLayout[i].lines.size();
   }
-  mTotalLines = line;
+  mTotalLines = U32(line - mLineBase);
+}
+
+// The total from the last message, when no number before it moved.
+void GuiMessageVectorCtrl::countFromEnd() {
+  if (mLayout.empty()) {
+    mLineBase = 0;
+    mTotalLines = 0;
+    return;
+  }
+  mTotalLines = U32(mFirstLine.back() + mLayout.back().lines.size() - mLineBase);
 }
 
 void GuiMessageVectorCtrl::resizeToLines() {
@@ -194,7 +206,10 @@ void GuiMessageVectorCtrl::messageDeleted(U32 index) {
   if (index >= mLayout.size()) return;
   mLayout.erase(mLayout.begin() + index);
   mFirstLine.erase(mFirstLine.begin() + index);
-  renumberFrom(index);
+  // Dropping the first or the last message moves no other number.
+  if (index == 0 && !mFirstLine.empty()) mLineBase = mFirstLine.front();
+  if (index == 0 || index == mLayout.size()) countFromEnd();
+  else renumberFrom(index);
   resizeToLines();
 }
 
@@ -202,6 +217,7 @@ void GuiMessageVectorCtrl::vectorGone() {
   mVector = nullptr;
   mLayout.clear();
   mFirstLine.clear();
+  mLineBase = 0;
   mTotalLines = 0;
   resizeToLines();
 }
@@ -343,7 +359,8 @@ void GuiMessageVectorCtrl::onRender(Point2I offset, const RectI& updateRect) {
   // The first message with a line at or below the top of the update area.
   S64 firstVisible = (S64(visTop) - offset.y) / lineH;
   if (firstVisible < 0) firstVisible = 0;
-  size_t msg = size_t(std::upper_bound(mFirstLine.begin(), mFirstLine.end(), U32(std::min<S64>(firstVisible, 0xFFFFFFFF))) -
+  size_t msg = size_t(std::upper_bound(mFirstLine.begin(), mFirstLine.end(),
+                                            mLineBase + U32(std::min<S64>(firstVisible, 0xFFFFFFFF))) -
                       mFirstLine.begin());
   if (msg > 0) msg--;
 
@@ -352,7 +369,7 @@ void GuiMessageVectorCtrl::onRender(Point2I offset, const RectI& updateRect) {
     const Layout& layout = mLayout[msg];
     const char* text = mVector->getLine(U32(msg)).text.c_str();
     ColorI running = mProfile->mFontColor;
-    const S64 firstY = S64(offset.y) + S64(mFirstLine[msg]) * lineH;
+    const S64 firstY = S64(offset.y) + S64(getFirstLine(U32(msg))) * lineH;
     if (firstY > visBottom) break;
     for (size_t l = 0; l < layout.elements.size(); l++) {
       const S64 y = firstY + S64(l) * lineH;
@@ -396,11 +413,12 @@ Point2I GuiMessageVectorCtrl::hitTest(Point2I local) {
   GFont* font = mProfile->mFont.getPointer();
   if (!font) return none;
   const U32 line = U32(local.y / getLineHeight());
-  size_t msg = size_t(std::upper_bound(mFirstLine.begin(), mFirstLine.end(), line) - mFirstLine.begin());
+  size_t msg =
+      size_t(std::upper_bound(mFirstLine.begin(), mFirstLine.end(), mLineBase + line) - mFirstLine.begin());
   if (msg == 0) return none;
   msg--;
   const Layout& layout = mLayout[msg];
-  const U32 within = line - mFirstLine[msg];
+  const U32 within = line - getFirstLine(U32(msg));
   if (within >= layout.elements.size() || msg >= mVector->getNumLines()) return none;
   const char* text = mVector->getLine(U32(msg)).text.c_str();
   S32 x = within == 0 ? 0 : mLineContinuedIndex;

@@ -3,6 +3,7 @@
 // message wrapped to the width (continuation lines indented), colour codes
 // honoured, and link-like words ("prefix://rest") drawn in the match colour,
 // underlined, raising urlClickCallback when clicked.
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -60,7 +61,7 @@ class GuiMessageVectorCtrl : public GuiControl {
   S32 getLineHeight() const;
   U32 getTotalLines() const { return mTotalLines; }
   const Layout& getLayout(U32 message) const { return mLayout[message]; }
-  U32 getFirstLine(U32 message) const { return mFirstLine[message]; }
+  U32 getFirstLine(U32 message) const { return U32(mFirstLine[message] - mLineBase); }
   // (message, match) under a local point; (-1, -1) for none.
   Point2I hitTest(Point2I local);
 
@@ -70,6 +71,7 @@ class GuiMessageVectorCtrl : public GuiControl {
   void findMatches(const char* text, Layout& layout);
   void buildElements(Layout& layout);
   void renumberFrom(U32 index);
+  void countFromEnd();
   void resizeToLines();
   S32 maxColor() const { return mMaxColorIndex < 0 ? 0 : mMaxColorIndex > 9 ? 9 : mMaxColorIndex; }
 
@@ -84,8 +86,11 @@ class GuiMessageVectorCtrl : public GuiControl {
   S32 mMouseMessage = -1;
   S32 mMouseMatch = -1;
 
-  // Parallel to the vector's lines.
-  std::vector<Layout> mLayout;
-  std::vector<U32> mFirstLine;
+  // Parallel to the vector's lines; deques, so that a chat log dropping its
+  // oldest line stays cheap. First line numbers count from mLineBase, which
+  // moves on when the first message goes instead of renumbering the rest.
+  std::deque<Layout> mLayout;
+  std::deque<U64> mFirstLine;
+  U64 mLineBase = 0;
   U32 mTotalLines = 0;
 };

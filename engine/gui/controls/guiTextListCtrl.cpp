@@ -106,6 +106,7 @@ void GuiTextListCtrl::clear() {
   // All at once: removing row by row re-sizes after each row.
   mList.clear();
   mWidest = 1;
+  mWidestCount = 0;
   mWidestValid = true;
   entriesChanged();
   mSelectedCell.set(-1, -1);
@@ -147,11 +148,19 @@ void GuiTextListCtrl::noteWidth(Entry& entry) {
     return;
   }
   entry.width = getRowWidth(entry);
-  if (mWidestValid && entry.width > mWidest) mWidest = entry.width;
+  if (!mWidestValid) return;
+  if (entry.width > mWidest) {
+    mWidest = entry.width;
+    mWidestCount = 1;
+  } else if (entry.width == mWidest) {
+    mWidestCount++;
+  }
 }
 
 void GuiTextListCtrl::forgetWidth(const Entry& entry) {
-  if (entry.width < 0 || entry.width >= mWidest) mWidestValid = false;
+  // Another row as wide keeps the widest width.
+  if (mWidestValid && entry.width == mWidest && mWidestCount > 1) mWidestCount--;
+  else if (entry.width < 0 || entry.width >= mWidest) mWidestValid = false;
 }
 
 S32 GuiTextListCtrl::widestRow() {
@@ -164,9 +173,15 @@ S32 GuiTextListCtrl::widestRow() {
   }
   if (!mWidestValid) {
     mWidest = 1;
+    mWidestCount = 0;
     for (Entry& e : mList) {
       if (e.width < 0) e.width = getRowWidth(e);
-      mWidest = std::max(mWidest, e.width);
+      if (e.width > mWidest) {
+        mWidest = e.width;
+        mWidestCount = 1;
+      } else if (e.width == mWidest) {
+        mWidestCount++;
+      }
     }
     mWidestValid = true;
   }
@@ -213,8 +228,7 @@ void GuiTextListCtrl::sort(S32 column, bool increasing) {
     const int c = strcasecmp(a.first.c_str(), b.first.c_str());
     return increasing ? c < 0 : c > 0;
   });
-  std::vector<Entry> sorted;
-  sorted.reserve(mList.size());
+  std::deque<Entry> sorted;
   for (const auto& k : keys) sorted.push_back(std::move(mList[k.second]));
   mList.swap(sorted);
   setUpdate();
@@ -229,8 +243,7 @@ void GuiTextListCtrl::sortNumerical(S32 column, bool increasing) {
   std::stable_sort(keys.begin(), keys.end(), [increasing](const auto& a, const auto& b) {
     return increasing ? a.first < b.first : a.first > b.first;
   });
-  std::vector<Entry> sorted;
-  sorted.reserve(mList.size());
+  std::deque<Entry> sorted;
   for (const auto& k : keys) sorted.push_back(std::move(mList[k.second]));
   mList.swap(sorted);
   setUpdate();

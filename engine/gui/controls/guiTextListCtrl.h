@@ -2,6 +2,7 @@
 // A one-column grid whose rows are entries of text with an id and an active
 // flag. A row's text may hold tab-separated columns drawn at fixed offsets.
 // The pop-up lists and the menu bar's item list derive from it.
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -61,13 +62,15 @@ class GuiTextListCtrl : public GuiArrayCtrl {
 
  protected:
   void entriesChanged() { setSize(Point2I(1, S32(mList.size()))); }
-  // Width bookkeeping: the widest row is kept as rows come, and measured
-  // again only when the widest row goes or changes.
+  // Width bookkeeping: the widest row, and how many rows are that wide, are
+  // kept as rows come, and measured again only when the last row that wide
+  // goes or changes.
   void noteWidth(Entry& entry);
   void forgetWidth(const Entry& entry);
   S32 widestRow();
 
-  std::vector<Entry> mList;
+  // A deque, so that rows inserted or removed at the top stay cheap.
+  std::deque<Entry> mList;
   bool mEnumerate = false;
   bool mResizeCell = true;
   Vector<S32> mColumnOffsets;
@@ -75,6 +78,7 @@ class GuiTextListCtrl : public GuiArrayCtrl {
   bool mClipColumnText = false;
 
   S32 mWidest = 1;
+  S32 mWidestCount = 0;  // rows exactly mWidest wide
   bool mWidestValid = true;
   const void* mMeasuredWith = nullptr;  // the font the cached widths came from
 };

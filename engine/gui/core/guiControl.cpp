@@ -1,4 +1,5 @@
 #include "gui/core/guiControl.h"
+#include "gui/core/guiFieldEpoch.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -78,13 +79,22 @@ Point2I readPoint2I(Point2I p, const char* data) {
 bool setPositionField(ConsoleObject* obj, const char* data) {
   auto* ctrl = static_cast<GuiControl*>(obj);
   ctrl->setPositionDirect(readPoint2I(ctrl->getPosition(), data));
+  if (ctrl->getParent()) GuiFieldEpoch::bump();
   return false;
 }
 bool setExtentField(ConsoleObject* obj, const char* data) {
   auto* ctrl = static_cast<GuiControl*>(obj);
   ctrl->setExtentDirect(readPoint2I(ctrl->getExtent(), data));
+  if (ctrl->getParent()) GuiFieldEpoch::bump();
   return false;
 }
+// Only a control in a container can change the container's layout.
+bool setVisibleField(ConsoleObject* obj, const char* data) {
+  (void)data;
+  if (static_cast<GuiControl*>(obj)->getParent()) GuiFieldEpoch::bump();
+  return true;
+}
+U32 gGuiFieldEpoch = 0;
 
 // Walks that stay recursive through the controls' own virtual operations
 // (drawing, layout, hit tests, Tab searches, focus and key climbs) stop this
@@ -133,6 +143,9 @@ bool gTabMemoOn = false;
 void treeChanged() { ++gTabEpoch; }
 }  // namespace
 
+U32 GuiFieldEpoch::current() { return gGuiFieldEpoch; }
+void GuiFieldEpoch::bump() { ++gGuiFieldEpoch; }
+
 GuiControl::GuiControl() : Parent(3) {
   mScriptFile = CodeBlock::getCurrentCodeBlockName();
   mLangTableName = emptyString();
@@ -168,7 +181,7 @@ void GuiControl::initPersistFields() {
                     &guiSetClampedPoint2I<GuiControl, &GuiControl::mMinExtent, -kGuiMaxCoord, kGuiMaxCoord>,
                     &defaultProtectedGetFn);
   addField("canSave", TypeBool, Offset(mCanSave, GuiControl));
-  addField("Visible", TypeBool, Offset(mVisible, GuiControl));
+  addProtectedField("Visible", TypeBool, Offset(mVisible, GuiControl), &setVisibleField, &defaultProtectedGetFn);
   addDeprecatedField("Modal");
   addDeprecatedField("SetFirstResponder");
   addField("Variable", TypeString, Offset(mConsoleVariable, GuiControl));

@@ -4,6 +4,7 @@
 // states so scripts and the command routing behave the same, and showing a
 // pop-up answers as a menu closed without a choice.
 #include <string>
+#include <deque>
 #include <vector>
 
 #include "console/simObject.h"
@@ -58,7 +59,7 @@ class PopupMenu : public SimObject, public virtual Dispatcher::IMessageListener 
   bool isPopup() const { return mIsPopup; }
   bool hasNativeMenu() const { return mNativeMenu; }
   SimSet* getSubmenus() const { return mSubmenus; }
-  const std::vector<Item>& getItems() const { return mItems; }
+  const std::deque<Item>& getItems() const { return mItems; }
 
   // Menu-bar titles in order; a command id from the bar goes to the first
   // title's menu that owns it. False when no menu owns the id.
@@ -79,5 +80,5 @@ class PopupMenu : public SimObject, public virtual Dispatcher::IMessageListener 
   bool mNativeMenu = false;
   bool mIsPopup = false;
   SimSet* mSubmenus = nullptr;
-  std::vector<Item> mItems;
+  std::deque<Item> mItems;  // a deque: scripts insert and remove at the front
 };

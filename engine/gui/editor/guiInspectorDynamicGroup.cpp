@@ -62,7 +62,21 @@ SimFieldDictionary::Entry* GuiInspectorDynamicGroup::findDynamicFieldEntry(const
 bool GuiInspectorDynamicGroup::inspectGroup() {
   if (!mTarget || !mStack) return false;
   SimObjectPtr<GuiInspectorDynamicGroup> self(this);
+  // The stack is laid out once, after every row has gone and come.
+  SimObjectPtr<GuiStackControl> frozen(mStack);
+  frozen->freeze(true);
+  const bool done = refillRows();
+  if (GuiStackControl* stack = frozen) {
+    stack->freeze(false);
+    stack->updatePanes();
+  }
+  if (!self || !done) return false;
+  setUpdate();
+  return true;
+}
 
+bool GuiInspectorDynamicGroup::refillRows() {
+  SimObjectPtr<GuiInspectorDynamicGroup> self(this);
   // The add row waits outside the stack while the rows go.
   if (GuiControl* addRow = mAddRow)
     if (SimGroup* parking = Sim::getGuiGroup()) parking->addObject(addRow);
@@ -93,9 +107,7 @@ bool GuiInspectorDynamicGroup::inspectGroup() {
 
   stack = mStack;
   if (stack && mAddRow) stack->reOrder(mAddRow, nullptr);
-  if (!self) return false;
-  setUpdate();
-  return true;
+  return bool(self);
 }
 
 void GuiInspectorDynamicGroup::addDynamicField() {

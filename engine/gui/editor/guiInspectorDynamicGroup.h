@@ -26,5 +26,7 @@ class GuiInspectorDynamicGroup : public GuiInspectorGroup {
   GuiControl* getAddRow() const { return mAddRow; }
 
  protected:
+  // Retires the rows and makes one for each field, the stack frozen.
+  bool refillRows();
   SimObjectPtr<GuiControl> mAddRow;
 };

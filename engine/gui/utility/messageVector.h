@@ -3,6 +3,7 @@
 // register as spectators and hear of every inserted and deleted line and of
 // the vector's removal, so several views can show one vector.
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,6 @@ class MessageVector : public SimObject {
   // register or unregister others meanwhile; those gone are skipped.
   void notifyAll(SpectatorMessage message, U32 index);
 
-  std::vector<Line> mLines;
+  std::deque<Line> mLines;  // a deque: chat logs drop lines from the front
   std::vector<Spectator> mSpectators;
 };

@@ -92,6 +92,37 @@ TEST_F(MenuBarInput, LayoutShiftsLeftWhenAMenuIsRemoved) {
   EXPECT_EQ(bar->firstMenu(), nullptr);
 }
 
+// Items and submenu items go after the last one whatever was removed or
+// cleared before (the menu keeps its last item rather than walking to it).
+// A bare word takes the case the string table first saw it in.
+TEST_F(MenuBarInput, ItemsAppendAfterRemovalsAndClears) {
+  GuiMenuBar* bar = makeBar();
+  auto texts = [](const GuiMenuBar::MenuItem* item) {
+    std::string out;
+    for (; item; item = item->next.get()) out += item->text + " ";
+    return out;
+  };
+  GuiMenuBar::Menu* edit = bar->findMenu("Edit");
+  GuiMenuBar::Menu* file = bar->findMenu("File");
+  ASSERT_TRUE(edit && file);
+  Con::evaluate(
+      "Mb.addMenuItem(Edit, Copy, 31); Mb.addMenuItem(Edit, Paste, 32);"
+      "Mb.removeMenuItem(Edit, Paste); Mb.addMenuItem(Edit, Undo, 33);"
+      "Mb.removeMenuItem(Edit, Cut); Mb.removeMenuItem(Edit, Undo); Mb.addMenuItem(Edit, Redo, 34);");
+  EXPECT_EQ(texts(edit->firstItem.get()), "copy redo ");
+  Con::evaluate("Mb.removeMenuItem(Edit, Copy); Mb.removeMenuItem(Edit, Redo); Mb.addMenuItem(Edit, Alone, 35);");
+  EXPECT_EQ(texts(edit->firstItem.get()), "Alone ");
+  Con::evaluate("Mb.clearMenuItems(Edit); Mb.addMenuItem(Edit, Fresh, 36); Mb.addMenuItem(Edit, Next, 37);");
+  EXPECT_EQ(texts(edit->firstItem.get()), "Fresh Next ");
+
+  GuiMenuBar::MenuItem* recent = GuiMenuBar::findMenuItem(file, "Recent");
+  ASSERT_TRUE(recent);
+  Con::evaluate("Mb.addSubmenuItem(File, Recent, Three, 22);");
+  EXPECT_EQ(texts(recent->firstSubmenuItem.get()), "One Two Three ");
+  Con::evaluate("Mb.clearSubmenuItems(File, Recent); Mb.addSubmenuItem(File, Recent, Four, 23);");
+  EXPECT_EQ(texts(recent->firstSubmenuItem.get()), "Four ");
+}
+
 TEST_F(MenuBarInput, CheckGroupsActAsRadioButtons) {
   GuiMenuBar* bar = makeBar();
   Con::evaluate(

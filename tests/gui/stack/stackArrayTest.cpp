@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
+#include "console/simManager.h"
 #include "console/simTestUtil.h"
 #include "gui/containers/guiCtrlArrayCtrl.h"
 #include "gui/containers/guiDynamicCtrlArrayCtrl.h"
@@ -127,6 +129,56 @@ TEST_F(ContainerTest, StackRelaysOnAddRemoveReorderAndChildResize) {
   EXPECT_EQ(stack->getHeight(), 40);
   b->deleteObject();
 }
+
+// Children added one at a time, some hidden or resized on the way, end
+// where a whole layout of the finished container puts them.
+struct AppendCase {
+  const char* name;
+  const char* containerClass;
+  const char* fields;
+};
+
+const AppendCase kAppendCases[] = {
+    {"vertical", "GuiStackControl", "StackingType = Vertical; Padding = 3;"},
+    {"horizontal", "GuiStackControl", "StackingType = Horizontal; Padding = 3;"},
+    {"bottom to top", "GuiStackControl", "StackingType = Vertical; VertStacking = \"Bottom to Top\";"},
+    {"dynamic", "GuiStackControl", "StackingType = Dynamic;"},
+    {"cells", "GuiDynamicCtrlArrayControl", "colSize = 30; rowSize = 20; colSpacing = 2; rowSpacing = 1;"},
+};
+
+class AppendedChildren : public ContainerTest, public ::testing::WithParamInterface<AppendCase> {};
+
+TEST_P(AppendedChildren, EndWhereAWholeLayoutPutsThem) {
+  const AppendCase& c = GetParam();
+  Con::evaluatef("new %s(Box) { extent = \"100 60\"; %s };", c.containerClass, c.fields);
+  GuiControl* box = nullptr;
+  ASSERT_TRUE(Sim::findObject("Box", box));
+  for (S32 i = 0; i < 12; ++i) {
+    GuiControl* child = addChild(box, Point2I(10 + i, 12 + 2 * i), i != 4);
+    // Through the fields, which tell the container nothing.
+    if (i == 6) child->setFieldByName("extent", "33 44");
+    if (i == 8) child->setFieldByName("visible", "0");
+    // Through the methods, which do.
+    if (i == 9) children[2]->setVisible(false);
+    if (i == 10) children[3]->resize(children[3]->getPosition(), Point2I(25, 25));
+    if (i == 10) box->removeObject(children[5]);
+  }
+  const std::vector<std::string> appended = layout();
+  const Point2I extent = box->getExtent();
+  // The children as the whole layout leaves them, from where they stand.
+  if (auto* stack = dynamic_cast<GuiStackControl*>(box)) stack->updatePanes();
+  if (auto* cells = dynamic_cast<GuiDynamicCtrlArrayControl*>(box)) cells->refresh();
+  EXPECT_EQ(appended, layout());
+  EXPECT_EQ(extent, box->getExtent());
+  children[5]->deleteObject();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AppendedChildren, ::testing::ValuesIn(kAppendCases), [](const auto& info) {
+  std::string n = info.param.name;
+  for (char& ch : n)
+    if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return n;
+});
 
 TEST_F(ContainerTest, FrozenStackWaitsForUpdateStack) {
   auto* stack = makeContainer<GuiStackControl>({100, 64});
