@@ -25,7 +25,10 @@ class GuiAutoScrollCtrl : public GuiTickCtrl {
 
  protected:
   // Back at the top-left inside the border, as wide as the control allows.
-  void resetChild(GuiControl* child);
+  // Places the child at the border with the control's width less the
+  // borders and the given height (one resize, none when it is there).
+  void resetChild(GuiControl* child, S32 height);
+  void resetChild(GuiControl* child) { resetChild(child, child->getHeight()); }
   S32 checkedBorder();
 
   F32 mStartDelay = 3.0f;
@@ -38,4 +41,7 @@ class GuiAutoScrollCtrl : public GuiTickCtrl {
   F32 mElapsed = 0.0f;
   F32 mChildPos = 0.0f;  // the child's y with the fraction kept
   bool mReportedBadInput = false;
+  // Set while the control places a child: the child's resize notice needs
+  // no second placing.
+  bool mPlacing = false;
 };

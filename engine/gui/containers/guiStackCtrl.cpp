@@ -76,7 +76,8 @@ void GuiStackControl::stackFromLeft(bool reverse) {
   S64 x = 0;
   for (GuiControl* child : visibleChildren(this, reverse)) {
     const S32 width = child->getWidth();
-    child->resize(Point2I(guiClampCoord(Point2I::clampS64(x)), 0), Point2I(width, getHeight()));
+    const RectI place(Point2I(guiClampCoord(Point2I::clampS64(x)), 0), Point2I(width, getHeight()));
+    if (child->getBounds() != place) child->resize(place.point, place.extent);
     x += S64(width) + padding;
   }
   // Grows to hold its children, never shrinks across.
@@ -89,7 +90,8 @@ void GuiStackControl::stackFromTop(bool reverse) {
   S64 total = 0;
   for (GuiControl* child : visibleChildren(this, reverse)) {
     const S32 height = child->getHeight();
-    child->resize(Point2I(0, guiClampCoord(Point2I::clampS64(total))), Point2I(getWidth(), height));
+    const RectI place(Point2I(0, guiClampCoord(Point2I::clampS64(total))), Point2I(getWidth(), height));
+    if (child->getBounds() != place) child->resize(place.point, place.extent);
     total += S64(height) + padding;
   }
   const S32 y = guiClampCoord(Point2I::clampS64(total));
