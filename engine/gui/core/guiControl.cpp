@@ -1020,8 +1020,11 @@ void GuiControl::assignProfileSlot(GuiControlProfile*& slot, GuiControlProfile* 
 
 void GuiControl::onDeleteNotify(SimObject* object) {
   if (object && (object == mProfile || object == mTooltipProfile)) {
-    GuiControlProfile* gone = static_cast<GuiControlProfile*>(object);
-    GuiControlProfile* fallback = guiProfileInPlaceOf(gone);
+    // Compared, never read: the profile is being taken apart.
+    const SimObject* gone = object;
+    GuiControlProfile* fallback = nullptr;
+    if (Sim::findObject("GuiDefaultProfile", fallback) && (fallback == gone || fallback->isRemoved()))
+      fallback = nullptr;
     // The deleted profile's watch went with it; the default one may need one.
     const bool watched = fallback && (mProfile == fallback || mTooltipProfile == fallback);
     // Each slot held a reference as a field would; the drawing slot also

@@ -204,9 +204,9 @@ void GuiControlProfile::onDeleteNotify(SimObject* object) {
   if (object && object == mProfileForChildren) {
     // The deleted object's watch went with it.
     mProfileForChildren = nullptr;
-    GuiControlProfile* gone = dynamic_cast<GuiControlProfile*>(object);
-    GuiControlProfile* fallback = gone ? guiProfileInPlaceOf(gone) : nullptr;
-    if (fallback) setProfileForChildren(fallback);
+    GuiControlProfile* fallback = nullptr;
+    if (Sim::findObject("GuiDefaultProfile", fallback) && fallback != object && !fallback->isRemoved())
+      setProfileForChildren(fallback);
   }
   Parent::onDeleteNotify(object);
 }
