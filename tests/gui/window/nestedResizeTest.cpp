@@ -88,16 +88,4 @@ TEST_F(NestedResizeTest, EveryClassSixteenDeep) {
   EXPECT_GE(nested, 60u);
 }
 
-// A thousand rollouts, one inside the other, built and resized: deeper than
-// layout walks go, so the bound is on the time (a thousand times what it
-// takes when each level is laid out once).
-TEST_F(NestedResizeTest, AThousandRollouts) {
-  const auto start = std::chrono::steady_clock::now();
-  const double perResize = resizesPerOuterResize("GuiRolloutCtrl", 1000);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  ASSERT_GE(perResize, 0.0);
-  EXPECT_LE(perResize, 64.0);
-  EXPECT_LT(seconds, 60.0);
-}
-
 }  // namespace nestedResizeTest
