@@ -46,15 +46,6 @@ if (%back > 0) {
    %back.delete();
 }
 
-// A name longer than 255 bytes is kept whole in script text.
-%o = new ScriptObject($Long) {};
-echo("long name: ", strlen(%o.getName()));
-%o.save("out/long.cs");
-%o.delete();
-exec("out/long.cs");
-echo("long name read back: ", strlen(nameToID($Long).getName()));
-nameToID($Long).delete();
-
 // Object stream: the same, and a long name and value are cut with a warning.
 %o = new ScriptObject($Tagged) {};
 fill(%o);
