@@ -708,9 +708,11 @@ Step createObject(RunState& rs, U32& ip, U32 opIp) {
   const char** callArgv;
   STR.getArgcArgv(nullptr, &callArgc, &callArgv, false);
   // Copies: the texts sit in the frame, which we pop now.
-  char className[256], objName[256];
+  char className[256];
   snprintf(className, sizeof className, "%s", callArgc > 1 ? callArgv[1] : "");
-  snprintf(objName, sizeof objName, "%s", callArgc > 2 ? callArgv[2] : "");
+  // A name of any length: the object writer writes it whole.
+  const std::string objNameText = callArgc > 2 ? callArgv[2] : "";
+  const char* objName = objNameText.c_str();
   rs.objectCreated = nullptr;
 
   if (!strcmp(objName, "iPadSet") && Con::getIntVariable("$pref::iOS::DeviceType") != 1 &&

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -47,10 +48,33 @@ void writeTabs(Stream& stream, U32 tabStop) {
 
 
 std::string escaped(const char* value) {
+  // "\c0" at the start of a string reads back with a byte in front of it
+  // (the mark that keeps a literal from passing for a tagged string); the
+  // hex form reads back as the one byte.
+  const bool tagByte = value[0] == 1;
   std::string out(strlen(value) * 4 + 1, '\0');  // at most four characters per byte
-  expandEscape(out.data(), value);
+  expandEscape(out.data(), value + (tagByte ? 1 : 0));
   out.resize(strlen(out.c_str()));
-  return out;
+  return tagByte ? "\\x01" + out : out;
+}
+
+// A field name as the script reader takes it back: a keyword (a name that
+// was interned in lower case, "if" for "If") is written with a capital
+// first letter, which names the same field and is no keyword.
+std::string fieldNameText(const char* name) {
+  if (CSIsPlainName(name) || !*name) return name;
+  std::string capital = name;
+  capital[0] = char(toupper((unsigned char)capital[0]));
+  return CSIsPlainName(capital.c_str()) ? capital : std::string();
+}
+
+// Stream texts hold at most 255 bytes: a longer one is cut, and said so.
+void writeStreamText(Stream* stream, const SimObject* object, const char* what, const char* text) {
+  const size_t length = strlen(text);
+  if (length > 255)
+    Con::warnf("SimObject::writeObject - object %s: %s is %zu bytes long; the object stream keeps its first 255.",
+               object->getIdString(), what, length);
+  stream->writeString(text);
 }
 
 bool isPersistMarker(const AbstractClassRep::Field& f) {
@@ -184,13 +208,14 @@ void SimObject::writeFields(Stream& stream, U32 tabStop) {
   std::sort(entries.begin(), entries.end(), [](auto* a, auto* b) { return strcasecmp(a->slotName, b->slotName) < 0; });
   for (SimFieldDictionary::Entry* e : entries) {
     // A name the script reader cannot take would stop the file from loading.
-    if (!CSIsPlainName(e->slotName)) {
+    const std::string name = fieldNameText(e->slotName);
+    if (name.empty()) {
       Con::warnf("SimObject::writeFields - %s: the dynamic field \"%s\" is no script name; not written.",
                  escaped(getName() ? getName() : getClassName()).c_str(), escaped(e->slotName).c_str());
       continue;
     }
     writeTabs(stream, tabStop + 1);
-    writeText(stream, std::string(e->slotName) + " = \"" + escaped(e->text()) + "\";\r\n");
+    writeText(stream, name + " = \"" + escaped(e->text()) + "\";\r\n");
   }
 }
 
@@ -283,7 +308,7 @@ bool SimObject::writeObject(Stream* stream) {
   // Only the filters the object's buildFilterList adds now count.
   clearFieldFilters();
   buildFilterList();
-  stream->writeString(getName() ? getName() : "");
+  writeStreamText(stream, this, "the name", getName() ? getName() : "");
   U32 countPos = stream->getPosition();
   U32 count = 0;
   stream->write(count);
@@ -292,15 +317,15 @@ bool SimObject::writeObject(Stream* stream) {
       if (isPersistMarker(f) || isFieldFiltered(f.pFieldname)) continue;
       const char* value = f.elementCount > 1 ? "" : getDataField(f.pFieldname, nullptr);
       stream->writeString(f.pFieldname);
-      stream->writeString(value ? value : "");
+      writeStreamText(stream, this, f.pFieldname, value ? value : "");
       count++;
     }
   if (mFieldDictionary && mCanSaveFieldDictionary)
     for (U32 b = 0; b < SimFieldDictionary::HashTableSize; b++)
       for (SimFieldDictionary::Entry* e = mFieldDictionary->bucket(b); e; e = e->next) {
         if (isFieldFiltered(e->slotName)) continue;
-        stream->writeString(e->slotName);
-        stream->writeString(e->text());
+        writeStreamText(stream, this, "a field name", e->slotName);
+        writeStreamText(stream, this, e->slotName, e->text());
         count++;
       }
   U32 endPos = stream->getPosition();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "console/console.h"
 #include "console/consoleTypes.h"
@@ -41,24 +42,42 @@ bool GuiAutoScrollCtrl::setChildBorder(ConsoleObject* obj, const char* data) {
   return false;
 }
 
-void GuiAutoScrollCtrl::resetChild(GuiControl* child) {
+void GuiAutoScrollCtrl::resetChild(GuiControl* child, S32 height) {
   const S32 border = mChildBorder;
-  child->setPosition(Point2I(border, border));
-  child->setExtent(Point2I(std::max(0, getWidth() - 2 * border), child->getHeight()));
+  const Point2I pos(border, border);
+  const Point2I ext(std::max(0, getWidth() - 2 * border), height);
+  if (child->getPosition() != pos || child->getExtent() != ext) {
+    SimObjectPtr<GuiControl> alive(child);
+    mPlacing = true;
+    child->resize(pos, ext);
+    mPlacing = false;
+    if (!alive) return;
+  }
   mElapsed = 0.0f;
   mChildPos = F32(child->getTop());
   mScrolling = F32(child->getHeight()) + F32(child->getTop()) > F32(getHeight());
 }
 
 void GuiAutoScrollCtrl::resize(const Point2I& newPosition, const Point2I& newExtent) {
-  Parent::resize(newPosition, guiCheckedExtent(this, "GuiAutoScrollCtrl::resize", newExtent));
+  // Each child is placed once: its height as the sizing rules give it, the
+  // rest from the border (not resized by the rules first and placed again,
+  // which doubles the work at every level of nesting).
+  const Point2I oldExtent = getExtent();
+  SimObjectPtr<GuiAutoScrollCtrl> self(this);
+  if (!resizeOwnBounds(newPosition, guiCheckedExtent(this, "GuiAutoScrollCtrl::resize", newExtent))) return;
+  std::vector<SimObjectPtr<GuiControl>> children;
   for (SimObject* obj : *this)
-    if (GuiControl* child = dynamic_cast<GuiControl*>(obj)) resetChild(child);
+    if (GuiControl* child = dynamic_cast<GuiControl*>(obj)) children.emplace_back(child);
+  for (SimObjectPtr<GuiControl>& child : children) {
+    if (!self) return;
+    if (!child || child->getParent() != this) continue;
+    resetChild(child, child->boundsForParentResize(oldExtent, getExtent()).extent.y);
+  }
 }
 
 void GuiAutoScrollCtrl::onChildResized(GuiControl* child) {
   Parent::onChildResized(child);
-  resetChild(child);
+  if (!mPlacing) resetChild(child);
 }
 
 void GuiAutoScrollCtrl::onChildAdded(GuiControl* child) {

@@ -25,7 +25,10 @@ class GuiAutoScrollCtrl : public GuiTickCtrl {
 
  protected:
   // Back at the top-left inside the border, as wide as the control allows.
-  void resetChild(GuiControl* child);
+  // Places the child at the border with the control's width less the
+  // borders and the given height (one resize, none when it is there).
+  void resetChild(GuiControl* child, S32 height);
+  void resetChild(GuiControl* child) { resetChild(child, child->getHeight()); }
   static bool setChildBorder(ConsoleObject* obj, const char* data);
 
   F32 mStartDelay = 3.0f;
@@ -37,4 +40,7 @@ class GuiAutoScrollCtrl : public GuiTickCtrl {
   bool mScrolling = false;
   F32 mElapsed = 0.0f;
   F32 mChildPos = 0.0f;  // the child's y with the fraction kept
+  // Set while the control places a child: the child's resize notice needs
+  // no second placing.
+  bool mPlacing = false;
 };

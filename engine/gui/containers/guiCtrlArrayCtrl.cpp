@@ -67,8 +67,13 @@ bool GuiControlArrayControl::buildColumns(Vector<S32>& left, Vector<S32>& width)
 }
 
 void GuiControlArrayControl::resize(const Point2I& newPosition, const Point2I& newExtent) {
-  Parent::resize(newPosition, newExtent);
-  if (mCols <= 0 || empty()) return;
+  if (mCols <= 0 || empty() || mRowSize <= 0) {
+    Parent::resize(newPosition, newExtent);
+    return;
+  }
+  // The cells place every child: the sizing rules would only resize each
+  // one a second time (twice per level of nesting).
+  if (!resizeOwnBounds(newPosition, newExtent)) return;
   Vector<S32> left, width;
   if (!buildColumns(left, width)) return;
   const S64 rowStep = S64(mRowSize) + guiClampSpacing(mRowSpacing);
@@ -79,7 +84,8 @@ void GuiControlArrayControl::resize(const Point2I& newPosition, const Point2I& n
     if (!child) return;
     const S32 row = k / mCols;
     const S32 col = k % mCols;
-    child->resize(Point2I(left[col], guiClampCoord64(row * rowStep)), Point2I(width[col], rowSize));
+    const RectI cell(Point2I(left[col], guiClampCoord64(row * rowStep)), Point2I(width[col], rowSize));
+    if (child->getBounds() != cell) child->resize(cell.point, cell.extent);
     ++k;
   });
 }

@@ -187,7 +187,8 @@ void GuiFrameSetCtrl::computeSizes(bool balance) {
     if (r < rowCount) {
       const S32 end = c == colCount - 1 ? width : cols[c + 1] - b;
       const S32 bottom = r == rowCount - 1 ? height : rows[r + 1] - b;
-      child->resize(Point2I(cols[c], rows[r]), Point2I(end - cols[c], bottom - rows[r]));
+      const RectI frame(Point2I(cols[c], rows[r]), Point2I(end - cols[c], bottom - rows[r]));
+      if (child->getBounds() != frame) child->resize(frame.point, frame.extent);
     } else {
       // More children than cells: out of sight.
       child->resize(Point2I(width, height), Point2I(64, 64));
@@ -210,7 +211,9 @@ void GuiFrameSetCtrl::resize(const Point2I& newPosition, const Point2I& newExten
       for (U32 i = 1; i < mRowOffsets.size(); ++i)
         mRowOffsets[i] = guiFloatToCoord(F32(mRowOffsets[i]) * F32(extent.y) / F32(oldExtent.y));
   }
-  Parent::resize(newPosition, newExtent);
+  // The frames place every child: the sizing rules would only resize each
+  // one a second time (twice per level of nesting).
+  if (!resizeOwnBounds(newPosition, newExtent)) return;
   computeSizes(!mAutoBalance);
 }
 

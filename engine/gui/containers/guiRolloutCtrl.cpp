@@ -117,13 +117,17 @@ void GuiRolloutCtrl::calculateHeights() {
 }
 
 void GuiRolloutCtrl::resize(const Point2I& newPosition, const Point2I& newExtent) {
-  Parent::resize(newPosition, guiCheckedExtent(this, "GuiRolloutCtrl::resize", newExtent));
+  // The child is placed once, with the height its sizing rules give it (not
+  // resized by the rules and then placed again, twice per level of nesting).
+  const Point2I oldExtent = getExtent();
+  if (!resizeOwnBounds(newPosition, guiCheckedExtent(this, "GuiRolloutCtrl::resize", newExtent))) return;
   calculateHeights();
   if (GuiControl* child = firstChild()) {
     // The child keeps its own height; only its width follows the rollout.
     const Point2I margin = mMargin;
-    mChildRect.set(margin.x, mHeader.extent.y + margin.y, std::max(0, getWidth() - 2 * margin.x), child->getHeight());
-    child->resize(mChildRect.point, mChildRect.extent);
+    const S32 height = child->boundsForParentResize(oldExtent, getExtent()).extent.y;
+    mChildRect.set(margin.x, mHeader.extent.y + margin.y, std::max(0, getWidth() - 2 * margin.x), height);
+    if (child->getBounds() != mChildRect) child->resize(mChildRect.point, mChildRect.extent);
   }
 }
 

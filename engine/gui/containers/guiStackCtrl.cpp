@@ -79,7 +79,8 @@ S64 GuiStackControl::placeInRow(const std::vector<GuiControl*>& children, S64 x)
   const S32 padding = guiClampSpacing(mPadding);
   for (GuiControl* child : children) {
     const S32 width = child->getWidth();
-    child->resize(Point2I(guiClampCoord(Point2I::clampS64(x)), 0), Point2I(width, getHeight()));
+    const RectI place(Point2I(guiClampCoord(Point2I::clampS64(x)), 0), Point2I(width, getHeight()));
+    if (child->getBounds() != place) child->resize(place.point, place.extent);
     x += S64(width) + padding;
   }
   return x;
@@ -89,7 +90,8 @@ S64 GuiStackControl::placeInColumn(const std::vector<GuiControl*>& children, S64
   const S32 padding = guiClampSpacing(mPadding);
   for (GuiControl* child : children) {
     const S32 height = child->getHeight();
-    child->resize(Point2I(0, guiClampCoord(Point2I::clampS64(y))), Point2I(getWidth(), height));
+    const RectI place(Point2I(0, guiClampCoord(Point2I::clampS64(y))), Point2I(getWidth(), height));
+    if (child->getBounds() != place) child->resize(place.point, place.extent);
     y += S64(height) + padding;
   }
   return y;

@@ -262,16 +262,19 @@ void GuiTabBookCtrl::computeTabRects() {
 }
 
 void GuiTabBookCtrl::resize(const Point2I& newPosition, const Point2I& newExtent) {
-  Parent::resize(newPosition, newExtent);
+  // Every child takes the page rectangle: the sizing rules would only
+  // resize each one a second time (twice per level of nesting).
+  if (!resizeOwnBounds(newPosition, newExtent)) return;
   computeTabRects();
   forEach([this](SimObject* obj) {
-    if (auto* child = dynamic_cast<GuiControl*>(obj)) child->resize(mPageRect.point, mPageRect.extent);
+    auto* child = dynamic_cast<GuiControl*>(obj);
+    if (child && child->getBounds() != mPageRect) child->resize(mPageRect.point, mPageRect.extent);
   });
 }
 
 void GuiTabBookCtrl::onChildResized(GuiControl* child) {
   Parent::onChildResized(child);
-  child->resize(mPageRect.point, mPageRect.extent);
+  if (child->getBounds() != mPageRect) child->resize(mPageRect.point, mPageRect.extent);
 }
 
 void GuiTabBookCtrl::setUpdate() {

@@ -27,7 +27,7 @@ bool isModifierKey(U16 code) {
 bool GuiInputCtrl::onWake() {
   if (!mProfile) {
     GuiControlProfile* profile = nullptr;
-    if (Sim::findObject("GuiInputCtrlProfile", profile)) mProfile = profile;
+    if (Sim::findObject("GuiInputCtrlProfile", profile)) assignProfileSlot(mProfile, profile);
   }
   if (!Parent::onWake()) return false;
   mouseLock();

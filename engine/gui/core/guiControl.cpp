@@ -166,7 +166,8 @@ void GuiControl::initPersistFields() {
   endGroup("Gui Editing");
 
   addGroup("GuiControl");
-  addField("Profile", TypeGuiProfile, Offset(mProfile, GuiControl));
+  addProtectedField("Profile", TypeGuiProfile, Offset(mProfile, GuiControl), &setProfileField<&GuiControl::mProfile>,
+                    &defaultProtectedGetFn);
   addProtectedField("HorizSizing", TypeEnum, Offset(mHorizSizing, GuiControl), &setHorizSizing,
                     &defaultProtectedGetFn, 1, &kHorizTable);
   addProtectedField("VertSizing", TypeEnum, Offset(mVertSizing, GuiControl), &setVertSizing, &defaultProtectedGetFn,
@@ -191,7 +192,8 @@ void GuiControl::initPersistFields() {
   endGroup("GuiControl");
 
   addGroup("ToolTip");
-  addField("tooltipprofile", TypeGuiProfile, Offset(mTooltipProfile, GuiControl));
+  addProtectedField("tooltipprofile", TypeGuiProfile, Offset(mTooltipProfile, GuiControl),
+                    &setProfileField<&GuiControl::mTooltipProfile>, &defaultProtectedGetFn);
   addField("tooltip", TypeString, Offset(mTooltip, GuiControl));
   addField("hovertime", TypeS32, Offset(mHoverTime, GuiControl));
   endGroup("ToolTip");
@@ -231,6 +233,19 @@ void GuiControl::onRemove() {
   if (GuiControl* parent = getParent()) parent->onChildRemoved(this);
 }
 
+// The profile fields: the field type's rule, and the control watches the
+// profile for its deletion.
+template <GuiControlProfile* GuiControl::*Slot>
+bool GuiControl::setProfileField(ConsoleObject* object, const char* data) {
+  GuiControl* ctrl = static_cast<GuiControl*>(object);
+  GuiControlProfile* profile = ctrl->*Slot;
+  Con::setData(TypeGuiProfile, &profile, 0, 1, &data);
+  // The type's setter moved the reference count from the old profile to
+  // the new one; only the watch is left to move.
+  if (profile != ctrl->*Slot) ctrl->assignProfileSlot(ctrl->*Slot, profile);
+  return false;
+}
+
 // The profile a control without one takes: the class name up to "Ctrl"
 // followed by "Profile" (GuiFooCtrlBar -> GuiFooProfile), else the default.
 static GuiControlProfile* findClassProfile(const char* className) {
@@ -249,7 +264,7 @@ bool GuiControl::onWake() {
   if (mAwake) return false;
   mLangTable = nullptr;
   if (!mProfile) {
-    mProfile = findClassProfile(getClassName());
+    assignProfileSlot(mProfile, findClassProfile(getClassName()));
     if (!mProfile)
       Con::errorf("GuiControl::onWake - %s (%s) has no profile and there is no GuiDefaultProfile", getIdString(),
                   getClassName());
@@ -563,6 +578,22 @@ void GuiControl::resize(const Point2I& position, const Point2I& newExtent) {
   if (self) setUpdate();
 }
 
+bool GuiControl::resizeOwnBounds(const Point2I& position, const Point2I& newExtent) {
+  const Point2I newPosition = guiClampCoord(position);
+  const Point2I actualExtent =
+      guiClampCoord(Point2I(std::max(mMinExtent.x, newExtent.x), std::max(mMinExtent.y, newExtent.y)));
+  if (actualExtent == getExtent()) {
+    mBounds.point = newPosition;
+    return true;
+  }
+  SimObjectPtr<GuiControl> self(this);
+  setUpdate();
+  mBounds.set(newPosition, actualExtent);
+  if (GuiControl* parent = getParent()) parent->onChildResized(this);
+  if (self) setUpdate();
+  return self;
+}
+
 void GuiControl::setPosition(const Point2I& newPosition) { resize(newPosition, getExtent()); }
 void GuiControl::setExtent(const Point2I& newExtent) { resize(getPosition(), newExtent); }
 void GuiControl::setBounds(const RectI& bounds) { resize(bounds.point, bounds.extent); }
@@ -604,11 +635,16 @@ void applySizing(S32 rule, S32 oldParent, S32 newParent, S32& pos, S32& ext) {
 }  // namespace
 
 void GuiControl::onParentResized(const Point2I& oldParentExtent, const Point2I& newParentExtent) {
+  const RectI r = boundsForParentResize(oldParentExtent, newParentExtent);
+  resize(r.point, r.extent);
+}
+
+RectI GuiControl::boundsForParentResize(const Point2I& oldParentExtent, const Point2I& newParentExtent) const {
   Point2I pos = getPosition();
   Point2I ext = getExtent();
   applySizing(mHorizSizing, oldParentExtent.x, newParentExtent.x, pos.x, ext.x);
   applySizing(mVertSizing, oldParentExtent.y, newParentExtent.y, pos.y, ext.y);
-  resize(pos, ext);
+  return RectI(pos, ext);
 }
 
 void GuiControl::onRender(Point2I offset, const RectI& updateRect) {
@@ -621,7 +657,7 @@ bool GuiControl::renderTooltip(Point2I cursorPos, const char* tipText) {
   if (isEmpty(tipText) && isEmpty(mTooltip)) return false;
   const char* text = !isEmpty(tipText) ? tipText : mTooltip;
   if (!getRoot()) return false;
-  if (!mTooltipProfile) mTooltipProfile = mProfile;
+  if (!mTooltipProfile) assignProfileSlot(mTooltipProfile, mProfile);
   if (!mTooltipProfile) return false;
   GFont* font = mTooltipProfile->mFont.getPointer();
   if (!font) return false;
@@ -977,11 +1013,49 @@ void GuiControl::setControlProfile(GuiControlProfile* prof) {
   treeChanged();
   if (mAwake) {
     if (mProfile) mProfile->decRefCount();
-    mProfile = prof;
+    assignProfileSlot(mProfile, prof);
     if (mProfile) mProfile->incRefCount();
   } else {
-    mProfile = prof;
+    assignProfileSlot(mProfile, prof);
   }
+}
+
+void GuiControl::assignProfileSlot(GuiControlProfile*& slot, GuiControlProfile* profile) {
+  GuiControlProfile* old = slot;
+  if (old == profile) return;
+  GuiControlProfile* other = &slot == &mProfile ? mTooltipProfile : mProfile;
+  slot = profile;
+  // One watch for each profile in either slot.
+  if (old && old != other) clearNotify(old);
+  if (profile && profile != other) deleteNotify(profile);
+}
+
+void GuiControl::onDeleteNotify(SimObject* object) {
+  if (object && (object == mProfile || object == mTooltipProfile)) {
+    // Compared, never read: the profile is being taken apart.
+    const SimObject* gone = object;
+    GuiControlProfile* fallback = nullptr;
+    if (Sim::findObject("GuiDefaultProfile", fallback) && (fallback == gone || fallback->isRemoved()))
+      fallback = nullptr;
+    // The deleted profile's watch went with it; the default one may need one.
+    const bool watched = fallback && (mProfile == fallback || mTooltipProfile == fallback);
+    // Each slot held a reference as a field would; the drawing slot also
+    // one while awake.
+    if (mProfile == gone) {
+      mProfile = fallback;
+      if (fallback) {
+        fallback->incRefCount();
+        if (mAwake) fallback->incRefCount();
+      }
+    }
+    if (mTooltipProfile == gone) {
+      mTooltipProfile = fallback;
+      if (fallback) fallback->incRefCount();
+    }
+    if (fallback && !watched) deleteNotify(fallback);
+    if (mAwake) setUpdate();
+  }
+  Parent::onDeleteNotify(object);
 }
 
 void GuiControl::setActive(bool value) {

@@ -87,6 +87,9 @@ class GuiControl : public SimGroup {
   virtual void setHeight(S32 newHeight);
   virtual void onChildResized(GuiControl* child);
   virtual void onParentResized(const Point2I& oldParentExtent, const Point2I& newParentExtent);
+  // The rectangle the sizing rules give the control when its parent's
+  // extent changes so (what onParentResized asks for).
+  RectI boundsForParentResize(const Point2I& oldParentExtent, const Point2I& newParentExtent) const;
   virtual void onRender(Point2I offset, const RectI& updateRect);
   virtual bool renderTooltip(Point2I cursorPos, const char* tipText = nullptr);
   virtual void setUpdate();
@@ -257,6 +260,21 @@ class GuiControl : public SimGroup {
   void releaseMouseLock();
   // Calls the script method when the object's namespaces define it.
   const char* callIfDefined(const char* method);
+  // resize without the children's onParentResized calls, for containers
+  // that place their children themselves (once each, not twice per level).
+  // False when a callback deleted the control.
+  bool resizeOwnBounds(const Point2I& position, const Point2I& newExtent);
+  // Stores a profile in mProfile or mTooltipProfile and keeps the control
+  // told of the profile's deletion (no reference counting).
+  void assignProfileSlot(GuiControlProfile*& slot, GuiControlProfile* profile);
+  // A profile in use was deleted: its slots take the default profile.
+  void onDeleteNotify(SimObject* object) override;
+
+ private:
+  template <GuiControlProfile* GuiControl::*Slot>
+  static bool setProfileField(ConsoleObject* object, const char* data);
+
+ protected:
 
   StringTableEntry mScriptFile = nullptr;
   GuiControlProfile* mProfile = nullptr;

@@ -106,7 +106,7 @@ GuiControlProfile::GuiControlProfile() {
   mBitmapName = def->mBitmapName;
   mSoundButtonDown = def->mSoundButtonDown;
   mSoundButtonOver = def->mSoundButtonOver;
-  mProfileForChildren = def->mProfileForChildren;
+  setProfileForChildren(def->mProfileForChildren);
 }
 
 GuiControlProfile::~GuiControlProfile() {
@@ -159,13 +159,62 @@ void GuiControlProfile::initPersistFields() {
   addField("bitmap", TypeFilename, Offset(mBitmapName, GuiControlProfile));
   addField("soundButtonDown", TypeAudioProfilePtr, Offset(mSoundButtonDown, GuiControlProfile));
   addField("soundButtonOver", TypeAudioProfilePtr, Offset(mSoundButtonOver, GuiControlProfile));
-  addField("profileForChildren", TypeSimObjectPtr, Offset(mProfileForChildren, GuiControlProfile));
+  addProtectedField("profileForChildren", TypeSimObjectPtr, Offset(mProfileForChildren, GuiControlProfile),
+                    &setProfileForChildrenField, &defaultProtectedGetFn);
 }
 
 bool GuiControlProfile::onAdd() {
   if (!Parent::onAdd()) return false;
   if (SimGroup* group = Sim::getGuiDataGroup()) group->addObject(this);
   return true;
+}
+
+bool GuiControlProfile::setProfileForChildrenField(ConsoleObject* object, const char* data) {
+  GuiControlProfile* profile = static_cast<GuiControlProfile*>(object);
+  SimObject* chosen = profile->mProfileForChildren;
+  Con::setData(TypeSimObjectPtr, &chosen, 0, 1, &data);
+  profile->setProfileForChildren(chosen);
+  return false;
+}
+
+void GuiControlProfile::setProfileForChildren(SimObject* object) {
+  SimObject* old = mProfileForChildren;
+  if (old == object) return;
+  mProfileForChildren = object;
+  if (old) clearNotify(old);
+  if (object) deleteNotify(object);
+}
+
+void GuiControlProfile::onRemove() {
+  // Each user is told (onDeleteNotify) after this and takes the default
+  // profile; one line says so for all of them.
+  U32 users = 0;
+  for (Notify* n = mNotifyList; n; n = n->next)
+    if (n->type == Notify::WatchedBy) users++;
+  if (users) {
+    GuiControlProfile* fallback = guiProfileInPlaceOf(this);
+    Con::warnf("GuiControlProfile: %s was deleted while %u control%s or profile%s used it; they use %s instead.",
+               getName() ? getName() : getIdString(), users, users == 1 ? "" : "s", users == 1 ? "" : "s",
+               fallback ? "GuiDefaultProfile" : "no profile");
+  }
+  Parent::onRemove();
+}
+
+void GuiControlProfile::onDeleteNotify(SimObject* object) {
+  if (object && object == mProfileForChildren) {
+    // The deleted object's watch went with it.
+    mProfileForChildren = nullptr;
+    GuiControlProfile* fallback = nullptr;
+    if (Sim::findObject("GuiDefaultProfile", fallback) && fallback != object && !fallback->isRemoved())
+      setProfileForChildren(fallback);
+  }
+  Parent::onDeleteNotify(object);
+}
+
+GuiControlProfile* guiProfileInPlaceOf(GuiControlProfile* gone) {
+  GuiControlProfile* profile = nullptr;
+  if (!Sim::findObject("GuiDefaultProfile", profile) || profile == gone || profile->isRemoved()) return nullptr;
+  return profile;
 }
 
 void GuiControlProfile::incRefCount() {

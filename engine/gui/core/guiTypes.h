@@ -129,9 +129,20 @@ class GuiControlProfile : public SimObject {
   SimObjectPtr<AudioProfile> mSoundButtonOver;
   SimObject* mProfileForChildren = nullptr;
 
+  // Names the controls (and profiles) still using the profile.
+  void onRemove() override;
+  // A deleted "profileForChildren" gives way to the default profile.
+  void onDeleteNotify(SimObject* object) override;
+
  private:
   void loadResources();
+  void setProfileForChildren(SimObject* object);
+  static bool setProfileForChildrenField(ConsoleObject* object, const char* data);
 };
+
+// The profile that takes the place of a deleted one: "GuiDefaultProfile"
+// unless that is the one going (then null).
+GuiControlProfile* guiProfileInPlaceOf(GuiControlProfile* gone);
 
 // The profile a field or control falls back to: the named one when it
 // exists, else "GuiDefaultProfile", else null.

@@ -28,3 +28,6 @@ corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/gui/controls/guiTreeViewProgramTest.
 # Every control class with each numeric field at an extreme value, laid out
 # and drawn in a real window: each value on its own Xvfb server.
 corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/gui/controls/guiFieldExtremesXvfbTest.cpp FieldExtremesUnderX 1024x768 240)
+# Every control class losing its profiles to a script's delete while it
+# draws in a real window: each case on its own Xvfb server.
+corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/gui/controls/guiProfileDeletedXvfbTest.cpp ProfileDeletedUnderX 1024x768 240)
