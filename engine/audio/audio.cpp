@@ -132,7 +132,7 @@ AudioState& state() {
 
 // Takes `item` out by moving the last element into its place.
 template <class T>
-bool removeFrom(List<T>& list, T* item) {
+bool removeFromList(List<T>& list, T* item) {
   auto it = std::find(list.begin(), list.end(), item);
   if (it == list.end()) return false;
   *it = list.back();
@@ -314,15 +314,15 @@ void fillShared(T* target, AudioHandle handle, const SoundDescription& desc, Aud
 
 void takeOffLoopingLists(LoopingRecord* r) {
   AudioState& s = state();
-  if (!removeFrom(s.loopingInactive, r)) removeFrom(s.loopingCulled, r);
-  removeFrom(s.looping, r);
+  if (!removeFromList(s.loopingInactive, r)) removeFromList(s.loopingCulled, r);
+  removeFromList(s.looping, r);
   recycleLoopingRecord(r);
 }
 
 void destroyStream(AudioStreamSource* stream) {
   AudioState& s = state();
-  if (!removeFrom(s.streamingInactive, stream)) removeFrom(s.streamingCulled, stream);
-  removeFrom(s.streaming, stream);
+  if (!removeFromList(s.streamingInactive, stream)) removeFromList(s.streamingCulled, stream);
+  removeFromList(s.streaming, stream);
   stream->freeStream();
   delete stream;
 }
@@ -527,7 +527,7 @@ AudioHandle alxPlayHandle(AudioHandle handle) {
     return handle;
   }
   if (LoopingRecord* r = findLoopingRecord(handle)) {
-    if (removeFrom(s.loopingInactive, r)) {
+    if (removeFromList(s.loopingInactive, r)) {
       s.loopingCulled.push_back(r);
       alxLoopingUpdate();
       return handle;
@@ -1028,7 +1028,7 @@ void alxLoopingUpdate() {
     S32 index = slotForRestart(r->mScore);
     if (index < 0) break;
     SourceSlot& slot = s.slots[index];
-    removeFrom(s.loopingCulled, r);
+    removeFromList(s.loopingCulled, r);
     slot.handle = r->mHandle;
     slot.buffer = r->mBuffer;
     slot.score = r->mScore;
@@ -1056,7 +1056,7 @@ void alxStreamingUpdate() {
     S32 index = slotForRestart(st->mScore);
     if (index < 0) break;
     SourceSlot& slot = s.slots[index];
-    removeFrom(s.streamingCulled, st);
+    removeFromList(s.streamingCulled, st);
     st->mSource = slot.source;
     streamSetup(st);
     if (!st->initStream()) {

@@ -23,11 +23,6 @@ R neutralResult() {
     return R{};
 }
 
-template <class F>
-F asFunction(void* p) {
-  return reinterpret_cast<F>(p);
-}
-
 }  // namespace
 
 // ---- default stubs: one per entry point, each says which name is missing

@@ -21,3 +21,9 @@ void* getLibraryProc(LibraryHandle lib, const char* symbol);
 void freeLibrary(LibraryHandle lib);
 
 }  // namespace Platform
+
+// A symbol's address as the function pointer type it has.
+template <class F>
+F asFunction(void* p) {
+  return reinterpret_cast<F>(p);
+}

@@ -23,11 +23,6 @@ Platform::LibraryHandle gALLibrary = nullptr;
 #undef AL_EXT_FUNCTION
 #undef AL_FUNCTION
 
-template <class F>
-F asFunction(void* p) {
-  return reinterpret_cast<F>(p);
-}
-
 }  // namespace
 
 // ---- the pointers, all on their defaults at start

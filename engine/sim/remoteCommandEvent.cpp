@@ -15,7 +15,7 @@ namespace {
 const char* const ClientPrefix = "clientCmd";
 const char* const ServerPrefix = "serverCmd";
 
-bool isNameChar(char c) {
+bool isCommandNameChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 }  // namespace
@@ -182,7 +182,7 @@ void RemoteCommandEvent::process(NetConnection* connection) {
     return;
   }
   for (const char* p = name; *p; ++p) {
-    if (!isNameChar(*p)) {
+    if (!isCommandNameChar(*p)) {
       refuse("the command name is not letters, digits and _");
       return;
     }

@@ -44,7 +44,7 @@ std::string hex(const std::vector<U8>& bytes) {
 }
 
 // Reads bytes (after the version word) into a new block; null when refused.
-CodeBlock* readBytes(const std::vector<U8>& bytes, const char* name = "dsoRead.cs") {
+CodeBlock* readDsoBytes(const std::vector<U8>& bytes, const char* name = "dsoRead.cs") {
   std::vector<U8> copy(bytes.begin() + (bytes.size() >= 4 ? 4 : bytes.size()), bytes.end());
   MemStream st(U32(copy.size()), copy.data());
   CodeBlock* block = new CodeBlock;
@@ -89,7 +89,7 @@ TEST(DsoFormat, EmptyScriptIsOneReturn) {
   ConsoleCapture cap;
   std::vector<U8> bytes = compileBytes("");
   EXPECT_EQ(hex(bytes), "2b000000" "00000000" "00000000" "00000000" "00000000" "01000000" "00000000" "0b" "00000000");
-  CodeBlock* block = readBytes(bytes);
+  CodeBlock* block = readDsoBytes(bytes);
   ASSERT_TRUE(block);
   EXPECT_EQ(block->codeSize, 1u);
   delete block;
@@ -109,7 +109,7 @@ const char* kScript =
 TEST(DsoFormat, ReadBackEqualsTheCompiledCodeAndRuns) {
   ConsoleCapture cap;
   std::vector<U8> bytes = compileBytes(kScript);
-  CodeBlock* block = readBytes(bytes);
+  CodeBlock* block = readDsoBytes(bytes);
   ASSERT_TRUE(block);
 
   // The same text compiled for running at once has the names in place.
@@ -135,7 +135,7 @@ TEST(DsoFormat, ReadBackEqualsTheCompiledCodeAndRuns) {
 TEST(DsoFormat, ParameterNamedNowhereElseReadsAsEmptyAndIsSkipped) {
   ConsoleCapture cap;
   std::vector<U8> bytes = compileBytes("function dsoLonely(%onlyHere) { return \"ok\"; }");
-  CodeBlock* block = readBytes(bytes);
+  CodeBlock* block = readDsoBytes(bytes);
   ASSERT_TRUE(block);
   block->exec(0, "dsoRead.cs", nullptr, 0, nullptr, false, nullptr, -1);
   EXPECT_STREQ(Con::evaluate("return dsoLonely(1);"), "ok");
@@ -153,7 +153,7 @@ struct Damage {
 TEST(DsoFormat, DamagedFilesAreRefused) {
   ConsoleCapture cap;
   const std::vector<U8> good = compileBytes("$dsoA = 255; if ($dsoA) $dsoB = 1.5;");
-  CodeBlock* intact = readBytes(good);
+  CodeBlock* intact = readDsoBytes(good);
   ASSERT_TRUE(intact);
   delete intact;
   // Offsets into the good file: header 4, top-level strings 4 + n, ...
@@ -174,7 +174,7 @@ TEST(DsoFormat, DamagedFilesAreRefused) {
       for (size_t i = 0; i < d.bytes.size(); i++) bytes[pos + i] = d.bytes[i];
     }
     cap.clear();
-    EXPECT_EQ(readBytes(bytes), nullptr) << d.what;
+    EXPECT_EQ(readDsoBytes(bytes), nullptr) << d.what;
     EXPECT_FALSE(cap.lines().empty()) << d.what;
   }
 }
@@ -228,7 +228,7 @@ TEST(DsoFormat, BadOperandsAreRefused) {
   };
   for (const auto& c : cases) {
     cap.clear();
-    CodeBlock* block = readBytes(build(c.code, 2, 1));
+    CodeBlock* block = readDsoBytes(build(c.code, 2, 1));
     EXPECT_EQ(block != nullptr, c.ok) << c.what;
     if (block) {
       block->exec(0, nullptr, nullptr, 0, nullptr, false, nullptr, -1);
@@ -262,13 +262,13 @@ TEST(CodeBlockLines, BreakListsLinesAndBreakpoints) {
       {"function f(%a)\n{\n   %b = %a;\n   %c = %b;\n}\n$a = 6;\n", {0, 1, 1, 4}},
   };
   for (const auto& c : cases) {
-    CodeBlock* block = readBytes(compileBytes(c.script), "dsoLines.cs");
+    CodeBlock* block = readDsoBytes(compileBytes(c.script), "dsoLines.cs");
     ASSERT_TRUE(block);
     EXPECT_EQ(std::vector<S32>(block->breakList, block->breakList + block->breakListSize), c.breaks) << c.script;
     delete block;
   }
 
-  CodeBlock* block = readBytes(compileBytes("$a=1;\n$a=2;\n\n$a=4;\n"), "dsoLines.cs");
+  CodeBlock* block = readDsoBytes(compileBytes("$a=1;\n$a=2;\n\n$a=4;\n"), "dsoLines.cs");
   ASSERT_TRUE(block);
   bool found = false;
   U32 line, op;
@@ -283,7 +283,7 @@ TEST(CodeBlockLines, BreakListsLinesAndBreakpoints) {
   // A block with a breakpoint still runs its code: the saved instruction.
   block->exec(0, "dsoLines.cs", nullptr, 0, nullptr, false, nullptr, -1);
   EXPECT_STREQ(Con::getVariable("$a"), "4");
-  block = readBytes(compileBytes("$a=1;\n$a=2;\n"), "dsoLines2.cs");
+  block = readDsoBytes(compileBytes("$a=1;\n$a=2;\n"), "dsoLines2.cs");
   block->setAllBreaks();
   block->clearAllBreaks();
   for (U32 i = 0; i < block->lineBreakPairCount; i++)
@@ -300,7 +300,7 @@ TEST(CodeBlockLines, BreakListsLinesAndBreakpoints) {
       "   %c = dsoNoSuchFn(%b);\n"  // 5
       "   return %c;\n"             // 6
       "}\n";                        // 7
-  block = readBytes(compileBytes(fnScript), "dsoFnLines.cs");
+  block = readDsoBytes(compileBytes(fnScript), "dsoFnLines.cs");
   ASSERT_TRUE(block);
   ASSERT_EQ(block->lineBreakPairCount, 5u);
   for (U32 i = 0; i < block->lineBreakPairCount; i++) {
@@ -333,11 +333,11 @@ TEST(CodeBlockLines, BreakListsLinesAndBreakpoints) {
 TEST(CodeBlockList, NewerBlockOfTheSameNameReplacesTheListedOne) {
   ConsoleCapture cap;
   std::vector<U8> bytes = compileBytes("function dsoVersion() { return 1; }");
-  CodeBlock* first = readBytes(bytes, "dsoSame.cs");
+  CodeBlock* first = readDsoBytes(bytes, "dsoSame.cs");
   ASSERT_TRUE(first);
   first->exec(0, "dsoSame.cs", nullptr, 0, nullptr, false, nullptr, -1);  // keeps a reference through its function
   EXPECT_EQ(CodeBlock::find(StringTable->insert("dsoSame.cs")), first);
-  CodeBlock* second = readBytes(compileBytes("function dsoOther() { return 2; }"), "dsoSame.cs");
+  CodeBlock* second = readDsoBytes(compileBytes("function dsoOther() { return 2; }"), "dsoSame.cs");
   ASSERT_TRUE(second);
   EXPECT_EQ(CodeBlock::find(StringTable->insert("dsoSame.cs")), second);
   EXPECT_STREQ(Con::evaluate("return dsoVersion();"), "1");

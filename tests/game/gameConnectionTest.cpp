@@ -271,7 +271,8 @@ TEST_F(GameConnections, ErrorsAndDropsWhoseCallbacksDeleteTheConnection) {
             (std::vector<std::string>{"0 Client " + std::to_string(erroredId) + " packet error: Invalid packet.",
                                       "0 Client " + std::to_string(id) + " packet error: No period."}));
   EXPECT_EQ(linesWith("ONDROP"),
-            (std::vector<std::string>{"0 ONDROP Packet Error.", "0 ONDROP Client quit", "0 ONDROP TimedOut"}));
+            (std::vector<std::string>{"0 ONDROP Packet Error.", "0 ONDROP Client quit", "0 ONDROP TimedOut",
+                                      "0 ONDROP Packet Error."}));
 }
 
 TEST_F(GameConnections, LagIconChangesOncePerCrossing) {

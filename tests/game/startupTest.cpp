@@ -294,7 +294,10 @@ TEST_F(Startup, InputThatEndsTheWaitIsReadInTheSamePass) {
     std::vector<std::string> expect = {"loop journal", "loop network", "loop platform", "loop telnetConsole",
                                        "loop telnetDebugger"};
     // Input read again (no journal event replayed twice), then the frame.
-    if (woken) expect.insert(expect.end(), expect.begin() + 1, expect.end());
+    if (woken) {
+      const std::vector<std::string> input(expect.begin() + 1, expect.end());
+      expect.insert(expect.end(), input.begin(), input.end());
+    }
     for (const char* frame : {"server 16", "processServer", "sim 16", "client 16", "processClient", "checkTimeouts"})
       expect.push_back(frame);
     EXPECT_EQ(callLog(), expect);

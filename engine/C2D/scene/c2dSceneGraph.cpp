@@ -53,7 +53,7 @@ void raise(SimObject* object, const char* callback, const char* argument = nullp
     Con::executef(object, 1, callback);
 }
 
-std::string idText(const SimObject* object) {
+std::string sceneIdText(const SimObject* object) {
   char buffer[16];
   std::snprintf(buffer, sizeof buffer, "%d", S32(object->getId()));
   return buffer;
@@ -318,7 +318,7 @@ void c2dSceneGraph::addToScene(c2dSceneObject* object, bool notify) {
   if (object->isProperlyAdded() && !object->mRegistering) {
     object->onPostUpdate();
     if (!self || !guard) return;
-    if (notify) raise(object, "onAddToScene", idText(this).c_str());
+    if (notify) raise(object, "onAddToScene", sceneIdText(this).c_str());
   }
 }
 
@@ -347,7 +347,7 @@ void c2dSceneGraph::removeFromScene(c2dSceneObject* object) {
   } else if (c2dSceneObjectGroup* group = object->getSceneObjectGroup()) {
     if (group->getSceneGraph() == this) group->removeObject(object);
   }
-  raise(object, "onRemoveFromScene", idText(this).c_str());
+  raise(object, "onRemoveFromScene", sceneIdText(this).c_str());
 }
 
 bool c2dSceneGraph::holdsMember(SimObject* object) const {
