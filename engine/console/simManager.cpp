@@ -482,9 +482,17 @@ void init() {
   gRootGroup->addObject(gDataBlockGroup);
 }
 
+namespace {
+bool gSimShuttingDown = false;
+}  // namespace
+
+bool isShuttingDown() { return gSimShuttingDown; }
+
 void shutdown() {
   if (!gIdDictionary) return;
+  gSimShuttingDown = true;
   if (gRootGroup) gRootGroup->deleteObject();
+  gSimShuttingDown = false;
   gRootGroup = nullptr;
   gDataBlockGroup = nullptr;
   for (NamedSet& s : gNamedSets) s.object = nullptr;

@@ -18,6 +18,8 @@ constexpr U32 DynamicObjectIdFirst = 1091;
 
 void init();
 void shutdown();
+// True while shutdown deletes every object.
+bool isShuttingDown();
 bool isInitialized();
 
 SimObject* findObject(SimObjectId id);

@@ -191,7 +191,8 @@ void GuiControlProfile::onRemove() {
   U32 users = 0;
   for (Notify* n = mNotifyList; n; n = n->next)
     if (n->type == Notify::WatchedBy) users++;
-  if (users) {
+  // Everything goes at shutdown, profiles before their users: no news then.
+  if (users && !Sim::isShuttingDown()) {
     GuiControlProfile* fallback = guiProfileInPlaceOf(this);
     Con::warnf("GuiControlProfile: %s was deleted while %u control%s or profile%s used it; they use %s instead.",
                getName() ? getName() : getIdString(), users, users == 1 ? "" : "s", users == 1 ? "" : "s",
