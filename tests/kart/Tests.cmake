@@ -160,4 +160,10 @@ if(Python3_Interpreter_FOUND)
                      $<TARGET_FILE:skidlark> ${CMAKE_SOURCE_DIR}/demo)
     set_tests_properties(${name} PROPERTIES LABELS net TIMEOUT 180)
   endwhile()
+  # The sanitizers' runtime needs free descriptors for its type checks (it
+  # tests memory through a pipe), so a sanitizer build leaves out the part
+  # that uses up the server's descriptors.
+  if(CORVEX_SANITIZE)
+    set_tests_properties(IdleServerDemo.NeitherSpinsNorHoldsWhenConnectsFlood PROPERTIES ENVIRONMENT CORVEX_SANITIZED=1)
+  endif()
 endif()

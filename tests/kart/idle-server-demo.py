@@ -261,6 +261,9 @@ def descriptors(server):
 
     # Descriptors used up: a few more than the server has open now, then
     # connections to the script's listener, which holds each it accepts.
+    if os.environ.get("CORVEX_SANITIZED"):
+        print("descriptors used up: left out (the sanitizers' runtime needs free descriptors)")
+        return
     pid = server.proc.pid
     used = len(os.listdir("/proc/%d/fd" % pid))
     soft, hard = resource.prlimit(pid, resource.RLIMIT_NOFILE)

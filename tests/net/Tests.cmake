@@ -20,4 +20,9 @@ if(Python3_Interpreter_FOUND)
                      $<TARGET_FILE:skidlark_nettest> ${case})
     set_tests_properties(NetProgram.${case} PROPERTIES LABELS net TIMEOUT 180)
   endforeach()
+  # The sanitizers' runtime needs free descriptors for its type checks, so a
+  # sanitizer build leaves out the refusal by a server out of descriptors.
+  if(CORVEX_SANITIZE)
+    set_tests_properties(NetProgram.downloadRefusals PROPERTIES ENVIRONMENT CORVEX_SANITIZED=1)
+  endif()
 endif()
