@@ -1,7 +1,7 @@
 // Names and values through the object writers and back: a name or value
 // that starts with the colour byte of "\c0", fields named like keywords in
-// any letter case, and texts longer than the object stream's 255 bytes (cut,
-// with a warning).
+// any letter case, names of any length in script text, and texts longer than
+// the object stream's 255 bytes (cut, with a warning).
 function onExit() {}
 
 function same(%what, %got, %want) {
@@ -45,6 +45,17 @@ if (%back > 0) {
    check("script text", %back);
    %back.delete();
 }
+
+// Script text keeps a name of any length whole (a name found by name starts
+// with a letter: one that starts with a digit is read as an object number).
+%o = new ScriptObject("n" @ $Long) {};
+%o.save("out/long.cs");
+%o.delete();
+exec("out/long.cs");
+%back = nameToID("n" @ $Long);
+echo("script text long name kept: ", %back > 0 ? strlen(%back.getName()) : "not found");
+if (%back > 0)
+   %back.delete();
 
 // Object stream: the same, and a long name and value are cut with a warning.
 %o = new ScriptObject($Tagged) {};
