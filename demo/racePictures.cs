@@ -52,36 +52,9 @@ datablock c2dImageMapDatablock(Kart0ImageMap)
    cellCountX = 10;
    cellCountY = 5;
 };
-datablock c2dImageMapDatablock(Kart1ImageMap)
-{
-   imageName = "data/images/karts";
-   imageMode = CELL;
-   cellWidth = 64;
-   cellHeight = 64;
-   cellOffsetY = 320;
-   cellCountX = 10;
-   cellCountY = 5;
-};
-datablock c2dImageMapDatablock(Kart2ImageMap)
-{
-   imageName = "data/images/karts";
-   imageMode = CELL;
-   cellWidth = 64;
-   cellHeight = 64;
-   cellOffsetY = 640;
-   cellCountX = 10;
-   cellCountY = 5;
-};
-datablock c2dImageMapDatablock(Kart3ImageMap)
-{
-   imageName = "data/images/karts";
-   imageMode = CELL;
-   cellWidth = 64;
-   cellHeight = 64;
-   cellOffsetY = 960;
-   cellCountX = 10;
-   cellCountY = 5;
-};
+datablock c2dImageMapDatablock(Kart1ImageMap : Kart0ImageMap) { cellOffsetY = 320; };
+datablock c2dImageMapDatablock(Kart2ImageMap : Kart0ImageMap) { cellOffsetY = 640; };
+datablock c2dImageMapDatablock(Kart3ImageMap : Kart0ImageMap) { cellOffsetY = 960; };
 datablock c2dImageMapDatablock(duck)
 {
    imageName = "data/images/duck";
