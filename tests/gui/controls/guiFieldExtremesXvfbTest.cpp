@@ -38,17 +38,6 @@ S32 numbersIn(S32 type) {
   return 0;
 }
 
-// Every class that is a GuiControl but not a canvas (the one canvas is the
-// window).
-std::vector<AbstractClassRep*> controlClasses() {
-  std::vector<AbstractClassRep*> out;
-  AbstractClassRep* control = AbstractClassRep::findClassRep("GuiControl");
-  AbstractClassRep* canvasRep = AbstractClassRep::findClassRep("GuiCanvas");
-  for (AbstractClassRep* r = AbstractClassRep::getClassList(); r; r = r->getNextClass())
-    if (r->isClass(control) && !r->isClass(canvasRep)) out.push_back(r);
-  return out;
-}
-
 // Content for the classes that draw little without it.
 struct Fill {
   const char* className;
@@ -151,7 +140,7 @@ class FieldExtremesUnderX : public GuiWindowTest {
     // looking at one report after another by hand).
     const char* skip = std::getenv("CORVEX_SKIP_FIELDS");
     U32 placed = 0;
-    for (AbstractClassRep* rep : controlClasses()) {
+    for (AbstractClassRep* rep : guiControlClasses()) {
       if (!place(rep)) continue;  // a class that refuses to stand alone (an inspector field kind)
       removeExtreme();
       ++placed;
@@ -273,7 +262,7 @@ TEST_F(FieldExtremesUnderX, ProfileFieldsAtExtremes) {
       for (S32 k = 1; k < n; k++) text += std::string(" ") + value;
       const std::string old = Con::evaluatef("return Pieces.%s;", f.pFieldname);
       Con::evaluatef("Pieces.%s = \"%s\";", f.pFieldname, text.c_str());
-      for (AbstractClassRep* rep : controlClasses()) {
+      for (AbstractClassRep* rep : guiControlClasses()) {
         SCOPED_TRACE(std::string("profile ") + f.pFieldname + " = " + value + " under " + rep->getClassName());
         std::fprintf(stderr, "profile %s = %s under %s\n", f.pFieldname, value, rep->getClassName());
         if (!place(rep)) continue;
@@ -305,7 +294,7 @@ TEST_F(FieldExtremesUnderX, MethodsWithExtremeArguments) {
   };
   U32 placed = 0;
   for (const char* value : {"2147483647", "-2147483648", "9.6e31", "-3.4e38", "nan", "inf"}) {
-    for (AbstractClassRep* rep : controlClasses()) {
+    for (AbstractClassRep* rep : guiControlClasses()) {
       if (!place(rep)) continue;
       removeExtreme();
       ++placed;

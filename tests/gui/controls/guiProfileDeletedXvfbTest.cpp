@@ -22,16 +22,6 @@ using namespace corvex::test;
 
 constexpr S32 kW = 640, kH = 480;
 
-// Every class that is a GuiControl but not a canvas.
-std::vector<AbstractClassRep*> everyControlClass() {
-  std::vector<AbstractClassRep*> out;
-  AbstractClassRep* control = AbstractClassRep::findClassRep("GuiControl");
-  AbstractClassRep* canvasRep = AbstractClassRep::findClassRep("GuiCanvas");
-  for (AbstractClassRep* r = AbstractClassRep::getClassList(); r; r = r->getNextClass())
-    if (r->isClass(control) && !r->isClass(canvasRep)) out.push_back(r);
-  return out;
-}
-
 // Content that makes a class draw (and use its child profile) at all.
 struct Content {
   const char* className;
@@ -118,7 +108,7 @@ class ProfileDeletedUnderX : public GuiWindowTest {
 
 TEST_F(ProfileDeletedUnderX, EveryControlClass) {
   U32 placed = 0;
-  for (AbstractClassRep* rep : everyControlClass()) {
+  for (AbstractClassRep* rep : guiControlClasses()) {
     SCOPED_TRACE(rep->getClassName());
     std::fprintf(stderr, "%s\n", rep->getClassName());
     makeProfiles();

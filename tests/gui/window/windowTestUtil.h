@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "console/consoleObject.h"
 #include "core/resManager.h"
 #include "gui/canvas/canvasTestUtil.h"
 #include "platform/platformFile.h"
@@ -19,6 +21,17 @@
 #include "testUtil.h"
 
 namespace corvex::test {
+
+// Every registered class that is a GuiControl but not a canvas (the one
+// canvas is the window).
+inline std::vector<AbstractClassRep*> guiControlClasses() {
+  std::vector<AbstractClassRep*> out;
+  AbstractClassRep* control = AbstractClassRep::findClassRep("GuiControl");
+  AbstractClassRep* canvasRep = AbstractClassRep::findClassRep("GuiCanvas");
+  for (AbstractClassRep* r = AbstractClassRep::getClassList(); r; r = r->getNextClass())
+    if (r->isClass(control) && !r->isClass(canvasRep)) out.push_back(r);
+  return out;
+}
 
 class GuiWindowTest : public CanvasTest {
  protected:
