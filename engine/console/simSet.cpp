@@ -46,6 +46,23 @@ SimSet::SimSet(U8 linkMask) : SimObject(linkMask), mMutex(new Mutex) {}
 
 SimSet::~SimSet() { delete mMutex; }
 
+void SimObjectList::erase(U32 i) {
+  if (i >= size() / 2) {
+    mSlots.erase(mFront + i);
+  } else {
+    memmove(begin() + 1, begin(), size_t(i) * sizeof(SimObject*));
+    ++mFront;
+    // Free slots beyond the members' count are given back, which the
+    // removals that made them have paid for.
+    if (mFront > 16 && mFront > size()) {
+      U32 count = size();
+      memmove(mSlots.address(), begin(), size_t(count) * sizeof(SimObject*));
+      mSlots.setSize(count);
+      mFront = 0;
+    }
+  }
+}
+
 void SimSet::sortById() { std::stable_sort(objectList.begin(), objectList.end(), byId); }
 
 void SimSet::onRemove() {

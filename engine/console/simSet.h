@@ -33,11 +33,49 @@ class SimNameDictionary {
   Mutex* mMutex;
 };
 
+// A set's members in order. Taking out a member in the first half moves the
+// members before it rather than those after, so a set emptied from the front
+// (the oldest of many new objects given a parent one by one) costs what it
+// holds, not its square.
+class SimObjectList {
+ public:
+  U32 size() const { return mSlots.size() - mFront; }
+  bool empty() const { return size() == 0; }
+  SimObject** begin() { return mSlots.address() + mFront; }
+  SimObject** end() { return mSlots.address() + mSlots.size(); }
+  SimObject* const* begin() const { return mSlots.address() + mFront; }
+  SimObject* const* end() const { return mSlots.address() + mSlots.size(); }
+  SimObject*& operator[](U32 i) { return mSlots[mFront + i]; }
+  SimObject* operator[](U32 i) const { return mSlots[mFront + i]; }
+  SimObject* last() const { return mSlots.last(); }
+  bool contains(SimObject* obj) const { return find_next(obj) >= 0; }
+  S32 find_next(SimObject* obj, U32 start = 0) const {
+    for (U32 i = start; i < size(); ++i)
+      if ((*this)[i] == obj) return S32(i);
+    return -1;
+  }
+  void push_back(SimObject* obj) { mSlots.push_back(obj); }
+  void push_front(SimObject* obj) {
+    if (mFront > 0) mSlots[--mFront] = obj;
+    else mSlots.insert(0, obj);
+  }
+  void insert(U32 i, SimObject* obj) {
+    if (i == 0) push_front(obj);
+    else mSlots.insert(mFront + i, obj);
+  }
+  void erase(U32 i);
+  void pop_back() { mSlots.pop_back(); }
+
+ private:
+  Vector<SimObject*> mSlots;
+  U32 mFront = 0;  // free slots before the first member
+};
+
 class SimSet : public SimObject {
   typedef SimObject Parent;
 
  public:
-  typedef Vector<SimObject*> ObjectList;
+  typedef SimObjectList ObjectList;
   typedef SimObject** iterator;
 
   explicit SimSet(U8 linkMask = 0);
