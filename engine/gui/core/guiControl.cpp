@@ -1,4 +1,5 @@
 #include "gui/core/guiControl.h"
+#include "gui/core/guiChildPlacing.h"
 #include "gui/core/guiFieldEpoch.h"
 
 #include <algorithm>
@@ -134,6 +135,11 @@ class GuiDepthGuard {
   DepthSite& mSite;
   bool mOk;
 };
+
+DepthSite gResizeSite{"GuiControl::resize"};
+// The control whose children are being resized while its whole rectangle
+// is marked for redrawing.
+const SimObject* gMarkedParent = nullptr;
 
 // First-tabbable answers found during a wake walk stay valid while nothing
 // that could change them happens: any script, any change of the tree, of
@@ -349,7 +355,14 @@ void GuiControl::removeObject(SimObject* obj) {
   Parent::removeObject(obj);
 }
 
-GuiControl* GuiControl::getParent() const { return dynamic_cast<GuiControl*>(getGroup()); }
+// Told by the class records rather than a cast: the walks up to the canvas
+// (each redraw mark, each coordinate change) ask it once per level.
+GuiControl* GuiControl::getParent() const {
+  SimGroup* group = getGroup();
+  if (!group) return nullptr;
+  const AbstractClassRep* rep = group->getClassRep();
+  return rep && rep->isClass(&GuiControl::dynClassRep) ? static_cast<GuiControl*>(group) : nullptr;
+}
 
 GuiCanvas* GuiControl::getRoot() const {
   const GuiControl* top = this;
@@ -494,6 +507,8 @@ void GuiControl::renderChildControls(Point2I offset, const RectI& updateRect) {
 }
 
 void GuiControl::setUpdateRegion(Point2I pos, Point2I ext) {
+  // Inside a parent whose whole rectangle is marked already.
+  if (gMarkedParent && getGroup() == gMarkedParent) return;
   GuiCanvas* root = getRoot();
   if (!root) return;
   root->addUpdateRegion(localToGlobalCoord(pos), ext);
@@ -563,13 +578,13 @@ void GuiControl::resize(const Point2I& position, const Point2I& newExtent) {
     mBounds.point = newPosition;
     return;
   }
-  static DepthSite site{"GuiControl::resize"};
   setUpdate();
   const Point2I oldExtent = getExtent();
   SimObjectPtr<GuiControl> self(this);
   {
-    GuiDepthGuard depth(site);
-    if (depth)
+    // The new rectangle is marked once the children are placed.
+    GuiChildPlacing placing(this, true);
+    if (placing)
       forEachChild([&](GuiControl* child) { child->onParentResized(oldExtent, actualExtent); });
   }
   if (!self) return;
@@ -592,6 +607,26 @@ bool GuiControl::resizeOwnBounds(const Point2I& position, const Point2I& newExte
   if (GuiControl* parent = getParent()) parent->onChildResized(this);
   if (self) setUpdate();
   return self;
+}
+
+GuiChildPlacing::GuiChildPlacing(const GuiControl* parent, bool parentMarked)
+    : mOuterMarked(gMarkedParent), mDepthOk(++gGuiDepth <= kMaxGuiDepth) {
+  gMarkedParent = parentMarked ? parent : nullptr;
+  if (mDepthOk) return;
+  gGuiDepthHit = true;
+  if (!gResizeSite.reported) {
+    gResizeSite.reported = true;
+    Con::errorf("%s - controls nested deeper than %u levels; the deeper ones are left out", gResizeSite.name,
+                kMaxGuiDepth);
+  }
+}
+
+GuiChildPlacing::~GuiChildPlacing() {
+  gMarkedParent = mOuterMarked;
+  if (--gGuiDepth == 0) {
+    if (!gGuiDepthHit) gResizeSite.reported = false;
+    gGuiDepthHit = false;
+  }
 }
 
 void GuiControl::setPosition(const Point2I& newPosition) { resize(newPosition, getExtent()); }
