@@ -485,11 +485,12 @@ BENCHMARK(groupDelete)
 // Nested containers: each level added into the one before it.
 
 // The container classes a script can nest. A tab book's level is the book
-// and a page in it.
-const char* const kNestClasses[] = {
-    "GuiControl",      "GuiScrollCtrl",         "GuiAutoScrollCtrl",          "GuiStackControl",
-    "GuiControlArrayControl", "GuiDynamicCtrlArrayControl", "GuiPaneControl", "GuiFormCtrl",
-    "GuiFrameSetCtrl", "GuiTabBookCtrl",        "GuiWindowCtrl",              "GuiRolloutCtrl"};
+// and a page in it. (A window wakes only with a profile whose picture has
+// its 23 pieces, which this program has no files for.)
+const char* const kNestClasses[] = {"GuiControl",      "GuiScrollCtrl",          "GuiAutoScrollCtrl",
+                                    "GuiStackControl", "GuiControlArrayControl", "GuiDynamicCtrlArrayControl",
+                                    "GuiPaneControl",  "GuiFormCtrl",            "GuiFrameSetCtrl",
+                                    "GuiTabBookCtrl",  "GuiRolloutCtrl"};
 
 // A registered control of the class, 400 x 300, stretched with its parent
 // both ways, in no group.

@@ -65,4 +65,6 @@ class GuiRolloutCtrl : public GuiTickCtrl {
   S32 mAnimateStep = 1;
   bool mHasTexture = false;
   bool mFitting = false;  // resized to its own contents: the child keeps its height
+  bool mPlaceLater = false;  // waking inside a rollout that places it afterwards
+  bool mChildPending = false;  // the child not placed since
 };

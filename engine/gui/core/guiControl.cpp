@@ -436,6 +436,7 @@ void walkChildrenFirst(GuiControl* top, Enter enter, Visit visit) {
 
 void GuiControl::awaken() {
   if (mAwake) return;
+  SimObjectPtr<GuiControl> self(this);
   if (gAwakenDepth++ == 0) {
     treeChanged();
     gTabMemoOn = true;
@@ -453,6 +454,8 @@ void GuiControl::awaken() {
         ctrl->forEachChild([](GuiControl* child) { child->sleep(); });
         if (alive) failedWakes().push_back(ctrl->getId());
       });
+  // Its controls marked nothing for redrawing while their parents slept.
+  if (self && mAwake) setUpdate();
   if (--gAwakenDepth == 0) {
     gTabMemoOn = false;
     Vector<SimObjectId> doomed;
@@ -507,11 +510,21 @@ void GuiControl::renderChildControls(Point2I offset, const RectI& updateRect) {
 }
 
 void GuiControl::setUpdateRegion(Point2I pos, Point2I ext) {
-  // Inside a parent whose whole rectangle is marked already.
+  // Inside a parent whose whole rectangle is marked already, or one still
+  // asleep (a tree is marked whole once awake): in a deep nest each mark
+  // would walk up to the canvas.
   if (gMarkedParent && getGroup() == gMarkedParent) return;
-  GuiCanvas* root = getRoot();
-  if (!root) return;
-  root->addUpdateRegion(localToGlobalCoord(pos), ext);
+  GuiControl* parent = getParent();
+  if (parent && !parent->mAwake) return;
+  // One walk up for the canvas and the position on it.
+  Point2I global = pos;
+  const GuiControl* top = this;
+  for (const GuiControl* c = this; c; c = c->getParent()) {
+    global += c->getPosition();
+    top = c;
+  }
+  if (top == this) return;
+  if (GuiCanvas* root = dynamic_cast<GuiCanvas*>(const_cast<GuiControl*>(top))) root->addUpdateRegion(global, ext);
 }
 bool GuiControl::cursorInControl() {
   GuiCanvas* root = getRoot();
