@@ -129,7 +129,8 @@ void GuiDynamicCtrlArrayControl::addObject(SimObject* obj) {
 
 void GuiDynamicCtrlArrayControl::onChildResized(GuiControl* child) {
   Parent::onChildResized(child);
-  refresh();
+  GuiChildPlacing placing(this, false);
+  if (placing) refresh();
 }
 
 void GuiDynamicCtrlArrayControl::inspectPostApply() {

@@ -178,7 +178,14 @@ void GuiStackControl::resize(const Point2I& newPosition, const Point2I& newExten
 
 void GuiStackControl::onChildResized(GuiControl* child) {
   Parent::onChildResized(child);
-  updatePanes();
+  // A child awake in a stack still asleep is waking first: the stack lays
+  // out when it wakes itself (each level of a nest laying out every level
+  // above it would cost the square of the depth).
+  if (!isAwake() && child->isAwake()) return;
+  // A layout that resizes the stack tells its parent in turn: one level of
+  // the depth limit.
+  GuiChildPlacing placing(this, false);
+  if (placing) updatePanes();
 }
 
 bool GuiStackControl::onWake() {
