@@ -140,6 +140,8 @@ DepthSite gResizeSite{"GuiControl::resize"};
 // The control whose children are being resized while its whole rectangle
 // is marked for redrawing.
 const SimObject* gMarkedParent = nullptr;
+// Set when a control under a parent still asleep left a mark out.
+bool gMarkLeftOut = false;
 
 // First-tabbable answers found during a wake walk stay valid while nothing
 // that could change them happens: any script, any change of the tree, of
@@ -437,6 +439,8 @@ void walkChildrenFirst(GuiControl* top, Enter enter, Visit visit) {
 void GuiControl::awaken() {
   if (mAwake) return;
   SimObjectPtr<GuiControl> self(this);
+  const bool leftOutBefore = gMarkLeftOut;
+  gMarkLeftOut = false;
   if (gAwakenDepth++ == 0) {
     treeChanged();
     gTabMemoOn = true;
@@ -455,7 +459,8 @@ void GuiControl::awaken() {
         if (alive) failedWakes().push_back(ctrl->getId());
       });
   // Its controls marked nothing for redrawing while their parents slept.
-  if (self && mAwake) setUpdate();
+  if (gMarkLeftOut && self && mAwake) setUpdate();
+  gMarkLeftOut = leftOutBefore;
   if (--gAwakenDepth == 0) {
     gTabMemoOn = false;
     Vector<SimObjectId> doomed;
@@ -515,7 +520,10 @@ void GuiControl::setUpdateRegion(Point2I pos, Point2I ext) {
   // would walk up to the canvas.
   if (gMarkedParent && getGroup() == gMarkedParent) return;
   GuiControl* parent = getParent();
-  if (parent && !parent->mAwake) return;
+  if (parent && !parent->mAwake) {
+    gMarkLeftOut = true;
+    return;
+  }
   // One walk up for the canvas and the position on it.
   Point2I global = pos;
   const GuiControl* top = this;
