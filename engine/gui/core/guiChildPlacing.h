@@ -10,7 +10,9 @@ class SimObject;
 
 class GuiChildPlacing {
  public:
-  GuiChildPlacing(const GuiControl* parent, bool parentMarked);
+  // `markedAfter`: the parent marks its new rectangle once the children are
+  // placed, so its own marks meanwhile are left out too.
+  GuiChildPlacing(const GuiControl* parent, bool parentMarked, bool markedAfter = false);
   ~GuiChildPlacing();
   GuiChildPlacing(const GuiChildPlacing&) = delete;
   GuiChildPlacing& operator=(const GuiChildPlacing&) = delete;
@@ -19,5 +21,6 @@ class GuiChildPlacing {
 
  private:
   const SimObject* mOuterMarked;
+  const SimObject* mOuterMarkedAfter;
   bool mDepthOk;
 };

@@ -140,6 +140,8 @@ DepthSite gResizeSite{"GuiControl::resize"};
 // The control whose children are being resized while its whole rectangle
 // is marked for redrawing.
 const SimObject* gMarkedParent = nullptr;
+// The control that marks its new rectangle once its children are placed.
+const SimObject* gMarkedAfter = nullptr;
 // Set when a control under a parent still asleep left a mark out.
 bool gMarkLeftOut = false;
 
@@ -515,10 +517,11 @@ void GuiControl::renderChildControls(Point2I offset, const RectI& updateRect) {
 }
 
 void GuiControl::setUpdateRegion(Point2I pos, Point2I ext) {
-  // Inside a parent whose whole rectangle is marked already, or one still
-  // asleep (a tree is marked whole once awake): in a deep nest each mark
-  // would walk up to the canvas.
-  if (gMarkedParent && getGroup() == gMarkedParent) return;
+  // Inside a parent whose whole rectangle is marked already, a control that
+  // marks its new one once its children are placed, or a parent still asleep
+  // (a tree is marked whole once awake): in a deep nest each mark would walk
+  // up to the canvas.
+  if (gMarkedParent && (getGroup() == gMarkedParent || this == gMarkedAfter)) return;
   GuiControl* parent = getParent();
   if (parent && !parent->mAwake) {
     gMarkLeftOut = true;
@@ -604,7 +607,7 @@ void GuiControl::resize(const Point2I& position, const Point2I& newExtent) {
   SimObjectPtr<GuiControl> self(this);
   {
     // The new rectangle is marked once the children are placed.
-    GuiChildPlacing placing(this, true);
+    GuiChildPlacing placing(this, true, true);
     if (placing)
       forEachChild([&](GuiControl* child) { child->onParentResized(oldExtent, actualExtent); });
   }
@@ -630,9 +633,10 @@ bool GuiControl::resizeOwnBounds(const Point2I& position, const Point2I& newExte
   return self;
 }
 
-GuiChildPlacing::GuiChildPlacing(const GuiControl* parent, bool parentMarked)
-    : mOuterMarked(gMarkedParent), mDepthOk(++gGuiDepth <= kMaxGuiDepth) {
+GuiChildPlacing::GuiChildPlacing(const GuiControl* parent, bool parentMarked, bool markedAfter)
+    : mOuterMarked(gMarkedParent), mOuterMarkedAfter(gMarkedAfter), mDepthOk(++gGuiDepth <= kMaxGuiDepth) {
   gMarkedParent = parentMarked ? parent : nullptr;
+  gMarkedAfter = parentMarked && markedAfter ? parent : nullptr;
   if (mDepthOk) return;
   gGuiDepthHit = true;
   if (!gResizeSite.reported) {
@@ -644,6 +648,7 @@ GuiChildPlacing::GuiChildPlacing(const GuiControl* parent, bool parentMarked)
 
 GuiChildPlacing::~GuiChildPlacing() {
   gMarkedParent = mOuterMarked;
+  gMarkedAfter = mOuterMarkedAfter;
   if (--gGuiDepth == 0) {
     if (!gGuiDepthHit) gResizeSite.reported = false;
     gGuiDepthHit = false;
