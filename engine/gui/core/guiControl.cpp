@@ -605,7 +605,7 @@ void GuiControl::resize(const Point2I& position, const Point2I& newExtent) {
   setUpdate();
   const Point2I oldExtent = getExtent();
   SimObjectPtr<GuiControl> self(this);
-  {
+  if (!empty()) {
     // The new rectangle is marked once the children are placed.
     GuiChildPlacing placing(this, true, true);
     if (placing)
