@@ -18,7 +18,12 @@
 // - the n rows of an awake text list removed one by one from the top;
 // - the n lines of a message vector shown by an awake view popped from the
 //   front one by one;
-// - a group of n plain objects deleted.
+// - a group of n plain objects deleted;
+// - the outer control of a nest of each container class, 8, 12 and 16
+//   deep, resized (nestedResize/<class>);
+// - a nest of each container class n deep built on an awake screen one add
+//   at a time, built asleep and woken, resized, and deleted
+//   (deepNest/<class>/<step>).
 // No peer: the point is the growth within one program. Timings are wall
 // clock, the set-up of each round outside the timed part. GUI_GROWTH_DIVISOR=D
 // in the environment makes every n D times smaller, for timing a build
@@ -32,6 +37,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -475,6 +481,151 @@ BENCHMARK(groupDelete)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
+// ---------------------------------------------------------------------------
+// Nested containers: each level added into the one before it.
+
+// The container classes a script can nest. A tab book's level is the book
+// and a page in it. (A window wakes only with a profile whose picture has
+// its 23 pieces, which this program has no files for.)
+const char* const kNestClasses[] = {"GuiControl",      "GuiScrollCtrl",          "GuiAutoScrollCtrl",
+                                    "GuiStackControl", "GuiControlArrayControl", "GuiDynamicCtrlArrayControl",
+                                    "GuiPaneControl",  "GuiFormCtrl",            "GuiFrameSetCtrl",
+                                    "GuiTabBookCtrl",  "GuiRolloutCtrl"};
+
+// A registered control of the class, 400 x 300, stretched with its parent
+// both ways, in no group.
+GuiControl* nestLevel(const char* className) {
+  ConsoleObject* made = ConsoleObject::create(className);
+  auto* c = dynamic_cast<GuiControl*>(made);
+  if (!c) {
+    delete made;
+    return nullptr;
+  }
+  c->setControlProfile(gProfile);
+  c->setDataField(StringTable->insert("horizSizing"), nullptr, "width");
+  c->setDataField(StringTable->insert("vertSizing"), nullptr, "height");
+  c->setDataField(StringTable->insert("extent"), nullptr, "400 300");
+  if (!c->registerObject()) {
+    delete c;
+    return nullptr;
+  }
+  return c;
+}
+
+// The controls of a nest of `depth` levels of the class and a plain
+// innermost control, loose: each is to go into the one before it.
+std::vector<GuiControl*> nestChain(const char* className, int depth) {
+  const bool book = std::string(className) == "GuiTabBookCtrl";
+  std::vector<GuiControl*> chain;
+  for (int i = 0; i < depth; i++) {
+    chain.push_back(nestLevel(className));
+    if (book) chain.push_back(nestLevel("GuiTabPageCtrl"));
+  }
+  chain.push_back(nestLevel("GuiControl"));
+  return chain;
+}
+
+// Each control of the chain into the one before it.
+void linkNest(const std::vector<GuiControl*>& chain) {
+  for (size_t i = 1; i < chain.size(); i++) chain[i - 1]->addObject(chain[i]);
+}
+
+bool nestLinked(const std::vector<GuiControl*>& chain) {
+  for (size_t i = 1; i < chain.size(); i++)
+    if (!chain[i] || chain[i]->getParent() != chain[i - 1]) return false;
+  return true;
+}
+
+// The outer control's rounds of resizes (the first differs from the extent
+// the nest was built at).
+const Point2I kNestExtents[] = {{500, 400}, {300, 200}, {620, 460}, {200, 150}, {400, 300}, {401, 299}};
+
+void resizeNest(GuiControl* outer) {
+  for (const Point2I& e : kNestExtents) outer->resize(Point2I(0, 0), e);
+}
+
+// A resize of the outer control of a nest `range(0)` deep, awake on the
+// screen (one round: six resizes).
+void nestedResize(benchmark::State& state, const char* className) {
+  GuiControl* screen = awakeScreen();
+  std::vector<GuiControl*> chain = nestChain(className, int(state.range(0)));
+  if (std::find(chain.begin(), chain.end(), nullptr) != chain.end()) {
+    state.SkipWithError("class not made");
+    return;
+  }
+  screen->addObject(chain[0]);
+  linkNest(chain);
+  for (auto _ : state) resizeNest(chain[0]);
+  if (!nestLinked(chain) || !chain.back()->isAwake()) state.SkipWithError("nest not awake");
+  dropScreen(screen);
+}
+
+// What one round of a deep nest times.
+enum class NestStep { Build, Wake, Resize, Delete };
+
+// A nest `range(0)` deep: built one add at a time on the awake screen (each
+// add wakes the new level), built asleep and then added to the screen,
+// resized six times, or deleted.
+void deepNest(benchmark::State& state, const char* className, NestStep step) {
+  const int depth = int(sized(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    GuiControl* screen = awakeScreen();
+    std::vector<GuiControl*> chain = nestChain(className, depth);
+    if (std::find(chain.begin(), chain.end(), nullptr) != chain.end()) {
+      state.SkipWithError("class not made");
+      break;
+    }
+    if (step == NestStep::Wake) linkNest(chain);
+    if (step == NestStep::Resize || step == NestStep::Delete) {
+      screen->addObject(chain[0]);
+      linkNest(chain);
+    }
+    SimObjectPtr<GuiControl> innermost(chain.back());
+    state.ResumeTiming();
+    switch (step) {
+      case NestStep::Build:
+        screen->addObject(chain[0]);
+        linkNest(chain);
+        break;
+      case NestStep::Wake:
+        screen->addObject(chain[0]);
+        break;
+      case NestStep::Resize:
+        resizeNest(chain[0]);
+        break;
+      case NestStep::Delete:
+        chain[0]->deleteObject();
+        break;
+    }
+    state.PauseTiming();
+    if (step == NestStep::Delete ? bool(innermost) : !nestLinked(chain) || !chain.back()->isAwake())
+      state.SkipWithError("nest not as built");
+    dropScreen(screen);
+    state.ResumeTiming();
+  }
+  state.counters["depth"] = depth;
+}
+
+void registerNestBenchmarks() {
+  for (const char* cls : kNestClasses)
+    benchmark::RegisterBenchmark(("nestedResize/" + std::string(cls)).c_str(), nestedResize, cls)
+        ->Arg(8)
+        ->Arg(12)
+        ->Arg(16)
+        ->Unit(benchmark::kMillisecond);
+  const std::pair<const char*, NestStep> steps[] = {
+      {"build", NestStep::Build}, {"wake", NestStep::Wake}, {"resize", NestStep::Resize}, {"delete", NestStep::Delete}};
+  for (const char* cls : kNestClasses)
+    for (const auto& [name, step] : steps)
+      benchmark::RegisterBenchmark(("deepNest/" + std::string(cls) + "/" + name).c_str(), deepNest, cls, step)
+          ->Arg(250)
+          ->Arg(500)
+          ->Arg(1000)
+          ->Iterations(3)
+          ->Unit(benchmark::kMillisecond);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -502,6 +653,7 @@ int main(int argc, char** argv) {
   Canvas = gCanvas;
   gCanvas->maintainSizing();
 
+  registerNestBenchmarks();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "console/consoleTypes.h"
+#include "gui/core/guiChildPlacing.h"
 #include "gui/containers/guiContainerUtil.h"
 #include "gui/core/guiLimits.h"
 
@@ -65,6 +66,8 @@ void GuiAutoScrollCtrl::resize(const Point2I& newPosition, const Point2I& newExt
   const Point2I oldExtent = getExtent();
   SimObjectPtr<GuiAutoScrollCtrl> self(this);
   if (!resizeOwnBounds(newPosition, guiCheckedExtent(this, "GuiAutoScrollCtrl::resize", newExtent))) return;
+  GuiChildPlacing placing(this, getExtent() != oldExtent);
+  if (!placing) return;
   std::vector<SimObjectPtr<GuiControl>> children;
   for (SimObject* obj : *this)
     if (GuiControl* child = dynamic_cast<GuiControl*>(obj)) children.emplace_back(child);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gui/core/guiFieldEpoch.h"
 #include "gui/core/guiTypes.h"
 #include "qgl/dgl.h"
 #include "qgl/gFont.h"
@@ -26,4 +27,23 @@ void guiRenderHeaderBar(GuiControlProfile* profile, S32 startX, S32 endX, S32 to
   const RectI source(r[3].point.x + 1, r[3].point.y, r[3].extent.x - 2, r[3].extent.y);
   if (rightX > middleX) qglDrawBitmapStretchSubRect(texture, RectI(middleX, y, rightX - middleX, r[3].extent.y), source);
   qglDrawBitmapSubRect(texture, Point2I(rightX, y), r[4]);
+}
+
+void GuiAppendedLayout::note(const GuiControl& container, U32 listCount, SimObject* lastObj, bool settled) {
+  valid = settled && container.size() == listCount && container.last() == lastObj;
+  count = listCount;
+  last = lastObj;
+  const auto* lastCtrl = dynamic_cast<const GuiControl*>(lastObj);
+  lastBounds = lastCtrl ? lastCtrl->getBounds() : RectI();
+  lastVisible = lastCtrl && lastCtrl->isVisible();
+  fieldEpoch = GuiFieldEpoch::current();
+}
+
+bool GuiAppendedLayout::holdsFor(const GuiControl& container, SimObject* obj) const {
+  const U32 n = container.size();
+  if (!valid || n == 0 || container.at(n - 1) != obj) return false;
+  SimObject* before = n > 1 ? container.at(n - 2) : nullptr;
+  if (count != n - 1 || last != before || fieldEpoch != GuiFieldEpoch::current()) return false;
+  const auto* ctrl = dynamic_cast<const GuiControl*>(before);
+  return !ctrl || (ctrl->getBounds() == lastBounds && ctrl->isVisible() == lastVisible);
 }

@@ -32,3 +32,24 @@ Point2I guiHeaderThumbSize(GuiControlProfile* profile, GFont* font);
 // middle) and 4 (right end), from startX to endX, centred on a header that
 // begins at top and is headerHeight high.
 void guiRenderHeaderBar(GuiControlProfile* profile, S32 startX, S32 endX, S32 top, S32 headerHeight);
+
+// What a container's last whole layout left of its list of children, so that
+// a child appended after it can be placed alone, where the whole layout would
+// put it. The layout holds while no child was added or taken since, none
+// was moved, sized or hidden through its fields, and the last child is as
+// the layout left it; each container checks its own settings besides.
+struct GuiAppendedLayout {
+  bool valid = false;
+  U32 count = 0;                    // list size, with the last object, when it ran
+  const SimObject* last = nullptr;  // compared, never used
+  RectI lastBounds;                 // the last child as the layout left it
+  bool lastVisible = false;
+  U32 fieldEpoch = 0;
+
+  // Records the layout that ran over `count` children ending with `lastObj`;
+  // it holds only if the list is still that one and `settled` is true.
+  void note(const GuiControl& container, U32 count, SimObject* lastObj, bool settled);
+  // Whether `obj`, just appended to the container, follows the children the
+  // last layout placed, with nothing changed under it.
+  bool holdsFor(const GuiControl& container, SimObject* obj) const;
+};

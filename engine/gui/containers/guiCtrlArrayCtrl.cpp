@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/console.h"
+#include "gui/core/guiChildPlacing.h"
 #include "gui/core/guiFieldClamps.h"
 #include "gui/core/guiLimits.h"
 
@@ -73,7 +74,10 @@ void GuiControlArrayControl::resize(const Point2I& newPosition, const Point2I& n
   }
   // The cells place every child: the sizing rules would only resize each
   // one a second time (twice per level of nesting).
+  const Point2I oldExtent = getExtent();
   if (!resizeOwnBounds(newPosition, newExtent)) return;
+  GuiChildPlacing placing(this, getExtent() != oldExtent);
+  if (!placing) return;
   Vector<S32> left, width;
   if (!buildColumns(left, width)) return;
   const S64 rowStep = S64(mRowSize) + guiClampSpacing(mRowSpacing);

@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include "console/console.h"
+#include "gui/core/guiChildPlacing.h"
 #include "gui/core/guiFieldClamps.h"
-#include "gui/core/guiFieldEpoch.h"
+#include "gui/containers/guiContainerUtil.h"
 #include "gui/core/guiLimits.h"
 
 IMPLEMENT_CONOBJECT(GuiDynamicCtrlArrayControl);
@@ -32,7 +33,7 @@ void GuiDynamicCtrlArrayControl::initPersistFields() {
 
 void GuiDynamicCtrlArrayControl::refresh() {
   if (mResizing) return;
-  mLaidOut.valid = false;
+  mLaidOut.list.valid = false;
   // The column count divides by the cell width; a cell without size cannot
   // be laid out.
   if (mColSize <= 0 || mRowSize <= 0) {
@@ -73,31 +74,18 @@ void GuiDynamicCtrlArrayControl::finishLayout(S32 lastRow) {
 }
 
 void GuiDynamicCtrlArrayControl::noteLayout(U32 count, SimObject* lastObj, S32 placed, S32 lastRow) {
-  mLaidOut.valid = size() == count && last() == lastObj;
+  mLaidOut.list.note(*this, count, lastObj, true);
   mLaidOut.width = getWidth();
   mLaidOut.colSize = mColSize;
   mLaidOut.rowSize = mRowSize;
   mLaidOut.rowSpacing = mRowSpacing;
   mLaidOut.colSpacing = mColSpacing;
-  mLaidOut.count = count;
-  mLaidOut.last = lastObj;
-  const auto* lastCtrl = dynamic_cast<const GuiControl*>(lastObj);
-  mLaidOut.lastBounds = lastCtrl ? lastCtrl->getBounds() : RectI();
-  mLaidOut.lastVisible = lastCtrl && lastCtrl->isVisible();
-  mLaidOut.fieldEpoch = GuiFieldEpoch::current();
   mLaidOut.placed = placed;
   mLaidOut.lastRow = lastRow;
 }
 
 bool GuiDynamicCtrlArrayControl::appendHolds(SimObject* obj) const {
-  const U32 n = size();
-  if (mResizing || !mLaidOut.valid || n == 0 || at(n - 1) != obj) return false;
-  SimObject* before = n > 1 ? at(n - 2) : nullptr;
-  if (mLaidOut.count != n - 1 || mLaidOut.last != before || mLaidOut.fieldEpoch != GuiFieldEpoch::current())
-    return false;
-  if (const auto* ctrl = dynamic_cast<const GuiControl*>(before);
-      ctrl && (ctrl->getBounds() != mLaidOut.lastBounds || ctrl->isVisible() != mLaidOut.lastVisible))
-    return false;
+  if (mResizing || !mLaidOut.list.holdsFor(*this, obj)) return false;
   return mLaidOut.width == getWidth() && mLaidOut.colSize == mColSize && mLaidOut.rowSize == mRowSize &&
          mLaidOut.rowSpacing == mRowSpacing && mLaidOut.colSpacing == mColSpacing &&
          mCols == std::max(1, getWidth() / mColSize);
@@ -127,7 +115,8 @@ void GuiDynamicCtrlArrayControl::resize(const Point2I& newPosition, const Point2
   mBounds.extent = guiClampCoord(Point2I(std::max(newExtent.x, mMinExtent.x), std::max(newExtent.y, mMinExtent.y)));
   if (GuiControl* parent = getParent()) parent->onChildResized(this);
   setUpdate();
-  refresh();
+  GuiChildPlacing placing(this, true);
+  if (placing) refresh();
 }
 
 void GuiDynamicCtrlArrayControl::addObject(SimObject* obj) {
@@ -140,7 +129,8 @@ void GuiDynamicCtrlArrayControl::addObject(SimObject* obj) {
 
 void GuiDynamicCtrlArrayControl::onChildResized(GuiControl* child) {
   Parent::onChildResized(child);
-  refresh();
+  GuiChildPlacing placing(this, false);
+  if (placing) refresh();
 }
 
 void GuiDynamicCtrlArrayControl::inspectPostApply() {

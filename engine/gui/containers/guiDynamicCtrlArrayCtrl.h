@@ -1,6 +1,7 @@
 #pragma once
 // A container that arranges its visible children in equal cells, as many
 // columns as fit its width, and takes the height of the rows it uses.
+#include "gui/containers/guiContainerUtil.h"
 #include "gui/core/guiControl.h"
 
 class GuiDynamicCtrlArrayControl : public GuiControl {
@@ -43,13 +44,8 @@ class GuiDynamicCtrlArrayControl : public GuiControl {
 
   // What the last whole layout left.
   struct LaidOut {
-    bool valid = false;
+    GuiAppendedLayout list;
     S32 width = 0, colSize = 0, rowSize = 0, rowSpacing = 0, colSpacing = 0;
-    U32 count = 0;  // list size, with the last object, when it ran
-    const SimObject* last = nullptr;  // compared, never used
-    RectI lastBounds;
-    bool lastVisible = false;
-    U32 fieldEpoch = 0;  // no child moved, sized or hidden through its fields since
     S32 placed = 0;  // visible children placed
     S32 lastRow = 0;
   };

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "gui/core/guiChildPlacing.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiFieldClamps.h"
 #include "gui/core/guiLimits.h"
@@ -213,8 +214,10 @@ void GuiFrameSetCtrl::resize(const Point2I& newPosition, const Point2I& newExten
   }
   // The frames place every child: the sizing rules would only resize each
   // one a second time (twice per level of nesting).
+  const Point2I oldExtent = getExtent();
   if (!resizeOwnBounds(newPosition, newExtent)) return;
-  computeSizes(!mAutoBalance);
+  GuiChildPlacing placing(this, getExtent() != oldExtent);
+  if (placing) computeSizes(!mAutoBalance);
 }
 
 bool GuiFrameSetCtrl::onWake() {

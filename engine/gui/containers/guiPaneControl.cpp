@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "core/stringTable.h"
+#include "gui/core/guiChildPlacing.h"
 #include "gui/containers/guiContainerUtil.h"
 #include "gui/core/guiLimits.h"
 #include "qgl/dgl.h"
@@ -88,7 +89,8 @@ void GuiPaneControl::resize(const Point2I& newPosition, const Point2I& requested
   mOriginalExtent.x = getWidth();
   if (GuiControl* parent = getParent()) parent->onChildResized(this);
   setUpdate();
-  if (!mCollapsed)
+  GuiChildPlacing placing(this, true);
+  if (placing && !mCollapsed)
     if (GuiControl* child = firstChild())
       child->resize(Point2I(0, mThumbSize.y), Point2I(newExtent.x, std::max(0, newExtent.y - mThumbSize.y)));
 }

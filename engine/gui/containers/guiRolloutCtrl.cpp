@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "core/stringTable.h"
+#include "gui/core/guiChildPlacing.h"
 #include "gui/containers/guiContainerUtil.h"
 #include "gui/containers/guiScrollCtrl.h"
 #include "gui/core/guiDefaultControlRender.h"
@@ -91,7 +92,18 @@ bool GuiRolloutCtrl::onWake() {
     mProfile->constructBitmapArray();
     mHasTexture = true;
   }
-  if (mIsExpanded && !mIsAnimating) sizeToContents();
+  if (mIsExpanded && !mIsAnimating) {
+    // Children wake before their parents: inside a rollout still asleep this
+    // one takes its height now and places its child when the outer one
+    // places it, so that a nest of rollouts is placed once from the top
+    // rather than once below each level as it wakes.
+    const auto* outer = dynamic_cast<const GuiRolloutCtrl*>(getParent());
+    SimObjectPtr<GuiRolloutCtrl> self(this);
+    mPlaceLater = outer && !outer->isAwake();
+    sizeToContents();
+    if (!self) return false;
+    mPlaceLater = false;
+  }
   return true;
 }
 
@@ -122,12 +134,24 @@ void GuiRolloutCtrl::resize(const Point2I& newPosition, const Point2I& newExtent
   const Point2I oldExtent = getExtent();
   if (!resizeOwnBounds(newPosition, guiCheckedExtent(this, "GuiRolloutCtrl::resize", newExtent))) return;
   calculateHeights();
+  if (mPlaceLater) {
+    mChildPending = true;
+    return;
+  }
+  GuiChildPlacing placing(this, getExtent() != oldExtent);
+  if (!placing) return;
+  mChildPending = false;
   if (GuiControl* child = firstChild()) {
     // The child keeps its own height; only its width follows the rollout.
     const Point2I margin = mMargin;
-    const S32 height = child->boundsForParentResize(oldExtent, getExtent()).extent.y;
+    // Sizing to the child keeps the child's height: stretching it by the
+    // change would leave the rollout too small for it, and in a nest of
+    // rollouts each level's fit would stretch every level below it.
+    const S32 height = mFitting ? child->getHeight() : child->boundsForParentResize(oldExtent, getExtent()).extent.y;
     mChildRect.set(margin.x, mHeader.extent.y + margin.y, std::max(0, getWidth() - 2 * margin.x), height);
-    if (child->getBounds() != mChildRect) child->resize(mChildRect.point, mChildRect.extent);
+    const auto* inner = dynamic_cast<const GuiRolloutCtrl*>(child);
+    if (child->getBounds() != mChildRect || (inner && inner->mChildPending))
+      child->resize(mChildRect.point, mChildRect.extent);
   }
 }
 
@@ -144,13 +168,21 @@ void GuiRolloutCtrl::instantCollapse() {
   mIsAnimating = false;
   mCollapsing = false;
   mIsExpanded = false;
-  resize(getPosition(), mHeader.extent);
+  fitTo(mHeader.extent);
 }
 
 void GuiRolloutCtrl::instantExpand() {
   mAnimateDestHeight = mExpanded.extent.y;
   mIsExpanded = true;
-  resize(getPosition(), mExpanded.extent);
+  fitTo(mExpanded.extent);
+}
+
+void GuiRolloutCtrl::fitTo(const Point2I& extent) {
+  SimObjectPtr<GuiRolloutCtrl> self(this);
+  const bool outer = mFitting;
+  mFitting = true;
+  resize(getPosition(), extent);
+  if (self) mFitting = outer;
 }
 
 void GuiRolloutCtrl::addObject(SimObject* obj) {

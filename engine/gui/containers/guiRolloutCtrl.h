@@ -47,6 +47,8 @@ class GuiRolloutCtrl : public GuiTickCtrl {
   static bool setDefaultHeight(ConsoleObject* obj, const char* data);
   GuiControl* firstChild() const;
   void animationFinished();
+  // Resizes the rollout to the extent of its collapsed or expanded state.
+  void fitTo(const Point2I& extent);
 
   StringTableEntry mCaption = nullptr;
   Point2I mMargin{2, 2};
@@ -62,4 +64,7 @@ class GuiRolloutCtrl : public GuiTickCtrl {
   S32 mAnimateDestHeight = 40;
   S32 mAnimateStep = 1;
   bool mHasTexture = false;
+  bool mFitting = false;  // resized to its own contents: the child keeps its height
+  bool mPlaceLater = false;  // waking inside a rollout that places it afterwards
+  bool mChildPending = false;  // the child not placed since
 };

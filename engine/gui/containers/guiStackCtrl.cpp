@@ -4,8 +4,9 @@
 #include <vector>
 
 #include "console/console.h"
+#include "gui/core/guiChildPlacing.h"
+#include "gui/containers/guiContainerUtil.h"
 #include "gui/core/guiFieldClamps.h"
-#include "gui/core/guiFieldEpoch.h"
 #include "gui/core/guiLimits.h"
 
 IMPLEMENT_CONOBJECT(GuiStackControl);
@@ -60,7 +61,7 @@ void GuiStackControl::initPersistFields() {
 void GuiStackControl::updatePanes() {
   if (mResizing) return;
   mResizing = true;
-  mLaidOut.valid = false;
+  mLaidOut.list.valid = false;
   const Point2I extent = getExtent();
   bool horizontal = mStackingType == stackingTypeHoriz;
   bool vertical = mStackingType == stackingTypeVert;
@@ -131,29 +132,16 @@ void GuiStackControl::stackFromTop(bool reverse) {
 // still the list, and the stack kept the cross size it gave them.
 void GuiStackControl::noteLayout(U32 count, SimObject* lastObj, S32 crossSize, S64 total) {
   const bool row = mStackingType == stackingTypeHoriz;
-  mLaidOut.valid = (row || mStackingType == stackingTypeVert) && size() == count && last() == lastObj &&
-                   (row ? getHeight() : getWidth()) == crossSize;
+  mLaidOut.list.note(*this, count, lastObj,
+                     (row || mStackingType == stackingTypeVert) && (row ? getHeight() : getWidth()) == crossSize);
   mLaidOut.type = mStackingType;
   mLaidOut.padding = mPadding;
   mLaidOut.extent = getExtent();
-  mLaidOut.count = count;
-  mLaidOut.last = lastObj;
   mLaidOut.total = total;
-  const auto* lastCtrl = dynamic_cast<const GuiControl*>(lastObj);
-  mLaidOut.lastBounds = lastCtrl ? lastCtrl->getBounds() : RectI();
-  mLaidOut.lastVisible = lastCtrl && lastCtrl->isVisible();
-  mLaidOut.fieldEpoch = GuiFieldEpoch::current();
 }
 
 bool GuiStackControl::appendHolds(SimObject* obj) const {
-  const U32 n = size();
-  if (mResizing || !mLaidOut.valid || n == 0 || at(n - 1) != obj) return false;
-  SimObject* before = n > 1 ? at(n - 2) : nullptr;
-  if (mLaidOut.count != n - 1 || mLaidOut.last != before || mLaidOut.fieldEpoch != GuiFieldEpoch::current())
-    return false;
-  if (const auto* ctrl = dynamic_cast<const GuiControl*>(before);
-      ctrl && (ctrl->getBounds() != mLaidOut.lastBounds || ctrl->isVisible() != mLaidOut.lastVisible))
-    return false;
+  if (mResizing || !mLaidOut.list.holdsFor(*this, obj)) return false;
   if (mLaidOut.type != mStackingType || mLaidOut.padding != mPadding || mLaidOut.extent != getExtent()) return false;
   const bool row = mStackingType == stackingTypeHoriz;
   return row ? mStackHorizSizing == horizStackLeft : mStackVertSizing == vertStackTop;
@@ -184,12 +172,20 @@ void GuiStackControl::resize(const Point2I& newPosition, const Point2I& newExten
   mBounds.extent = guiClampCoord(Point2I(std::max(newExtent.x, mMinExtent.x), std::max(newExtent.y, mMinExtent.y)));
   if (GuiControl* parent = getParent()) parent->onChildResized(this);
   setUpdate();
-  updatePanes();
+  GuiChildPlacing placing(this, true);
+  if (placing) updatePanes();
 }
 
 void GuiStackControl::onChildResized(GuiControl* child) {
   Parent::onChildResized(child);
-  updatePanes();
+  // A child awake in a stack still asleep is waking first: the stack lays
+  // out when it wakes itself (each level of a nest laying out every level
+  // above it would cost the square of the depth).
+  if (!isAwake() && child->isAwake()) return;
+  // A layout that resizes the stack tells its parent in turn: one level of
+  // the depth limit.
+  GuiChildPlacing placing(this, false);
+  if (placing) updatePanes();
 }
 
 bool GuiStackControl::onWake() {

@@ -3,6 +3,7 @@
 // the stack) or a row (each as tall as the stack) and grows to fit them.
 #include <vector>
 
+#include "gui/containers/guiContainerUtil.h"
 #include "gui/core/guiControl.h"
 
 class GuiStackControl : public GuiControl {
@@ -62,17 +63,12 @@ class GuiStackControl : public GuiControl {
   void placeAppended(SimObject* obj);
   void noteLayout(U32 count, SimObject* last, S32 crossSize, S64 total);
 
-  // What the last whole layout left; valid only for the forward stackings.
+  // What the last whole layout left; it holds only for the forward stackings.
   struct LaidOut {
-    bool valid = false;
+    GuiAppendedLayout list;
     S32 type = 0;
     S32 padding = 0;
     Point2I extent;
-    U32 count = 0;  // list size, with the last object, when it ran
-    const SimObject* last = nullptr;  // compared, never used
-    RectI lastBounds;  // the last child as the layout left it
-    bool lastVisible = false;
-    U32 fieldEpoch = 0;  // no child moved, sized or hidden through its fields since
     S64 total = 0;
   };
   LaidOut mLaidOut;

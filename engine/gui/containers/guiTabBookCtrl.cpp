@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "gui/core/guiChildPlacing.h"
 #include "gui/controls/guiTabPageCtrl.h"
 #include "gui/core/guiDefaultControlRender.h"
 #include "gui/core/guiLimits.h"
@@ -264,8 +265,11 @@ void GuiTabBookCtrl::computeTabRects() {
 void GuiTabBookCtrl::resize(const Point2I& newPosition, const Point2I& newExtent) {
   // Every child takes the page rectangle: the sizing rules would only
   // resize each one a second time (twice per level of nesting).
+  const Point2I oldExtent = getExtent();
   if (!resizeOwnBounds(newPosition, newExtent)) return;
   computeTabRects();
+  GuiChildPlacing placing(this, getExtent() != oldExtent);
+  if (!placing) return;
   forEach([this](SimObject* obj) {
     auto* child = dynamic_cast<GuiControl*>(obj);
     if (child && child->getBounds() != mPageRect) child->resize(mPageRect.point, mPageRect.extent);

@@ -1,4 +1,5 @@
 #include "gui/core/guiControl.h"
+#include "gui/core/guiChildPlacing.h"
 #include "gui/core/guiFieldEpoch.h"
 
 #include <algorithm>
@@ -134,6 +135,15 @@ class GuiDepthGuard {
   DepthSite& mSite;
   bool mOk;
 };
+
+DepthSite gResizeSite{"GuiControl::resize"};
+// The control whose children are being resized while its whole rectangle
+// is marked for redrawing.
+const SimObject* gMarkedParent = nullptr;
+// The control that marks its new rectangle once its children are placed.
+const SimObject* gMarkedAfter = nullptr;
+// Set when a control under a parent still asleep left a mark out.
+bool gMarkLeftOut = false;
 
 // First-tabbable answers found during a wake walk stay valid while nothing
 // that could change them happens: any script, any change of the tree, of
@@ -349,7 +359,14 @@ void GuiControl::removeObject(SimObject* obj) {
   Parent::removeObject(obj);
 }
 
-GuiControl* GuiControl::getParent() const { return dynamic_cast<GuiControl*>(getGroup()); }
+// Told by the class records rather than a cast: the walks up to the canvas
+// (each redraw mark, each coordinate change) ask it once per level.
+GuiControl* GuiControl::getParent() const {
+  SimGroup* group = getGroup();
+  if (!group) return nullptr;
+  const AbstractClassRep* rep = group->getClassRep();
+  return rep && rep->isClass(&GuiControl::dynClassRep) ? static_cast<GuiControl*>(group) : nullptr;
+}
 
 GuiCanvas* GuiControl::getRoot() const {
   const GuiControl* top = this;
@@ -423,6 +440,9 @@ void walkChildrenFirst(GuiControl* top, Enter enter, Visit visit) {
 
 void GuiControl::awaken() {
   if (mAwake) return;
+  SimObjectPtr<GuiControl> self(this);
+  const bool leftOutBefore = gMarkLeftOut;
+  gMarkLeftOut = false;
   if (gAwakenDepth++ == 0) {
     treeChanged();
     gTabMemoOn = true;
@@ -440,6 +460,9 @@ void GuiControl::awaken() {
         ctrl->forEachChild([](GuiControl* child) { child->sleep(); });
         if (alive) failedWakes().push_back(ctrl->getId());
       });
+  // Its controls marked nothing for redrawing while their parents slept.
+  if (gMarkLeftOut && self && mAwake) setUpdate();
+  gMarkLeftOut = leftOutBefore;
   if (--gAwakenDepth == 0) {
     gTabMemoOn = false;
     Vector<SimObjectId> doomed;
@@ -494,9 +517,25 @@ void GuiControl::renderChildControls(Point2I offset, const RectI& updateRect) {
 }
 
 void GuiControl::setUpdateRegion(Point2I pos, Point2I ext) {
-  GuiCanvas* root = getRoot();
-  if (!root) return;
-  root->addUpdateRegion(localToGlobalCoord(pos), ext);
+  // Inside a parent whose whole rectangle is marked already, a control that
+  // marks its new one once its children are placed, or a parent still asleep
+  // (a tree is marked whole once awake): in a deep nest each mark would walk
+  // up to the canvas.
+  if (gMarkedParent && (getGroup() == gMarkedParent || this == gMarkedAfter)) return;
+  GuiControl* parent = getParent();
+  if (parent && !parent->mAwake) {
+    gMarkLeftOut = true;
+    return;
+  }
+  // One walk up for the canvas and the position on it.
+  Point2I global = pos;
+  const GuiControl* top = this;
+  for (const GuiControl* c = this; c; c = c->getParent()) {
+    global += c->getPosition();
+    top = c;
+  }
+  if (top == this) return;
+  if (GuiCanvas* root = dynamic_cast<GuiCanvas*>(const_cast<GuiControl*>(top))) root->addUpdateRegion(global, ext);
 }
 bool GuiControl::cursorInControl() {
   GuiCanvas* root = getRoot();
@@ -563,13 +602,13 @@ void GuiControl::resize(const Point2I& position, const Point2I& newExtent) {
     mBounds.point = newPosition;
     return;
   }
-  static DepthSite site{"GuiControl::resize"};
   setUpdate();
   const Point2I oldExtent = getExtent();
   SimObjectPtr<GuiControl> self(this);
-  {
-    GuiDepthGuard depth(site);
-    if (depth)
+  if (!empty()) {
+    // The new rectangle is marked once the children are placed.
+    GuiChildPlacing placing(this, true, true);
+    if (placing)
       forEachChild([&](GuiControl* child) { child->onParentResized(oldExtent, actualExtent); });
   }
   if (!self) return;
@@ -592,6 +631,28 @@ bool GuiControl::resizeOwnBounds(const Point2I& position, const Point2I& newExte
   if (GuiControl* parent = getParent()) parent->onChildResized(this);
   if (self) setUpdate();
   return self;
+}
+
+GuiChildPlacing::GuiChildPlacing(const GuiControl* parent, bool parentMarked, bool markedAfter)
+    : mOuterMarked(gMarkedParent), mOuterMarkedAfter(gMarkedAfter), mDepthOk(++gGuiDepth <= kMaxGuiDepth) {
+  gMarkedParent = parentMarked ? parent : nullptr;
+  gMarkedAfter = parentMarked && markedAfter ? parent : nullptr;
+  if (mDepthOk) return;
+  gGuiDepthHit = true;
+  if (!gResizeSite.reported) {
+    gResizeSite.reported = true;
+    Con::errorf("%s - controls nested deeper than %u levels; the deeper ones are left out", gResizeSite.name,
+                kMaxGuiDepth);
+  }
+}
+
+GuiChildPlacing::~GuiChildPlacing() {
+  gMarkedParent = mOuterMarked;
+  gMarkedAfter = mOuterMarkedAfter;
+  if (--gGuiDepth == 0) {
+    if (!gGuiDepthHit) gResizeSite.reported = false;
+    gGuiDepthHit = false;
+  }
 }
 
 void GuiControl::setPosition(const Point2I& newPosition) { resize(newPosition, getExtent()); }

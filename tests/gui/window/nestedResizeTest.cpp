@@ -88,4 +88,50 @@ TEST_F(NestedResizeTest, EveryClassSixteenDeep) {
   EXPECT_GE(nested, 60u);
 }
 
+// A thousand rollouts, each added into the one before it by a script, on the
+// awake content or asleep and then added to it, the outer one resized. Each
+// rollout sizes itself to its child as it wakes or takes the child: the
+// levels below keep their heights, so the innermost control is reached a few
+// times in all, not once per level above it.
+TEST_F(NestedResizeTest, ThousandNestedRollouts) {
+  Con::evaluate(
+      "function buildRolloutNest(%into) {"
+      "  %outer = new GuiRolloutCtrl() { profile = PlainProfile; horizSizing = \"width\"; vertSizing = \"height\";"
+      "    Margin = \"0 0\"; };"
+      "  if (isObject(%into)) %into.add(%outer);"
+      "  %g = %outer;"
+      "  for (%i = 1; %i < 1000; %i++) {"
+      "    %n = new GuiRolloutCtrl() { profile = PlainProfile; horizSizing = \"width\"; vertSizing = \"height\";"
+      "      Margin = \"0 0\"; };"
+      "    %g.add(%n); %g = %n;"
+      "  }"
+      "  %g.add(new NestedResizeLeafCtrl(RollLeaf) { profile = PlainProfile; horizSizing = \"width\";"
+      "    vertSizing = \"height\"; extent = \"100 100\"; });"
+      "  return %outer;"
+      "}");
+  for (const bool awake : {true, false}) {
+    SCOPED_TRACE(awake ? "built awake" : "built asleep, then woken");
+    NestedResizeLeafCtrl::resizes = 0;
+    Con::setVariable("$NestInto", awake ? content->getIdString() : "");
+    GuiControl* outer = nullptr;
+    Con::evaluate("$NestOuter = buildRolloutNest($NestInto);");
+    ASSERT_TRUE(Sim::findObject(Con::getVariable("$NestOuter"), outer));
+    if (!awake) content->addObject(outer);
+    auto* leaf = object<NestedResizeLeafCtrl>("RollLeaf");
+    ASSERT_TRUE(leaf && leaf->isAwake());
+    EXPECT_LE(NestedResizeLeafCtrl::resizes, 8u);
+    // The innermost rollout fits the leaf under its 20-pixel header.
+    EXPECT_EQ(leaf->getHeight(), 100);
+    EXPECT_EQ(static_cast<GuiControl*>(leaf->getParent())->getHeight(), 120);
+
+    NestedResizeLeafCtrl::resizes = 0;
+    const Point2I extents[] = {{500, 400}, {300, 200}, {620, 460}, {200, 150}};
+    for (const Point2I& e : extents) outer->resize(Point2I(0, 0), e);
+    EXPECT_LE(NestedResizeLeafCtrl::resizes, 2u * std::size(extents));
+    // The last width reaches the leaf through every level.
+    EXPECT_EQ(leaf->getWidth(), 200);
+    outer->deleteObject();
+  }
+}
+
 }  // namespace nestedResizeTest
