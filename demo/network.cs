@@ -749,9 +749,22 @@ function netLocalKart(%s)
    return %s;
 }
 
-function netClientStatus(%text)
+// The server's key in the peer log: its address, as the engine has it when
+// the connection goes (held lines are told then). Every line a server's
+// message can cause goes through peerEcho or peerError with it, so that a
+// hostile server cannot grow the log without bound.
+function netServerPeer()
 {
-   echo("Network: " @ %text);
+   return isObject(ServerConnection) ? ServerConnection.getAddress() : "the server";
+}
+
+// %peer: the server whose message or silence caused the status, if any.
+function netClientStatus(%text, %peer)
+{
+   if (%peer !$= "")
+      peerEcho(%peer, "Network: " @ %text);
+   else
+      echo("Network: " @ %text);
    if (!$haveCanvas)
       return;
    if (!isObject(NetStatusText))
@@ -783,7 +796,7 @@ function GameConnection::setLagIcon(%this, %on)
       return;
    if (%on $= "true")
    {
-      echo("Network: the server is silent");
+      peerEcho(%this.getAddress(), "Network: the server is silent");
       if ($Net::inRace)
       {
          RaceMessage.setText("Waiting for the server...");
@@ -797,7 +810,7 @@ function GameConnection::setLagIcon(%this, %on)
 
 function netGiveUp()
 {
-   netLeaveRace("The server stopped answering. Enter connects again.");
+   netLeaveRace("The server stopped answering. Enter connects again.", netServerPeer());
 }
 
 function netConnect()
@@ -817,37 +830,38 @@ function netConnect()
 
 function GameConnection::onConnectionAccepted(%this)
 {
-   netClientStatus("Connected to " @ $Net::connectTo @ ": waiting for the race.");
+   netClientStatus("Connected to " @ $Net::connectTo @ ": waiting for the race.", %this.getAddress());
 }
 
 function GameConnection::onConnectRequestRejected(%this, %reason)
 {
-   netLeaveRace("The server refused: " @ expandEscape(%reason) @ ". Enter tries again.");
+   netLeaveRace("The server refused: " @ expandEscape(%reason) @ ". Enter tries again.", %this.getAddress());
 }
 
 function GameConnection::onConnectRequestTimedOut(%this)
 {
-   netLeaveRace("No answer from " @ $Net::connectTo @ ". Enter tries again.");
+   netLeaveRace("No answer from " @ $Net::connectTo @ ". Enter tries again.", %this.getAddress());
 }
 
 function GameConnection::onConnectionTimedOut(%this)
 {
-   netLeaveRace("The server stopped answering. Enter connects again.");
+   netLeaveRace("The server stopped answering. Enter connects again.", %this.getAddress());
 }
 
 function GameConnection::onConnectionDropped(%this, %reason)
 {
    %why = %reason $= "" ? "" : " (" @ expandEscape(%reason) @ ")";
-   netLeaveRace("The server ended the game" @ %why @ ". Enter connects again.");
+   netLeaveRace("The server ended the game" @ %why @ ". Enter connects again.", %this.getAddress());
 }
 
 function GameConnection::onConnectionError(%this, %text)
 {
-   netLeaveRace("Network error: " @ expandEscape(%text) @ ". Enter connects again.");
+   netLeaveRace("Network error: " @ expandEscape(%text) @ ". Enter connects again.", %this.getAddress());
 }
 
-// Back to the title screen with a message; the connection goes.
-function netLeaveRace(%text)
+// Back to the title screen with a message; the connection goes. %peer:
+// the server that caused it, if any.
+function netLeaveRace(%text, %peer)
 {
    cancel($Net::giveUpEvent);
    if ($Race::built)
@@ -861,7 +875,7 @@ function netLeaveRace(%text)
       Canvas.setContent(MainScreen);
       showArrowCursor();
    }
-   netClientStatus(%text);
+   netClientStatus(%text, %peer);
    if (isObject(ServerConnection))
       schedule(0, 0, netDropConnection);
 }
@@ -901,7 +915,7 @@ function clientCmdRaceSetup(%kart, %laps, %kartCount)
    %kartCount = mFloor(%kartCount);
    if (%kartCount < 2 || %kartCount > 4 || %kart < 0 || %kart >= %kartCount || %laps < 1 || %laps > 5)
    {
-      error("clientCmdRaceSetup: a race of " @ %kartCount @ " karts and " @ %laps @ " laps as kart " @ %kart @ " cannot be shown");
+      peerError(netServerPeer(), "clientCmdRaceSetup: a race of " @ %kartCount @ " karts and " @ %laps @ " laps as kart " @ %kart @ " cannot be shown");
       return;
    }
    if (optionsOpen())
@@ -920,7 +934,7 @@ function clientCmdRaceSetup(%kart, %laps, %kartCount)
    $Net::lapTimes = "";
    startRace();
    $Net::inRace = true;
-   echo("Joined as kart " @ %kart);
+   peerEcho(netServerPeer(), "Joined as kart " @ %kart);
    commandToServer('Ready');
 }
 
@@ -930,7 +944,7 @@ function clientCmdWaiting()
       return;
    RaceMessage.setText("Waiting for another player");
    RaceMessage.setVisible(true);
-   echo("Waiting for another player");
+   peerEcho(netServerPeer(), "Waiting for another player");
 }
 
 function clientCmdCountDown(%step)
@@ -942,7 +956,7 @@ function clientCmdCountDown(%step)
       playCountdownBeep(%step);
    RaceMessage.setText(%step > 0 ? %step : "Go!");
    RaceMessage.setVisible(true);
-   echo("Count-down: " @ (%step > 0 ? %step : "Go!"));
+   peerEcho(netServerPeer(), "Count-down: " @ (%step > 0 ? %step : "Go!"));
 }
 
 function clientCmdGo()
@@ -974,7 +988,7 @@ function clientCmdLapDone(%text, %lap, %timeText, %ms)
       return;
    $Net::lapTimes = $Net::lapTimes @ ($Net::lapTimes $= "" ? "" : "  ") @ %timeText;
    RaceLapTimesText.setText("Laps: " @ $Net::lapTimes);
-   echo(expandEscape(netTagText(%text)) @ " (" @ mFloor(%ms) @ " ms)");
+   peerEcho(netServerPeer(), expandEscape(netTagText(%text)) @ " (" @ mFloor(%ms) @ " ms)");
    if (isFunction(playLapSound) && %lap < $Race::laps)
       playLapSound();
 }
@@ -993,7 +1007,7 @@ function clientCmdFinished(%text, %placeText, %ms)
       stopEngineSound();
    if (isFunction(playFinishSound))
       playFinishSound();
-   echo("Race over: " @ expandEscape(%message) @ ", total " @ convertTime(%ms) @ ".");
+   peerEcho(netServerPeer(), "Race over: " @ expandEscape(%message) @ ", total " @ convertTime(%ms) @ ".");
 }
 
 function clientCmdResultsBegin()
@@ -1020,7 +1034,9 @@ function clientCmdResultRow(%place, %kart, %laps, %time, %name)
    // Names and times from the server: a row keeps its colours.
    %name = netCleanName(%name);
    %time = netCleanName(%time);
-   RaceResultsList.addRow(%local, mFloor(%place) TAB %name TAB mFloor(%laps) @ "/" @ $Race::laps TAB %time);
+   // One row a kart: a second row for it replaces the first (setRowById
+   // adds a row only for a new kart), so that the server cannot grow the list.
+   RaceResultsList.setRowById(%local, mFloor(%place) TAB %name TAB mFloor(%laps) @ "/" @ $Race::laps TAB %time);
 }
 
 function clientCmdResultsEnd(%over)
@@ -1033,8 +1049,13 @@ function clientCmdResultsEnd(%over)
    RaceResultsHint.setText(%over ? "Press Enter to race again, Escape for the title" : "Waiting for the other player");
    RaceResultsHint.setVisible(true);
    showArrowCursor();
+   // The rows as one of the server's lines, so that every row of a results
+   // message shows or none does.
+   %rows = "";
    for (%r = 0; %r < RaceResultsList.rowCount(); %r++)
-      echo("Results row: " @ strreplace(expandEscape(RaceResultsList.getRowText(%r)), "\\t", " | "));
+      %rows = %rows @ (%r ? "\n" : "") @ "Results row: " @ strreplace(expandEscape(RaceResultsList.getRowText(%r)), "\\t", " | ");
+   if (%rows !$= "")
+      peerEcho(netServerPeer(), %rows);
 }
 
 function clientCmdPickUp(%b, %shown)
