@@ -43,12 +43,19 @@ PeerLogState& peerLogState() {
   return s;
 }
 
-void printPeerLine(Level level, const char* line) {
+void printPeerPiece(Level level, const char* line) {
   switch (level) {
     case Info: Con::printf("%s", line); break;
     case Warning: Con::warnf("%s", line); break;
     case Error: Con::errorf("%s", line); break;
   }
+}
+
+// Line by line, so that no line of a long text is cut by the console's
+// buffer.
+void printPeerLine(Level level, const char* text) {
+  for (const char* nl; (nl = strchr(text, '\n')); text = nl + 1) printPeerPiece(level, std::string(text, nl).c_str());
+  printPeerPiece(level, text);
 }
 
 void rollTotal(PeerLogState& s, U32 now) {
@@ -198,6 +205,10 @@ void printf(const char* peer, Level level, const char* fmt, ...) {
   vsnprintf(line, sizeof line, fmt, args);
   va_end(args);
   printLineAt(Platform::getRealMilliseconds(), peer, level, line);
+}
+
+void print(const char* peer, Level level, const std::string& text) {
+  printLineAt(Platform::getRealMilliseconds(), peer, level, text.c_str());
 }
 
 void flush() { flushAt(Platform::getRealMilliseconds()); }

@@ -34,6 +34,11 @@ size_t utf8SequenceLength(const char* text);
 // its share, or everyone's, for this second is used up.
 void printf(const char* peer, Level level, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 
+// The same for a text of any length that may hold several lines (one at
+// each newline): they are shown or held together as one of the peer's
+// lines, so a message that always prints a few lines costs one.
+void print(const char* peer, Level level, const std::string& text);
+
 // Tells the held-back lines once they are a second old; the network layer
 // calls it regularly.
 void flush();

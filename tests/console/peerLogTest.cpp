@@ -119,4 +119,20 @@ TEST_F(PeerLogTest, OneSummaryForSeveralPeers) {
   EXPECT_EQ(cap.lines().back(), "1 (9 more lines from 3 peers not shown)");
 }
 
+TEST_F(PeerLogTest, ATextOfSeveralLinesIsOneEntryPrintedWhole) {
+  // Together longer than the console's print buffer: no line may be cut.
+  const std::string longLine(3000, 'x');
+  PeerLog::printLineAt(9000, "A", PeerLog::Info, ("first\n" + longLine + "\n" + longLine + "\nlast").c_str());
+  ASSERT_EQ(cap.lines().size(), 4u);
+  EXPECT_EQ(cap.lines()[0], "0 first");
+  EXPECT_EQ(cap.lines()[1], "0 " + longLine);
+  EXPECT_EQ(cap.lines()[2], "0 " + longLine);
+  EXPECT_EQ(cap.lines()[3], "0 last");
+  // It cost the peer one of its lines.
+  for (U32 i = 0; i < PeerLog::LinesPerSecond; ++i) PeerLog::printLineAt(9001, "A", PeerLog::Info, "more");
+  EXPECT_EQ(cap.lines().size(), 4u + PeerLog::LinesPerSecond - 1);
+  PeerLog::finish();
+  EXPECT_EQ(cap.lines().back(), "1 (1 more lines from A not shown)");
+}
+
 }  // namespace peerLogTest
