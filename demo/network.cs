@@ -749,13 +749,21 @@ function netLocalKart(%s)
    return %s;
 }
 
-// The server's key in the peer log: its address, as the engine has it when
-// the connection goes (held lines are told then). Every line a server's
-// message can cause goes through peerEcho or peerError with it, so that a
-// hostile server cannot grow the log without bound.
+// The server's key in the peer log. Every line a server's message can
+// cause goes through peerEcho or peerError with it, so that a hostile
+// server cannot grow the log without bound. It is a share of the server's
+// address of its own ("ADDRESS game"), beside the engine's lines for the
+// connection (four kart lines as a race's ghosts arrive), so that joining
+// and the count-down still show whole; the engine tells its held lines
+// under the address when the connection goes.
+function netPeerOf(%connection)
+{
+   return %connection.getAddress() @ " game";
+}
+
 function netServerPeer()
 {
-   return isObject(ServerConnection) ? ServerConnection.getAddress() : "the server";
+   return isObject(ServerConnection) ? netPeerOf(ServerConnection) : "the server";
 }
 
 // %peer: the server whose message or silence caused the status, if any.
@@ -796,7 +804,7 @@ function GameConnection::setLagIcon(%this, %on)
       return;
    if (%on $= "true")
    {
-      peerEcho(%this.getAddress(), "Network: the server is silent");
+      peerEcho(netPeerOf(%this), "Network: the server is silent");
       if ($Net::inRace)
       {
          RaceMessage.setText("Waiting for the server...");
@@ -830,33 +838,33 @@ function netConnect()
 
 function GameConnection::onConnectionAccepted(%this)
 {
-   netClientStatus("Connected to " @ $Net::connectTo @ ": waiting for the race.", %this.getAddress());
+   netClientStatus("Connected to " @ $Net::connectTo @ ": waiting for the race.", netPeerOf(%this));
 }
 
 function GameConnection::onConnectRequestRejected(%this, %reason)
 {
-   netLeaveRace("The server refused: " @ expandEscape(%reason) @ ". Enter tries again.", %this.getAddress());
+   netLeaveRace("The server refused: " @ expandEscape(%reason) @ ". Enter tries again.", netPeerOf(%this));
 }
 
 function GameConnection::onConnectRequestTimedOut(%this)
 {
-   netLeaveRace("No answer from " @ $Net::connectTo @ ". Enter tries again.", %this.getAddress());
+   netLeaveRace("No answer from " @ $Net::connectTo @ ". Enter tries again.", netPeerOf(%this));
 }
 
 function GameConnection::onConnectionTimedOut(%this)
 {
-   netLeaveRace("The server stopped answering. Enter connects again.", %this.getAddress());
+   netLeaveRace("The server stopped answering. Enter connects again.", netPeerOf(%this));
 }
 
 function GameConnection::onConnectionDropped(%this, %reason)
 {
    %why = %reason $= "" ? "" : " (" @ expandEscape(%reason) @ ")";
-   netLeaveRace("The server ended the game" @ %why @ ". Enter connects again.", %this.getAddress());
+   netLeaveRace("The server ended the game" @ %why @ ". Enter connects again.", netPeerOf(%this));
 }
 
 function GameConnection::onConnectionError(%this, %text)
 {
-   netLeaveRace("Network error: " @ expandEscape(%text) @ ". Enter connects again.", %this.getAddress());
+   netLeaveRace("Network error: " @ expandEscape(%text) @ ". Enter connects again.", netPeerOf(%this));
 }
 
 // Back to the title screen with a message; the connection goes. %peer:

@@ -191,10 +191,27 @@ void flushAt(U32 now) {
 
 void forgetAt(U32 now, const char* peer) {
   PeerLogState& s = peerLogState();
-  auto it = s.peers.find(peer ? peer : "");
-  if (it == s.peers.end()) return;
-  moveToDeparted(s, it->first, it->second);
-  s.peers.erase(it);
+  const std::string key = peer ? peer : "";
+  bool found = false;
+  U64 held = 0;
+  auto it = s.peers.find(key);
+  if (it != s.peers.end()) {
+    found = true;
+    held += it->second.held;
+    s.peers.erase(it);
+  }
+  const std::string sharePrefix = key + " ";
+  for (it = s.peers.lower_bound(sharePrefix);
+       it != s.peers.end() && it->first.compare(0, sharePrefix.size(), sharePrefix) == 0;) {
+    found = true;
+    held += it->second.held;
+    it = s.peers.erase(it);
+  }
+  if (!found) return;
+  if (held) {
+    s.departedLines += held;
+    if (s.departedPeers++ == 0) s.departedPeer = key;
+  }
   if (s.departedLines && summaryDue(s, now)) tellAllHeld(s, now);
 }
 

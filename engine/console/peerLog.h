@@ -43,8 +43,10 @@ void print(const char* peer, Level level, const std::string& text);
 // calls it regularly.
 void flush();
 
-// The peer left: its held lines are told now, or with the next summary
-// when one was printed less than a second ago.
+// The peer left: its held lines, and those of its own shares (keys "PEER
+// something", such as its handshake's or a script's), are told now under
+// its name, or with the next summary when one was printed less than a
+// second ago.
 void forget(const char* peer);
 
 // Tells everything held back (at the end of the program).

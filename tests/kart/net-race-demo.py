@@ -1008,7 +1008,10 @@ def serverflood(s):
         shown = sum(len(re.findall(p, out, re.M)) for p in (
             r"^Count-down: ", r"^Lap 1: flood \(1000 ms\)", r"^Race over: You win!", r"^clientCmdRaceSetup: a race of"))
         rows = len(re.findall(r"^Results row: ", out, re.M))
-        held = sum(int(n) for n in re.findall(r"^\((\d+) more lines from %s not shown\)" % peer, out, re.M))
+        # The game's lines are a share of the server's address of their own;
+        # a summary for both counts "2 peers".
+        held = sum(int(n) for n in re.findall(r"^\((\d+) more lines from (?:%s(?: game)?|\d+ peers) not shown\)"
+                                              % peer, out, re.M))
         return out, shown + rows // 4, rows, held
 
     end = time.monotonic() + 10
