@@ -749,9 +749,30 @@ function netLocalKart(%s)
    return %s;
 }
 
-function netClientStatus(%text)
+// The server's key in the peer log. Every line a server's message can
+// cause goes through peerEcho or peerError with it, so that a hostile
+// server cannot grow the log without bound. It is a share of the server's
+// address of its own ("ADDRESS game"), beside the engine's lines for the
+// connection (four kart lines as a race's ghosts arrive), so that joining
+// and the count-down still show whole; the engine tells its held lines
+// under the address when the connection goes.
+function netPeerOf(%connection)
 {
-   echo("Network: " @ %text);
+   return %connection.getAddress() @ " game";
+}
+
+function netServerPeer()
+{
+   return isObject(ServerConnection) ? netPeerOf(ServerConnection) : "the server";
+}
+
+// %peer: the server whose message or silence caused the status, if any.
+function netClientStatus(%text, %peer)
+{
+   if (%peer !$= "")
+      peerEcho(%peer, "Network: " @ %text);
+   else
+      echo("Network: " @ %text);
    if (!$haveCanvas)
       return;
    if (!isObject(NetStatusText))
@@ -783,7 +804,7 @@ function GameConnection::setLagIcon(%this, %on)
       return;
    if (%on $= "true")
    {
-      echo("Network: the server is silent");
+      peerEcho(netPeerOf(%this), "Network: the server is silent");
       if ($Net::inRace)
       {
          RaceMessage.setText("Waiting for the server...");
@@ -797,7 +818,7 @@ function GameConnection::setLagIcon(%this, %on)
 
 function netGiveUp()
 {
-   netLeaveRace("The server stopped answering. Enter connects again.");
+   netLeaveRace("The server stopped answering. Enter connects again.", netServerPeer());
 }
 
 function netConnect()
@@ -817,37 +838,38 @@ function netConnect()
 
 function GameConnection::onConnectionAccepted(%this)
 {
-   netClientStatus("Connected to " @ $Net::connectTo @ ": waiting for the race.");
+   netClientStatus("Connected to " @ $Net::connectTo @ ": waiting for the race.", netPeerOf(%this));
 }
 
 function GameConnection::onConnectRequestRejected(%this, %reason)
 {
-   netLeaveRace("The server refused: " @ expandEscape(%reason) @ ". Enter tries again.");
+   netLeaveRace("The server refused: " @ expandEscape(%reason) @ ". Enter tries again.", netPeerOf(%this));
 }
 
 function GameConnection::onConnectRequestTimedOut(%this)
 {
-   netLeaveRace("No answer from " @ $Net::connectTo @ ". Enter tries again.");
+   netLeaveRace("No answer from " @ $Net::connectTo @ ". Enter tries again.", netPeerOf(%this));
 }
 
 function GameConnection::onConnectionTimedOut(%this)
 {
-   netLeaveRace("The server stopped answering. Enter connects again.");
+   netLeaveRace("The server stopped answering. Enter connects again.", netPeerOf(%this));
 }
 
 function GameConnection::onConnectionDropped(%this, %reason)
 {
    %why = %reason $= "" ? "" : " (" @ expandEscape(%reason) @ ")";
-   netLeaveRace("The server ended the game" @ %why @ ". Enter connects again.");
+   netLeaveRace("The server ended the game" @ %why @ ". Enter connects again.", netPeerOf(%this));
 }
 
 function GameConnection::onConnectionError(%this, %text)
 {
-   netLeaveRace("Network error: " @ expandEscape(%text) @ ". Enter connects again.");
+   netLeaveRace("Network error: " @ expandEscape(%text) @ ". Enter connects again.", netPeerOf(%this));
 }
 
-// Back to the title screen with a message; the connection goes.
-function netLeaveRace(%text)
+// Back to the title screen with a message; the connection goes. %peer:
+// the server that caused it, if any.
+function netLeaveRace(%text, %peer)
 {
    cancel($Net::giveUpEvent);
    if ($Race::built)
@@ -861,7 +883,7 @@ function netLeaveRace(%text)
       Canvas.setContent(MainScreen);
       showArrowCursor();
    }
-   netClientStatus(%text);
+   netClientStatus(%text, %peer);
    if (isObject(ServerConnection))
       schedule(0, 0, netDropConnection);
 }
@@ -901,7 +923,7 @@ function clientCmdRaceSetup(%kart, %laps, %kartCount)
    %kartCount = mFloor(%kartCount);
    if (%kartCount < 2 || %kartCount > 4 || %kart < 0 || %kart >= %kartCount || %laps < 1 || %laps > 5)
    {
-      error("clientCmdRaceSetup: a race of " @ %kartCount @ " karts and " @ %laps @ " laps as kart " @ %kart @ " cannot be shown");
+      peerError(netServerPeer(), "clientCmdRaceSetup: a race of " @ %kartCount @ " karts and " @ %laps @ " laps as kart " @ %kart @ " cannot be shown");
       return;
    }
    if (optionsOpen())
@@ -920,7 +942,7 @@ function clientCmdRaceSetup(%kart, %laps, %kartCount)
    $Net::lapTimes = "";
    startRace();
    $Net::inRace = true;
-   echo("Joined as kart " @ %kart);
+   peerEcho(netServerPeer(), "Joined as kart " @ %kart);
    commandToServer('Ready');
 }
 
@@ -930,7 +952,7 @@ function clientCmdWaiting()
       return;
    RaceMessage.setText("Waiting for another player");
    RaceMessage.setVisible(true);
-   echo("Waiting for another player");
+   peerEcho(netServerPeer(), "Waiting for another player");
 }
 
 function clientCmdCountDown(%step)
@@ -942,7 +964,7 @@ function clientCmdCountDown(%step)
       playCountdownBeep(%step);
    RaceMessage.setText(%step > 0 ? %step : "Go!");
    RaceMessage.setVisible(true);
-   echo("Count-down: " @ (%step > 0 ? %step : "Go!"));
+   peerEcho(netServerPeer(), "Count-down: " @ (%step > 0 ? %step : "Go!"));
 }
 
 function clientCmdGo()
@@ -974,7 +996,7 @@ function clientCmdLapDone(%text, %lap, %timeText, %ms)
       return;
    $Net::lapTimes = $Net::lapTimes @ ($Net::lapTimes $= "" ? "" : "  ") @ %timeText;
    RaceLapTimesText.setText("Laps: " @ $Net::lapTimes);
-   echo(expandEscape(netTagText(%text)) @ " (" @ mFloor(%ms) @ " ms)");
+   peerEcho(netServerPeer(), expandEscape(netTagText(%text)) @ " (" @ mFloor(%ms) @ " ms)");
    if (isFunction(playLapSound) && %lap < $Race::laps)
       playLapSound();
 }
@@ -993,7 +1015,7 @@ function clientCmdFinished(%text, %placeText, %ms)
       stopEngineSound();
    if (isFunction(playFinishSound))
       playFinishSound();
-   echo("Race over: " @ expandEscape(%message) @ ", total " @ convertTime(%ms) @ ".");
+   peerEcho(netServerPeer(), "Race over: " @ expandEscape(%message) @ ", total " @ convertTime(%ms) @ ".");
 }
 
 function clientCmdResultsBegin()
@@ -1020,7 +1042,9 @@ function clientCmdResultRow(%place, %kart, %laps, %time, %name)
    // Names and times from the server: a row keeps its colours.
    %name = netCleanName(%name);
    %time = netCleanName(%time);
-   RaceResultsList.addRow(%local, mFloor(%place) TAB %name TAB mFloor(%laps) @ "/" @ $Race::laps TAB %time);
+   // One row a kart: a second row for it replaces the first (setRowById
+   // adds a row only for a new kart), so that the server cannot grow the list.
+   RaceResultsList.setRowById(%local, mFloor(%place) TAB %name TAB mFloor(%laps) @ "/" @ $Race::laps TAB %time);
 }
 
 function clientCmdResultsEnd(%over)
@@ -1033,8 +1057,13 @@ function clientCmdResultsEnd(%over)
    RaceResultsHint.setText(%over ? "Press Enter to race again, Escape for the title" : "Waiting for the other player");
    RaceResultsHint.setVisible(true);
    showArrowCursor();
+   // The rows as one of the server's lines, so that every row of a results
+   // message shows or none does.
+   %rows = "";
    for (%r = 0; %r < RaceResultsList.rowCount(); %r++)
-      echo("Results row: " @ strreplace(expandEscape(RaceResultsList.getRowText(%r)), "\\t", " | "));
+      %rows = %rows @ (%r ? "\n" : "") @ "Results row: " @ strreplace(expandEscape(RaceResultsList.getRowText(%r)), "\\t", " | ");
+   if (%rows !$= "")
+      peerEcho(netServerPeer(), %rows);
 }
 
 function clientCmdPickUp(%b, %shown)

@@ -43,12 +43,19 @@ PeerLogState& peerLogState() {
   return s;
 }
 
-void printPeerLine(Level level, const char* line) {
+void printPeerPiece(Level level, const char* line) {
   switch (level) {
     case Info: Con::printf("%s", line); break;
     case Warning: Con::warnf("%s", line); break;
     case Error: Con::errorf("%s", line); break;
   }
+}
+
+// Line by line, so that no line of a long text is cut by the console's
+// buffer.
+void printPeerLine(Level level, const char* text) {
+  for (const char* nl; (nl = strchr(text, '\n')); text = nl + 1) printPeerPiece(level, std::string(text, nl).c_str());
+  printPeerPiece(level, text);
 }
 
 void rollTotal(PeerLogState& s, U32 now) {
@@ -184,10 +191,27 @@ void flushAt(U32 now) {
 
 void forgetAt(U32 now, const char* peer) {
   PeerLogState& s = peerLogState();
-  auto it = s.peers.find(peer ? peer : "");
-  if (it == s.peers.end()) return;
-  moveToDeparted(s, it->first, it->second);
-  s.peers.erase(it);
+  const std::string key = peer ? peer : "";
+  bool found = false;
+  U64 held = 0;
+  auto it = s.peers.find(key);
+  if (it != s.peers.end()) {
+    found = true;
+    held += it->second.held;
+    s.peers.erase(it);
+  }
+  const std::string sharePrefix = key + " ";
+  for (it = s.peers.lower_bound(sharePrefix);
+       it != s.peers.end() && it->first.compare(0, sharePrefix.size(), sharePrefix) == 0;) {
+    found = true;
+    held += it->second.held;
+    it = s.peers.erase(it);
+  }
+  if (!found) return;
+  if (held) {
+    s.departedLines += held;
+    if (s.departedPeers++ == 0) s.departedPeer = key;
+  }
   if (s.departedLines && summaryDue(s, now)) tellAllHeld(s, now);
 }
 
@@ -198,6 +222,10 @@ void printf(const char* peer, Level level, const char* fmt, ...) {
   vsnprintf(line, sizeof line, fmt, args);
   va_end(args);
   printLineAt(Platform::getRealMilliseconds(), peer, level, line);
+}
+
+void print(const char* peer, Level level, const std::string& text) {
+  printLineAt(Platform::getRealMilliseconds(), peer, level, text.c_str());
 }
 
 void flush() { flushAt(Platform::getRealMilliseconds()); }

@@ -34,12 +34,19 @@ size_t utf8SequenceLength(const char* text);
 // its share, or everyone's, for this second is used up.
 void printf(const char* peer, Level level, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 
+// The same for a text of any length that may hold several lines (one at
+// each newline): they are shown or held together as one of the peer's
+// lines, so a message that always prints a few lines costs one.
+void print(const char* peer, Level level, const std::string& text);
+
 // Tells the held-back lines once they are a second old; the network layer
 // calls it regularly.
 void flush();
 
-// The peer left: its held lines are told now, or with the next summary
-// when one was printed less than a second ago.
+// The peer left: its held lines, and those of its own shares (keys "PEER
+// something", such as its handshake's or a script's), are told now under
+// its name, or with the next summary when one was printed less than a
+// second ago.
 void forget(const char* peer);
 
 // Tells everything held back (at the end of the program).

@@ -5,9 +5,9 @@
 #include "console/peerLog.h"
 
 ConsoleFunction(peerEcho, void, 2, 2, "(peer, text) Prints the line for the peer within its share of lines.") {
-  PeerLog::printf(argv[1], PeerLog::Info, "%s", argv[2]);
+  PeerLog::print(argv[1], PeerLog::Info, argv[2]);
 }
 
 ConsoleFunction(peerError, void, 2, 2, "(peer, text) Prints the error for the peer within its share of lines.") {
-  PeerLog::printf(argv[1], PeerLog::Error, "%s", argv[2]);
+  PeerLog::print(argv[1], PeerLog::Error, argv[2]);
 }

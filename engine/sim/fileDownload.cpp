@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -73,18 +74,26 @@ void NetConnection::requestMissingFiles() {
     if (!drop) break;
     mMissingFiles.erase(mMissingFiles.begin());
   }
-  mOutstandingRequest.clear();
+  // After each file that arrives the rest are asked again: only names the
+  // last request did not hold are shown, all of them as one of the
+  // server's lines.
+  std::vector<std::string> previous;
+  previous.swap(mOutstandingRequest);
   if (mMissingFiles.empty()) {
     processGhostAlwaysQueue();
     return;
   }
   auto* event = new FileDownloadRequestEvent;
+  std::string shown;
   for (const std::string& path : mMissingFiles) {
     if (event->mNameCount == FileDownloadRequestEvent::MaxNames) break;
     snprintf(event->mFileNames[event->mNameCount++], 256, "%s", path.c_str());
     mOutstandingRequest.push_back(path);
-    Con::printf("Sending request for file %s", PeerLog::escape(path).c_str());
+    if (std::find(previous.begin(), previous.end(), path) != previous.end()) continue;
+    if (!shown.empty()) shown += '\n';
+    shown += "Sending request for file " + PeerLog::escape(path);
   }
+  if (!shown.empty()) PeerLog::print(getPeerText().c_str(), PeerLog::Info, shown);
   postNetEvent(event);
 }
 
@@ -158,7 +167,7 @@ void NetConnection::storeChunk(const U8* data, U32 length) {
     return;
   }
 
-  Con::printf("Saving file %s.", PeerLog::escape(path).c_str());
+  PeerLog::printf(getPeerText().c_str(), PeerLog::Info, "Saving file %s.", PeerLog::escape(path).c_str());
   mReceivingFile = false;
   std::string folder = getDownloadFolder();
   std::string target = folder + "/" + path;
@@ -171,7 +180,6 @@ void NetConnection::storeChunk(const U8* data, U32 length) {
     return;
   }
   mMissingFiles.erase(mMissingFiles.begin());
-  mOutstandingRequest.clear();
   if (mDownloadSize) stream.write(mDownloadSize, mDownloadBuffer.data());
   stream.close();
   ++mNumDownloadedFiles;

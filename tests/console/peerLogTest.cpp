@@ -119,4 +119,35 @@ TEST_F(PeerLogTest, OneSummaryForSeveralPeers) {
   EXPECT_EQ(cap.lines().back(), "1 (9 more lines from 3 peers not shown)");
 }
 
+TEST_F(PeerLogTest, ATextOfSeveralLinesIsOneEntryPrintedWhole) {
+  // Together longer than the console's print buffer: no line may be cut.
+  const std::string longLine(3000, 'x');
+  PeerLog::printLineAt(9000, "A", PeerLog::Info, ("first\n" + longLine + "\n" + longLine + "\nlast").c_str());
+  ASSERT_EQ(cap.lines().size(), 4u);
+  EXPECT_EQ(cap.lines()[0], "0 first");
+  EXPECT_EQ(cap.lines()[1], "0 " + longLine);
+  EXPECT_EQ(cap.lines()[2], "0 " + longLine);
+  EXPECT_EQ(cap.lines()[3], "0 last");
+  // It cost the peer one of its lines.
+  for (U32 i = 0; i < PeerLog::LinesPerSecond; ++i) PeerLog::printLineAt(9001, "A", PeerLog::Info, "more");
+  EXPECT_EQ(cap.lines().size(), 4u + PeerLog::LinesPerSecond - 1);
+  PeerLog::finish();
+  EXPECT_EQ(cap.lines().back(), "1 (1 more lines from A not shown)");
+}
+
+TEST_F(PeerLogTest, APeersOwnSharesAreToldUnderItsNameWhenItLeaves) {
+  for (const char* peer : {"IP:1.2.3.4:5", "IP:1.2.3.4:5 game"})
+    for (U32 i = 0; i < 7; ++i) PeerLog::printLineAt(7000, peer, PeerLog::Info, "x");
+  for (U32 i = 0; i < 5; ++i) PeerLog::printLineAt(7000, "IP:1.2.3.4:55", PeerLog::Info, "y");
+  ASSERT_EQ(cap.lines().size(), 15u);
+  PeerLog::forgetAt(7001, "IP:1.2.3.4:5");
+  ASSERT_EQ(cap.lines().size(), 16u);
+  EXPECT_EQ(cap.lines().back(), "1 (4 more lines from IP:1.2.3.4:5 not shown)");
+  // An address that merely starts the same is no share: its second goes on.
+  PeerLog::printLineAt(7002, "IP:1.2.3.4:55", PeerLog::Info, "y");
+  EXPECT_EQ(cap.lines().size(), 16u);
+  PeerLog::finish();
+  EXPECT_EQ(cap.lines().back(), "1 (1 more lines from IP:1.2.3.4:55 not shown)");
+}
+
 }  // namespace peerLogTest

@@ -94,7 +94,8 @@ endif()
 # together) and again, a client leaving and the server going away; a client
 # whose program dies; a client whose program stops and goes on; text from
 # hostile peers and servers shown escaped wherever it is printed; floods of
-# bad key states and of info requests keeping the log small.
+# bad key states and of info requests keeping the log small; a hostile
+# server's flood keeping its client's log small.
 if(XVFB AND Python3_Interpreter_FOUND)
   set(net_race_modes
       converge NetRaceDemo.GhostKartConvergesThroughALossyRelay
@@ -105,7 +106,8 @@ if(XVFB AND Python3_Interpreter_FOUND)
       back NetRaceDemo.SilentPlayerGetsItsKartBackInTheNextRace
       peertext NetRaceDemo.PeerTextShownEscapedAtEveryPrintSite
       keyflood NetRaceDemo.BadKeyFloodKeepsTheLogSmall
-      queryflood NetRaceDemo.InfoRequestFloodKeepsTheLogSmall)
+      queryflood NetRaceDemo.InfoRequestFloodKeepsTheLogSmall
+      serverflood NetRaceDemo.ServerFloodKeepsTheClientLogSmall)
   while(net_race_modes)
     list(POP_FRONT net_race_modes mode name)
     add_test(NAME ${name}

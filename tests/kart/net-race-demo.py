@@ -937,13 +937,109 @@ def queryflood(s):
     clean_console(server, "server")
 
 
+# A server flooding its client with every line the client prints for a
+# server (count-down, lap, finish, results with more rows than karts, bad
+# race set-ups). A valid set-up after each burst comes back as Ready once
+# the client has taken everything sent before it.
+FLOOD_SERVER = r'''
+$Pref::Net::BindAddress = "127.0.0.1";
+$Pref::Net::PacketRateToClient = 32;
+$sent = 0;
+$phase = 0;
+function GameConnection::onConnectRequest(%%this, %%address, %%name) { return ""; }
+function GameConnection::onConnect(%%this, %%name) { $c = %%this; commandToClient(%%this, 'RaceSetup', 0, 1, 4); }
+function serverCmdHere(%%c) {}
+function serverCmdKeys(%%c) {}
+function serverCmdReady(%%c)
+{
+   $phase++;
+   if ($phase == 1) { echo("FLOOD START"); flood(0); }
+   else if ($phase == 2) { burst(); commandToClient($c, 'RaceSetup', 0, 1, 4); }
+   else { echo("FLOOD DONE " @ $sent); $c.delete("flood over"); }
+}
+function flood(%%n)
+{
+   if (%%n >= 50) { commandToClient($c, 'RaceSetup', 0, 1, 4); return; }
+   for (%%i = 0; %%i < 3; %%i++)
+   {
+      commandToClient($c, 'CountDown', %%i);
+      commandToClient($c, 'LapDone', "Lap 1: flood", 1, "0:01:000", 1000);
+      commandToClient($c, 'Finished', "You win!", "1st", 1000);
+      commandToClient($c, 'ResultsBegin');
+      for (%%k = 0; %%k < 6; %%k++)
+         commandToClient($c, 'ResultRow', %%k %% 4 + 1, %%k %% 4, 1, "0:01:000", "Row " @ %%k);
+      commandToClient($c, 'ResultsEnd', 1);
+      commandToClient($c, 'RaceSetup', 9, 9, 9);
+      $sent += 5;
+   }
+   schedule(100, 0, flood, %%n + 1);
+}
+// Lines still held back when the server goes: told then.
+function burst() { for (%%i = 0; %%i < 20; %%i++) commandToClient($c, 'CountDown', 1); $sent += 20; }
+setNetPort(%d);
+allowConnections(true);
+echo("HOSTILE READY");
+'''
+
+
+def serverflood(s):
+    """A hostile server flooding a real client for five seconds with every
+    command whose handler prints: the client's log grows by a few kB a
+    second at most, every line held back is counted in a summary, the
+    results list keeps one row a kart, and what is held back when the
+    server goes is told."""
+    port = nd.free_udp_port()
+    server = Game(s.tmp, "flood-server", s.skidlark, s.demo, "", [], script=FLOOD_SERVER % port)
+    s.games.append(server)
+    check(server.wait_for(r"^HOSTILE READY", 60), "the hostile server did not start:\n" + server.output()[-1500:])
+    x = Xvfb()
+    s.xservers.append(x)
+    client = Game(s.tmp, "client", s.skidlark, s.demo, "", ["-connect", "127.0.0.1:%d" % port], display=x.display)
+    s.games.append(client)
+    check(client.wait_for(r"^Joined as kart 0\s*$", 90), "the client did not join:\n" + client.output()[-2000:])
+    start, size0 = time.monotonic(), len(client.output().encode())
+    check(server.wait_for(r"^FLOOD DONE \d+", 90), "the flood did not end:\n" + server.output()[-1500:])
+    check(client.wait_for(r"^Network: The server ended the game|more lines from", 30), "the client did not see the end")
+    sent = int(re.search(r"^FLOOD DONE (\d+)", server.output(), re.M).group(1))
+    peer = r"IP:127\.0\.0\.1:%d" % port
+
+    def account():
+        out = client.output()
+        shown = sum(len(re.findall(p, out, re.M)) for p in (
+            r"^Count-down: ", r"^Lap 1: flood \(1000 ms\)", r"^Race over: You win!", r"^clientCmdRaceSetup: a race of"))
+        rows = len(re.findall(r"^Results row: ", out, re.M))
+        # The game's lines are a share of the server's address of their own;
+        # a summary for both counts "2 peers".
+        held = sum(int(n) for n in re.findall(r"^\((\d+) more lines from (?:%s(?: game)?|\d+ peers) not shown\)"
+                                              % peer, out, re.M))
+        return out, shown + rows // 4, rows, held
+
+    end = time.monotonic() + 10
+    while True:
+        out, shown, rows, held = account()
+        if shown + held >= sent or time.monotonic() > end:
+            break
+        time.sleep(0.2)
+    elapsed = time.monotonic() - start
+    grown = len(out.encode()) - size0
+    check(shown + held >= sent, "%d lines caused, %d shown and %d counted:\n%s" % (sent, shown, held, out[-2000:]))
+    check(held > sent // 2, "only %d of %d lines held back" % (held, sent))
+    check(grown <= 3000 * elapsed, "the log grew by %d bytes in %.1f s" % (grown, elapsed))
+    runs = [r.count("\n") for r in re.findall(r"(?:^Results row: .*\n)+", out, re.M)]
+    check(runs and all(n % 4 == 0 for n in runs), "a results message did not show its four rows: %r" % runs[:8])
+    clean_console(client, "client")
+    print("serverflood: %d lines caused, %d shown, %d counted; the log grew %.0f bytes a second"
+          % (sent, shown, held, grown / elapsed))
+
+
 def main():
     if len(sys.argv) not in (4, 5):
         print(__doc__)
         return 2
     mode, skidlark, demo = sys.argv[1:4]
     cases = {"converge": converge, "players": players, "keys": keys, "play": play, "silent": silent,
-             "ghosts": ghosts, "back": back, "peertext": peertext, "keyflood": keyflood, "queryflood": queryflood}
+             "ghosts": ghosts, "back": back, "peertext": peertext, "keyflood": keyflood, "queryflood": queryflood,
+             "serverflood": serverflood}
     s = Session(os.path.abspath(skidlark), os.path.abspath(demo))
     s.nettest = os.path.abspath(sys.argv[4]) if len(sys.argv) == 5 else None
     failed = True

@@ -14,7 +14,7 @@ target_compile_definitions(corvex_tests PRIVATE CORVEX_NETTEST_DRIVER="${CMAKE_S
 # through the seeded relay: real sockets on 127.0.0.1, wall time-outs.
 if(Python3_Interpreter_FOUND)
   foreach(case handshake silentServer relay events ghosts downloads downloadRefusals hostilePeers record
-               peerText downloadFlood eventBound)
+               peerText downloadFlood downloadNameFlood eventBound)
     add_test(NAME NetProgram.${case}
              COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/net/run-net-program-test
                      $<TARGET_FILE:skidlark_nettest> ${case})
