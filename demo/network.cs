@@ -940,6 +940,7 @@ function clientCmdRaceSetup(%kart, %laps, %kartCount)
    $Net::place = "";
    $Net::finished = false;
    $Net::lapTimes = "";
+   $Net::lapsShown = 0;
    startRace();
    $Net::inRace = true;
    peerEcho(netServerPeer(), "Joined as kart " @ %kart);
@@ -994,8 +995,14 @@ function clientCmdLapDone(%text, %lap, %timeText, %ms)
 {
    if (!$Net::inRace)
       return;
-   $Net::lapTimes = $Net::lapTimes @ ($Net::lapTimes $= "" ? "" : "  ") @ %timeText;
-   RaceLapTimesText.setText("Laps: " @ $Net::lapTimes);
+   // One time a lap of the race, cleaned like a name: a server cannot grow
+   // the line or recolour it.
+   if ($Net::lapsShown < $Race::laps)
+   {
+      $Net::lapsShown++;
+      $Net::lapTimes = $Net::lapTimes @ ($Net::lapTimes $= "" ? "" : "  ") @ netCleanName(%timeText);
+      RaceLapTimesText.setText("Laps: " @ $Net::lapTimes);
+   }
    peerEcho(netServerPeer(), expandEscape(netTagText(%text)) @ " (" @ mFloor(%ms) @ " ms)");
    if (isFunction(playLapSound) && %lap < $Race::laps)
       playLapSound();
