@@ -104,6 +104,17 @@ bool BitStream::setBitPosition(S32 bit) {
   return true;
 }
 
+void BitStream::mark(Mark& m) const {
+  m.bit = mBitNum;
+  if (mStringBuffer) memcpy(m.strings, mStringBuffer, sizeof m.strings);
+}
+
+void BitStream::rewindTo(const Mark& m) {
+  if (m.bit >= 0 && m.bit <= mBitNum) mBitNum = m.bit;
+  if (mStringBuffer) memcpy(mStringBuffer, m.strings, sizeof m.strings);
+  mError = false;
+}
+
 bool BitStream::setPosition(U32 pos) {
   // Anywhere a read or a write may still reach.
   if (U64(pos) * 8 > U64(std::max(mMaxReadBitNum, mMaxWriteBitNum))) return false;

@@ -35,6 +35,16 @@ class BitStream : public Stream {
   // False (and nothing moved) past the larger of the two limits.
   bool setBitPosition(S32 bit);
   bool hasError() const { return mError; }
+  // A place a writer can come back to: the position and the previous string.
+  struct Mark {
+    S32 bit = 0;
+    char strings[256];
+  };
+  void mark(Mark& m) const;
+  // Takes back what was written since the mark, and a write that failed.
+  void rewindTo(const Mark& m);
+  // Room left before the write limit, in bits.
+  S32 getWriteRoomBits() const { return mMaxWriteBitNum > mBitNum ? mMaxWriteBitNum - mBitNum : 0; }
   // The writer has used up its nominal size (buffer size); the write limit
   // may still allow more.
   bool isFull() const { return mBitNum > mBufSize * 8; }

@@ -126,22 +126,40 @@ void releaseNote(NetEventNote* note) {
 // Posting
 
 namespace {
-// Drops a connection that held too many events, outside the code that
-// posted the last one.
+// Drops a connection whose events cannot all be sent, outside the code
+// that posted or packed the last one.
 class EventOverflowEvent : public SimEvent {
  public:
+  // An event class name, when that event fits no packet; else the queue
+  // held too many.
+  explicit EventOverflowEvent(const char* tooLarge = nullptr) : mTooLarge(tooLarge ? tooLarge : "") {}
+
   void process(SimObject* object) override {
     auto* connection = dynamic_cast<NetConnection*>(object);
     if (!connection || connection->isRemoved()) return;
-    Con::errorf("NetConnection %u: more than %u events waiting for the peer; connection dropped.",
-                U32(connection->getId()), NetConnection::MaxPendingEvents);
+    const char* reason = "Too many events waiting to be sent.";
+    if (mTooLarge.empty()) {
+      Con::errorf("NetConnection %u: more than %u events waiting for the peer; connection dropped.",
+                  U32(connection->getId()), NetConnection::MaxPendingEvents);
+    } else {
+      reason = "An event too large to be sent.";
+      Con::errorf("NetConnection %u: a %s is larger than a packet; connection dropped.", U32(connection->getId()),
+                  mTooLarge.c_str());
+    }
     SimObjectPtr<NetConnection> alive = connection;
-    connection->connectionError("Too many events waiting to be sent.");
+    connection->connectionError(reason);
     if (!alive || alive->isRemoved()) return;
-    if (alive->isNetworkConnection()) alive->sendDisconnectPacket("Too many events waiting to be sent.");
+    if (alive->isNetworkConnection()) alive->sendDisconnectPacket(reason);
     if (alive) alive->deleteObject();
   }
+
+ private:
+  std::string mTooLarge;
 };
+
+// Bits kept free after the events for the section's end flags and the ghost
+// section's own.
+constexpr S32 EventSectionReserveBits = 64;
 }  // namespace
 
 bool NetConnection::postNetEvent(NetEvent* event) {
@@ -199,30 +217,63 @@ void NetConnection::writeEventSection(BitStream* stream, PacketNotify* note) {
   NetEventNote** tail = &note->eventList;
   while (*tail) tail = &(*tail)->mNextEvent;
 
+  // An event that would run past the end of the packet is taken back and
+  // leads the next one: cut short, it would reach the peer as a bad packet
+  // and be lost with it. One that fits no packet ends the connection.
+  const S32 sectionStart = stream->getBitPosition();
+  bool tooLarge = false;
+  BitStream::Mark start;
+  auto overran = [&](NetEventNote* ev) {
+    if (!stream->hasError() && stream->getWriteRoomBits() >= EventSectionReserveBits) return false;
+    stream->rewindTo(start);
+    if (start.bit == sectionStart || (ev->mSeqCount >= 0 && start.bit == sectionStart + 1)) tooLarge = true;
+    return true;
+  };
+  auto putBack = [](NetEventNote* ev, NetEventNote** head, NetEventNote** queueTail) {
+    ev->mNextEvent = *head;
+    *head = ev;
+    if (!*queueTail) *queueTail = ev;
+  };
+
   while (mUnorderedSendEventQueueHead && !stream->isFull()) {
     NetEventNote* ev = popHead(&mUnorderedSendEventQueueHead, &mUnorderedSendEventQueueTail);
-    *tail = ev;
-    tail = &ev->mNextEvent;
+    stream->mark(start);
     stream->writeFlag(true);
     stream->writeClassId(U32(ev->mEvent->getClassId(mNetClassGroup)), NetClassTypeEvent, mNetClassGroup);
     ev->mEvent->pack(this, stream);
+    if (overran(ev)) {
+      putBack(ev, &mUnorderedSendEventQueueHead, &mUnorderedSendEventQueueTail);
+      break;
+    }
+    *tail = ev;
+    tail = &ev->mNextEvent;
   }
   stream->writeFlag(false);
 
   S32 prevSeq = -2;
-  while (mSendEventQueueHead && !stream->isFull()) {
+  while (mSendEventQueueHead && !stream->isFull() && !tooLarge) {
     // The peer widens 7-bit numbers within 128 of what it expects next.
     if (mSendEventQueueHead->mSeqCount > mLastAckedEventSeq + 126) break;
     NetEventNote* ev = popHead(&mSendEventQueueHead, &mSendEventQueueTail);
-    *tail = ev;
-    tail = &ev->mNextEvent;
+    stream->mark(start);
     stream->writeFlag(true);
     if (!stream->writeFlag(ev->mSeqCount == prevSeq + 1)) stream->writeInt(ev->mSeqCount & 0x7F, 7);
-    prevSeq = ev->mSeqCount;
     stream->writeClassId(U32(ev->mEvent->getClassId(mNetClassGroup)), NetClassTypeEvent, mNetClassGroup);
     ev->mEvent->pack(this, stream);
+    if (overran(ev)) {
+      putBack(ev, &mSendEventQueueHead, &mSendEventQueueTail);
+      break;
+    }
+    prevSeq = ev->mSeqCount;
+    *tail = ev;
+    tail = &ev->mNextEvent;
   }
   stream->writeFlag(false);
+  if (tooLarge && !mEventOverflow) {
+    mEventOverflow = true;
+    NetEventNote* head = mUnorderedSendEventQueueHead ? mUnorderedSendEventQueueHead : mSendEventQueueHead;
+    Sim::postEvent(this, new EventOverflowEvent(head->mEvent->getClassName()), Sim::getCurrentTime());
+  }
 
   // A hook that removes the connection frees the packet note with it.
   std::shared_ptr<bool> alive = getAliveToken();

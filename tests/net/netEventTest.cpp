@@ -26,6 +26,7 @@
 #include "sim/fileDownload.h"
 #include "sim/ghostAlwaysObjectEvent.h"
 #include "sim/netStringTable.h"
+#include "sim/remoteCommandEvent.h"
 #include "sim/simpleMessageEvent.h"
 #include "sim/simpleNetObject.h"
 #include "testUtil.h"
@@ -73,6 +74,8 @@ struct Wire : NetTestConnection {
   }
   using NetConnection::eventsDelivered;
   using NetConnection::eventsLost;
+  using NetConnection::readEventSection;
+  using NetConnection::writeEventSection;
   using NetConnection::readEventStartBlock;
   using NetConnection::writeEventStartBlock;
 };
@@ -482,6 +485,88 @@ TEST_F(NetEvents, ConnectionMessageReachesThePeersGhostHandler) {
   ASSERT_EQ(a->ghostMessages.size(), 1u);
   EXPECT_EQ(a->ghostMessages[0], (std::vector<U32>{5, 0x12345678, 4095}));
   a->deleteObject();
+  b->deleteObject();
+}
+
+// Events packed until the stream passes its size may run past the end of the
+// buffer: that event must wait for the next packet whole, and the strings
+// written after it must not be packed against its text.
+TEST_F(NetEvents, AnEventPastThePacketsEndLeadsTheNextOneAndOneNoPacketHoldsEndsTheConnection) {
+  pair();
+  std::mt19937 rng(11);
+  auto randomText = [&](size_t n) {
+    std::string text;
+    for (size_t i = 0; i < n; ++i) text += char('!' + rng() % 90);
+    return text;
+  };
+  std::vector<std::string> texts;
+  for (int i = 0; i < 24; ++i) texts.push_back(randomText(250));
+  for (const std::string& text : texts) a->postNetEvent(new NetTestStringEvent(text.c_str()));
+  int packets = 0;
+  while (b->stringArrivals.size() < texts.size() && packets < 24) {
+    ++packets;
+    // Nominal size and write limit alike: the last event packed always
+    // runs past the end.
+    std::vector<U8> buffer(BitStream::MaxPacketSize, 0);
+    char written[256] = {}, read[256] = {};
+    BitStream out(buffer.data(), S32(buffer.size()), S32(buffer.size()));
+    out.setStringBuffer(written);
+    NetConnection::PacketNotify note;
+    a->writeEventSection(&out, &note);
+    ASSERT_FALSE(out.hasError()) << "packet " << packets;
+    BitStream in(buffer.data(), S32(buffer.size()));
+    in.setStringBuffer(read);
+    const size_t before = b->stringArrivals.size();
+    b->readEventSection(&in);
+    ASSERT_STREQ(b->getLastError(), "") << "packet " << packets;
+    ASSERT_GT(b->stringArrivals.size(), before) << "every packet carries something";
+    a->eventsDelivered(&note);
+    if (b->stringArrivals.size() == texts.size()) break;
+    // A string written after the section (as the ghost section might) is
+    // packed against the last one the peer read, not the one taken back.
+    std::vector<U8> tail(BitStream::MaxPacketSize, 0);
+    char tailWritten[256] = {}, tailRead[256] = {};
+    memcpy(tailWritten, written, sizeof written);
+    memcpy(tailRead, read, sizeof read);
+    BitStream tailOut(tail.data(), S32(tail.size()));
+    tailOut.setStringBuffer(tailWritten);
+    tailOut.writeString(texts[b->stringArrivals.size()].c_str());
+    BitStream tailIn(tail.data(), S32(tail.size()));
+    tailIn.setStringBuffer(tailRead);
+    char got[256] = {};
+    tailIn.readString(got);
+    EXPECT_EQ(std::string(got), texts[b->stringArrivals.size()]) << "packet " << packets;
+  }
+  EXPECT_EQ(b->stringArrivals, texts);
+  EXPECT_GT(packets, 2);
+
+  // A command of twenty long arguments fits no packet: the sender ends the
+  // connection with the reason; the peer reads only whole packets.
+  SimObjectPtr<Wire> sender = a;
+  a->setTranslatesStrings(true);
+  b->setTranslatesStrings(true);
+  b->stringArrivals.clear();
+  a->postNetEvent(new NetTestStringEvent("before"));
+  NetStringHandle command("bigCommand");
+  std::string tag(1, '\x01');
+  tag += std::to_string(command.getIndex());
+  std::vector<std::string> args = {tag};
+  for (int i = 1; i < RemoteCommandEvent::MaxArgs; ++i) args.push_back(randomText(255));
+  std::vector<const char*> argv;
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  RemoteCommandEvent::sendRemoteCommand(a, S32(argv.size()), argv.data());
+  a->postNetEvent(new NetTestStringEvent("after"));
+  for (int i = 0; i < 4 && sender; ++i) {
+    a->checkPacketSend(true);
+    deliver(aToB, b);
+    EXPECT_STREQ(b->getLastError(), "");
+    b->checkPacketSend(true);
+    deliver(bToA, a);
+    Sim::advanceTime(1);
+  }
+  EXPECT_FALSE(sender) << "the connection is gone";
+  EXPECT_EQ(linesWith("RemoteCommandEvent is larger than a packet; connection dropped.").size(), 1u);
+  EXPECT_EQ(b->stringArrivals, (std::vector<std::string>{"before"}));
   b->deleteObject();
 }
 
