@@ -544,8 +544,13 @@ def ghosts(s):
     check(server.proc.poll() is None, "the server ended:\n" + server.output()[-3000:])
     check(not server.has(r"Kart changing ID"), "the server unpacked the client's kart:\n" + server.output()[-3000:])
     # The race waits once its only player is gone: kart 2 is traced up to
-    # then, at its own pace.
-    after = server.traces()[2][max(0, posted - 5):]
+    # then, at its own pace; the fresh race that waits puts it back on its
+    # starting place, which is no drive.
+    traces = server.traces()[2]
+    start = traces[0][1:3]
+    after = traces[max(0, posted - 5):]
+    back = next((i for i, t in enumerate(after) if i and t[1:3] == start and after[i - 1][1:3] != start), len(after))
+    after = after[:back]
     check(len(after) >= 2, "kart 2 was traced around the event")
     fastest = max(math.hypot(b[1] - a[1], b[2] - a[2]) / max(1, b[0] - a[0]) * 1000 for a, b in zip(after, after[1:]))
     check(fastest < TOP_SPEED * BOOST * 2, "kart 2 went %.3g units a second after the event" % fastest)
