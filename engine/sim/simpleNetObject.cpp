@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "console/peerLog.h"
 #include "core/bitStream.h"
+#include "sim/netConnection.h"
 
 IMPLEMENT_CO_NETOBJECT_V1(SimpleNetObject);
 
@@ -18,10 +19,13 @@ U32 SimpleNetObject::packUpdate(NetConnection*, U32, BitStream* stream) {
   return 0;
 }
 
-void SimpleNetObject::unpackUpdate(NetConnection*, BitStream* stream) {
+void SimpleNetObject::unpackUpdate(NetConnection* connection, BitStream* stream) {
   stream->readString(mMessage);
   if (stream->hasError()) return;
-  Con::printf("Got message: %s", PeerLog::escape(mMessage).c_str());
+  // A server may send updates as fast as its packets go: its lines take its
+  // share of the log.
+  const std::string peer = connection ? connection->getPeerText() : std::string("server");
+  PeerLog::printf(peer.c_str(), PeerLog::Info, "Got message: %s", PeerLog::escape(mMessage).c_str());
 }
 
 void SimpleNetObject::setMessage(const char* message) {

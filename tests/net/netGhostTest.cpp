@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/peerLog.h"
 #include "console/simManager.h"
 #include "console/simTestUtil.h"
 #include "core/bitStream.h"
@@ -515,6 +516,7 @@ TEST_F(NetGhosts, GhostAlwaysObjectsArriveBeforeNormalGhosting) {
                 "function onGhostAlwaysObjectReceived() { echo(\"RECEIVED\"); }");
   s->activateGhosting();
   gone->deleteObject();  // before its event is packed: a placeholder arrives
+  PeerLog::reset();      // the server's line within its share of the log
   capture.clear();
   settle(6);
   EXPECT_EQ(linesWith("STARTED 2").size(), 1u);

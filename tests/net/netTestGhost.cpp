@@ -11,6 +11,7 @@
 
 IMPLEMENT_CO_NETOBJECT_V1(NetTestGhost);
 IMPLEMENT_CO_NETOBJECT_V1(NetTestFileGhost);
+IMPLEMENT_CO_NETOBJECT_V1(NetTestTextGhost);
 
 NetTestGhost::NetTestGhost() { mNetFlags |= Ghostable; }
 
@@ -84,4 +85,9 @@ void NetTestFileGhost::unpackUpdate(NetConnection* connection, BitStream* stream
   char buffer[1001];
   stream->readLongString(1000, buffer);
   mFiles = StringTable->insert(stream->hasError() ? "" : buffer);
+}
+
+void NetTestTextGhost::unpackUpdate(NetConnection* connection, BitStream* stream) {
+  Parent::unpackUpdate(connection, stream);
+  if (!stream->hasError()) Con::printf("UPDATE %s", getMessage());
 }

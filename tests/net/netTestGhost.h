@@ -1,11 +1,13 @@
 #pragma once
-// Ghost classes for tests only: one with a numbered field per mask bit, and
-// one that registers only when the resource file it names exists.
+// Ghost classes for tests only: one with a numbered field per mask bit, one
+// that registers only when the resource file it names exists, and a
+// SimpleNetObject that also tells each update it reads.
 #include <string>
 #include <vector>
 
 #include "console/simObject.h"
 #include "sim/netObject.h"
+#include "sim/simpleNetObject.h"
 
 class NetTestGhost : public NetObject {
   typedef NetObject Parent;
@@ -47,4 +49,14 @@ class NetTestFileGhost : public NetObject {
 
  private:
   SimObjectPtr<NetConnection> mConnection;
+};
+
+// Every update read, as "UPDATE text", beside the throttled line of its
+// parent: for tests that follow each update through a lossy link.
+class NetTestTextGhost : public SimpleNetObject {
+  typedef SimpleNetObject Parent;
+
+ public:
+  DECLARE_CONOBJECT(NetTestTextGhost);
+  void unpackUpdate(NetConnection* connection, BitStream* stream) override;
 };
