@@ -72,10 +72,15 @@ function startRace()
    $Race::started = false;
    $Race::over = false;
    bindRaceKeys();
-   echo("Race built: " @ $Race::kartCount @ " karts, " @ $Race::duckCount @ " ducks, " @ $Race::laps @ " laps.");
-   // A client's race is counted down by the server (network.cs).
+   %built = "Race built: " @ $Race::kartCount @ " karts, " @ $Race::duckCount @ " ducks, " @ $Race::laps @ " laps.";
+   // A client's race is counted down by the server (network.cs), and built
+   // when the server says: its line is one of the server's.
    if ($Net::client)
+   {
+      peerEcho(netServerPeer(), %built);
       return;
+   }
+   echo(%built);
    if ($Race::startAtOnce)
       $Race::goPending = true;
    else

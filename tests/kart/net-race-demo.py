@@ -944,27 +944,36 @@ def queryflood(s):
 
 # A server flooding its client with every line the client prints for a
 # server (count-down, lap, finish, results with more rows than karts, bad
-# race set-ups). A valid set-up after each burst comes back as Ready once
-# the client has taken everything sent before it.
+# race set-ups, races built anew). Each valid set-up comes back as Ready:
+# the last one's once the client has taken everything sent before it.
 FLOOD_SERVER = r'''
 $Pref::Net::BindAddress = "127.0.0.1";
 $Pref::Net::PacketRateToClient = 32;
 $sent = 0;
 $phase = 0;
+$setups = 1;
+$readies = 0;
 function GameConnection::onConnectRequest(%%this, %%address, %%name) { return ""; }
 function GameConnection::onConnect(%%this, %%name) { $c = %%this; commandToClient(%%this, 'RaceSetup', 0, 1, 4); }
 function serverCmdHere(%%c) {}
 function serverCmdKeys(%%c) {}
+function setup() { commandToClient($c, 'RaceSetup', 0, 1, 4); $setups++; }
 function serverCmdReady(%%c)
 {
+   $readies++;
+   if ($readies < $setups)
+      return;
    $phase++;
    if ($phase == 1) { echo("FLOOD START"); flood(0); }
-   else if ($phase == 2) { burst(); commandToClient($c, 'RaceSetup', 0, 1, 4); }
+   else if ($phase == 2) { burst(); setup(); }
    else { echo("FLOOD DONE " @ $sent); $c.delete("flood over"); }
 }
 function flood(%%n)
 {
-   if (%%n >= 50) { commandToClient($c, 'RaceSetup', 0, 1, 4); return; }
+   if (%%n >= 50) { setup(); return; }
+   // A race built anew: "Race built" and "Joined as kart".
+   setup();
+   $sent += 2;
    for (%%i = 0; %%i < 3; %%i++)
    {
       commandToClient($c, 'CountDown', %%i);
@@ -1011,7 +1020,8 @@ def serverflood(s):
     def account():
         out = client.output()
         shown = sum(len(re.findall(p, out, re.M)) for p in (
-            r"^Count-down: ", r"^Lap 1: flood \(1000 ms\)", r"^Race over: You win!", r"^clientCmdRaceSetup: a race of"))
+            r"^Count-down: ", r"^Lap 1: flood \(1000 ms\)", r"^Race over: You win!", r"^clientCmdRaceSetup: a race of",
+            r"^Race built: ", r"^Joined as kart 0"))
         rows = len(re.findall(r"^Results row: ", out, re.M))
         # The game's lines are a share of the server's address of their own;
         # a summary for both counts "2 peers".
@@ -1029,6 +1039,8 @@ def serverflood(s):
     grown = len(out.encode()) - size0
     check(shown + held >= sent, "%d lines caused, %d shown and %d counted:\n%s" % (sent, shown, held, out[-2000:]))
     check(held > sent // 2, "only %d of %d lines held back" % (held, sent))
+    built = len(re.findall(r"^Race built: ", out, re.M))
+    check(built < 52 // 2, "%d of the 52 races built were told one by one" % built)
     check(grown <= 3000 * elapsed, "the log grew by %d bytes in %.1f s" % (grown, elapsed))
     runs = [r.count("\n") for r in re.findall(r"(?:^Results row: .*\n)+", out, re.M)]
     check(runs and all(n % 4 == 0 for n in runs), "a results message did not show its four rows: %r" % runs[:8])
