@@ -1,6 +1,7 @@
 #include "sim/netEvent.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "console/console.h"

@@ -1,6 +1,7 @@
 #include "sim/simpleNetObject.h"
 
 #include <cstdio>
+#include <string>
 
 #include "console/console.h"
 #include "console/peerLog.h"

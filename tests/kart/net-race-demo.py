@@ -1040,7 +1040,7 @@ def serverflood(s):
     check(shown + held >= sent, "%d lines caused, %d shown and %d counted:\n%s" % (sent, shown, held, out[-2000:]))
     check(held > sent // 2, "only %d of %d lines held back" % (held, sent))
     built = len(re.findall(r"^Race built: ", out, re.M))
-    check(built < 52 // 2, "%d of the 52 races built were told one by one" % built)
+    check(built < 53 // 2, "%d of the 53 races built were told one by one" % built)
     check(grown <= 3000 * elapsed, "the log grew by %d bytes in %.1f s" % (grown, elapsed))
     runs = [r.count("\n") for r in re.findall(r"(?:^Results row: .*\n)+", out, re.M)]
     check(runs and all(n % 4 == 0 for n in runs), "a results message did not show its four rows: %r" % runs[:8])
