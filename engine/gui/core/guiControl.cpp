@@ -109,24 +109,30 @@ struct DepthSite {
   bool reported = false;
 };
 
+// One level down a walk from the site: false past the limit, said once.
+bool enterGuiDepth(DepthSite& site) {
+  if (++gGuiDepth <= kMaxGuiDepth) return true;
+  gGuiDepthHit = true;
+  if (!site.reported) {
+    site.reported = true;
+    Con::errorf("%s - controls nested deeper than %u levels; the deeper ones are left out", site.name,
+                kMaxGuiDepth);
+  }
+  return false;
+}
+
+void leaveGuiDepth(DepthSite& site) {
+  // Said once, until a walk from this place ends within the limit again.
+  if (--gGuiDepth == 0) {
+    if (!gGuiDepthHit) site.reported = false;
+    gGuiDepthHit = false;
+  }
+}
+
 class GuiDepthGuard {
  public:
-  explicit GuiDepthGuard(DepthSite& site) : mSite(site), mOk(++gGuiDepth <= kMaxGuiDepth) {
-    if (mOk) return;
-    gGuiDepthHit = true;
-    if (!site.reported) {
-      site.reported = true;
-      Con::errorf("%s - controls nested deeper than %u levels; the deeper ones are left out", site.name,
-                  kMaxGuiDepth);
-    }
-  }
-  ~GuiDepthGuard() {
-    // Said once, until a walk from this place ends within the limit again.
-    if (--gGuiDepth == 0) {
-      if (!gGuiDepthHit) mSite.reported = false;
-      gGuiDepthHit = false;
-    }
-  }
+  explicit GuiDepthGuard(DepthSite& site) : mSite(site), mOk(enterGuiDepth(site)) {}
+  ~GuiDepthGuard() { leaveGuiDepth(mSite); }
   GuiDepthGuard(const GuiDepthGuard&) = delete;
   GuiDepthGuard& operator=(const GuiDepthGuard&) = delete;
   explicit operator bool() const { return mOk; }
@@ -634,25 +640,15 @@ bool GuiControl::resizeOwnBounds(const Point2I& position, const Point2I& newExte
 }
 
 GuiChildPlacing::GuiChildPlacing(const GuiControl* parent, bool parentMarked, bool markedAfter)
-    : mOuterMarked(gMarkedParent), mOuterMarkedAfter(gMarkedAfter), mDepthOk(++gGuiDepth <= kMaxGuiDepth) {
+    : mOuterMarked(gMarkedParent), mOuterMarkedAfter(gMarkedAfter), mDepthOk(enterGuiDepth(gResizeSite)) {
   gMarkedParent = parentMarked ? parent : nullptr;
   gMarkedAfter = parentMarked && markedAfter ? parent : nullptr;
-  if (mDepthOk) return;
-  gGuiDepthHit = true;
-  if (!gResizeSite.reported) {
-    gResizeSite.reported = true;
-    Con::errorf("%s - controls nested deeper than %u levels; the deeper ones are left out", gResizeSite.name,
-                kMaxGuiDepth);
-  }
 }
 
 GuiChildPlacing::~GuiChildPlacing() {
   gMarkedParent = mOuterMarked;
   gMarkedAfter = mOuterMarkedAfter;
-  if (--gGuiDepth == 0) {
-    if (!gGuiDepthHit) gResizeSite.reported = false;
-    gGuiDepthHit = false;
-  }
+  leaveGuiDepth(gResizeSite);
 }
 
 void GuiControl::setPosition(const Point2I& newPosition) { resize(newPosition, getExtent()); }
