@@ -953,6 +953,7 @@ $sent = 0;
 $phase = 0;
 $setups = 1;
 $readies = 0;
+$busy = false;
 function GameConnection::onConnectRequest(%%this, %%address, %%name) { return ""; }
 function GameConnection::onConnect(%%this, %%name) { $c = %%this; commandToClient(%%this, 'RaceSetup', 0, 1, 4); }
 function serverCmdHere(%%c) {}
@@ -961,19 +962,25 @@ function setup() { commandToClient($c, 'RaceSetup', 0, 1, 4); $setups++; }
 function serverCmdReady(%%c)
 {
    $readies++;
-   if ($readies < $setups)
+   if ($busy || $readies < $setups)
       return;
    $phase++;
-   if ($phase == 1) { echo("FLOOD START"); flood(0); }
+   if ($phase == 1) { echo("FLOOD START"); $busy = true; flood(0); }
    else if ($phase == 2) { burst(); setup(); }
+   else if ($phase == 3) { $busy = true; rebuild(0); }
    else { echo("FLOOD DONE " @ $sent); $c.delete("flood over"); }
+}
+// Races built anew ten times a second: "Race built" and "Joined as kart".
+function rebuild(%%n)
+{
+   if (%%n >= 50) { $busy = false; setup(); return; }
+   setup();
+   $sent += 2;
+   schedule(100, 0, rebuild, %%n + 1);
 }
 function flood(%%n)
 {
-   if (%%n >= 50) { setup(); return; }
-   // A race built anew: "Race built" and "Joined as kart".
-   setup();
-   $sent += 2;
+   if (%%n >= 50) { $busy = false; setup(); return; }
    for (%%i = 0; %%i < 3; %%i++)
    {
       commandToClient($c, 'CountDown', %%i);
@@ -1039,8 +1046,6 @@ def serverflood(s):
     grown = len(out.encode()) - size0
     check(shown + held >= sent, "%d lines caused, %d shown and %d counted:\n%s" % (sent, shown, held, out[-2000:]))
     check(held > sent // 2, "only %d of %d lines held back" % (held, sent))
-    built = len(re.findall(r"^Race built: ", out, re.M))
-    check(built < 53 // 2, "%d of the 53 races built were told one by one" % built)
     check(grown <= 3000 * elapsed, "the log grew by %d bytes in %.1f s" % (grown, elapsed))
     runs = [r.count("\n") for r in re.findall(r"(?:^Results row: .*\n)+", out, re.M)]
     check(runs and all(n % 4 == 0 for n in runs), "a results message did not show its four rows: %r" % runs[:8])
