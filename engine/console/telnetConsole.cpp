@@ -36,13 +36,19 @@ U32 addressKey(const NetAddress& a) {
   return (U32(a.netNum[0]) << 24) | (U32(a.netNum[1]) << 16) | (U32(a.netNum[2]) << 8) | U32(a.netNum[3]);
 }
 
+void addressText(const NetAddress& a, char out[32]) {
+  snprintf(out, 32, "%u.%u.%u.%u", unsigned(a.netNum[0]), unsigned(a.netNum[1]), unsigned(a.netNum[2]),
+           unsigned(a.netNum[3]));
+}
+
 U32 telnetLoginTimeoutMs() {
   if (!gLoginTimeoutRegistered) {
     gLoginTimeoutRegistered = true;
     Con::addVariable("Pref::Net::TelnetLoginTimeout", TypeS32, &gLoginTimeoutS);
   }
-  if (gLoginTimeoutS <= 0) return 0;
-  return U32(gLoginTimeoutS > 86400 ? 86400 : gLoginTimeoutS) * 1000u;
+  // With no limit, connections that never log in would keep their slots.
+  const S32 seconds = gLoginTimeoutS <= 0 ? kDefaultLoginTimeoutS : gLoginTimeoutS;
+  return U32(seconds > 86400 ? 86400 : seconds) * 1000u;
 }
 
 U32 LoginThrottle::waitFor(U32 address, U32 now) const {
@@ -130,33 +136,44 @@ void TelnetConsole::closeClient(Client* client) {
   client->socket = InvalidSocket;
 }
 
-void TelnetConsole::acceptClient() {
-  NetAddress address;
-  memset(&address, 0, sizeof address);
-  NetSocket s = Net::accept(mListenSocket, &address);
-  if (s == InvalidSocket) return;
-  // Each connection not logged in is held for the login time: only a few at
-  // once, so that a stream of connects cannot use up the descriptors.
-  U32 waiting = 0;
-  for (Client* c = mClients; c; c = c->next)
-    if (c->socket != InvalidSocket && c->state != FullAccess && c->state != ListenOnly) waiting++;
-  if (waiting >= MaxWaitingLogins) {
+void TelnetConsole::acceptClients() {
+  for (U32 i = 0; i < kTelnetAcceptsPerPass; i++) {
+    NetAddress address;
+    memset(&address, 0, sizeof address);
+    NetSocket s = Net::accept(mListenSocket, &address);
+    if (s == InvalidSocket) return;
+    acceptClient(s, address);
+  }
+}
+
+void TelnetConsole::acceptClient(NetSocket s, const NetAddress& address) {
+  Net::setBlocking(s, false);
+  const U32 key = addressKey(address);
+  char from[32];
+  addressText(address, from);
+  U32 waiting = 0, fromAddress = 0;
+  for (Client* c = mClients; c; c = c->next) {
+    if (c->socket == InvalidSocket || c->state == FullAccess || c->state == ListenOnly) continue;
+    waiting++;
+    if (c->address == key) fromAddress++;
+  }
+  if (fromAddress >= WaitingPerAddress || waiting >= MaxWaitingLogins) {
+    const char* reason = fromAddress >= WaitingPerAddress
+                             ? "Too many connections from your address are waiting to log in; try again later.\r\n"
+                             : "Too many connections are waiting to log in; try again later.\r\n";
+    Net::send(s, reinterpret_cast<const U8*>(reason), S32(strlen(reason)));
     Net::closeSocket(s);
-    char from[32];
-    snprintf(from, sizeof from, "%i.%i.%i.%i", address.netNum[0], address.netNum[1], address.netNum[2],
-             address.netNum[3]);
-    PeerLog::printf(from, PeerLog::Warning, "Telnet console: a connection from %s closed; %u are waiting to log in.",
-                    from, waiting);
+    PeerLog::printf(from, PeerLog::Warning,
+                    "Telnet console: a connection from %s refused; %u from it and %u in all are waiting to log in.",
+                    from, fromAddress, waiting);
     return;
   }
   Client* c = new Client;
   c->socket = s;
-  c->address = addressKey(address);
-  snprintf(c->addressText, sizeof c->addressText, "%i.%i.%i.%i", address.netNum[0], address.netNum[1],
-           address.netNum[2], address.netNum[3]);
+  c->address = key;
+  memcpy(c->addressText, from, sizeof from);
   c->connectedAt = Platform::getRealMilliseconds();
   PeerLog::printf(c->addressText, PeerLog::Info, "Telnet connection from %s", c->addressText);
-  Net::setBlocking(s, false);
   c->next = mClients;
   mClients = c;
   sendText(c, kBanner, sizeof kBanner);  // with its zero byte
@@ -267,12 +284,12 @@ void TelnetConsole::readClient(Client* client, U32 now) {
 }
 
 void TelnetConsole::process() {
-  if (mListenSocket != InvalidSocket) acceptClient();
+  if (mListenSocket != InvalidSocket) acceptClients();
   U32 now = Platform::getRealMilliseconds();
   U32 timeout = telnetLoginTimeoutMs();
   for (Client* c = mClients; c; c = c->next) {
     if (c->socket == InvalidSocket) continue;
-    if (c->state < FullAccess && timeout && now - c->connectedAt >= timeout) {
+    if (c->state < FullAccess && now - c->connectedAt >= timeout) {
       PeerLog::printf(c->addressText, PeerLog::Warning, "Telnet console: %s did not log in in time; disconnected.", c->addressText);
       sendText(c, kTimedOut);
       closeClient(c);

@@ -27,10 +27,17 @@ class LoginThrottle {
 };
 
 U32 addressKey(const NetAddress& address);
+// "a.b.c.d", without the port: the key of the peer's log lines and shares.
+void addressText(const NetAddress& address, char out[32]);
 
-// Seconds a client may stay connected without logging in
-// ($Pref::Net::TelnetLoginTimeout; 0 or less: no limit).
+// Milliseconds a client may stay connected without logging in
+// ($Pref::Net::TelnetLoginTimeout in seconds, at most a day). 0 or less
+// gives the default of 60 s: a waiting slot is never held for ever.
 U32 telnetLoginTimeoutMs();
+
+// Accepts taken from a listener in one pass: a burst of connects is drained
+// within a few passes, yet cannot hold the main loop.
+constexpr U32 kTelnetAcceptsPerPass = 256;
 
 class TelnetConsole {
  public:
@@ -41,7 +48,10 @@ class TelnetConsole {
   void configure(S32 port, const char* password, const char* listenPassword, bool remoteEcho);
 
  private:
-  enum { MaxLine = 512, ReceiveSize = 256, MaxTries = 3, MaxWaitingLogins = 4 };
+  // Connections not logged in are held for the login time: a few in all,
+  // and only a share of them for any one address, so that one address
+  // cannot keep the others out.
+  enum { MaxLine = 512, ReceiveSize = 256, MaxTries = 3, MaxWaitingLogins = 16, WaitingPerAddress = 2 };
   enum State { FullAccess = 4, ListenOnly = 5 };
 
   struct Client {
@@ -63,7 +73,8 @@ class TelnetConsole {
   ~TelnetConsole();
   static void consumer(S32 level, const char* line);
 
-  void acceptClient();
+  void acceptClients();
+  void acceptClient(NetSocket socket, const NetAddress& address);
   void readClient(Client* client, U32 now);
   void checkPassword(Client* client, U32 now);
   void sendText(Client* client, const char* text, U32 length);

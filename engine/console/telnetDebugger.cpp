@@ -1,5 +1,6 @@
 #include "console/telnetDebugger.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "console/consoleInternal.h"
 #include "console/consoleTypes.h"
 #include "console/dictionary.h"
+#include "console/peerLog.h"
 #include "console/telnetConsole.h"
 #include "core/stringTable.h"
 #include "platform/event.h"
@@ -22,6 +24,10 @@ TelnetDebugger* TelDebugger = nullptr;
 namespace {
 
 LoginThrottle gThrottle;
+
+// A connection turned away while a debugger is logged in is told why.
+const char kDebuggerTaken[] = "Another debugger is connected.";
+const char kDebuggerTakenLine[] = "DBGERR Another debugger is connected.\r\n";
 
 // Words of a command line, read with bounds: a word is a run of non-blank
 // characters; the rest of a line is everything after the blanks that follow.
@@ -80,15 +86,20 @@ void TelnetDebugger::destroy() {
 }
 
 TelnetDebugger::~TelnetDebugger() {
-  if (mClient != InvalidSocket) Net::closeSocket(mClient);
+  if (mClient.socket != InvalidSocket) Net::closeSocket(mClient.socket);
+  for (auto& peer : mWaiting)
+    if (peer->socket != InvalidSocket) Net::closeSocket(peer->socket);
   if (mListenSocket != InvalidSocket) Net::closeSocket(mListenSocket);
   liftAllBreakpoints();
 }
 
-void TelnetDebugger::send(const char* text) {
-  if (mClient == InvalidSocket) return;
-  Net::send(mClient, reinterpret_cast<const U8*>(text), S32(strlen(text)));
+namespace {
+void sendDebuggerText(NetSocket socket, const char* text) {
+  if (socket != InvalidSocket) Net::send(socket, reinterpret_cast<const U8*>(text), S32(strlen(text)));
 }
+}  // namespace
+
+void TelnetDebugger::send(const char* text) { sendDebuggerText(mClient.socket, text); }
 
 void TelnetDebugger::sendf(const char* fmt, ...) {
   char buffer[4096];
@@ -120,7 +131,7 @@ void TelnetDebugger::configure(S32 port, const char* password, bool holdUntilCli
   if (mPassword.empty() && mListenSocket != InvalidSocket)
     Con::warnf("Debugger: the password is empty; logins are refused until one is set.");
   if (!holdUntilClient) return;
-  if (mListenSocket == InvalidSocket && mClient == InvalidSocket) {
+  if (mListenSocket == InvalidSocket && mClient.socket == InvalidSocket && mWaiting.empty()) {
     Con::errorf("Debugger: not listening; holdUntilClient has nobody to wait for.");
     return;
   }
@@ -131,136 +142,214 @@ void TelnetDebugger::configure(S32 port, const char* password, bool holdUntilCli
   while (mState != Running) {
     Platform::sleep(10);
     process();
-    if (mListenSocket == InvalidSocket && mClient == InvalidSocket) return;
+    if (mListenSocket == InvalidSocket && mClient.socket == InvalidSocket && mWaiting.empty()) return;
   }
 }
 
-void TelnetDebugger::acceptClient() {
-  NetAddress address;
-  memset(&address, 0, sizeof address);
-  NetSocket s = Net::accept(mListenSocket, &address);
-  if (s == InvalidSocket) return;
-  if (mClient != InvalidSocket) {
+void TelnetDebugger::acceptClients() {
+  for (U32 i = 0; i < kTelnetAcceptsPerPass; i++) {
+    NetAddress address;
+    memset(&address, 0, sizeof address);
+    NetSocket s = Net::accept(mListenSocket, &address);
+    if (s == InvalidSocket) return;
+    acceptClient(s, address);
+  }
+}
+
+void TelnetDebugger::acceptClient(NetSocket s, const NetAddress& address) {
+  Net::setBlocking(s, false);
+  char from[32];
+  addressText(address, from);
+  const U32 key = addressKey(address);
+  U32 fromAddress = 0;
+  for (auto& peer : mWaiting)
+    if (peer->address == key) fromAddress++;
+  const char* reason = nullptr;
+  if (mClient.socket != InvalidSocket)
+    reason = kDebuggerTaken;
+  else if (fromAddress >= WaitingPerAddress)
+    reason = "Too many connections from your address are waiting to log in.";
+  else if (mWaiting.size() >= MaxWaitingLogins)
+    reason = "Too many connections are waiting to log in.";
+  if (reason) {
+    char line[128];
+    snprintf(line, sizeof line, "DBGERR %s\r\n", reason);
+    sendDebuggerText(s, line);
     Net::closeSocket(s);
+    PeerLog::printf(from, PeerLog::Warning, "Debugger: a connection from %s refused: %s", from, reason);
     return;
   }
-  snprintf(mClientAddressText, sizeof mClientAddressText, "%i.%i.%i.%i", address.netNum[0], address.netNum[1],
-           address.netNum[2], address.netNum[3]);
-  Con::printf("Debugger connection from %s", mClientAddressText);
-  mClient = s;
-  mClientAddress = addressKey(address);
-  mConnectedAt = Platform::getRealMilliseconds();
-  mInputCount = 0;
-  mCheckPending = false;
-  Net::setBlocking(s, false);
-  mState = WaitingForPassword;
+  auto peer = std::make_unique<Peer>();
+  peer->socket = s;
+  peer->address = key;
+  memcpy(peer->addressText, from, sizeof from);
+  peer->connectedAt = Platform::getRealMilliseconds();
+  PeerLog::printf(from, PeerLog::Info, "Debugger connection from %s", from);
+  mWaiting.push_back(std::move(peer));
+  updateState();
+}
+
+void TelnetDebugger::updateState() {
+  if (mClient.socket == InvalidSocket) mState = mWaiting.empty() ? NotConnected : WaitingForPassword;
+}
+
+void TelnetDebugger::closeWaiting(Peer& peer, const char* reason) {
+  if (peer.socket == InvalidSocket) return;
+  if (reason) sendDebuggerText(peer.socket, reason);
+  Net::closeSocket(peer.socket);
+  peer.socket = InvalidSocket;
+  peer.checkPending = false;
+  std::fill(peer.pendingLine.begin(), peer.pendingLine.end(), '\0');
+  memset(peer.input, 0, sizeof peer.input);
+}
+
+void TelnetDebugger::serviceWaiting(U32 now) {
+  const U32 timeout = telnetLoginTimeoutMs();
+  // A login moves its peer to the client and closes the rest, so the list
+  // is walked by index and checked on every step.
+  for (size_t i = 0; i < mWaiting.size(); i++) {
+    Peer& peer = *mWaiting[i];
+    if (peer.socket == InvalidSocket) continue;
+    if (now - peer.connectedAt >= timeout) {
+      PeerLog::printf(peer.addressText, PeerLog::Warning, "Debugger: %s did not log in in time; disconnected.",
+                      peer.addressText);
+      closeWaiting(peer, nullptr);
+      continue;
+    }
+    if (peer.checkPending) {
+      if (gThrottle.waitFor(peer.address, now) == 0) checkPassword(peer);
+      continue;
+    }
+    readInput(peer);
+  }
+  std::erase_if(mWaiting, [](const std::unique_ptr<Peer>& peer) { return peer->socket == InvalidSocket; });
+  updateState();
 }
 
 void TelnetDebugger::process() {
-  if (mListenSocket != InvalidSocket) acceptClient();
-  if (mClient == InvalidSocket) return;
-  U32 now = Platform::getRealMilliseconds();
-  U32 timeout = telnetLoginTimeoutMs();
-  if (mState == WaitingForPassword && timeout && now - mConnectedAt >= timeout) {
-    Con::warnf("Debugger: %s did not log in in time; disconnected.", mClientAddressText);
-    disconnect();
-    return;
-  }
-  if (mCheckPending) {
-    if (gThrottle.waitFor(mClientAddress, now) == 0) checkPassword();
-    return;
-  }
-  readInput();
+  // Waiting connections first, so that one whose peer has gone frees its
+  // address's share before new connections are taken.
+  serviceWaiting(Platform::getRealMilliseconds());
+  if (mListenSocket != InvalidSocket) acceptClients();
+  if (mClient.socket != InvalidSocket) readInput(mClient);
 }
 
 void TelnetDebugger::disconnect() {
-  if (mClient != InvalidSocket) Net::closeSocket(mClient);
-  mClient = InvalidSocket;
-  mInputCount = 0;
-  mCheckPending = false;
-  std::fill(mPendingLine.begin(), mPendingLine.end(), '\0');
-  mPendingLine.clear();
+  if (mClient.socket != InvalidSocket) Net::closeSocket(mClient.socket);
+  mClient.socket = InvalidSocket;
+  memset(mClient.input, 0, sizeof mClient.input);
+  mClient.inputCount = 0;
+  mClient.checkPending = false;
+  std::fill(mClient.pendingLine.begin(), mClient.pendingLine.end(), '\0');
+  mClient.pendingLine.clear();
   liftAllBreakpoints();
   mState = NotConnected;
+  updateState();
   mHolding = false;
 }
 
 void TelnetDebugger::dropClient() { disconnect(); }
 
-bool TelnetDebugger::readInput() {
+bool TelnetDebugger::readInput(Peer& peer) {
+  const bool waiting = &peer != &mClient;
+  auto drop = [&] {
+    if (waiting)
+      closeWaiting(peer, nullptr);
+    else
+      disconnect();
+  };
   for (;;) {
-    if (mClient == InvalidSocket) return false;
+    if (peer.socket == InvalidSocket) return false;
     // Whole lines first.
-    while (mInputCount > 0 && !mCheckPending) {
+    while (peer.inputCount > 0 && !peer.checkPending) {
       S32 skip = 0;
-      while (skip < mInputCount && (mInput[skip] == 0 || mInput[skip] == '\r' || mInput[skip] == '\n')) skip++;
+      while (skip < peer.inputCount && (peer.input[skip] == 0 || peer.input[skip] == '\r' || peer.input[skip] == '\n'))
+        skip++;
       if (skip) {
-        memmove(mInput, mInput + skip, size_t(mInputCount - skip));
-        mInputCount -= skip;
+        memmove(peer.input, peer.input + skip, size_t(peer.inputCount - skip));
+        peer.inputCount -= skip;
       }
       S32 end = -1;
-      for (S32 i = 0; i < mInputCount; i++) {
-        if (mInput[i] == 0) mInput[i] = '_';
-        if (mInput[i] == '\r' || mInput[i] == '\n') {
+      for (S32 i = 0; i < peer.inputCount; i++) {
+        if (peer.input[i] == 0) peer.input[i] = '_';
+        if (peer.input[i] == '\r' || peer.input[i] == '\n') {
           end = i;
           break;
         }
       }
       if (end < 0) break;
-      std::string line(mInput, size_t(end));
-      memset(mInput, 0, size_t(end) + 1);
-      memmove(mInput, mInput + end + 1, size_t(mInputCount - end - 1));
-      mInputCount -= end + 1;
-      handleLine(line);
+      std::string line(peer.input, size_t(end));
+      memset(peer.input, 0, size_t(end) + 1);
+      memmove(peer.input, peer.input + end + 1, size_t(peer.inputCount - end - 1));
+      peer.inputCount -= end + 1;
+      handleLine(peer, line);
       std::fill(line.begin(), line.end(), '\0');
-      if (mClient == InvalidSocket) return false;
+      if (peer.socket == InvalidSocket) return false;
     }
-    if (mCheckPending) return true;
-    if (mInputCount >= InputSize) {
-      Con::errorf("Debugger: a line from %s is longer than %d bytes; disconnected.", mClientAddressText,
-                  S32(InputSize));
-      disconnect();
+    if (peer.checkPending) return true;
+    if (peer.inputCount >= InputSize) {
+      PeerLog::printf(peer.addressText, PeerLog::Error, "Debugger: a line from %s is longer than %d bytes; disconnected.",
+                      peer.addressText, S32(InputSize));
+      drop();
       return false;
     }
     S32 count = 0;
-    NetStatus status = Net::recv(mClient, reinterpret_cast<U8*>(mInput + mInputCount), InputSize - mInputCount, count);
+    NetStatus status =
+        Net::recv(peer.socket, reinterpret_cast<U8*>(peer.input + peer.inputCount), InputSize - peer.inputCount, count);
     if (status == NetWouldBlock) return true;
     if (status != NetOK || count <= 0) {
       if (count == 0 && status == NetOK)
-        Con::printf("Debugger: %s disconnected.", mClientAddressText);
+        PeerLog::printf(peer.addressText, PeerLog::Info, "Debugger: %s disconnected.", peer.addressText);
       else
-        Con::warnf("Debugger: connection from %s lost.", mClientAddressText);
-      disconnect();
+        PeerLog::printf(peer.addressText, PeerLog::Warning, "Debugger: connection from %s lost.", peer.addressText);
+      drop();
       return false;
     }
-    mInputCount += count;
+    peer.inputCount += count;
   }
 }
 
-void TelnetDebugger::checkPassword() {
-  mCheckPending = false;
+void TelnetDebugger::checkPassword(Peer& peer) {
+  peer.checkPending = false;
   // An empty password grants nothing.
-  bool ok = !mPassword.empty() && mPendingLine == mPassword;
-  std::fill(mPendingLine.begin(), mPendingLine.end(), '\0');
-  mPendingLine.clear();
-  if (ok) {
-    gThrottle.noteSuccess(mClientAddress);
-    send("PASS Connected.\r\n");
-    mState = mHoldUntilClient ? Holding : Running;
+  bool ok = !mPassword.empty() && peer.pendingLine == mPassword;
+  std::fill(peer.pendingLine.begin(), peer.pendingLine.end(), '\0');
+  peer.pendingLine.clear();
+  if (!ok) {
+    gThrottle.noteFailure(peer.address, Platform::getRealMilliseconds());
+    PeerLog::printf(peer.addressText, PeerLog::Warning, "Debugger: wrong password from %s.", peer.addressText);
+    closeWaiting(peer, "PASS WrongPassword.\r\n");
     return;
   }
-  gThrottle.noteFailure(mClientAddress, Platform::getRealMilliseconds());
-  Con::warnf("Debugger: wrong password from %s.", mClientAddressText);
-  send("PASS WrongPassword.\r\n");
-  disconnect();
+  gThrottle.noteSuccess(peer.address);
+  if (mClient.socket != InvalidSocket) {
+    // Not reached while new connections are refused during a login, but
+    // one client at a time holds whatever the order.
+    closeWaiting(peer, kDebuggerTakenLine);
+    return;
+  }
+  // The peer, with whatever it sent after the password, becomes the client;
+  // the other waiting connections have no one left to wait for.
+  mClient.socket = peer.socket;
+  mClient.address = peer.address;
+  memcpy(mClient.addressText, peer.addressText, sizeof peer.addressText);
+  mClient.connectedAt = peer.connectedAt;
+  memcpy(mClient.input, peer.input, size_t(peer.inputCount));
+  mClient.inputCount = peer.inputCount;
+  mClient.checkPending = false;
+  peer.socket = InvalidSocket;
+  closeWaiting(peer, nullptr);
+  for (auto& other : mWaiting) closeWaiting(*other, kDebuggerTakenLine);
+  send("PASS Connected.\r\n");
+  mState = mHoldUntilClient ? Holding : Running;
 }
 
-void TelnetDebugger::handleLine(std::string& line) {
-  if (mState == WaitingForPassword) {
+void TelnetDebugger::handleLine(Peer& peer, std::string& line) {
+  if (&peer != &mClient) {
     // Never echoed, logged or posted; checked once this address may try again.
-    mPendingLine.swap(line);
-    mCheckPending = true;
-    if (gThrottle.waitFor(mClientAddress, Platform::getRealMilliseconds()) == 0) checkPassword();
+    peer.pendingLine.swap(line);
+    peer.checkPending = true;
+    if (gThrottle.waitFor(peer.address, Platform::getRealMilliseconds()) == 0) checkPassword(peer);
     return;
   }
   LineReader r{line};
@@ -274,7 +363,9 @@ void TelnetDebugger::handleLine(std::string& line) {
     if (ok && Game) {
       ConsoleEvent event;
       size_t len = a.size() < sizeof event.data - 1 ? a.size() : sizeof event.data - 1;
-      if (len < a.size()) Con::warnf("Debugger: a CEVAL line was cut to %d characters.", S32(len));
+      if (len < a.size())
+        PeerLog::printf(mClient.addressText, PeerLog::Warning, "Debugger: a CEVAL line from %s was cut to %d characters.",
+                        mClient.addressText, S32(len));
       memcpy(event.data, a.data(), len);
       event.data[len] = 0;
       event.size = U16(len + 5);
@@ -319,7 +410,7 @@ void TelnetDebugger::handleLine(std::string& line) {
     ok = false;
   }
   if (!ok) {
-    Con::errorf("Debugger: invalid command from %s.", mClientAddressText);
+    PeerLog::printf(mClient.addressText, PeerLog::Error, "Debugger: invalid command from %s.", mClient.addressText);
     sendf("DBGERR Invalid command(%s)!\r\n", line.c_str());
   }
 }
@@ -592,7 +683,9 @@ void TelnetDebugger::noteFramePopped() {
 void TelnetDebugger::evalInFrame(const std::string& tag, S32 frame, const std::string& expression) {
   S32 count = S32(gEvalState.stack.size());
   if (count == 0) {
-    Con::errorf("Debugger: EVAL needs a stack frame; the program is not stopped in a script.");
+    PeerLog::printf(mClient.addressText, PeerLog::Error,
+                    "Debugger: EVAL from %s needs a stack frame; the program is not stopped in a script.",
+                    mClient.addressText);
     sendf("DBGERR No stack frame to evaluate in!\r\n");
     return;
   }

@@ -2,7 +2,9 @@
 // The remote script debugger: one TCP client logs in with a password, sets
 // breakpoints in script files, stops the evaluator at them, steps, reads the
 // call stack, evaluates expressions in a frame and watches the console.
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/platformNet.h"
 #include "platform/types.h"
@@ -36,8 +38,23 @@ class TelnetDebugger {
   virtual ~TelnetDebugger();
 
  private:
-  enum { InputSize = 2048 };
+  // One client is logged in at a time. Until one is, a few connections may
+  // wait for their password, one per address, so that one address cannot
+  // keep everyone else out.
+  enum { InputSize = 2048, MaxWaitingLogins = 4, WaitingPerAddress = 1 };
   enum State { NotConnected = 0, WaitingForPassword = 1, Holding = 2, Running = 3 };
+
+  struct Peer {
+    NetSocket socket = InvalidSocket;
+    U32 address = 0;
+    char addressText[32] = {};
+    U32 connectedAt = 0;
+    char input[InputSize] = {};
+    S32 inputCount = 0;
+    // A password line waiting for its address's delay to pass.
+    bool checkPending = false;
+    std::string pendingLine;
+  };
 
   struct Breakpoint {
     const char* fileName = nullptr;  // interned without regard to case
@@ -52,11 +69,17 @@ class TelnetDebugger {
 
   static void consumer(S32 level, const char* line);
 
-  void acceptClient();
-  // False when the client was lost.
-  bool readInput();
-  void handleLine(std::string& line);
-  void checkPassword();
+  void acceptClients();
+  void acceptClient(NetSocket socket, const NetAddress& address);
+  void serviceWaiting(U32 now);
+  // Reads and handles the peer's lines; false when it is gone (lost, or
+  // moved from waiting to the client on logging in).
+  bool readInput(Peer& peer);
+  bool readInput() { return readInput(mClient); }
+  void handleLine(Peer& peer, std::string& line);
+  void checkPassword(Peer& peer);
+  void closeWaiting(Peer& peer, const char* reason);
+  void updateState();
   void disconnect();
   void send(const char* text);
   void sendf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
@@ -84,22 +107,15 @@ class TelnetDebugger {
 
   S32 mPort = -1;
   NetSocket mListenSocket = InvalidSocket;
-  NetSocket mClient = InvalidSocket;
-  U32 mClientAddress = 0;
-  char mClientAddressText[32] = {};
-  U32 mConnectedAt = 0;
+  Peer mClient;  // the one logged in, or none
+  std::vector<std::unique_ptr<Peer>> mWaiting;
   std::string mPassword;
   S32 mState = NotConnected;
-  char mInput[InputSize];
-  S32 mInputCount = 0;
   bool mHoldUntilClient = false;
   Breakpoint* mBreakpoints = nullptr;
   bool mHolding = false;
   bool mStopAtNext = false;
   S32 mResumeBreakDepth = -1;
-  // A password line waiting for its address's delay to pass.
-  bool mCheckPending = false;
-  std::string mPendingLine;
 };
 
 extern TelnetDebugger* TelDebugger;

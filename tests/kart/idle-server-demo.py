@@ -14,9 +14,10 @@ telnet:   the remote console open: an idle connected telnet client, and one
           runs.
 terminal: standard input a terminal, so the console window reads typed
           keys: the loop still sleeps, and a typed line runs.
-descriptors: the remote console holds four connections waiting to log in
-          and closes the rest at once; a script's listener that runs out of
-          descriptors (its connections held, the limit lowered with
+descriptors: the remote console holds two connections from one address
+          waiting to log in and closes the rest at once, with a reason;
+          a script's listener that runs out of descriptors (its
+          connections held, the limit lowered with
           prlimit) does not make the loop spin (CPU time from /proc), and
           accepts again once descriptors are free.
 Wake-ups are counted from /proc (voluntary context switches of the main
@@ -237,8 +238,8 @@ def connect_all(port, count):
 
 def descriptors(server):
     import resource
-    # More telnet connections than the console takes: the first four get the
-    # banner, the others are closed before a byte is sent.
+    # More telnet connections from one address than the console takes: the
+    # first two get the banner, the others a reason and the close.
     socks = connect_all(server.telnet_port, 10)
     try:
         for i, sock in enumerate(socks):
@@ -249,11 +250,12 @@ def descriptors(server):
                 if not chunk:
                     break
                 got += chunk
-            if i < 4:
+            if i < 2:
                 check(b"Enter Password:" in got, "connection %d: no banner: %r" % (i, got))
             else:
-                check(got == b"", "connection %d was not closed at once: %r" % (i, got))
-        check(server.wait_for(r"Telnet console: a connection from 127\.0\.0\.1 closed; 4 are waiting", 10),
+                check(got.startswith(b"Too many connections") and b"Enter Password:" not in got,
+                      "connection %d was not refused at once: %r" % (i, got))
+        check(server.wait_for(r"Telnet console: a connection from 127\.0\.0\.1 refused; 2 from it", 10),
               "no word of the closed connections:\n" + server.output()[-2000:])
     finally:
         for sock in socks:

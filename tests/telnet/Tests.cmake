@@ -3,4 +3,10 @@ if(Python3_Interpreter_FOUND)
   add_test(NAME Telnet.ConsoleAndDebugger
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/telnet/run-telnet-test $<TARGET_FILE:skidlark>)
   set_tests_properties(Telnet.ConsoleAndDebugger PROPERTIES LABELS net TIMEOUT 120)
+  # Hostile peers: a held share of the waiting logins and bursts of connects
+  # do not keep a login from another address out; a flood of debugger
+  # connects gives a bounded, fully told number of lines.
+  add_test(NAME Telnet.LoginUnderFlood
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/telnet/run-telnet-test $<TARGET_FILE:skidlark> flood)
+  set_tests_properties(Telnet.LoginUnderFlood PROPERTIES LABELS net TIMEOUT 120)
 endif()
