@@ -20,6 +20,8 @@
 //                         server before it gives up; on the server: without
 //                         a word from a player before the computer drives
 //                         its kart (default 10000)
+//   $Net::finishGrace     on the server: milliseconds the other players
+//                         have to finish once the first has (default 30000)
 
 $Net::defaultPort = 28000;
 // Karts 0 and 1 are for players; the others are the computer's.
@@ -28,6 +30,8 @@ if ($Net::waitForPlayers $= "")
    $Net::waitForPlayers = 10000;
 if ($Net::giveUpAfter $= "")
    $Net::giveUpAfter = 10000;
+if ($Net::finishGrace $= "")
+   $Net::finishGrace = 30000;
 
 // ---------------------------------------------------------------------------
 // The command line.
@@ -149,8 +153,9 @@ function startDedicatedServer()
 }
 
 // The track, its karts and ducks, each bound to a networked object that
-// every client sees.
-function buildServerRace()
+// every client sees. %peer: the player whose leave or request built it, if
+// any.
+function buildServerRace(%peer)
 {
    if ($Race::built)
       endRaceScene();
@@ -183,6 +188,9 @@ function buildServerRace()
    $Race::goPending = false;
    $Net::phase = "waiting";
    cancel($Net::brakeEvent);
+   cancel($Net::graceEvent);
+   $Net::raceEndsAt = "";
+   $Net::timeUp = false;
    // A player who left keeps the name in this race's results, not the next.
    for (%k = 0; %k < $Net::maxPlayers; %k++)
       if (!isObject($Net::playerClient[%k]))
@@ -203,7 +211,23 @@ function buildServerRace()
       if (isObject(%idle))
          %idle.delete();
    }
-   echo("Race built: " @ $Race::kartCount @ " karts, " @ $Race::duckCount @ " ducks, " @ $Race::laps @ " laps.");
+   %built = "Race built: " @ $Race::kartCount @ " karts, " @ $Race::duckCount @ " ducks, " @ $Race::laps @ " laps.";
+   if (%peer !$= "")
+      peerEcho(%peer, %built);
+   else
+      echo(%built);
+}
+
+// Nobody is left in a race that has not started: it waits for the next
+// player as it is, for a fresh one would be the same (the karts move only
+// from "Go!").
+function serverWaitAgain()
+{
+   cancel($Net::waitEvent);
+   cancel($Race::countDownEvent);
+   $Net::phase = "waiting";
+   for (%k = 0; %k < $Net::maxPlayers; %k++)
+      $Net::playerName[%k] = "";
 }
 
 // The state text of a server query's answer: what the race is doing and
@@ -286,6 +310,27 @@ function netCleanName(%name)
    return %name;
 }
 
+// %text cut to at most %bytes bytes between two UTF-8 characters: one that
+// does not fit whole is left out.
+function netCutText(%text, %bytes)
+{
+   if (strlen(%text) <= %bytes)
+      return %text;
+   if ($Net::utf8Tails $= "")
+   {
+      %hex = "0123456789ABCDEF";
+      for (%i = 8; %i < 12; %i++)
+         for (%j = 0; %j < 16; %j++)
+            $Net::utf8Tails = $Net::utf8Tails @ collapseEscape("\\x" @ getSubStr(%hex, %i, 1) @ getSubStr(%hex, %j, 1));
+   }
+   // Back from the first byte left out to the first byte of its character
+   // (a character has at most three bytes after its first).
+   %end = %bytes;
+   for (%k = 0; %k < 3 && %end > 0 && strpos($Net::utf8Tails, getSubStr(%text, %end, 1)) >= 0; %k++)
+      %end--;
+   return getSubStr(%text, 0, %end);
+}
+
 function netHexByte(%i)
 {
    %digits = "0123456789ABCDEF";
@@ -305,10 +350,9 @@ function GameConnection::onConnect(%this, %name)
       schedule(0, 0, serverDropClient, %this, "The race is full");
       return;
    }
-   // A name from the peer: printable, one line, short.
-   %name = trim(netCleanName(%name));
-   if (strlen(%name) > 24)
-      %name = getSubStr(%name, 0, 24);
+   // A name from the peer: printable, one line, at most 24 bytes of whole
+   // characters.
+   %name = trim(netCutText(netCleanName(%name), 24));
    if (%name $= "")
       %name = "Player " @ %kart + 1;
    $Net::playerClient[%kart] = %this;
@@ -339,9 +383,14 @@ function GameConnection::onDrop(%this, %reason)
       %idle.delete();
    if (serverPlayerCount() == 0)
    {
-      // Nobody races: the next player finds a fresh race.
-      echo("No players: the race waits for the next one.");
-      buildServerRace();
+      // Nobody races: the next player finds a fresh race. One that has not
+      // started still is, so a peer that joins and leaves over and over
+      // builds nothing.
+      peerEcho(%this.getAddress(), "No players: the race waits for the next one.");
+      if ($Race::started || $Race::goPending)
+         buildServerRace(%this.getAddress());
+      else
+         serverWaitAgain();
       return;
    }
    // The computer drives the kart that was left behind.
@@ -350,7 +399,7 @@ function GameConnection::onDrop(%this, %reason)
       setKartPhysics(%kart, 0, 0, 0, 0, 0);
       serverComputerTakesKart(%kart);
    }
-   serverCheckRaceOver();
+   serverCheckRaceOver(%this.getAddress());
 }
 
 function serverComputerTakesKart(%kart)
@@ -361,12 +410,12 @@ function serverComputerTakesKart(%kart)
 }
 
 // A player's kart: one that a connected client drives, that has not
-// finished and whose player has not gone silent (a test may hand every kart
-// to the computer).
+// finished in a race still running and whose player has not gone silent (a
+// test may hand every kart to the computer).
 function serverKartHuman(%i)
 {
    return !$Net::playersOnComputer && %i < $Net::maxPlayers && isObject($Net::playerClient[%i]) &&
-          $Race::finishTime[%i] $= "" && !$Net::silent[%i];
+          $Race::finishTime[%i] $= "" && !$Race::over && !$Net::silent[%i];
 }
 
 // A word from the player of kart %k. One who had gone silent takes the
@@ -451,8 +500,18 @@ function serverCmdReady(%client)
             $Net::waitEvent = schedule($Net::waitForPlayers, 0, serverStopWaiting);
       }
    }
+   else if ($Race::over)
+   {
+      // Nobody drives in a race that is over: a player who joins it sees
+      // its results, and Enter races again.
+      serverSendResultsTo(%client);
+   }
    else if ($Race::started)
+   {
       commandToClient(%client, 'Go');
+      if (isEventPending($Net::graceEvent))
+         commandToClient(%client, 'RaceEndsIn', $Net::raceEndsAt - getSimTime());
+   }
 }
 
 function serverStopWaiting()
@@ -509,7 +568,7 @@ function serverCmdRaceAgain(%client)
    if (serverKartOf(%client) < 0 || !$Race::over)
       return;
    echo("Race again.");
-   buildServerRace();
+   buildServerRace(%client.getAddress());
    for (%k = 0; %k < $Net::maxPlayers; %k++)
    {
       $Net::keys[%k] = "0 0 0 0";
@@ -602,7 +661,9 @@ function serverRaceTick()
       updateBoost(%b, %now);
    if (!$Race::over)
       serverCheckSilence(%now);
-   serverSendStandings();
+   // Once time is up the standings are those of the results.
+   if (!$Net::timeUp)
+      serverSendStandings();
 }
 
 // Braking goes on into reverse: the brake comes off once the kart has
@@ -638,6 +699,9 @@ function serverSendStandings()
 
 function serverKartFinishedLap(%i, %now)
 {
+   // A race ended on time counts no more laps.
+   if ($Net::timeUp)
+      return;
    $Race::lap[%i]++;
    %lapTime = %now - $Net::lapStart[%i];
    $Net::lapStart[%i] = %now;
@@ -667,47 +731,102 @@ function serverAnnounceFinishers(%list)
       echo("Finished: kart " @ %i @ ", place " @ %place);
    }
    if (!serverCheckRaceOver())
+   {
       serverSendResults();
+      serverStartGrace();
+   }
+}
+
+// Once the first player has finished, the others have $Net::finishGrace
+// milliseconds to finish, counted down on every client: a player who
+// drives no more cannot hold the race open.
+function serverStartGrace()
+{
+   if ($Race::over || isEventPending($Net::graceEvent))
+      return;
+   %finished = false;
+   for (%k = 0; %k < $Net::maxPlayers; %k++)
+      if (isObject($Net::playerClient[%k]) && $Race::finishTime[%k] !$= "")
+         %finished = true;
+   if (!%finished)
+      return;
+   %grace = $Net::finishGrace > 0 ? mFloor($Net::finishGrace) : 0;
+   $Net::raceEndsAt = getSimTime() + %grace;
+   $Net::graceEvent = schedule(%grace, 0, serverTimeUp);
+   echo("The race ends in " @ mCeil(%grace / 1000) @ " s.");
+   serverToAll('RaceEndsIn', %grace);
+}
+
+// Time is up: the players still racing are out, placed by how far they
+// came, and the race is over.
+function serverTimeUp()
+{
+   if (!$Race::started || $Race::over)
+      return;
+   $Net::timeUp = true;
+   $Race::over = true;
+   $Net::phase = "over";
+   for (%k = 0; %k < $Net::maxPlayers; %k++)
+   {
+      %client = $Net::playerClient[%k];
+      if (!isObject(%client) || $Race::finishTime[%k] !$= "")
+         continue;
+      commandToClient(%client, 'TimeUp');
+      serverComputerTakesKart(%k);
+      echo("Not finished: kart " @ %k @ ", place " @ racePlace(%k));
+   }
+   echo("Race over.");
+   serverSendResults();
 }
 
 // The race is over once every player still connected has finished; true
-// when it ends now (the results have gone out).
-function serverCheckRaceOver()
+// when it ends now (the results have gone out). %peer: the player whose
+// leave ended it, if any.
+function serverCheckRaceOver(%peer)
 {
    if (!$Race::started || $Race::over)
       return false;
    for (%k = 0; %k < $Net::maxPlayers; %k++)
       if (isObject($Net::playerClient[%k]) && $Race::finishTime[%k] $= "")
          return false;
+   cancel($Net::graceEvent);
    $Race::over = true;
    $Net::phase = "over";
-   echo("Race over.");
+   if (%peer !$= "")
+      peerEcho(%peer, "Race over.");
+   else
+      echo("Race over.");
    serverSendResults();
    return true;
 }
 
-// The results, to every player who has finished: a row per kart, in server
-// kart numbers, then the end of the table.
+// The results, to every player who has finished, and to all once the race
+// is over: a row per kart, in server kart numbers, then the end of the
+// table. Karts that had not finished when time was up are out.
 function serverSendResults()
 {
    for (%k = 0; %k < $Net::maxPlayers; %k++)
    {
       %client = $Net::playerClient[%k];
-      if (!isObject(%client) || $Race::finishTime[%k] $= "")
-         continue;
-      commandToClient(%client, 'ResultsBegin');
-      for (%i = 0; %i < $Race::kartCount; %i++)
-      {
-         if ($Race::finishTime[%i] !$= "")
-            %time = convertTime($Race::finishTime[%i] - $Race::startSimTime);
-         else
-            %time = "racing";
-         %laps = $Race::lap[%i] > $Race::laps ? $Race::laps : $Race::lap[%i];
-         %name = %i < $Net::maxPlayers ? $Net::playerName[%i] : "";
-         commandToClient(%client, 'ResultRow', racePlace(%i), %i, %laps, %time, %name);
-      }
-      commandToClient(%client, 'ResultsEnd', $Race::over);
+      if (isObject(%client) && ($Race::finishTime[%k] !$= "" || $Race::over))
+         serverSendResultsTo(%client);
    }
+}
+
+function serverSendResultsTo(%client)
+{
+   commandToClient(%client, 'ResultsBegin');
+   for (%i = 0; %i < $Race::kartCount; %i++)
+   {
+      if ($Race::finishTime[%i] !$= "")
+         %time = convertTime($Race::finishTime[%i] - $Race::startSimTime);
+      else
+         %time = $Net::timeUp ? "not finished" : "racing";
+      %laps = $Race::lap[%i] > $Race::laps ? $Race::laps : $Race::lap[%i];
+      %name = %i < $Net::maxPlayers ? $Net::playerName[%i] : "";
+      commandToClient(%client, 'ResultRow', racePlace(%i), %i, %laps, %time, %name);
+   }
+   commandToClient(%client, 'ResultsEnd', $Race::over);
 }
 
 function serverPickedUp(%b, %i)
@@ -941,6 +1060,7 @@ function clientCmdRaceSetup(%kart, %laps, %kartCount)
    $Net::finished = false;
    $Net::lapTimes = "";
    $Net::lapsShown = 0;
+   $Net::raceEndsAt = "";
    startRace();
    $Net::inRace = true;
    peerEcho(netServerPeer(), "Joined as kart " @ %kart);
@@ -1025,6 +1145,34 @@ function clientCmdFinished(%text, %placeText, %ms)
    peerEcho(netServerPeer(), "Race over: " @ expandEscape(%message) @ ", total " @ convertTime(%ms) @ ".");
 }
 
+// Another player has finished: the race ends in %ms milliseconds, counted
+// down on the HUD (or under the results).
+function clientCmdRaceEndsIn(%ms)
+{
+   if (!$Net::inRace || !$Race::started)
+      return;
+   %ms = mFloor(%ms);
+   if (%ms < 0)
+      %ms = 0;
+   $Net::raceEndsAt = getSimTime() + %ms;
+   peerEcho(netServerPeer(), "The race ends in " @ mCeil(%ms / 1000) @ " s");
+}
+
+// Time is up before this player finished: the race is over for it too.
+function clientCmdTimeUp()
+{
+   if (!$Net::inRace || $Net::finished)
+      return;
+   $Net::finished = true;
+   $Race::over = true;
+   $Net::raceEndsAt = "";
+   RaceMessage.setText("Time is up");
+   RaceMessage.setVisible(true);
+   if (isFunction(stopEngineSound))
+      stopEngineSound();
+   peerEcho(netServerPeer(), "Race over: time is up, not finished.");
+}
+
 function clientCmdResultsBegin()
 {
    if ($Net::inRace)
@@ -1061,7 +1209,13 @@ function clientCmdResultsEnd(%over)
    RaceResultsList.sortNumerical(0);
    RaceResultsList.setSelectedById(0);
    RaceResults.setVisible(true);
-   RaceResultsHint.setText(%over ? "Press Enter to race again, Escape for the title" : "Waiting for the other player");
+   // Over for this player too (one who joined a race that was over).
+   if (%over)
+   {
+      $Race::over = true;
+      $Net::raceEndsAt = "";
+   }
+   RaceResultsHint.setText(%over ? "Press Enter to race again, Escape for the title" : netWaitingText());
    RaceResultsHint.setVisible(true);
    showArrowCursor();
    // The rows as one of the server's lines, so that every row of a results
@@ -1147,5 +1301,26 @@ function netClientUpdateHUD()
    if (!$Net::finished)
       RaceTimeText.setText("Time " @ gameTimerTime(false));
    %place = $Net::place $= "" ? "" : "   Place " @ $Net::place;
+   // Once another player has finished: the time left to finish.
+   %left = netSecondsLeft();
+   if (%left !$= "" && !$Net::finished)
+      %place = %place @ "   Race ends in " @ %left @ " s";
+   else if (%left !$= "" && RaceResultsHint.isVisible())
+      RaceResultsHint.setText(netWaitingText());
    RaceLapText.setText("Lap " @ $Net::lap @ " / " @ $Race::laps @ %place);
+}
+
+// Whole seconds until the race ends on time, or "" when no end is set.
+function netSecondsLeft()
+{
+   if ($Net::raceEndsAt $= "")
+      return "";
+   %left = mCeil(($Net::raceEndsAt - getSimTime()) / 1000);
+   return %left > 0 ? %left : 0;
+}
+
+function netWaitingText()
+{
+   %left = netSecondsLeft();
+   return "Waiting for the other player" @ (%left $= "" ? "" : ": the race ends in " @ %left @ " s");
 }

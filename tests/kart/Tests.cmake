@@ -92,7 +92,9 @@ endif()
 # client's keys moving its kart as the other client sees it; key states other
 # than 0 and 1 refused; and a race played to the end (two karts finishing
 # together) and again, a client leaving and the server going away; a client
-# whose program dies; a client whose program stops and goes on; text from
+# whose program dies; a client whose program stops and goes on; a player
+# who stops driving, the race ending a bounded time after the other
+# finished, names cut between characters; text from
 # hostile peers and servers shown escaped wherever it is printed; floods of
 # bad key states and of info requests keeping the log small; a hostile
 # server's flood keeping its client's log small.
@@ -104,6 +106,7 @@ if(XVFB AND Python3_Interpreter_FOUND)
       play NetRaceDemo.RaceFinishRaceAgainLeaveAndLoseTheServer
       silent NetRaceDemo.SilentPlayersKartGoesToTheComputer
       back NetRaceDemo.SilentPlayerGetsItsKartBackInTheNextRace
+      grace NetRaceDemo.IdlePlayerCannotHoldTheRaceOpen
       peertext NetRaceDemo.PeerTextShownEscapedAtEveryPrintSite
       keyflood NetRaceDemo.BadKeyFloodKeepsTheLogSmall
       queryflood NetRaceDemo.InfoRequestFloodKeepsTheLogSmall
@@ -126,6 +129,16 @@ if(XVFB AND Python3_Interpreter_FOUND)
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/kart/net-race-demo.py ghosts
                    $<TARGET_FILE:skidlark> ${CMAKE_SOURCE_DIR}/demo $<TARGET_FILE:skidlark_nettest>)
   set_tests_properties(NetRaceDemo.ServerRefusesAClientsGhostEvent PROPERTIES LABELS net TIMEOUT 240)
+endif()
+# Peers joining the dedicated server and leaving at once, about 60 times a
+# second from many loopback addresses: the waiting race is built once, the
+# lines they cause are held to their share of the log, and a player who
+# joins afterwards races.
+if(Python3_Interpreter_FOUND)
+  add_test(NAME NetRaceDemo.JoinLeaveChurnBuildsTheRaceOnce
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/kart/net-race-demo.py churn
+                   $<TARGET_FILE:skidlark> ${CMAKE_SOURCE_DIR}/demo)
+  set_tests_properties(NetRaceDemo.JoinLeaveChurnBuildsTheRaceOnce PROPERTIES LABELS net TIMEOUT 240)
 endif()
 # The GUI editor over the race, played with xdotool: the title's road strip
 # by a click, the race screen as it looked, its texts and view by clicks,

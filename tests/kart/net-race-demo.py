@@ -6,7 +6,7 @@ machine's monotonic clock; the traces are compared after mapping the
 client's kart numbers through the translation (its own kart is kart 0, the
 server's kart 0 takes its number).
 
-usage: net-race-demo.py converge|players|keys|play|silent SKIDLARK DEMO_FOLDER
+usage: net-race-demo.py converge|players|keys|play|silent|back|grace|churn SKIDLARK DEMO_FOLDER
        net-race-demo.py ghosts SKIDLARK DEMO_FOLDER SKIDLARK_NETTEST
 
 converge: one client through the seeded UDP relay (10 % loss each way,
@@ -45,6 +45,12 @@ back:  client B's program frozen mid-race: the computer takes its kart;
        both karts finish, A's Enter races again, B's program goes on: in
        the new race B's connection controls its own kart again and B's
        Up drives it.
+grace: client A drives over the line, client B stops driving after the
+       start: the race ends a bounded time after A finished, counted down
+       on both, B's kart not finished in both results; the players' names
+       are cut to 24 bytes between characters.
+churn: peers of Python join and leave about 60 times a second: the waiting
+       race is built once; a player joining afterwards races.
 Every wait has a time-out; every program is stopped by its own PID."""
 import bisect
 import math
@@ -729,6 +735,245 @@ def back(s):
     print("back: B's kart went to the computer, and came back to B in the next race (%.1f units on Up)" % moved)
 
 
+# ---- churn and an idle player -------------------------------------------------
+
+def cpu_seconds(pid):
+    """User and system CPU time of the whole process so far."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+# A client of script alone that sends one connect request to the test's
+# socket, with the class list and the game's request as the program writes
+# them.
+SNIFF = r"""
+setNetPort(0);
+new GameConnection(ServerConnection);
+ServerConnection.setConnectArgs("Churn");
+ServerConnection.connect("127.0.0.1:%d");
+"""
+
+
+def connect_template(s):
+    """A real client's connect request, answered with a made-up challenge.
+    Its first 21 bytes are the kind, the sequence and the digest; a peer
+    puts its own there and sends the rest as it is."""
+    peer = nd.UdpPeer()
+    g = Game(s.tmp, "sniff", s.skidlark, s.demo, "", [], script=SNIFF % peer.port)
+    s.games.append(g)
+    try:
+        end = time.monotonic() + 60
+        while time.monotonic() < end:
+            got = peer.recv(0.5)
+            if not got or not got[0]:
+                continue
+            if got[0][0] == nd.CHALLENGE_REQUEST:
+                seq = nd.parse_handshake(got[0])[1]["seq"]
+                peer.send(nd.challenge_response(seq, [1, 2, 3, 4]), peer.last_port)
+            elif got[0][0] == nd.CONNECT_REQUEST:
+                return got[0]
+        raise Failure("no connect request from the client:\n" + g.output()[-1500:])
+    finally:
+        g.stop()
+        peer.close()
+
+
+class Churn:
+    """Peers joining the race and leaving it at once, `rate` a second, each
+    from one of `sources` loopback addresses in turn (an address gets a few
+    handshakes a second); several handshakes in flight."""
+
+    def __init__(self, port, template, rate=60, sources=32):
+        self.port, self.template, self.rate = port, template, rate
+        self.sources = ["127.0.%d.%d" % (2 + i // 200, 1 + i % 200) for i in range(sources)]
+        self.done = self.refused = self.lost = 0
+        self.seq = 5000
+
+    def run(self, count, seconds):
+        import select
+        live = {}  # socket -> (seq, started)
+        started = 0
+        next_at = time.monotonic()
+        end = time.monotonic() + seconds
+        while (started < count or live) and time.monotonic() < end:
+            now = time.monotonic()
+            if started < count and now >= next_at:
+                sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+                sock.bind((self.sources[started % len(self.sources)], 0))
+                self.seq += 2
+                sock.sendto(nd.challenge_request(self.seq), ("127.0.0.1", self.port))
+                live[sock] = (self.seq, now)
+                started += 1
+                next_at += 1.0 / self.rate
+            for sock, (seq, t0) in list(live.items()):
+                if now - t0 > 5:
+                    self.lost += 1
+                    sock.close()
+                    del live[sock]
+            ready = select.select(list(live), [], [], max(0.0, min(0.005, next_at - time.monotonic())))[0]
+            for sock in ready:
+                data = sock.recv(2048)
+                seq = live[sock][0]
+                kind = data[0] if data else -1
+                if kind == nd.CHALLENGE_RESPONSE:
+                    digest = nd.parse_handshake(data)[1]["digest"]
+                    w = nd.BitWriter().u8(nd.CONNECT_REQUEST).u32(seq)
+                    for d in digest:
+                        w.u32(d)
+                    sock.sendto(w.bytes() + self.template[21:], ("127.0.0.1", self.port))
+                elif kind in (nd.CONNECT_ACCEPT, nd.CONNECT_REJECT):
+                    if kind == nd.CONNECT_ACCEPT:
+                        sock.sendto(nd.disconnect(seq, "churn"), ("127.0.0.1", self.port))
+                        self.done += 1
+                    else:
+                        self.refused += 1
+                    sock.close()
+                    del live[sock]
+        for sock in live:
+            sock.close()
+        return self
+
+
+# A player of script alone: ready as soon as its race is set up.
+JOINER = r"""
+setNetPort(0);
+function clientCmdRaceSetup(%%kart, %%laps, %%count) { echo("SETUP " @ %%kart); commandToServer('Ready'); }
+function clientCmdGo() { echo("GO"); schedule(500, 0, leave); }
+function leave() { ServerConnection.delete("Left the race"); echo("LEFT"); }
+new GameConnection(ServerConnection);
+ServerConnection.connect("127.0.0.1:%d");
+"""
+
+
+def churn(s):
+    """Peers joining and leaving about 60 times a second with nobody else
+    on the server: the waiting race is built once, not again for each
+    leave; the lines a join or a leave causes go through the peers' share
+    of the log, each shown or counted; a player who joins afterwards races.
+    The server's processor time during the churn is printed, not checked."""
+    port = nd.free_udp_port()
+    server = dedicated(s, port)
+    template = connect_template(s)
+    time.sleep(1)
+    cpu0, t0 = cpu_seconds(server.proc.pid), time.monotonic()
+    c = Churn(port, template).run(600, 60)
+    elapsed = time.monotonic() - t0
+    busy = (cpu_seconds(server.proc.pid) - cpu0) / elapsed
+    check(c.done >= 100, "only %d of 600 peers joined (%d refused, %d lost)" % (c.done, c.refused, c.lost))
+    check(server.wait_for(r"^Player left: kart \d \(churn\)", 30), "the server saw no peer leave")
+    time.sleep(2)
+    out = untraced(server)
+    built = len(re.findall(r"^Race built: ", out, re.M))
+    check(built == 1, "the race was built %d times for %d joins and leaves" % (built, c.done))
+    # "No players" follows a "Player left" of the same peer at once: within
+    # the peer's share of the log it is held whenever that one is.
+    idle = len(re.findall(r"^No players: ", out, re.M))
+    left = len(re.findall(r"^Player left: ", out, re.M))
+    check(idle <= left, "%d \"No players\" lines shown, %d \"Player left\": not held with them" % (idle, left))
+    # A player joining now finds the race waiting and races.
+    g = Game(s.tmp, "player", s.skidlark, s.demo, "", [], script=JOINER % port)
+    s.games.append(g)
+    check(g.wait_for(r"^SETUP 0\s*$", 60), "the player was not given kart 0:\n" + g.output()[-1500:])
+    check(g.wait_for(r"^GO\s*$", 30), "the player's race did not start:\n" + untraced(server)[-2000:])
+    check(g.wait_for(r"^LEFT\s*$", 30), "the player did not leave")
+    check(server.wait_for(r"(?s)Race start at.*No players: .*Race built: ", 60),
+          "the started race was not built anew once its player left:\n" + untraced(server)[-2000:])
+    # Each join's and leave's lines shown or, with the peer's other lines,
+    # counted in a summary by the end of the program.
+    server.proc.send_signal(signal.SIGTERM)
+    check(server.proc.wait(timeout=60) == 0, "the server did not shut down cleanly")
+    out = untraced(server)
+    shown = len(re.findall(r"^(?:Player joined: |Player left: |No players: )", out, re.M))
+    held = sum(int(n) for n in re.findall(r"^\((\d+) more lines from [^\n]* not shown\)", out, re.M))
+    check(shown + held >= 2 * c.done,
+          "%d joins and leaves: %d of their lines shown, %d counted" % (c.done, shown, held))
+    print("churn: %d peers joined and left in %.1f s; the server took %.1f %% of a core; %d of their lines shown"
+          % (c.done, elapsed, busy * 100, shown))
+
+
+# On the server, once the race has started: kart 0 just before the line,
+# heading for it, so that its player's Up finishes the one lap; how long
+# after kart 0 finished the race ended, in simulation time.
+NET_LINE = r"""
+function lineWhenStarted()
+{
+   if (!$Race::started)
+   {
+      schedule(16, 0, lineWhenStarted);
+      return;
+   }
+   Kart0.Position = "-2.5 12";
+   Kart0.Rotation = 90;
+   $Race::check[0] = 0;
+   overWhenOver();
+}
+function overWhenOver()
+{
+   if ($Race::over)
+      echo("Over " @ getSimTime() - $Race::finishTime[0] @ " ms after kart 0 finished");
+   else
+      schedule(16, 0, overWhenOver);
+}
+lineWhenStarted();
+"""
+GRACE_MS = 5000
+# Names of more than 24 bytes are cut between characters, then trimmed:
+# 23 ASCII bytes (the last a space) and a three-byte character lose both;
+# 21 ASCII bytes and one fill the 24 and keep it whole.
+NAME_A, SENT_A = "Abcdefghijklmnopqrstuv", r"Abcdefghijklmnopqrstuv \xe2\x82\xac"
+NAME_B, SENT_B = "Bcdefghijklmnopqrstuv\u20ac", r"Bcdefghijklmnopqrstuv\xe2\x82\xac"
+
+
+def grace(s):
+    """Two players: A drives over the line, B stops driving after the start.
+    The race ends a bounded time after A finished, counted down on both;
+    B's kart is shown as not finished, in its place by progress, in both
+    results; B's Enter races again. The names relayed (in the results) are
+    cut whole."""
+    port = nd.free_udp_port()
+    server = s.server("$Race::laps = 1;\n$Net::waitForPlayers = 60000;\n$Net::finishGrace = %d;\n" % GRACE_MS +
+                      NET_LINE, port)
+    a = s.client("clientA", port, '$pref::Player::name = "%s";' % SENT_A)
+    check(a.wait_for(r"^Joined as kart 0\s*$", 90), "client A did not join")
+    b = s.client("clientB", port, '$pref::Player::name = "%s";' % SENT_B)
+    check(b.wait_for(r"^Joined as kart 1\s*$", 90), "client B did not join")
+    for g in (a, b):
+        check(g.wait_for(r"^Count-down: Go!", 30), "%s heard no Go!" % g.tag)
+    a.focus()
+    b.focus()
+    check(a.xdo("keydown", "Up"), "client A: cannot hold Up")
+    check(b.xdo("keydown", "Up"), "client B: cannot hold Up")
+    time.sleep(1)
+    b.xdo("keyup", "Up")
+    check(server.wait_for(r"^Finished: kart 0, place 1\s*$", 60), "A did not finish:\n" + untraced(server)[-2000:])
+    a.xdo("keyup", "Up")
+    check(server.wait_for(r"^The race ends in %d s\.\s*$" % (GRACE_MS // 1000), 10), "no end set for the race")
+    for g in (a, b):
+        check(g.wait_for(r"^The race ends in %d s\s*$" % (GRACE_MS // 1000), 20),
+              "%s was not told the race's end" % g.tag)
+    check(a.wait_for(r"^Results row: 1 \| %s \(you\) \| 1/1 \| \d+:\d+:\d+" % NAME_A, 20),
+          "A's results did not show it first, cut whole and trimmed:\n" + untraced(a)[-1500:])
+    m = server.wait_for(r"^Over \d+ ms after kart 0 finished", 60) and \
+        re.search(r"^Over (\d+) ms after kart 0 finished", server.output(), re.M)
+    check(m, "the race did not end:\n" + untraced(server)[-2000:])
+    waited = int(m.group(1))
+    # Simulation time: the schedule's own, and at most a frame's step late.
+    check(GRACE_MS <= waited <= GRACE_MS + 3000, "the race ended %d ms after A finished" % waited)
+    check(server.has(r"^Not finished: kart 1, place [234]\s*$"), "the server did not put B out")
+    check(b.wait_for(r"^Race over: time is up, not finished\.", 20), "B was not told that time is up")
+    place = int(re.search(r"^Not finished: kart 1, place (\d)", server.output(), re.M).group(1))
+    for g, mine, other in ((a, NAME_A + " (you)", NAME_B), (b, NAME_B + " (you)", NAME_A)):
+        first, second = (mine, other) if g is a else (other, mine)
+        check(g.wait_for(r"^Results row: %d \| %s \| 0/1 \| not finished" % (place, re.escape(second)), 20),
+              "%s: B's row is not place %d, not finished:\n%s" % (g.tag, place, untraced(g)[-1500:]))
+        check(g.has(r"^Results row: 1 \| %s \| 1/1 \| \d+:\d+:\d+" % re.escape(first)),
+              "%s: A's row is not first" % g.tag)
+    b.key("Return")
+    check(server.wait_for(r"^Race again\.", 20), "B's Enter did not race again")
+    print("grace: the race ended %d ms after A finished; B out in place %d" % (waited, place))
+
+
 # ---- text from peers --------------------------------------------------------
 
 # A hostile text: escape sequences, BEL, BS, DEL, a colour byte, the 8-bit
@@ -1060,8 +1305,8 @@ def main():
         return 2
     mode, skidlark, demo = sys.argv[1:4]
     cases = {"converge": converge, "players": players, "keys": keys, "play": play, "silent": silent,
-             "ghosts": ghosts, "back": back, "peertext": peertext, "keyflood": keyflood, "queryflood": queryflood,
-             "serverflood": serverflood}
+             "ghosts": ghosts, "back": back, "churn": churn, "grace": grace, "peertext": peertext,
+             "keyflood": keyflood, "queryflood": queryflood, "serverflood": serverflood}
     s = Session(os.path.abspath(skidlark), os.path.abspath(demo))
     s.nettest = os.path.abspath(sys.argv[4]) if len(sys.argv) == 5 else None
     failed = True
