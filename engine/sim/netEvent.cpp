@@ -147,11 +147,7 @@ class EventOverflowEvent : public SimEvent {
       Con::errorf("NetConnection %u: a %s is larger than a packet; connection dropped.", U32(connection->getId()),
                   mTooLarge.c_str());
     }
-    SimObjectPtr<NetConnection> alive = connection;
-    connection->connectionError(reason);
-    if (!alive || alive->isRemoved()) return;
-    if (alive->isNetworkConnection()) alive->sendDisconnectPacket(reason);
-    if (alive) alive->deleteObject();
+    connection->dropForSendFailure(reason);
   }
 
  private:
@@ -162,6 +158,15 @@ class EventOverflowEvent : public SimEvent {
 // section's own.
 constexpr S32 EventSectionReserveBits = 64;
 }  // namespace
+
+void NetConnection::dropForSendFailure(const char* reason) {
+  mSendFailure = reason;
+  SimObjectPtr<NetConnection> alive = this;
+  connectionError(reason);
+  if (!alive || alive->isRemoved()) return;
+  if (alive->isNetworkConnection()) alive->sendDisconnectPacket(reason);
+  if (alive) alive->deleteObject();
+}
 
 bool NetConnection::postNetEvent(NetEvent* event) {
   if (!event) return false;
