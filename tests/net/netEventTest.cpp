@@ -623,8 +623,8 @@ TEST_F(NetEvents, ALargeOrderedEventGoesUnderSteadyUnorderedTraffic) {
         orderedAfter |= e.first == NetEvent::GuaranteedOrdered && e.second == 1;
       }
       EXPECT_TRUE(orderedAfter) << "the ordered event behind it followed";
-      // The packet that carried the command left its unordered events to
-      // the next; the last packet's wait for one more.
+      // Unordered traffic keeps flowing: the packet that carried the
+      // command only put its unordered events off to the next one.
       EXPECT_GE(unordered + 90, size_t(posted));
       a->deleteObject();
     } else {
