@@ -106,13 +106,14 @@ bool BitStream::setBitPosition(S32 bit) {
 
 void BitStream::mark(Mark& m) const {
   m.bit = mBitNum;
+  m.error = mError;
   if (mStringBuffer) memcpy(m.strings, mStringBuffer, sizeof m.strings);
 }
 
 void BitStream::rewindTo(const Mark& m) {
   if (m.bit >= 0 && m.bit <= mBitNum) mBitNum = m.bit;
   if (mStringBuffer) memcpy(mStringBuffer, m.strings, sizeof m.strings);
-  mError = false;
+  mError = m.error;
 }
 
 bool BitStream::setPosition(U32 pos) {

@@ -35,13 +35,16 @@ class BitStream : public Stream {
   // False (and nothing moved) past the larger of the two limits.
   bool setBitPosition(S32 bit);
   bool hasError() const { return mError; }
-  // A place a writer can come back to: the position and the previous string.
+  // A place a writer can come back to: the position, the previous string
+  // and whether a write had already failed.
   struct Mark {
     S32 bit = 0;
+    bool error = false;
     char strings[256];
   };
   void mark(Mark& m) const;
-  // Takes back what was written since the mark, and a write that failed.
+  // Takes back what was written since the mark, with a write that failed
+  // since; a failure from before the mark stays.
   void rewindTo(const Mark& m);
   // Room left before the write limit, in bits.
   S32 getWriteRoomBits() const { return mMaxWriteBitNum > mBitNum ? mMaxWriteBitNum - mBitNum : 0; }

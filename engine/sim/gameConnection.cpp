@@ -275,12 +275,18 @@ void GameConnection::connectionError(const char* errorString) {
   // Most texts end their sentence already ("Invalid packet.").
   const size_t length = strlen(text);
   const char* period = length && text[length - 1] == '.' ? "" : ".";
+  // When this side cannot send its own events, the peer and onDrop hear
+  // why; a bad packet from the peer is a "Packet Error." to it. The reason
+  // is set before any callback, which may delete the connection and so
+  // send the disconnect.
+  const bool ownFailure = getSendFailure() != nullptr;
   if (isConnectionToServer()) {
+    if (ownFailure) setDisconnectReason(text);
     Con::printf("Connection error: %s%s", text, period);
     Con::executef(this, 2, "onConnectionError", text);
   } else {
     Con::printf("Client %d packet error: %s%s", getId(), text, period);
-    setDisconnectReason("Packet Error.");
+    setDisconnectReason(ownFailure ? text : "Packet Error.");
   }
   if (self) self->deleteObject();
 }

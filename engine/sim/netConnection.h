@@ -124,6 +124,14 @@ class NetConnection : public ConnectionProtocol, public SimGroup {
   bool postNetEvent(NetEvent* event);
   static constexpr U32 MaxPendingEvents = 8192;
   U32 getPendingEventCount() const { return mPendingEvents; }
+  // Ends the connection because this side cannot send its own events (one
+  // fits no packet, or too many wait): connectionError hears the reason
+  // while getSendFailure names it, then the peer is told and the connection
+  // deleted, unless connectionError did that itself.
+  void dropForSendFailure(const char* reason);
+  // The reason (a constant text) while the connection is being dropped for
+  // its own events; null otherwise, as for a bad packet from the peer.
+  const char* getSendFailure() const { return mSendFailure; }
   void setSendingEvents(bool sending) { mSendingEvents = sending; }
   bool isSendingEvents() const { return mSendingEvents; }
   // Posts a guaranteed ordered message that the peer hands to its
@@ -434,6 +442,7 @@ class NetConnection : public ConnectionProtocol, public SimGroup {
   // until the connection is dropped.
   U32 mPendingEvents = 0;
   bool mEventOverflow = false;
+  const char* mSendFailure = nullptr;
   S32 mNextSendEventSeq = 0;
   S32 mNextRecvEventSeq = 0;
   S32 mLastAckedEventSeq = -1;

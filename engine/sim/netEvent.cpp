@@ -147,11 +147,7 @@ class EventOverflowEvent : public SimEvent {
       Con::errorf("NetConnection %u: a %s is larger than a packet; connection dropped.", U32(connection->getId()),
                   mTooLarge.c_str());
     }
-    SimObjectPtr<NetConnection> alive = connection;
-    connection->connectionError(reason);
-    if (!alive || alive->isRemoved()) return;
-    if (alive->isNetworkConnection()) alive->sendDisconnectPacket(reason);
-    if (alive) alive->deleteObject();
+    connection->dropForSendFailure(reason);
   }
 
  private:
@@ -162,6 +158,15 @@ class EventOverflowEvent : public SimEvent {
 // section's own.
 constexpr S32 EventSectionReserveBits = 64;
 }  // namespace
+
+void NetConnection::dropForSendFailure(const char* reason) {
+  mSendFailure = reason;
+  SimObjectPtr<NetConnection> alive = this;
+  connectionError(reason);
+  if (!alive || alive->isRemoved()) return;
+  if (alive->isNetworkConnection()) alive->sendDisconnectPacket(reason);
+  if (alive) alive->deleteObject();
+}
 
 bool NetConnection::postNetEvent(NetEvent* event) {
   if (!event) return false;
@@ -217,17 +222,24 @@ void NetConnection::writeEventSection(BitStream* stream, PacketNotify* note) {
   // that a packet note freed early releases it.
   NetEventNote** tail = &note->eventList;
   while (*tail) tail = &(*tail)->mNextEvent;
+  NetEventNote** const packetEvents = tail;
 
   // An event that would run past the end of the packet is taken back and
   // leads the next one: cut short, it would reach the peer as a bad packet
   // and be lost with it. One that fits no packet ends the connection.
   const S32 sectionStart = stream->getBitPosition();
-  bool tooLarge = false;
+  BitStream::Mark section;
+  stream->mark(section);
+  // A write that failed before the section is no event's fault: the events
+  // wait for a sound packet.
+  const bool damaged = stream->hasError();
+  // The event that had an empty section to itself and still did not fit.
+  const NetEvent* tooLarge = nullptr;
   BitStream::Mark start;
-  auto overran = [&](NetEventNote* ev) {
+  auto overran = [&](const NetEventNote* ev, bool alone) {
     if (!stream->hasError() && stream->getWriteRoomBits() >= EventSectionReserveBits) return false;
     stream->rewindTo(start);
-    if (start.bit == sectionStart || (ev->mSeqCount >= 0 && start.bit == sectionStart + 1)) tooLarge = true;
+    if (alone) tooLarge = ev->mEvent;
     return true;
   };
   auto putBack = [](NetEventNote* ev, NetEventNote** head, NetEventNote** queueTail) {
@@ -236,13 +248,13 @@ void NetConnection::writeEventSection(BitStream* stream, PacketNotify* note) {
     if (!*queueTail) *queueTail = ev;
   };
 
-  while (mUnorderedSendEventQueueHead && !stream->isFull()) {
+  while (!damaged && mUnorderedSendEventQueueHead && !stream->isFull()) {
     NetEventNote* ev = popHead(&mUnorderedSendEventQueueHead, &mUnorderedSendEventQueueTail);
     stream->mark(start);
     stream->writeFlag(true);
     stream->writeClassId(U32(ev->mEvent->getClassId(mNetClassGroup)), NetClassTypeEvent, mNetClassGroup);
     ev->mEvent->pack(this, stream);
-    if (overran(ev)) {
+    if (overran(ev, start.bit == sectionStart)) {
       putBack(ev, &mUnorderedSendEventQueueHead, &mUnorderedSendEventQueueTail);
       break;
     }
@@ -252,7 +264,7 @@ void NetConnection::writeEventSection(BitStream* stream, PacketNotify* note) {
   stream->writeFlag(false);
 
   S32 prevSeq = -2;
-  while (mSendEventQueueHead && !stream->isFull() && !tooLarge) {
+  while (!damaged && mSendEventQueueHead && !stream->isFull() && !tooLarge) {
     // The peer widens 7-bit numbers within 128 of what it expects next.
     if (mSendEventQueueHead->mSeqCount > mLastAckedEventSeq + 126) break;
     NetEventNote* ev = popHead(&mSendEventQueueHead, &mSendEventQueueTail);
@@ -261,19 +273,33 @@ void NetConnection::writeEventSection(BitStream* stream, PacketNotify* note) {
     if (!stream->writeFlag(ev->mSeqCount == prevSeq + 1)) stream->writeInt(ev->mSeqCount & 0x7F, 7);
     stream->writeClassId(U32(ev->mEvent->getClassId(mNetClassGroup)), NetClassTypeEvent, mNetClassGroup);
     ev->mEvent->pack(this, stream);
-    if (overran(ev)) {
-      putBack(ev, &mSendEventQueueHead, &mSendEventQueueTail);
-      break;
+    if (!overran(ev, start.bit == sectionStart + 1)) {
+      prevSeq = ev->mSeqCount;
+      *tail = ev;
+      tail = &ev->mNextEvent;
+      continue;
     }
-    prevSeq = ev->mSeqCount;
-    *tail = ev;
-    tail = &ev->mNextEvent;
+    putBack(ev, &mSendEventQueueHead, &mSendEventQueueTail);
+    if (prevSeq != -2 || !*packetEvents) break;
+    // The packet's first ordered event does not fit behind its unordered
+    // ones: they wait for the next packet and it is tried in the empty
+    // section, else steady unordered traffic would take it back in every
+    // packet and stall the ordered queue.
+    NetEventNote* unordered = *packetEvents;
+    NetEventNote* last = unordered;
+    while (last->mNextEvent) last = last->mNextEvent;
+    last->mNextEvent = mUnorderedSendEventQueueHead;
+    mUnorderedSendEventQueueHead = unordered;
+    if (!mUnorderedSendEventQueueTail) mUnorderedSendEventQueueTail = last;
+    *packetEvents = nullptr;
+    tail = packetEvents;
+    stream->rewindTo(section);
+    stream->writeFlag(false);
   }
   stream->writeFlag(false);
   if (tooLarge && !mEventOverflow) {
     mEventOverflow = true;
-    NetEventNote* head = mUnorderedSendEventQueueHead ? mUnorderedSendEventQueueHead : mSendEventQueueHead;
-    Sim::postEvent(this, new EventOverflowEvent(head->mEvent->getClassName()), Sim::getCurrentTime());
+    Sim::postEvent(this, new EventOverflowEvent(tooLarge->getClassName()), Sim::getCurrentTime());
   }
 
   // A hook that removes the connection frees the packet note with it.

@@ -97,6 +97,41 @@ TEST(BitStream, LimitsSetTheErrorFlagAndKeepThePosition) {
   EXPECT_EQ(wb[1], 0);
 }
 
+// A rewind takes back the writes since the mark and a failure among them,
+// and keeps a failure from before the mark, with the previous string.
+TEST(BitStream, RewindKeepsTheMarksErrorState) {
+  struct Case {
+    const char* name;
+    bool overrunBefore;
+    bool overrunAfter;
+    bool errorAfterRewind;
+  } cases[] = {
+      {"clean", false, false, false},
+      {"overrun after the mark", false, true, false},
+      {"overrun before the mark", true, false, true},
+      {"overrun on both sides", true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    U8 buf[16] = {};
+    const U8 tooMuch[32] = {};
+    char strings[256] = {};
+    BitStream s(buf, 16);
+    s.setStringBuffer(strings);
+    s.writeString("first");
+    if (c.overrunBefore) s.writeBits(200, tooMuch);
+    const S32 markedBit = s.getBitPosition();
+    BitStream::Mark m;
+    s.mark(m);
+    s.writeString("later");
+    if (c.overrunAfter) s.writeBits(200, tooMuch);
+    s.rewindTo(m);
+    EXPECT_EQ(s.getBitPosition(), markedBit);
+    EXPECT_EQ(s.hasError(), c.errorAfterRewind);
+    EXPECT_STREQ(strings, "first");
+  }
+}
+
 // Bulk bit copies at every bit offset equal a bit-by-bit copy.
 TEST(BitStream, BulkBitsAtEveryOffsetMatchSingleBits) {
   std::mt19937 rng(7);

@@ -20,10 +20,11 @@ target_include_directories(skidlark_gametest PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(skidlark_gametest PRIVATE engine)
 add_dependencies(corvex_tests skidlark_gametest)
 # Two programs on 127.0.0.1: callbacks, rejections, the password throttle,
-# the lag icon, moves through a lossy relay, and a recorded connection played
-# back with no server.
+# the lag icon, moves through a lossy relay, a recorded connection played
+# back with no server, and the reasons of connections dropped for their
+# own events.
 if(Python3_Interpreter_FOUND)
-  foreach(case session rejections relay record)
+  foreach(case session rejections relay record dropReasons)
     add_test(NAME GameProgram.${case}
              COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/game/run-game-connection-test
                      $<TARGET_FILE:skidlark_gametest> ${case})

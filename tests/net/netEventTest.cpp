@@ -570,6 +570,103 @@ TEST_F(NetEvents, AnEventPastThePacketsEndLeadsTheNextOneAndOneNoPacketHoldsEnds
   b->deleteObject();
 }
 
+// An ordered event is judged by the room of an empty event section: under
+// steady unordered traffic one of 1.1 to 1.4 kB still goes (its packet
+// leaves the unordered events to the next), and one that no empty section
+// holds ends the connection with the reason instead of stalling the queue.
+TEST_F(NetEvents, ALargeOrderedEventGoesUnderSteadyUnorderedTraffic) {
+  Con::evaluate("function serverCmdNevBig(%c, %a, %b, %d, %e, %f, %g, %h) {"
+                "  echo(\"BIG\" SPC strlen(%a @ %b @ %d @ %e @ %f @ %g @ %h)); }");
+  struct Case {
+    U32 chars;  // raw bytes of text in the command's arguments
+    bool fits;
+  } cases[] = {{1100, true}, {1250, true}, {1400, true}, {1560, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chars);
+    pair();
+    a->setTranslatesStrings(true);
+    b->setTranslatesStrings(true);
+    settle(2);
+    ASSERT_EQ(a->getCurRate().packetSize, 1200u) << "the rates are agreed";
+    SimObjectPtr<Wire> sender = a;
+    capture.clear();
+
+    // 'Z' has a long code, so the texts go as raw bytes.
+    NetStringHandle command("NevBig");
+    std::vector<std::string> args = {std::string(1, '\x01') + std::to_string(command.getIndex())};
+    for (U32 left = c.chars; left; left -= U32(args.back().size())) args.push_back(std::string(std::min(left, 255u), 'Z'));
+    std::vector<const char*> argv;
+    for (const std::string& arg : args) argv.push_back(arg.c_str());
+    RemoteCommandEvent::sendRemoteCommand(a, S32(argv.size()), argv.data());
+    a->postTestEvent(NetEvent::GuaranteedOrdered, 1);
+
+    // About 450 bytes of unguaranteed events before every packet.
+    U32 posted = 0;
+    size_t largest = 0;
+    for (int packet = 0; packet < 12 && sender; ++packet) {
+      for (int i = 0; i < 90; ++i) a->postTestEvent(NetEvent::Unguaranteed, 1000 + posted++);
+      a->checkPacketSend(true);
+      for (const std::vector<U8>& datagram : aToB) largest = std::max(largest, datagram.size());
+      deliver(aToB, b);
+      b->checkPacketSend(true);
+      deliver(bToA, a);
+      Sim::advanceTime(1);
+    }
+    if (c.fits) {
+      ASSERT_TRUE(sender);
+      EXPECT_EQ(linesWith("BIG"), (std::vector<std::string>{"0 BIG " + std::to_string(c.chars)}));
+      EXPECT_GT(largest, size_t(c.chars)) << "the command went in one packet";
+      size_t unordered = 0;
+      bool orderedAfter = false;
+      for (auto& e : b->eventArrivals) {
+        unordered += e.first == NetEvent::Unguaranteed;
+        orderedAfter |= e.first == NetEvent::GuaranteedOrdered && e.second == 1;
+      }
+      EXPECT_TRUE(orderedAfter) << "the ordered event behind it followed";
+      // Unordered traffic keeps flowing: the packet that carried the
+      // command only put its unordered events off to the next one.
+      EXPECT_GE(unordered + 90, size_t(posted));
+      a->deleteObject();
+    } else {
+      EXPECT_FALSE(sender) << "the connection is dropped";
+      EXPECT_EQ(linesWith("RemoteCommandEvent is larger than a packet; connection dropped.").size(), 1u);
+      EXPECT_TRUE(linesWith("BIG").empty());
+    }
+    b->deleteObject();
+    aToB.clear();
+    bToA.clear();
+  }
+}
+
+// A write that failed before the event section is no event's fault: the
+// events stay queued and go in the next sound packet.
+TEST_F(NetEvents, AnOverrunBeforeTheSectionIsNotBlamedOnAnEvent) {
+  pair();
+  SimObjectPtr<Wire> sender = a;
+  a->postTestEvent(NetEvent::Guaranteed, 1);
+  a->postTestEvent(NetEvent::GuaranteedOrdered, 2);
+  std::vector<U8> buffer(BitStream::MaxPacketSize, 0);
+  BitStream damaged(buffer.data(), 200, S32(buffer.size()));
+  const U8 tooMuch[1600] = {};
+  damaged.writeBits(12001, tooMuch);
+  ASSERT_TRUE(damaged.hasError());
+  NetConnection::PacketNotify note;
+  a->writeEventSection(&damaged, &note);
+  EXPECT_EQ(note.eventList, nullptr);
+  EXPECT_TRUE(damaged.hasError()) << "the damage stays";
+  Sim::advanceTime(1);
+  ASSERT_TRUE(sender) << "no event is blamed";
+  EXPECT_EQ(a->getUnorderedSendQueueLength(), 1u);
+  EXPECT_EQ(a->getOrderedSendQueueLength(), 1u);
+  settle(2);
+  std::vector<U32> got = numbers(b);
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (std::vector<U32>{1, 2}));
+  EXPECT_TRUE(linesWith("larger than a packet").empty());
+  a->deleteObject();
+  b->deleteObject();
+}
+
 TEST_F(NetEvents, CallbacksThatDeleteTheConnectionStopTheWalk) {
   Con::evaluate(
       "function NetTestConnection::onTestEvent(%this, %n) { echo(\"seen\" SPC %n); if (%n == 2) %this.delete(); }"
