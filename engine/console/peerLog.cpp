@@ -1,5 +1,6 @@
 #include "console/peerLog.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -18,11 +19,11 @@ struct PeerWindow {
   U32 held = 0;
 };
 
-// All lines of one address, its shares included: whether it floods.
+// All lines of one address, its shares included, each fading over
+// FloodMemoryMs: whether it floods.
 struct AddressCount {
-  U32 start = 0;
-  U32 seen = 0;
-  U32 prevSeen = 0;  // the second before, when it ended just now
+  U32 last = 0;
+  F32 recent = 0.0f;
 };
 
 // Keys remembered at once (enough for a flood from a few thousand
@@ -128,26 +129,24 @@ void makeRoom(PeerLogState& s, U32 now) {
     for (auto& [key, w] : s.peers) moveToDeparted(s, key, w);
     s.peers.clear();
   }
-  // Addresses quiet for two seconds say nothing more about flooding.
-  for (auto it = s.addresses.begin(); it != s.addresses.end();)
-    it = now - it->second.start >= 2 * IntervalMs ? s.addresses.erase(it) : std::next(it);
+  // Addresses long quiet say nothing more about flooding; past the room,
+  // those of the last few seconds go too.
+  for (U32 idle : {3 * FloodMemoryMs, 2 * IntervalMs}) {
+    if (s.addresses.size() < MaxPeerWindows / 2) break;
+    for (auto it = s.addresses.begin(); it != s.addresses.end();)
+      it = now - it->second.last >= idle ? s.addresses.erase(it) : std::next(it);
+  }
   if (s.addresses.size() >= MaxPeerWindows) s.addresses.clear();
 }
 
-// Counts the line for the key's address; true when the address floods:
-// more than FloodLinesPerAddress lines this second or the last.
+// Counts the line for the key's address; true when the address floods.
 bool countAddressLine(PeerLogState& s, const std::string& key, U32 now) {
   auto [it, added] = s.addresses.try_emplace(distinctAddress(key));
   AddressCount& a = it->second;
-  if (added) {
-    a.start = now;
-  } else if (now - a.start >= IntervalMs) {
-    a.prevSeen = now - a.start < 2 * IntervalMs ? a.seen : 0;
-    a.start = now;
-    a.seen = 0;
-  }
-  if (a.seen < 0xFFFFFFFFu) ++a.seen;
-  return a.seen > FloodLinesPerAddress || a.prevSeen > FloodLinesPerAddress;
+  if (!added) a.recent *= expf(-F32(now - a.last) / F32(FloodMemoryMs));
+  a.last = now;
+  a.recent += 1.0f;
+  return a.recent > F32(FloodLines);
 }
 
 // Whether the key may print a line now; counts it either way.
@@ -179,6 +178,25 @@ bool admit(U32 now, const char* peer) {
   ++w.shown;
   ++s.totalShown;
   return true;
+}
+
+// A line as escape() writes it, with its quotes left as they are: they
+// steer nothing, and the engine's own lines quote names.
+std::string escapeLine(const char* text) {
+  const std::string escaped = escape(text, MaxLineBytes);
+  if (escaped.find('\\') == std::string::npos) return escaped;
+  std::string out;
+  out.reserve(escaped.size());
+  for (size_t i = 0; i < escaped.size(); ++i) {
+    if (escaped[i] == '\\' && i + 1 < escaped.size() && (escaped[i + 1] == '"' || escaped[i + 1] == '\'')) {
+      out += escaped[++i];
+      continue;
+    }
+    out += escaped[i];
+    // Any other escape is copied whole, so "\\" stays one pair.
+    if (escaped[i] == '\\' && i + 1 < escaped.size()) out += escaped[++i];
+  }
+  return out;
 }
 
 }  // namespace
@@ -219,12 +237,12 @@ std::string keyOf(const char* peer) {
 }
 
 void printLineAt(U32 now, const char* peer, Level level, const char* line) {
-  if (admit(now, peer)) printPeerPiece(level, escape(line ? line : "", MaxLineBytes).c_str());
+  if (admit(now, peer)) printPeerPiece(level, escapeLine(line ? line : "").c_str());
 }
 
 void printLinesAt(U32 now, const char* peer, Level level, const std::vector<std::string>& lines) {
   if (!admit(now, peer)) return;
-  for (const std::string& line : lines) printPeerPiece(level, escape(line, MaxLineBytes).c_str());
+  for (const std::string& line : lines) printPeerPiece(level, escapeLine(line.c_str()).c_str());
 }
 
 void flushAt(U32 now) {

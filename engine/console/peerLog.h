@@ -9,11 +9,12 @@
 // ports is one peer. A key "PEER something" is a share of PEER's own, with a
 // budget of its own (a handshake's, a script's). Each key gets at most
 // LinesPerSecond lines a second and all keys together TotalLinesPerSecond,
-// summaries included. An address that caused more than
-// FloodLinesPerAddress lines (shares included) this second or the last is
-// flooding, and flooding addresses together get at most
-// FloodLinesPerSecond of the total, so that the rest stays for quiet
-// addresses during a flood. Held-back lines are counted and told in one
+// summaries included. An address is flooding while its recent lines
+// (shares included, each fading over FloodMemoryMs) number more than
+// FloodLines; flooding addresses together get at most FloodLinesPerSecond
+// of the total, so that the rest stays for quiet addresses (a player
+// joining or leaving, a wrong password) during a flood from thousands of
+// addresses. Held-back lines are counted and told in one
 // summary line a second ("(N more lines from ADDRESS not shown)" for one
 // address, "(N more lines from K peers not shown)" for K distinct
 // addresses). Held lines are never dropped untold: a peer that leaves has
@@ -27,7 +28,8 @@
 namespace PeerLog {
 constexpr U32 LinesPerSecond = 5;
 constexpr U32 TotalLinesPerSecond = 40;
-constexpr U32 FloodLinesPerAddress = 2 * LinesPerSecond;
+constexpr U32 FloodLines = 2 * LinesPerSecond;
+constexpr U32 FloodMemoryMs = 5000;
 constexpr U32 FloodLinesPerSecond = 20;
 constexpr U32 IntervalMs = 1000;
 // A peer's line is cut to this many bytes before it is escaped, so that
@@ -46,8 +48,9 @@ inline std::string escape(const std::string& text, size_t maxBytes = 256) { retu
 // port, any share's name kept.
 std::string keyOf(const char* peer);
 
-// Prints the line, escaped, for the peer (an address text or any stable
-// key) unless its share, or everyone's, for this second is used up.
+// Prints the line for the peer (an address text or any stable key) unless
+// its share, or everyone's, for this second is used up. A line is written
+// out as escape() does, but with its quotes left as they are.
 void printf(const char* peer, Level level, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 
 // The same for a text of any content: a newline in it is escaped too, so

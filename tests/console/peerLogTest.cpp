@@ -143,9 +143,12 @@ TEST_F(PeerLogTest, EveryPrintCallEscapesItsLine) {
   // backslash is written out once.
   PeerLog::printf("A", PeerLog::Info, "Player left: kart 0 (%s)", "bye\nServer ready\x1b[2J\\");
   PeerLog::print("A", PeerLog::Warning, "one\r\xc2\x9b" "31m");
-  ASSERT_EQ(cap.lines().size(), 2u);
+  // Quotes steer nothing: the engine's own quoted names stay as they are.
+  PeerLog::printf("A", PeerLog::Info, "Sending file '%s'.", "a\"b\x07");
+  ASSERT_EQ(cap.lines().size(), 3u);
   EXPECT_EQ(cap.lines()[0], "0 Player left: kart 0 (bye\\nServer ready\\x1B[2J\\\\)");
   EXPECT_EQ(cap.lines()[1], "1 one\\r\\xC2\\x9B31m");
+  EXPECT_EQ(cap.lines()[2], "0 Sending file 'a\"b\\c6'.");
 }
 
 TEST_F(PeerLogTest, ScriptLinesAreEscapedByTheLogAndGroupedByArgument) {
