@@ -271,12 +271,14 @@ void forgetAt(U32 now, const char* peer) {
 }
 
 void printf(const char* peer, Level level, const char* fmt, ...) {
+  // A flood's held lines cost no formatting.
+  if (!admit(Platform::getRealMilliseconds(), peer)) return;
   char line[MaxLineBytes + 1];
   va_list args;
   va_start(args, fmt);
   vsnprintf(line, sizeof line, fmt, args);
   va_end(args);
-  printLineAt(Platform::getRealMilliseconds(), peer, level, line);
+  printPeerPiece(level, escapeLine(line).c_str());
 }
 
 void print(const char* peer, Level level, const std::string& text) {

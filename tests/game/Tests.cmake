@@ -21,7 +21,7 @@ target_link_libraries(skidlark_gametest PRIVATE engine)
 add_dependencies(corvex_tests skidlark_gametest)
 # Two programs on 127.0.0.1: callbacks, rejections, the password throttle,
 # the lag icon, moves through a lossy relay, and a recorded connection played
-# back with no server; churn from eight addresses, its lines throttled.
+# back with no server; churn from ten addresses, its lines throttled.
 if(Python3_Interpreter_FOUND)
   foreach(case session rejections relay record churn)
     add_test(NAME GameProgram.${case}
