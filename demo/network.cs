@@ -290,24 +290,10 @@ function GameConnection::onConnectRequest(%this, %address, %name)
 }
 
 // A player's name from a peer: no control or colour-code byte (C0, DEL, and
-// U+0080-U+009F), so it can neither steer a terminal nor recolour a row.
+// C1), so it can neither steer a terminal nor recolour a row.
 function netCleanName(%name)
 {
-   if ($Net::controlBytes $= "")
-   {
-      $Net::controlBytes = "\x7f";
-      for (%i = 1; %i < 32; %i++)
-         $Net::controlBytes = $Net::controlBytes @ collapseEscape("\\x" @ netHexByte(%i));
-   }
-   %name = stripChars(%name, $Net::controlBytes);
-   // U+0080-U+009F; removing one can join the bytes around it into another.
-   for (%prev = ""; %prev !$= %name;)
-   {
-      %prev = %name;
-      for (%i = 128; %i < 160; %i++)
-         %name = strreplace(%name, collapseEscape("\\xC2\\x" @ netHexByte(%i)), "");
-   }
-   return %name;
+   return stripControlChars(%name);
 }
 
 // %text cut to at most %bytes bytes between two UTF-8 characters: one that
@@ -329,12 +315,6 @@ function netCutText(%text, %bytes)
    for (%k = 0; %k < 3 && %end > 0 && strpos($Net::utf8Tails, getSubStr(%text, %end, 1)) >= 0; %k++)
       %end--;
    return getSubStr(%text, 0, %end);
-}
-
-function netHexByte(%i)
-{
-   %digits = "0123456789ABCDEF";
-   return getSubStr(%digits, mFloor(%i / 16), 1) @ getSubStr(%digits, %i % 16, 1);
 }
 
 function GameConnection::onConnect(%this, %name)
@@ -365,7 +345,7 @@ function GameConnection::onConnect(%this, %name)
    // computer where it is.
    setKartAI(%kart, 0, 0, 100);
    setKartPhysics(%kart, 0, 0, 0, 0, 0);
-   peerEcho(%this.getAddress(), "Player joined: kart " @ %kart @ ", " @ expandEscape(%name));
+   peerEcho(%this.getAddress(), "Player joined: kart " @ %kart @ ", " @ %name);
    commandToClient(%this, 'RaceSetup', %kart, $Race::laps, $Race::kartCount);
 }
 
@@ -377,7 +357,7 @@ function GameConnection::onDrop(%this, %reason)
    if (%kart < 0)
       return;
    $Net::playerClient[%kart] = "";
-   peerEcho(%this.getAddress(), "Player left: kart " @ %kart @ " (" @ expandEscape(%reason) @ ")");
+   peerEcho(%this.getAddress(), "Player left: kart " @ %kart @ " (" @ %reason @ ")");
    %idle = "NetIdle" @ %kart;
    if (isObject(%idle))
       %idle.delete();
@@ -906,7 +886,7 @@ function netClientStatus(%text, %peer)
       };
       MainScreen.add(%t);
    }
-   NetStatusText.setText(%text);
+   NetStatusText.setText(netCleanName(%text));
 }
 
 // Silence from the server for a second shows a message; a long one ends
@@ -962,7 +942,7 @@ function GameConnection::onConnectionAccepted(%this)
 
 function GameConnection::onConnectRequestRejected(%this, %reason)
 {
-   netLeaveRace("The server refused: " @ expandEscape(%reason) @ ". Enter tries again.", netPeerOf(%this));
+   netLeaveRace("The server refused: " @ %reason @ ". Enter tries again.", netPeerOf(%this));
 }
 
 function GameConnection::onConnectRequestTimedOut(%this)
@@ -977,13 +957,13 @@ function GameConnection::onConnectionTimedOut(%this)
 
 function GameConnection::onConnectionDropped(%this, %reason)
 {
-   %why = %reason $= "" ? "" : " (" @ expandEscape(%reason) @ ")";
+   %why = %reason $= "" ? "" : " (" @ %reason @ ")";
    netLeaveRace("The server ended the game" @ %why @ ". Enter connects again.", netPeerOf(%this));
 }
 
 function GameConnection::onConnectionError(%this, %text)
 {
-   netLeaveRace("Network error: " @ expandEscape(%text) @ ". Enter connects again.", netPeerOf(%this));
+   netLeaveRace("Network error: " @ %text @ ". Enter connects again.", netPeerOf(%this));
 }
 
 // Back to the title screen with a message; the connection goes. %peer:
@@ -1123,7 +1103,7 @@ function clientCmdLapDone(%text, %lap, %timeText, %ms)
       $Net::lapTimes = $Net::lapTimes @ ($Net::lapTimes $= "" ? "" : "  ") @ netCleanName(%timeText);
       RaceLapTimesText.setText("Laps: " @ $Net::lapTimes);
    }
-   peerEcho(netServerPeer(), expandEscape(netTagText(%text)) @ " (" @ mFloor(%ms) @ " ms)");
+   peerEcho(netServerPeer(), netTagText(%text) @ " (" @ mFloor(%ms) @ " ms)");
    if (isFunction(playLapSound) && %lap < $Race::laps)
       playLapSound();
 }
@@ -1142,7 +1122,7 @@ function clientCmdFinished(%text, %placeText, %ms)
       stopEngineSound();
    if (isFunction(playFinishSound))
       playFinishSound();
-   peerEcho(netServerPeer(), "Race over: " @ expandEscape(%message) @ ", total " @ convertTime(%ms) @ ".");
+   peerEcho(netServerPeer(), "Race over: " @ %message @ ", total " @ convertTime(%ms) @ ".");
 }
 
 // Another player has finished: the race ends in %ms milliseconds, counted
@@ -1219,12 +1199,11 @@ function clientCmdResultsEnd(%over)
    RaceResultsHint.setVisible(true);
    showArrowCursor();
    // The rows as one of the server's lines, so that every row of a results
-   // message shows or none does.
-   %rows = "";
-   for (%r = 0; %r < RaceResultsList.rowCount(); %r++)
-      %rows = %rows @ (%r ? "\n" : "") @ "Results row: " @ strreplace(expandEscape(RaceResultsList.getRowText(%r)), "\\t", " | ");
-   if (%rows !$= "")
-      peerEcho(netServerPeer(), %rows);
+   // message shows or none does (a row a kart, four at most).
+   for (%r = 0; %r < 4; %r++)
+      %row[%r] = %r < RaceResultsList.rowCount() ? "Results row: " @ strreplace(RaceResultsList.getRowText(%r), "\t", " | ") : "";
+   if (%row[0] !$= "")
+      peerEcho(netServerPeer(), %row[0], %row[1], %row[2], %row[3]);
 }
 
 function clientCmdPickUp(%b, %shown)

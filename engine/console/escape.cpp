@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "console/console.h"
-#include "console/peerLog.h"
+#include "core/unicode.h"
 
 namespace {
 
@@ -100,45 +100,29 @@ void expandEscape(char* dest, const char* src) {
       case 15: *out++ = '\\'; *out++ = 'c'; *out++ = 'r'; continue;
       default: break;
     }
-    // DEL and the C1 controls (0x80-0x9F alone, or U+0080-U+009F written
-    // as UTF-8) steer terminals as much as the bytes below 32 do. Other
+    // Control characters (core/unicode.h) are written out; other
     // well-formed UTF-8 characters pass whole, so their continuation bytes
     // are never taken for C1 controls.
-    if (c >= 0x80) {
-      size_t whole = PeerLog::utf8SequenceLength(reinterpret_cast<const char*>(in));
-      if (whole == 2 && c == 0xC2 && in[1] <= 0x9F) {
-        writeHexEscape(out, c);
-        writeHexEscape(out, *++in);
+    const U32 control = controlCharLength(reinterpret_cast<const char*>(in));
+    if (control == 1 && c < 32) {
+      int color = -1;
+      for (int i = 0; i < 10; ++i)
+        if (kColorBytes[i] == char(c)) color = i;
+      if (color >= 0) {
+        *out++ = '\\';
+        *out++ = 'c';
+        *out++ = char('0' + color);
         continue;
       }
-      if (whole > 1) {
-        for (size_t i = 1; i < whole; ++i) *out++ = char(*in++);
-        *out++ = char(*in);
-        continue;
-      }
-      if (c <= 0x9F) {
-        writeHexEscape(out, c);
-        continue;
-      }
-      *out++ = char(c);
+    }
+    if (control) {
+      for (U32 i = 1; i < control; ++i) writeHexEscape(out, *in++);
+      writeHexEscape(out, *in);
       continue;
     }
-    if (c == 0x7F) {
-      writeHexEscape(out, c);
-      continue;
-    }
-    int color = -1;
-    for (int i = 0; i < 10; ++i)
-      if (kColorBytes[i] == char(c)) color = i;
-    if (color >= 0) {
-      *out++ = '\\';
-      *out++ = 'c';
-      *out++ = char('0' + color);
-    } else if (c < 32) {
-      writeHexEscape(out, c);
-    } else {
-      *out++ = char(c);
-    }
+    const U32 whole = utf8SequenceLength(reinterpret_cast<const char*>(in));
+    for (U32 i = 1; i < whole; ++i) *out++ = char(*in++);
+    *out++ = char(*in);
   }
   *out = 0;
 }

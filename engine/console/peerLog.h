@@ -1,52 +1,74 @@
 #pragma once
 // Console lines that a remote peer can cause: every such line in the engine
-// and in scripts (peerEcho, peerError) goes through here. Whatever came
-// from the peer is shown through escape(), so it cannot forge lines or reach
-// the terminal. Each peer gets at most LinesPerSecond lines a second and all
-// peers together TotalLinesPerSecond, summary lines included; the rest are
-// counted and told in one summary line a second for all held-back peers
-// ("(N more lines from ADDRESS not shown)" for one peer, "(N more lines
-// from K peers not shown)" for several). Held lines are never dropped
-// untold: a peer that leaves has them told now or with the next summary,
-// and finish() tells the rest when the program ends.
+// and in scripts (peerEcho, peerError) goes through here. Each line is
+// escaped here (escape()), so no caller can let a peer forge lines or reach
+// the terminal.
+//
+// Peers are keyed by address: a datagram peer's port is left out of its key
+// ("IP:1.2.3.4:28000" counts as "IP:1.2.3.4"), so one host with many source
+// ports is one peer. A key "PEER something" is a share of PEER's own, with a
+// budget of its own (a handshake's, a script's). Each key gets at most
+// LinesPerSecond lines a second and all keys together TotalLinesPerSecond,
+// summaries included. An address is flooding while its recent lines
+// (shares included, each fading over FloodMemoryMs) number more than
+// FloodLines; flooding addresses together get at most FloodLinesPerSecond
+// of the total, so that the rest stays for quiet addresses (a player
+// joining or leaving, a wrong password) during a flood from thousands of
+// addresses. Held-back lines are counted and told in one
+// summary line a second ("(N more lines from ADDRESS not shown)" for one
+// address, "(N more lines from K peers not shown)" for K distinct
+// addresses). Held lines are never dropped untold: a peer that leaves has
+// them told now or with the next summary, and finish() tells the rest when
+// the program ends.
 #include <string>
+#include <vector>
 
 #include "platform/types.h"
 
 namespace PeerLog {
 constexpr U32 LinesPerSecond = 5;
 constexpr U32 TotalLinesPerSecond = 40;
+constexpr U32 FloodLines = 2 * LinesPerSecond;
+constexpr U32 FloodMemoryMs = 5000;
+constexpr U32 FloodLinesPerSecond = 20;
 constexpr U32 IntervalMs = 1000;
+// A peer's line is cut to this many bytes before it is escaped, so that
+// even written out whole it fits the console's print buffer.
+constexpr size_t MaxLineBytes = 1000;
 
 enum Level { Info, Warning, Error };
 
-// The text with every control byte (C0, DEL, C1 raw or as UTF-8) and the
-// script escapes written out as expandEscape does, cut to at most maxBytes
-// bytes of the original at a UTF-8 character boundary ("..." marks a cut).
+// The text with every control character (core/unicode.h) and the script
+// escapes written out as expandEscape does, cut to at most maxBytes bytes
+// of the original at a UTF-8 character boundary ("..." marks a cut).
 std::string escape(const char* text, size_t maxBytes = 256);
 inline std::string escape(const std::string& text, size_t maxBytes = 256) { return escape(text.c_str(), maxBytes); }
 
-// The length of the well-formed UTF-8 character at text (overlong forms,
-// surrogates and values past U+10FFFF are not), or 0.
-size_t utf8SequenceLength(const char* text);
+// The key the log counts a peer text under: a datagram address without its
+// port, any share's name kept.
+std::string keyOf(const char* peer);
 
 // Prints the line for the peer (an address text or any stable key) unless
-// its share, or everyone's, for this second is used up.
+// its share, or everyone's, for this second is used up. A line is written
+// out as escape() does, but with its quotes left as they are.
 void printf(const char* peer, Level level, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 
-// The same for a text of any length that may hold several lines (one at
-// each newline): they are shown or held together as one of the peer's
-// lines, so a message that always prints a few lines costs one.
+// The same for a text of any content: a newline in it is escaped too, so
+// it is always one line.
 void print(const char* peer, Level level, const std::string& text);
+
+// Several lines, each escaped, shown or held together as one of the peer's
+// lines, so a message that always prints a few lines costs one.
+void printLines(const char* peer, Level level, const std::vector<std::string>& lines);
 
 // Tells the held-back lines once they are a second old; the network layer
 // calls it regularly.
 void flush();
 
-// The peer left: its held lines, and those of its own shares (keys "PEER
-// something", such as its handshake's or a script's), are told now under
-// its name, or with the next summary when one was printed less than a
-// second ago.
+// A connection of the peer ended: the held lines of its address and of the
+// address's own shares are told now under its name, or with the next
+// summary when one was printed less than a second ago. The address keeps
+// what it has used of this second, so reconnecting buys no lines.
 void forget(const char* peer);
 
 // Tells everything held back (at the end of the program).
@@ -57,6 +79,7 @@ void reset();
 
 // The same at an explicit time (milliseconds), for tests.
 void printLineAt(U32 now, const char* peer, Level level, const char* line);
+void printLinesAt(U32 now, const char* peer, Level level, const std::vector<std::string>& lines);
 void flushAt(U32 now);
 void forgetAt(U32 now, const char* peer);
 }  // namespace PeerLog

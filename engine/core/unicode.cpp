@@ -233,3 +233,47 @@ const UTF8* getNthCodepoint(const UTF8* text, U32 n) {
   }
   return reinterpret_cast<const UTF8*>(p);
 }
+
+U32 utf8SequenceLength(const UTF8* text) {
+  const U8* p = reinterpret_cast<const U8*>(text);
+  const U8 c = p[0];
+  auto cont = [](U8 b) { return (b & 0xC0) == 0x80; };
+  if (c >= 0xC2 && c <= 0xDF) return cont(p[1]) ? 2 : 0;
+  if (c >= 0xE0 && c <= 0xEF) {
+    const U8 lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
+    return p[1] >= lo && p[1] <= hi && cont(p[2]) ? 3 : 0;
+  }
+  if (c >= 0xF0 && c <= 0xF4) {
+    const U8 lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
+    return p[1] >= lo && p[1] <= hi && cont(p[2]) && cont(p[3]) ? 4 : 0;
+  }
+  return 0;
+}
+
+U32 controlCharLength(const UTF8* text) {
+  const U8* p = reinterpret_cast<const U8*>(text);
+  const U8 c = p[0];
+  if (c == 0) return 0;
+  if (c < 0x20 || c == 0x7F) return 1;
+  if (c == 0xC2 && p[1] >= 0x80 && p[1] <= 0x9F) return 2;
+  // A continuation byte that belongs to no character.
+  if (c >= 0x80 && c <= 0x9F) return 1;
+  return 0;
+}
+
+std::string stripControlChars(const char* text) {
+  std::string kept;
+  if (!text) return kept;
+  for (const char* p = text; *p;) {
+    if (U32 control = controlCharLength(p)) {
+      p += control;
+      continue;
+    }
+    // A well-formed character passes whole, so its continuation bytes are
+    // never taken for controls.
+    const U32 whole = utf8SequenceLength(p);
+    kept.append(p, whole ? whole : 1);
+    p += whole ? whole : 1;
+  }
+  return kept;
+}

@@ -4,6 +4,8 @@
 // become U+FFFD, as does every malformed sequence. Converters always
 // terminate their output and return the units written without the
 // terminator; output that does not fit is cut.
+#include <string>
+
 #include "platform/types.h"
 
 constexpr UTF32 kReplacementChar = 0xFFFD;
@@ -41,6 +43,20 @@ U32 strlenUTF32(const UTF32* text);
 // Unit-by-unit unsigned comparison of at most n units: -1, 0 or 1.
 S32 strncmpUTF16(const UTF16* a, const UTF16* b, U32 n);
 S32 strncmpUTF32(const UTF32* a, const UTF32* b, U32 n);
+
+// The length of the well-formed UTF-8 character at text (overlong forms,
+// surrogates and values past U+10FFFF are not), or 0.
+U32 utf8SequenceLength(const UTF8* text);
+
+// The bytes of the control character at text, or 0. A control character
+// steers a terminal or recolours a line: a byte below 32, DEL, U+0080 to
+// U+009F written as UTF-8 (two bytes), or a byte 0x80 to 0x9F that starts
+// no well-formed character.
+U32 controlCharLength(const UTF8* text);
+
+// The text without its control characters. Nothing left can join into
+// one: every byte 0x80 to 0x9F outside a well-formed character goes.
+std::string stripControlChars(const char* text);
 
 // The code point with index n (0-based) of a UTF-8 text, or its terminator
 // when the text is shorter.

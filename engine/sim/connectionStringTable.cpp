@@ -134,7 +134,7 @@ void NetStringEvent::process(NetConnection* connection) {
   // $Con::notices = false.
   if (Con::getBoolVariable("$Con::notices", true))
     PeerLog::printf(connection->getPeerText().c_str(), PeerLog::Info, "Mapping string: %s to index: %d",
-                    PeerLog::escape(text).c_str(), S32(mIndex));
+                    text, S32(mIndex));
   // A peer may announce strings to a connection that keeps no table.
   if (ConnectionStringTable* table = connection->getStringTable()) table->setRemoteString(mIndex, mString);
 }
@@ -179,17 +179,17 @@ bool exactInteger(const char* text, S32* value) {
 
 void NetConnection::packString(BitStream* stream, const char* text) {
   if (!text || !text[0]) {
-    stream->writeInt(PackEmpty, 2);
+    stream->writeInt(PackEmpty, PackKindBits);
     return;
   }
   if (U8(text[0]) == 0x01) {
-    stream->writeInt(PackTagged, 2);
+    stream->writeInt(PackTagged, PackKindBits);
     stream->writeInt(Platform::atoi(text + 1), ConnectionStringTable::EntryBitSize);
     return;
   }
   S32 value = 0;
   if ((text[0] == '-' || (text[0] >= '0' && text[0] <= '9')) && exactInteger(text, &value)) {
-    stream->writeInt(PackInteger, 2);
+    stream->writeInt(PackInteger, PackKindBits);
     stream->writeFlag(value < 0);
     U32 magnitude = value < 0 ? U32(-value) : U32(value);
     if (stream->writeFlag(magnitude < 128)) {
@@ -201,13 +201,13 @@ void NetConnection::packString(BitStream* stream, const char* text) {
     }
     return;
   }
-  stream->writeInt(PackPlain, 2);
+  stream->writeInt(PackPlain, PackKindBits);
   stream->writeString(text, 255);
 }
 
 void NetConnection::unpackString(BitStream* stream, char buffer[1024]) {
   buffer[0] = 0;
-  switch (stream->readInt(2)) {
+  switch (stream->readInt(PackKindBits)) {
     case PackPlain: stream->readString(buffer); break;
     case PackTagged: snprintf(buffer, 1024, "\x01%d", stream->readInt(ConnectionStringTable::EntryBitSize)); break;
     case PackInteger: {

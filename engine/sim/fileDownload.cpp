@@ -6,9 +6,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "core/bitStream.h"
+#include "core/unicode.h"
 #include "core/fileStream.h"
 #include "core/resManager.h"
 #include "platform/platform.h"
@@ -32,14 +35,13 @@ bool NetConnection::isDownloadableName(const char* name) {
   // Nothing that steers a terminal when the name is shown: no C0, DEL or
   // C1 control, and only well-formed UTF-8 past ASCII.
   for (const char* p = name; *p;) {
-    const unsigned char c = static_cast<unsigned char>(*p);
-    if (c < 0x20 || c == 0x7F) return false;
-    if (c < 0x80) {
+    if (controlCharLength(p)) return false;
+    if (static_cast<unsigned char>(*p) < 0x80) {
       ++p;
       continue;
     }
-    size_t whole = PeerLog::utf8SequenceLength(p);
-    if (whole == 0 || (c == 0xC2 && static_cast<unsigned char>(p[1]) <= 0x9F)) return false;
+    const U32 whole = utf8SequenceLength(p);
+    if (whole == 0) return false;
     p += whole;
   }
   // Every part non-empty, none "." or "..".
@@ -84,16 +86,15 @@ void NetConnection::requestMissingFiles() {
     return;
   }
   auto* event = new FileDownloadRequestEvent;
-  std::string shown;
+  std::vector<std::string> shown;
   for (const std::string& path : mMissingFiles) {
     if (event->mNameCount == FileDownloadRequestEvent::MaxNames) break;
     snprintf(event->mFileNames[event->mNameCount++], 256, "%s", path.c_str());
     mOutstandingRequest.push_back(path);
     if (std::find(previous.begin(), previous.end(), path) != previous.end()) continue;
-    if (!shown.empty()) shown += '\n';
-    shown += "Sending request for file " + PeerLog::escape(path);
+    shown.push_back("Sending request for file " + path);
   }
-  if (!shown.empty()) PeerLog::print(getPeerText().c_str(), PeerLog::Info, shown);
+  if (!shown.empty()) PeerLog::printLines(getPeerText().c_str(), PeerLog::Info, shown);
   postNetEvent(event);
 }
 
@@ -167,7 +168,7 @@ void NetConnection::storeChunk(const U8* data, U32 length) {
     return;
   }
 
-  PeerLog::printf(getPeerText().c_str(), PeerLog::Info, "Saving file %s.", PeerLog::escape(path).c_str());
+  PeerLog::printf(getPeerText().c_str(), PeerLog::Info, "Saving file %s.", path.c_str());
   mReceivingFile = false;
   std::string folder = getDownloadFolder();
   std::string target = folder + "/" + path;
@@ -237,13 +238,13 @@ bool NetConnection::beginFileUpload(const char* name) {
     // The client hears "no such file" either way; the log tells them apart.
     if (outOfDescriptors)
       PeerLog::printf(peer.c_str(), PeerLog::Warning, "Cannot open file '%s': too many open files.",
-                      PeerLog::escape(name).c_str());
+                      name);
     else
-      PeerLog::printf(peer.c_str(), PeerLog::Info, "No such file '%s'.", PeerLog::escape(name).c_str());
+      PeerLog::printf(peer.c_str(), PeerLog::Info, "No such file '%s'.", name);
     if (postNetEvent(new FileChunkEvent(nullptr, 0))) ++mUploadChunksPending;
     return false;
   }
-  PeerLog::printf(peer.c_str(), PeerLog::Info, "Sending file '%s'.", PeerLog::escape(name).c_str());
+  PeerLog::printf(peer.c_str(), PeerLog::Info, "Sending file '%s'.", name);
   mCurrentUpload = stream;
   mUploadSize = stream->getStreamSize();
   mUploadOffset = 0;

@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "console/consoleTypes.h"
+#include "console/peerLog.h"
 #include "console/scriptPath.h"
 #include "console/simEvents.h"
 #include "console/simManager.h"
@@ -248,20 +249,20 @@ void GameConnection::handleStartupError(const char* errorString) {
 
 void GameConnection::onTimedOut() {
   if (isConnectionToServer()) {
-    Con::printf("Connection to server timed out");
+    PeerLog::printf(getPeerText().c_str(), PeerLog::Info, "Connection to server timed out");
     Con::executef(this, 1, "onConnectionTimedOut");
   } else {
-    Con::printf("Client %d timed out.", getId());
+    PeerLog::printf(getPeerText().c_str(), PeerLog::Info, "Client %d timed out.", getId());
     setDisconnectReason("TimedOut");
   }
 }
 
 void GameConnection::onDisconnect(const char* reason) {
   if (isConnectionToServer()) {
-    Con::printf("Connection with server lost.");
+    PeerLog::printf(getPeerText().c_str(), PeerLog::Info, "Connection with server lost.");
     Con::executef(this, 2, "onConnectionDropped", reason);
   } else {
-    Con::printf("Client %d disconnected.", getId());
+    PeerLog::printf(getPeerText().c_str(), PeerLog::Info, "Client %d disconnected.", getId());
     setDisconnectReason(reason);
   }
 }
@@ -282,10 +283,10 @@ void GameConnection::connectionError(const char* errorString) {
   const bool ownFailure = getSendFailure() != nullptr;
   if (isConnectionToServer()) {
     if (ownFailure) setDisconnectReason(text);
-    Con::printf("Connection error: %s%s", text, period);
+    PeerLog::printf(getPeerText().c_str(), PeerLog::Info, "Connection error: %s%s", text, period);
     Con::executef(this, 2, "onConnectionError", text);
   } else {
-    Con::printf("Client %d packet error: %s%s", getId(), text, period);
+    PeerLog::printf(getPeerText().c_str(), PeerLog::Info, "Client %d packet error: %s%s", getId(), text, period);
     setDisconnectReason(ownFailure ? text : "Packet Error.");
   }
   if (self) self->deleteObject();

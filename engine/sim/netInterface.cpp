@@ -435,7 +435,8 @@ void NetInterface::sendConnectReject(NetConnection* connection, const char* reas
 }
 
 void NetInterface::sendDisconnectPacket(NetConnection* connection, const char* reason) {
-  Con::printf("Issuing Disconnect packet.");
+  // Churn makes one a leave: the line is the peer's.
+  PeerLog::printf(connection->getPeerText().c_str(), PeerLog::Info, "Issuing Disconnect packet.");
   BitStream* out = BitStream::getPacketStream();
   out->write(U8(Disconnect));
   out->write(connection->getSequence());

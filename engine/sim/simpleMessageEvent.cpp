@@ -20,5 +20,5 @@ void SimpleMessageEvent::unpack(NetConnection*, BitStream* stream) {
 
 void SimpleMessageEvent::process(NetConnection* connection) {
   PeerLog::printf(connection->getPeerText().c_str(), PeerLog::Info, "RMSG %d  %s", mSourceId,
-                  PeerLog::escape(mMessage.c_str()).c_str());
+                  mMessage.c_str());
 }

@@ -26,7 +26,7 @@ void SimpleNetObject::unpackUpdate(NetConnection* connection, BitStream* stream)
   // A server may send updates as fast as its packets go: its lines take its
   // share of the log.
   const std::string peer = connection ? connection->getPeerText() : std::string("server");
-  PeerLog::printf(peer.c_str(), PeerLog::Info, "Got message: %s", PeerLog::escape(mMessage).c_str());
+  PeerLog::printf(peer.c_str(), PeerLog::Info, "Got message: %s", mMessage);
 }
 
 void SimpleNetObject::setMessage(const char* message) {

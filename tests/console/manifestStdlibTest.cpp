@@ -13,6 +13,7 @@ const corvex::test::ManifestRow kStdlibManifest[] = {
     // text
     {nullptr, "strcmp", 2, 2}, {nullptr, "stricmp", 2, 2}, {nullptr, "strlen", 1, 1}, {nullptr, "strstr", 2, 2}, {nullptr, "strpos", 2, 3},
     {nullptr, "ltrim", 1, 1}, {nullptr, "rtrim", 1, 1}, {nullptr, "trim", 1, 1}, {nullptr, "stripChars", 2, 2}, {nullptr, "stripColorCodes", 1, 1},
+    {nullptr, "stripControlChars", 1, 1},
     {nullptr, "strlwr", 1, 1}, {nullptr, "strupr", 1, 1}, {nullptr, "strchr", 2, 2}, {nullptr, "strrchr", 2, 2}, {nullptr, "strreplace", 3, 3},
     {nullptr, "getSubStr", 3, 3}, {nullptr, "stripTrailingSpaces", 1, 1}, {nullptr, "expandEscape", 1, 1}, {nullptr, "collapseEscape", 1, 1},
     {nullptr, "firstWord", 1, 1}, {nullptr, "restWords", 1, 1}, {nullptr, "NextToken", 3, 3}, {nullptr, "detag", 1, 1}, {nullptr, "getTag", 1, 1},

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "console/consoleTestUtil.h"
 
 namespace peerLogTest {
@@ -70,8 +72,8 @@ TEST_F(PeerLogTest, EachPeerAFewLinesThenOneSummary) {
 }
 
 TEST_F(PeerLogTest, ManyPeersStayWithinTheTotalSummariesIncluded) {
-  // 2,000 peers (more than the table holds) sending a line a second each
-  // for 10 s, with the network layer's regular flush.
+  // 2,000 peers sending a line a second each (none over its share) for
+  // 10 s, with the network layer's regular flush.
   const U32 start = 50000;
   for (U32 t = 0; t < 10000; t += 10) {
     for (U32 i = 0; i < 20; ++i) {
@@ -98,7 +100,7 @@ TEST_F(PeerLogTest, HeldLinesToldWhenThePeerLeavesOrTheProgramEnds) {
   for (U32 i = 0; i < 21; ++i) PeerLog::printLineAt(7000, "IP:127.0.0.1:5000", PeerLog::Info, "RMSG");
   PeerLog::forgetAt(7001, "IP:127.0.0.1:5000");
   ASSERT_EQ(cap.lines().size(), 6u);
-  EXPECT_EQ(cap.lines().back(), "1 (16 more lines from IP:127.0.0.1:5000 not shown)");
+  EXPECT_EQ(cap.lines().back(), "1 (16 more lines from IP:127.0.0.1 not shown)");
 
   // A second peer leaving within the same second waits for the next
   // summary; the end of the program tells it.
@@ -119,35 +121,126 @@ TEST_F(PeerLogTest, OneSummaryForSeveralPeers) {
   EXPECT_EQ(cap.lines().back(), "1 (9 more lines from 3 peers not shown)");
 }
 
-TEST_F(PeerLogTest, ATextOfSeveralLinesIsOneEntryPrintedWhole) {
-  // Together longer than the console's print buffer: no line may be cut.
-  const std::string longLine(3000, 'x');
-  PeerLog::printLineAt(9000, "A", PeerLog::Info, ("first\n" + longLine + "\n" + longLine + "\nlast").c_str());
-  ASSERT_EQ(cap.lines().size(), 4u);
-  EXPECT_EQ(cap.lines()[0], "0 first");
-  EXPECT_EQ(cap.lines()[1], "0 " + longLine);
-  EXPECT_EQ(cap.lines()[2], "0 " + longLine);
-  EXPECT_EQ(cap.lines()[3], "0 last");
+TEST_F(PeerLogTest, SeveralLinesAreOneEntryEachEscapedAndPrintedWhole) {
+  // Written out, the longest line is four times its bytes: still whole.
+  const std::string controls(PeerLog::MaxLineBytes, '\x1b');
+  std::string written;
+  for (size_t i = 0; i < controls.size(); ++i) written += "\\x1B";
+  PeerLog::printLinesAt(9000, "A", PeerLog::Info, {"first\nsecond", controls, "last\x07"});
+  ASSERT_EQ(cap.lines().size(), 3u);
+  EXPECT_EQ(cap.lines()[0], "0 first\\nsecond");
+  EXPECT_EQ(cap.lines()[1], "0 " + written);
+  EXPECT_EQ(cap.lines()[2], "0 last\\c6");
   // It cost the peer one of its lines.
   for (U32 i = 0; i < PeerLog::LinesPerSecond; ++i) PeerLog::printLineAt(9001, "A", PeerLog::Info, "more");
-  EXPECT_EQ(cap.lines().size(), 4u + PeerLog::LinesPerSecond - 1);
+  EXPECT_EQ(cap.lines().size(), 3u + PeerLog::LinesPerSecond - 1);
   PeerLog::finish();
   EXPECT_EQ(cap.lines().back(), "1 (1 more lines from A not shown)");
 }
 
-TEST_F(PeerLogTest, APeersOwnSharesAreToldUnderItsNameWhenItLeaves) {
-  for (const char* peer : {"IP:1.2.3.4:5", "IP:1.2.3.4:5 game"})
-    for (U32 i = 0; i < 7; ++i) PeerLog::printLineAt(7000, peer, PeerLog::Info, "x");
-  for (U32 i = 0; i < 5; ++i) PeerLog::printLineAt(7000, "IP:1.2.3.4:55", PeerLog::Info, "y");
-  ASSERT_EQ(cap.lines().size(), 15u);
-  PeerLog::forgetAt(7001, "IP:1.2.3.4:5");
-  ASSERT_EQ(cap.lines().size(), 16u);
-  EXPECT_EQ(cap.lines().back(), "1 (4 more lines from IP:1.2.3.4:5 not shown)");
-  // An address that merely starts the same is no share: its second goes on.
-  PeerLog::printLineAt(7002, "IP:1.2.3.4:55", PeerLog::Info, "y");
-  EXPECT_EQ(cap.lines().size(), 16u);
+TEST_F(PeerLogTest, EveryPrintCallEscapesItsLine) {
+  // A peer's text can neither forge a line nor reach the terminal, and a
+  // backslash is written out once.
+  PeerLog::printf("A", PeerLog::Info, "Player left: kart 0 (%s)", "bye\nServer ready\x1b[2J\\");
+  PeerLog::print("A", PeerLog::Warning, "one\r\xc2\x9b" "31m");
+  // Quotes steer nothing: the engine's own quoted names stay as they are.
+  PeerLog::printf("A", PeerLog::Info, "Sending file '%s'.", "a\"b\x07");
+  ASSERT_EQ(cap.lines().size(), 3u);
+  EXPECT_EQ(cap.lines()[0], "0 Player left: kart 0 (bye\\nServer ready\\x1B[2J\\\\)");
+  EXPECT_EQ(cap.lines()[1], "1 one\\r\\xC2\\x9B31m");
+  EXPECT_EQ(cap.lines()[2], "0 Sending file 'a\"b\\c6'.");
+}
+
+TEST_F(PeerLogTest, ScriptLinesAreEscapedByTheLogAndGroupedByArgument) {
+  Con::evaluate(R"S(peerEcho("P", "Player left: kart 0 (bye\nforged\c2\\)", "", "second");)S");
+  Con::evaluate(R"S(peerError("P", "bad\x7F");)S");
+  EXPECT_EQ(cap.lines(), (std::vector<std::string>{"0 Player left: kart 0 (bye\\nforged\\c2\\\\)", "0 second",
+                                                   "2 bad\\x7F"}));
+}
+
+TEST(PeerLogKeys, DatagramPeersByAddressSharesKept) {
+  struct Case {
+    const char* peer;
+    const char* key;
+  } cases[] = {
+      {"IP:127.0.0.1:5000", "IP:127.0.0.1"},
+      {"IP:127.0.0.1:5000 handshake", "IP:127.0.0.1 handshake"},
+      {"IP:10.1.2.3:28000 game", "IP:10.1.2.3 game"},
+      {"IP:10.1.2.3", "IP:10.1.2.3"},
+      {"IP:Broadcast:28000", "IP:Broadcast"},
+      {"127.0.0.1", "127.0.0.1"},  // a stream peer's address as it comes
+      {"the server list", "the server list"},
+      {"IP:1.2.3.4:port", "IP:1.2.3.4:port"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PeerLog::keyOf(c.peer), c.key) << c.peer;
+}
+
+TEST_F(PeerLogTest, OneAddressIsOnePeerWhateverItsPortsAndReconnectsBuyNoLines) {
+  // 300 source ports of one host share the host's lines.
+  for (U32 port = 1000; port < 1300; ++port) {
+    const std::string peer = "IP:1.2.3.4:" + std::to_string(port);
+    PeerLog::printLineAt(7000, peer.c_str(), PeerLog::Info, "x");
+  }
+  EXPECT_EQ(cap.lines().size(), PeerLog::LinesPerSecond);
+  // Its own share keeps a budget of its own.
+  for (U32 i = 0; i < 7; ++i) PeerLog::printLineAt(7000, "IP:1.2.3.4:5 game", PeerLog::Info, "g");
+  EXPECT_EQ(cap.lines().size(), 2 * PeerLog::LinesPerSecond);
+  // A connection of it ends: everything it held is told under the address
+  // alone, as one peer.
+  PeerLog::forgetAt(7001, "IP:1.2.3.4:1299");
+  ASSERT_EQ(cap.lines().size(), 2 * PeerLog::LinesPerSecond + 1);
+  EXPECT_EQ(cap.lines().back(), "1 (297 more lines from IP:1.2.3.4 not shown)");
+  // Coming back from a new port within the second buys no fresh lines.
+  PeerLog::printLineAt(7002, "IP:1.2.3.4:2000", PeerLog::Info, "again");
+  EXPECT_EQ(cap.lines().size(), 2 * PeerLog::LinesPerSecond + 1);
+  // Another address is another peer.
+  PeerLog::printLineAt(7002, "IP:1.2.3.5:1000", PeerLog::Info, "other");
+  EXPECT_EQ(cap.lines().size(), 2 * PeerLog::LinesPerSecond + 2);
   PeerLog::finish();
-  EXPECT_EQ(cap.lines().back(), "1 (1 more lines from IP:1.2.3.4:55 not shown)");
+  EXPECT_EQ(cap.lines().back(), "1 (1 more lines from IP:1.2.3.4 not shown)");
+}
+
+TEST_F(PeerLogTest, AQuietAddressIsShownDuringAFloodFromManyAddresses) {
+  // 2,000 addresses, each from a new port every line and with a handshake
+  // share of its own, at twelve lines a second each for five seconds; a
+  // quiet address joins, gets a wrong password and leaves meanwhile.
+  const U32 start = 20000;
+  const char* quiet[] = {"Player joined: kart 0, Quiet", "Telnet console: wrong password from 127.0.0.2.",
+                         "Player left: kart 0 (bye)"};
+  const U32 quietAt[] = {start + 1500, start + 2700, start + 4100};
+  U64 sent = 0;
+  size_t next = 0;
+  for (U32 t = 0; t < 5000; t += 10) {
+    for (U32 i = 0; i < 240; ++i) {
+      const U32 p = ((t / 10) * 240 + i) % 2000;
+      const std::string peer = "IP:10.0." + std::to_string(p / 250) + "." + std::to_string(p % 250) + ":" +
+                               std::to_string(1024 + t / 10) + (i % 6 == 5 ? " handshake" : "");
+      PeerLog::printLineAt(start + t, peer.c_str(), PeerLog::Info, "flood");
+      ++sent;
+    }
+    if (next < 3 && start + t >= quietAt[next]) {
+      PeerLog::printLineAt(start + t, next == 1 ? "127.0.0.2" : "IP:127.0.0.2:4000", PeerLog::Info, quiet[next]);
+      ++next;
+    }
+    if (t % 100 == 0) PeerLog::flushAt(start + t);
+  }
+  const std::vector<std::string> lines = cap.lines();
+  for (const char* q : quiet)
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string("0 ") + q), 1) << q;
+  EXPECT_LE(lines.size(), 6u * PeerLog::TotalLinesPerSecond);
+  PeerLog::finish();
+  // Every line shown or counted, and the summaries count addresses, not
+  // ports or shares.
+  const Summaries all = summariesIn(cap.lines());
+  const size_t shown = cap.lines().size() - all.lines;
+  EXPECT_EQ(shown - 3 + all.held, sent);
+  for (const std::string& l : cap.lines()) {
+    unsigned long long n = 0, peers = 0;
+    if (sscanf(l.c_str(), "1 (%llu more lines from %llu peers", &n, &peers) == 2) {
+      EXPECT_LE(peers, 2000u) << l;
+    }
+  }
 }
 
 }  // namespace peerLogTest

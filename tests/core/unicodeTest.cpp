@@ -280,3 +280,39 @@ TEST(Unicode, LengthsComparisonsAndCodePointIndex) {
   const S32 offsets[] = {0, 1, 3, 6, 7, 7, 7};
   for (U32 n = 0; n < dArrayCount(offsets); ++n) EXPECT_EQ(getNthCodepoint(text, n) - text, offsets[n]) << "n " << n;
 }
+
+TEST(Unicode, ControlCharactersAndWellFormedSequences) {
+  struct Case {
+    const char* text;
+    U32 whole;    // utf8SequenceLength
+    U32 control;  // controlCharLength
+  } cases[] = {
+      {"a", 0, 0},
+      {"\x1b[", 0, 1},
+      {"\x7f", 0, 1},
+      {"\t", 0, 1},
+      {"\xc2\x80", 2, 2},   // U+0080
+      {"\xc2\x9f", 2, 2},   // U+009F
+      {"\xc2\xa0", 2, 0},   // U+00A0, no control
+      {"\x9b" "2J", 0, 1},  // a C1 byte on its own
+      {"\xc3\xa9", 2, 0},
+      {"\xe2\x82\xac", 3, 0},
+      {"\xf0\x9f\x98\x80", 4, 0},
+      {"\xc0\x80", 0, 0},   // overlong
+      {"\xed\xa0\x80", 0, 0},  // a surrogate
+      {"\xf4\x90\x80\x80", 0, 0},  // past U+10FFFF
+      {"\xc3", 0, 0},       // cut short
+      {"", 0, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(utf8SequenceLength(c.text), c.whole) << c.text;
+    EXPECT_EQ(controlCharLength(c.text), c.control) << c.text;
+  }
+  // A continuation byte inside a character is no C1 control.
+  EXPECT_EQ(stripControlChars("caf\xc3\xa9 \xe2\x82\x9b"), "caf\xc3\xa9 \xe2\x82\x9b");
+  EXPECT_EQ(stripControlChars("Evil\x1b[31m\x07\x08\x7f\x03\x9b" "2J\xc2\x9b" "31m\nok\r"), "Evil[31m2J31mok");
+  // Taking one out cannot join its neighbours into another.
+  EXPECT_EQ(stripControlChars("\xc2\x1b\x9b" "x"), "\xc2x");
+  EXPECT_EQ(stripControlChars("\xc2\xc2\x80\x80"), "\xc2");
+  EXPECT_EQ(stripControlChars(nullptr), "");
+}

@@ -21,10 +21,10 @@ target_link_libraries(skidlark_gametest PRIVATE engine)
 add_dependencies(corvex_tests skidlark_gametest)
 # Two programs on 127.0.0.1: callbacks, rejections, the password throttle,
 # the lag icon, moves through a lossy relay, a recorded connection played
-# back with no server, and the reasons of connections dropped for their
-# own events.
+# back with no server, the reasons of connections dropped for their own
+# events, and churn from ten addresses, its lines throttled.
 if(Python3_Interpreter_FOUND)
-  foreach(case session rejections relay record dropReasons)
+  foreach(case session rejections relay record dropReasons churn)
     add_test(NAME GameProgram.${case}
              COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/game/run-game-connection-test
                      $<TARGET_FILE:skidlark_gametest> ${case})

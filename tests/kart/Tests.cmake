@@ -97,7 +97,8 @@ endif()
 # finished, names cut between characters; text from
 # hostile peers and servers shown escaped wherever it is printed; floods of
 # bad key states and of info requests keeping the log small; a hostile
-# server's flood keeping its client's log small.
+# server's flood keeping its client's log small; a quiet address's lines
+# shown during a flood from many addresses.
 if(XVFB AND Python3_Interpreter_FOUND)
   set(net_race_modes
       converge NetRaceDemo.GhostKartConvergesThroughALossyRelay
@@ -110,7 +111,8 @@ if(XVFB AND Python3_Interpreter_FOUND)
       peertext NetRaceDemo.PeerTextShownEscapedAtEveryPrintSite
       keyflood NetRaceDemo.BadKeyFloodKeepsTheLogSmall
       queryflood NetRaceDemo.InfoRequestFloodKeepsTheLogSmall
-      serverflood NetRaceDemo.ServerFloodKeepsTheClientLogSmall)
+      serverflood NetRaceDemo.ServerFloodKeepsTheClientLogSmall
+      quietpeer NetRaceDemo.QuietAddressShownDuringAFloodFromManyAddresses)
   while(net_race_modes)
     list(POP_FRONT net_race_modes mode name)
     add_test(NAME ${name}

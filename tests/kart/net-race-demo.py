@@ -1102,10 +1102,10 @@ def peertext(s):
         master.stop()
 
     escaped = r"Evil\\x1B\[31m\\c6\\x08\\x7F\\c2\\x9B2J\\xC2\\x9B31m\\nServer ready on port 1: FORGED LINE\\r"
-    cleaned = r"Evil\[31m\\x9B2J31mServer ready on port 1: FORGED LINE"
+    cleaned = r"Evil\[31m2J31mServer ready on port 1: FORGED LINE"
     sites = [
         # (what, the program, the line as it must show)
-        ("a player's name", server, r"^Player joined: kart 0, Evil\[31m\\x9B2J31mServer rea\s*$"),
+        ("a player's name", server, r"^Player joined: kart 0, Evil\[31m2J31mServer read\s*$"),
         ("a leave reason", server, r"^Player left: kart 0 \(%s\)\s*$" % escaped),
         ("a refusal reason", r, r"^Network: The server refused: %s\. Enter tries again\.\s*$" % escaped),
         ("a drop reason", a, r"^Network: The server ended the game \(%s\)\." % escaped),
@@ -1138,7 +1138,7 @@ def keyflood(s):
     grown = len(out.encode()) - size0
     sent = int(re.search(r"^FLOOD DONE (\d+)", hostile.output(), re.M).group(1))
     shown = len(re.findall(r"^serverCmdKeys: key states from client \d+ must be 0 or 1", out, re.M))
-    held = sum(int(n) for n in re.findall(r"^\((\d+) more lines from IP:127\.0\.0\.1:\d+ not shown\)", out, re.M))
+    held = sum(int(n) for n in re.findall(r"^\((\d+) more lines from IP:127\.0\.0\.1 not shown\)", out, re.M))
     check(grown <= 3000 * elapsed, "the log grew by %d bytes in %.1f s" % (grown, elapsed))
     check(sent >= 2000 and shown + held >= sent, "%d bad key states sent, %d shown and %d counted" % (sent, shown, held))
     print("keyflood: %d bad key states, %d lines shown, %d counted; the log grew %.0f bytes a second"
@@ -1185,6 +1185,107 @@ def queryflood(s):
         print("queryflood: %d requests from %d addresses; %d lines, %.0f bytes a second"
               % (sent, peers, lines, grown / elapsed))
     clean_console(server, "server")
+
+
+# A player from an address of its own that joins, waits and leaves.
+QUIET_CLIENT = r"""
+$Pref::Net::BindAddress = "127.0.0.2";
+setNetPort(0);
+function clientCmdRaceSetup(%%kart, %%laps, %%count) { echo("QUIET JOINED"); schedule(3000, 0, leave); }
+function leave() { echo("QUIET LEAVING"); ServerConnection.delete("Quiet goes"); }
+new GameConnection(ServerConnection);
+ServerConnection.setConnectArgs("Quiet");
+ServerConnection.connect("127.0.0.1:%d");
+"""
+
+
+def quietpeer(s):
+    """Info requests from 2,000 loopback addresses, two source ports each,
+    far over each address's share of the log; meanwhile a player from
+    another address joins and leaves and a third address gives the remote
+    console a wrong password. The quiet addresses' lines are shown, the
+    flood stays within the log's budget, and the summaries count
+    addresses, not ports."""
+    import resource
+    q = query_module()
+    port, tport = nd.free_udp_port(), free_tcp_port()
+    server = Game(s.tmp, "server", s.skidlark, s.demo,
+                  '$Race::laps = 5;\n$Net::waitForPlayers = 0;\ntelnetSetParameters(%d, "right", "");' % tport,
+                  ["-dedicated", "-port", str(port)])
+    s.games.append(server)
+    check(server.wait_for(r"^Server ready on port %d" % port, 60), "the server did not start")
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    resource.setrlimit(resource.RLIMIT_NOFILE, (min(hard, max(soft, 8192)), hard))
+    socks = []
+    try:
+        for i in range(2000):
+            for _ in range(2):
+                sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+                sock.bind(("127.%d.%d.%d" % (1 + i // 62500, 10 + (i // 250) % 250, 1 + i % 250), 0))
+                socks.append(sock)
+        out0 = server.output()
+        start = time.monotonic()
+        quiet = None
+        wrong = False
+        sent = 0
+        # Sixteen requests a second from each address for ten seconds: the
+        # player joins after two and leaves three later; the wrong password
+        # comes after six.
+        next_round, rounds = start, 0
+        while time.monotonic() < start + 10:
+            # Each address from its two ports in turn.
+            for sock in socks[rounds % 2::2]:
+                sock.sendto(q.head(q.MASTER_INFO_REQ, 2, sent & 0xFFFF), ("127.0.0.1", port))
+                sent += 1
+            rounds += 1
+            now = time.monotonic()
+            if quiet is None and now > start + 2:
+                quiet = Game(s.tmp, "quiet", s.skidlark, s.demo, "", [], script=QUIET_CLIENT % port)
+                s.games.append(quiet)
+            if not wrong and now > start + 6:
+                wrong = True
+                t = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+                t.settimeout(5)
+                t.bind(("127.0.0.3", 0))
+                t.connect(("127.0.0.1", tport))
+                try:
+                    t.recv(256)
+                    t.sendall(b"wrong\r\n")
+                    time.sleep(0.3)
+                finally:
+                    t.close()
+            next_round += 1.0 / 16
+            time.sleep(max(0.0, next_round - time.monotonic()))
+        elapsed = time.monotonic() - start
+    finally:
+        for sock in socks:
+            sock.close()
+    time.sleep(2.5)  # the last summary
+    out = server.output()
+    new = out[len(out0):]
+    check(quiet is not None and quiet.has(r"^QUIET LEAVING"), "the quiet player did not finish:\n" + new[-2000:])
+    for what, pattern in (("join", r"^Player joined: kart \d+, Quiet\s*$"),
+                          ("leave", r"^Player left: kart \d+ \(Quiet goes\)\s*$"),
+                          ("wrong password", r"^Telnet console: wrong password from 127\.0\.0\.3\.\s*$")):
+        check(re.search(pattern, new, re.M), "the quiet address's %s is not shown:\n%s" % (what, new[-2500:]))
+    lines = new.count("\n")
+    check(lines <= 40 * (elapsed + 3), "%d lines in %.1f s" % (lines, elapsed))
+    peers = [int(n) for n in re.findall(r"^\(\d+ more lines from (\d+) peers not shown\)", new, re.M)]
+    check(peers and max(peers) <= 2003, "summaries count %r peers from 2,000 addresses" % peers[:5])
+    shown = len(re.findall(r"^(?:Received info request|Server query: a request from)", new, re.M))
+    held = sum(int(n) for n in re.findall(r"^\((\d+) more lines from ", new, re.M))
+    check(0 < shown + held <= sent + 50, "%d requests sent, %d shown and %d counted" % (sent, shown, held))
+    clean_console(server, "server")
+    print("quietpeer: %d requests from 2,000 addresses; %d lines in %.1f s; the quiet address's lines shown; "
+          "at most %d peers in a summary" % (sent, lines, elapsed, max(peers)))
+
+
+def free_tcp_port():
+    sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    sock.bind(("127.0.0.1", 0))
+    port = sock.getsockname()[1]
+    sock.close()
+    return port
 
 
 # A server flooding its client with every line the client prints for a
@@ -1267,7 +1368,7 @@ def serverflood(s):
     check(server.wait_for(r"^FLOOD DONE \d+", 90), "the flood did not end:\n" + server.output()[-1500:])
     check(client.wait_for(r"^Network: The server ended the game|more lines from", 30), "the client did not see the end")
     sent = int(re.search(r"^FLOOD DONE (\d+)", server.output(), re.M).group(1))
-    peer = r"IP:127\.0\.0\.1:%d" % port
+    peer = r"IP:127\.0\.0\.1"
 
     def account():
         out = client.output()
@@ -1306,7 +1407,7 @@ def main():
     mode, skidlark, demo = sys.argv[1:4]
     cases = {"converge": converge, "players": players, "keys": keys, "play": play, "silent": silent,
              "ghosts": ghosts, "back": back, "churn": churn, "grace": grace, "peertext": peertext,
-             "keyflood": keyflood, "queryflood": queryflood, "serverflood": serverflood}
+             "keyflood": keyflood, "queryflood": queryflood, "serverflood": serverflood, "quietpeer": quietpeer}
     s = Session(os.path.abspath(skidlark), os.path.abspath(demo))
     s.nettest = os.path.abspath(sys.argv[4]) if len(sys.argv) == 5 else None
     failed = True

@@ -65,34 +65,29 @@ void DemoNetInterface::resetAnswerLimits() {
   mAnswerLimiter.clear();
   mBudgetMilli = U64(AnswerBytesPerSecond) * 1000;
   mBudgetStarted = false;
-  mDroppedSinceWarning = 0;
   mDroppedTotal = 0;
-  mWarnedOnce = false;
 }
 
-void DemoNetInterface::noteDropped(U32 now) {
-  ++mDroppedSinceWarning;
+void DemoNetInterface::noteDropped(const NetAddress* address) {
   ++mDroppedTotal;
-  if (mWarnedOnce && now - mLastDropWarning < DropWarningInterval) return;
-  Con::warnf("Server query: %u request(s) over the answer rate limit dropped.", mDroppedSinceWarning);
-  mDroppedSinceWarning = 0;
-  mLastDropWarning = now;
-  mWarnedOnce = true;
+  char text[256];
+  Net::addressToString(address, text);
+  PeerLog::printf(text, PeerLog::Warning, "Server query: a request from %s over the answer rate limit dropped.", text);
 }
 
 bool DemoNetInterface::admitRequest(const NetAddress* address, U32 now) {
   if (mAnswerLimiter.take(address, now)) return true;
-  noteDropped(now);
+  noteDropped(address);
   return false;
 }
 
-bool DemoNetInterface::admitAnswerBytes(U32 bytes, U32 now) {
+bool DemoNetInterface::admitAnswerBytes(U32 bytes, U32 now, const NetAddress* address) {
   const U64 full = U64(AnswerBytesPerSecond) * 1000;
   if (mBudgetStarted) mBudgetMilli = std::min<U64>(full, mBudgetMilli + U64(now - mBudgetTime) * AnswerBytesPerSecond);
   mBudgetStarted = true;
   mBudgetTime = now;
   if (mBudgetMilli < U64(bytes) * 1000) {
-    noteDropped(now);
+    noteDropped(address);
     return false;
   }
   mBudgetMilli -= U64(bytes) * 1000;
@@ -102,7 +97,7 @@ bool DemoNetInterface::admitAnswerBytes(U32 bytes, U32 now) {
 bool DemoNetInterface::sendAnswer(BitStream* out, const NetAddress* address) {
   // An answer that overflowed the packet is never sent.
   if (out->hasError()) return false;
-  if (!admitAnswerBytes(out->getPosition(), Platform::getRealMilliseconds())) return false;
+  if (!admitAnswerBytes(out->getPosition(), Platform::getRealMilliseconds(), address)) return false;
   BitStream::sendPacketStream(address);
   return true;
 }

@@ -14,7 +14,6 @@ class DemoNetInterface : public NetInterface {
   static constexpr U32 AnswersPerSecond = 8;
   // Bytes of answers a second for all sources together.
   static constexpr U32 AnswerBytesPerSecond = 64 * 1024;
-  static constexpr U32 DropWarningInterval = 1000;
   static constexpr U32 HeartbeatInterval = 120000;
 
   void handleInfoPacket(const NetAddress* address, U8 packetType, BitStream* stream) override;
@@ -33,15 +32,18 @@ class DemoNetInterface : public NetInterface {
   U32 getHeartbeatSequence() const { return mHeartbeatSequence; }
 
   // ---- limits on answers; times are real milliseconds given by the caller
-  // False when the source has used its answers (the drop is counted).
+  // False when the source has used its answers. A drop is counted and told
+  // as one of the source's lines in the peer log, which holds back and
+  // counts what a flood would print.
   bool admitRequest(const NetAddress* address, U32 now);
-  // False when the answer would pass the byte budget (the drop is counted).
-  bool admitAnswerBytes(U32 bytes, U32 now);
+  // False when the answer to the address would pass the byte budget (the
+  // drop is counted and told the same way).
+  bool admitAnswerBytes(U32 bytes, U32 now, const NetAddress* address);
   U32 getDroppedCount() const { return mDroppedTotal; }
   void resetAnswerLimits();
 
  private:
-  void noteDropped(U32 now);
+  void noteDropped(const NetAddress* address);
   // Sends the packet stream unless it overflowed or the budget is spent.
   bool sendAnswer(BitStream* out, const NetAddress* address);
 
@@ -50,10 +52,7 @@ class DemoNetInterface : public NetInterface {
   U64 mBudgetMilli = U64(AnswerBytesPerSecond) * 1000;  // thousandths of a byte
   U32 mBudgetTime = 0;
   bool mBudgetStarted = false;
-  U32 mDroppedSinceWarning = 0;
   U32 mDroppedTotal = 0;
-  U32 mLastDropWarning = 0;
-  bool mWarnedOnce = false;
 };
 
 DemoNetInterface* getDemoNetInterface();

@@ -381,14 +381,18 @@ void ServerBrowser::processPings(U32 g) {
         mBroadcastSent = true;
         mBroadcastKey = makeKey(w.generation, w.key);
       } else {
-        Con::printf("Pinging Server %s (%u)...", where.c_str(), w.tries);
+        // A master can list many servers, each retried: their lines.
+        PeerLog::printf(where.c_str(), PeerLog::Info, "Pinging Server %s (%u)...", where.c_str(), w.tries);
       }
       sendRequest(PingRequest, w.address, makeKey(w.generation, w.key));
       ++i;
       continue;
     }
     QueryWork gone = w;
-    if (!gone.broadcast) Con::printf("Ping to server %s timed out.", browserAddressText(gone.address).c_str());
+    if (!gone.broadcast) {
+      const std::string where = browserAddressText(gone.address);
+      PeerLog::printf(where.c_str(), PeerLog::Info, "Ping to server %s timed out.", where.c_str());
+    }
     if (ServerRecord* r = findRecord(gone.address)) r->status |= ServerRecord::TimedOut;
     addFinished(gone.address);
     mPingList.erase(mPingList.begin() + i);
@@ -415,13 +419,15 @@ void ServerBrowser::processPings(U32 g) {
         w.time = now ? now : 1;
         --w.tries;
         w.key = nextPacketKey();
-        Con::printf("Querying Server %s (%u)...", browserAddressText(w.address).c_str(), w.tries);
+        const std::string where = browserAddressText(w.address);
+        PeerLog::printf(where.c_str(), PeerLog::Info, "Querying Server %s (%u)...", where.c_str(), w.tries);
         r->status |= ServerRecord::Querying;
         sendRequest(InfoRequest, w.address, makeKey(w.generation, w.key));
         ++i;
         continue;
       }
-      Con::printf("Query to server %s timed out.", browserAddressText(w.address).c_str());
+      const std::string where = browserAddressText(w.address);
+      PeerLog::printf(where.c_str(), PeerLog::Info, "Query to server %s timed out.", where.c_str());
       r->status |= ServerRecord::TimedOut;
       mQueryList.erase(mQueryList.begin() + i);
     }

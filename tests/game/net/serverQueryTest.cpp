@@ -123,6 +123,8 @@ class ServerQueries : public SimTest {
     gServerBrowser.reset();
     net()->resetAnswerLimits();
     net()->setAllowsConnections(true);
+    // Every peer here is 127.0.0.1: each case starts with its share unused.
+    PeerLog::reset();
     for (int i = 0; i < 10; ++i) Con::setVariable(("$Pref::Master" + std::to_string(i)).c_str(), "");
     Con::evaluate(
         "function onServerQueryStatus(%s, %m, %v) { echo(\"STATUS\" SPC %s SPC %m SPC %v); }"
@@ -282,24 +284,24 @@ TEST(ServerQueryLimits, PerSourceBurstRefillAndSecondAddress) {
   for (const Step& s : steps) EXPECT_EQ(limiter.take(s.from, s.now), s.answered) << "at " << s.now;
 }
 
-TEST_F(ServerQueries, ByteBudgetAndOneWarningPerInterval) {
+TEST_F(ServerQueries, ByteBudgetAndEveryDropToldAsTheSourcesLine) {
+  PeerLog::reset();
+  PeerSocket from;
+  const NetAddress a = from.address();
   const U32 full = DemoNetInterface::AnswerBytesPerSecond;
-  EXPECT_TRUE(net()->admitAnswerBytes(full - 100, 10000));
-  EXPECT_FALSE(net()->admitAnswerBytes(1000, 10000));
-  EXPECT_FALSE(net()->admitAnswerBytes(1000, 10001));
-  EXPECT_FALSE(net()->admitAnswerBytes(1000, 10002));
+  EXPECT_TRUE(net()->admitAnswerBytes(full - 100, 10000, &a));
+  EXPECT_FALSE(net()->admitAnswerBytes(1000, 10000, &a));
+  EXPECT_FALSE(net()->admitAnswerBytes(1000, 10001, &a));
+  EXPECT_FALSE(net()->admitAnswerBytes(1000, 10002, &a));
   // Half a second later half the budget is back.
-  EXPECT_TRUE(net()->admitAnswerBytes(full / 2, 10500));
-  EXPECT_FALSE(net()->admitAnswerBytes(1000, 10500));
-  auto warnings = linesWith("over the answer rate limit dropped");
-  ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_NE(warnings[0].find(" 1 request"), std::string::npos);
-  // The next interval's warning counts what was dropped meanwhile.
-  EXPECT_FALSE(net()->admitAnswerBytes(full, 11001));
-  warnings = linesWith("over the answer rate limit dropped");
-  ASSERT_EQ(warnings.size(), 2u);
-  EXPECT_NE(warnings[1].find(" 4 request"), std::string::npos);
-  EXPECT_EQ(net()->getDroppedCount(), 5u);
+  EXPECT_TRUE(net()->admitAnswerBytes(full / 2, 10500, &a));
+  for (U32 i = 0; i < 7; ++i) EXPECT_FALSE(net()->admitAnswerBytes(full, 10500 + i, &a));
+  EXPECT_EQ(net()->getDroppedCount(), 10u);
+  // A few lines of the source's share; the rest counted, told at the end.
+  const std::string line = "Server query: a request from " + from.text() + " over the answer rate limit dropped.";
+  EXPECT_EQ(linesWith(line).size(), size_t(PeerLog::LinesPerSecond));
+  PeerLog::finish();
+  EXPECT_EQ(linesWith("(" + std::to_string(10 - PeerLog::LinesPerSecond) + " more lines from ").size(), 1u);
 }
 
 TEST_F(ServerQueries, ForgedRequestsAreAnsweredOnlyUpToTheBurst) {
@@ -310,9 +312,11 @@ TEST_F(ServerQueries, ForgedRequestsAreAnsweredOnlyUpToTheBurst) {
   // Only the answered master requests print a line, a few a second from
   // one address; the rest are counted.
   EXPECT_EQ(linesWith("Received info request").size(), size_t(PeerLog::LinesPerSecond));
-  EXPECT_EQ(linesWith("over the answer rate limit dropped").size(), 1u);
+  EXPECT_EQ(linesWith("over the answer rate limit dropped").size(), 0u);
+  // Every request not shown is counted: the answered ones past the share
+  // and each dropped one.
   PeerLog::finish();
-  EXPECT_EQ(linesWith("(" + std::to_string(DemoNetInterface::AnswerBurst / 2 - PeerLog::LinesPerSecond) +
+  EXPECT_EQ(linesWith("(" + std::to_string(40 - PeerLog::LinesPerSecond - DemoNetInterface::AnswerBurst / 2) +
                       " more lines from ").size(), 1u);
 }
 
