@@ -1228,11 +1228,13 @@ def quietpeer(s):
         quiet = None
         wrong = False
         sent = 0
-        # Sixteen requests a second from each address for ten seconds: the
-        # player joins after two and leaves three later; the wrong password
-        # comes after six.
+        # Sixteen requests a second from each address for ten seconds, and on
+        # until the player has left (a loaded machine starts it slowly): the
+        # player starts after two seconds and leaves three after joining; the
+        # wrong password comes after six.
         next_round, rounds = start, 0
-        while time.monotonic() < start + 10:
+        while time.monotonic() < start + 10 or (not quiet.has(r"^QUIET LEAVING")
+                                               and time.monotonic() < start + 120):
             # Each address from its two ports in turn.
             for sock in socks[rounds % 2::2]:
                 sock.sendto(q.head(q.MASTER_INFO_REQ, 2, sent & 0xFFFF), ("127.0.0.1", port))
