@@ -2,7 +2,8 @@
 // Containers in a window whose children's "onResize" deletes the child
 // itself, its parent or a sibling, while the child is added and while the
 // parent resizes; what is left still lays out and draws. Then an awake
-// stack emptied from the front lays out what is left before the next frame.
+// stack emptied from the front lays out what is left once, with the events
+// due next or before the next frame drawn (or at once on updateStack).
 function onExit() {}
 function resetCanvas() { if (isObject(Canvas)) Canvas.repaint(); }
 $pref::Video::windowedRes = "640 480 32";
@@ -114,4 +115,10 @@ echo("two deleted: ", Column.getExtent(), ", rows at ", Row2.getPosition(), " / 
 Row2.delete();
 Column.updateStack();
 echo("one more and updateStack: ", Column.getExtent(), ", rows at ", Row3.getPosition(), " / ", Row4.getPosition());
-quit();
+Row3.delete();
+echo("one more, same statement: ", Column.getExtent(), ", row at ", Row4.getPosition());
+function afterEvents() {
+  echo("after the events due now: ", Column.getExtent(), ", row at ", Row4.getPosition());
+  quit();
+}
+schedule(0, 0, "afterEvents");
