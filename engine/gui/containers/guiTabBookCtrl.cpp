@@ -100,8 +100,10 @@ void GuiTabBookCtrl::onChildRemoved(GuiControl* child) {
 
 void GuiTabBookCtrl::removeObject(SimObject* obj) {
   // A page taken out of the book without being deleted loses its tab too.
+  // Putting it to sleep runs script, which may delete the book.
+  SimObjectPtr<GuiTabBookCtrl> self(this);
   Parent::removeObject(obj);
-  removeHeader(obj);
+  if (self) removeHeader(obj);
 }
 
 // The pages held safely: showing or hiding one tells the book, which
