@@ -36,6 +36,7 @@ const EnumTable gVertStackingTable(kVertStacking);
 // placing each one runs script, which may delete any of them.
 std::vector<SimObjectPtr<GuiControl>> visibleChildren(GuiStackControl* stack, bool reverse) {
   std::vector<SimObjectPtr<GuiControl>> out;
+  out.reserve(stack->size());
   for (SimObject* obj : *stack)
     if (auto* ctrl = dynamic_cast<GuiControl*>(obj); ctrl && ctrl->isVisible()) out.emplace_back(ctrl);
   if (reverse) std::reverse(out.begin(), out.end());
