@@ -9,6 +9,8 @@
 //   opened and closed (each rebuilds the map too);
 // - n children added one by one to an awake dynamic control array, and to
 //   an awake vertical stack (each add lays the container out);
+// - the n children of an awake vertical stack deleted one by one from the
+//   front;
 // - an inspector on an object with n dynamic fields;
 // - n items inserted at the front of an awake list box whose profile has a
 //   font (each insert sizes the list to its widest item);
@@ -295,6 +297,32 @@ bool stackLaidOut(GuiStackControl* s, int n) {
 }
 void stackAdd(benchmark::State& state) { childrenAdded(state, stackOn, stackLaidOut); }
 BENCHMARK(stackAdd)
+    ->Arg(sized(10000))
+    ->Arg(sized(20000))
+    ->Arg(sized(40000))
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// n children of an awake vertical stack deleted one by one from the front,
+// then the frame's events run (where a stack may lay out what is left).
+void stackDeleteFront(benchmark::State& state) {
+  const int n = int(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    GuiControl* screen = awakeScreen();
+    GuiStackControl* stack = stackOn(screen);
+    for (GuiControl* c : looseControls(n)) stack->addObject(c);
+    if (int(stack->size()) != n || !stackLaidOut(stack, n)) state.SkipWithError("children not laid out");
+    state.ResumeTiming();
+    while (!stack->empty()) stack->first()->deleteObject();
+    Sim::advanceTime(1);
+    state.PauseTiming();
+    if (stack->getHeight() != stack->getMinExtent().y) state.SkipWithError("stack not laid out");
+    dropScreen(screen);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(stackDeleteFront)
     ->Arg(sized(10000))
     ->Arg(sized(20000))
     ->Arg(sized(40000))

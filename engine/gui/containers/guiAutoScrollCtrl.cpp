@@ -48,11 +48,14 @@ void GuiAutoScrollCtrl::resetChild(GuiControl* child, S32 height) {
   const Point2I pos(border, border);
   const Point2I ext(std::max(0, getWidth() - 2 * border), height);
   if (child->getPosition() != pos || child->getExtent() != ext) {
+    // The child's resize may run script that deletes it or this control.
+    SimObjectPtr<GuiAutoScrollCtrl> self(this);
     SimObjectPtr<GuiControl> alive(child);
     mPlacing = true;
     child->resize(pos, ext);
+    if (!self) return;
     mPlacing = false;
-    if (!alive) return;
+    if (!alive || child->getParent() != this) return;
   }
   mElapsed = 0.0f;
   mChildPos = F32(child->getTop());

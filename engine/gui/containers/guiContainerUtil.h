@@ -40,15 +40,18 @@ void guiRenderHeaderBar(GuiControlProfile* profile, S32 startX, S32 endX, S32 to
 // the layout left it; each container checks its own settings besides.
 struct GuiAppendedLayout {
   bool valid = false;
-  U32 count = 0;                    // list size, with the last object, when it ran
-  const SimObject* last = nullptr;  // compared, never used
+  U32 count = 0;            // list size, with the last object, when it ran
+  SimObjectId lastId = 0;   // ids are never reused, so a deleted one matches nothing
   RectI lastBounds;                 // the last child as the layout left it
   bool lastVisible = false;
   U32 fieldEpoch = 0;
 
-  // Records the layout that ran over `count` children ending with `lastObj`;
-  // it holds only if the list is still that one and `settled` is true.
-  void note(const GuiControl& container, U32 count, SimObject* lastObj, bool settled);
+  // Records the layout that ran over `count` children ending with the one of
+  // id `lastId` (0 for an empty list); it holds only if the list is still
+  // that one and `settled` is true. The layout's callbacks may have deleted
+  // that child: it is looked for in the list, never reached through a
+  // pointer kept across them.
+  void note(const GuiControl& container, U32 count, SimObjectId lastId, bool settled);
   // Whether `obj`, just appended to the container, follows the children the
   // last layout placed, with nothing changed under it.
   bool holdsFor(const GuiControl& container, SimObject* obj) const;

@@ -82,15 +82,18 @@ void GuiControlArrayControl::resize(const Point2I& newPosition, const Point2I& n
   if (!buildColumns(left, width)) return;
   const S64 rowStep = S64(mRowSize) + guiClampSpacing(mRowSpacing);
   const S32 rowSize = guiClampCoord(mRowSize);
+  // The table was built for this many columns; each child's resize may run
+  // script, which can change the settings, delete children or the array
+  // (the walk then skips or ends).
+  const S32 cols = mCols;
   S32 k = 0;
-  forEach([&](SimObject* obj) {
-    auto* child = dynamic_cast<GuiControl*>(obj);
-    if (!child) return;
-    const S32 row = k / mCols;
-    const S32 col = k % mCols;
+  forEachChild([&](GuiControl* child) {
+    const S32 row = k / cols;
+    const S32 col = k % cols;
+    ++k;
+    if (col >= S32(left.size())) return;
     const RectI cell(Point2I(left[col], guiClampCoord64(row * rowStep)), Point2I(width[col], rowSize));
     if (child->getBounds() != cell) child->resize(cell.point, cell.extent);
-    ++k;
   });
 }
 

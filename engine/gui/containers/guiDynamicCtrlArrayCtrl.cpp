@@ -41,15 +41,19 @@ void GuiDynamicCtrlArrayControl::refresh() {
     return;
   }
   mResizing = true;
+  SimObjectPtr<GuiDynamicCtrlArrayControl> self(this);
   const U32 count = size();
-  SimObject* lastObj = last();
+  const SimObjectId lastId = empty() ? 0 : last()->getId();
   mCols = std::max(1, getWidth() / mColSize);
   S32 n = 0;
   S32 lastRow = 0;
-  forEach([&](SimObject* obj) { placeChild(obj, n, lastRow); });
+  // Each placing may run script: the walk skips children deleted or taken
+  // out meanwhile and ends when the array itself goes.
+  forEachChild([&](GuiControl* child) { placeChild(child, n, lastRow); });
+  if (!self) return;
   mResizing = false;
   finishLayout(lastRow);
-  noteLayout(count, lastObj, n, lastRow);
+  noteLayout(count, lastId, n, lastRow);
 }
 
 // Puts the n-th visible child in its cell; others are skipped.
@@ -59,12 +63,14 @@ void GuiDynamicCtrlArrayControl::placeChild(SimObject* obj, S32& n, S32& lastRow
   // Steps in 64 bits: sizes and spacings from a script may be anything.
   const S64 colStep = S64(mColSize) + guiClampSpacing(mColSpacing);
   const S64 rowStep = S64(mRowSize) + guiClampSpacing(mRowSpacing);
-  const S32 col = n % mCols;
-  const S32 row = n / mCols;
-  child->resize(Point2I(guiClampCoord64(col * colStep), guiClampCoord64(row * rowStep)),
-                Point2I(guiClampCoord(mColSize), guiClampCoord(mRowSize)));
+  // A script run by an earlier placing may have set the column count.
+  const S32 cols = std::max(1, mCols);
+  const S32 col = n % cols;
+  const S32 row = n / cols;
   lastRow = row;
   ++n;
+  child->resize(Point2I(guiClampCoord64(col * colStep), guiClampCoord64(row * rowStep)),
+                Point2I(guiClampCoord(mColSize), guiClampCoord(mRowSize)));
 }
 
 void GuiDynamicCtrlArrayControl::finishLayout(S32 lastRow) {
@@ -73,8 +79,8 @@ void GuiDynamicCtrlArrayControl::finishLayout(S32 lastRow) {
   mBounds.extent.y = guiClampCoord64((lastRow + 1) * rowStep);
 }
 
-void GuiDynamicCtrlArrayControl::noteLayout(U32 count, SimObject* lastObj, S32 placed, S32 lastRow) {
-  mLaidOut.list.note(*this, count, lastObj, true);
+void GuiDynamicCtrlArrayControl::noteLayout(U32 count, SimObjectId lastId, S32 placed, S32 lastRow) {
+  mLaidOut.list.note(*this, count, lastId, true);
   mLaidOut.width = getWidth();
   mLaidOut.colSize = mColSize;
   mLaidOut.rowSize = mRowSize;
@@ -95,13 +101,14 @@ void GuiDynamicCtrlArrayControl::placeAppended(SimObject* obj) {
   SimObjectPtr<GuiDynamicCtrlArrayControl> self(this);
   mResizing = true;
   const U32 count = size();
+  const SimObjectId id = obj->getId();
   S32 n = mLaidOut.placed;
   S32 lastRow = mLaidOut.lastRow;
   placeChild(obj, n, lastRow);
   if (!self) return;
   mResizing = false;
   finishLayout(lastRow);
-  noteLayout(count, obj, n, lastRow);
+  noteLayout(count, id, n, lastRow);
 }
 
 void GuiDynamicCtrlArrayControl::resize(const Point2I& newPosition, const Point2I& newExtent) {
@@ -113,7 +120,9 @@ void GuiDynamicCtrlArrayControl::resize(const Point2I& newPosition, const Point2
   // Held within the coordinate range, as GuiControl::resize holds them.
   mBounds.point = guiClampCoord(newPosition);
   mBounds.extent = guiClampCoord(Point2I(std::max(newExtent.x, mMinExtent.x), std::max(newExtent.y, mMinExtent.y)));
+  SimObjectPtr<GuiDynamicCtrlArrayControl> self(this);
   if (GuiControl* parent = getParent()) parent->onChildResized(this);
+  if (!self) return;
   setUpdate();
   GuiChildPlacing placing(this, true);
   if (placing) refresh();
@@ -121,9 +130,10 @@ void GuiDynamicCtrlArrayControl::resize(const Point2I& newPosition, const Point2
 
 void GuiDynamicCtrlArrayControl::addObject(SimObject* obj) {
   SimObjectPtr<GuiDynamicCtrlArrayControl> self(this);
+  SimObjectPtr<SimObject> added(obj);
   Parent::addObject(obj);
   if (!self) return;
-  if (appendHolds(obj)) placeAppended(obj);
+  if (added && appendHolds(obj)) placeAppended(obj);
   else refresh();
 }
 
@@ -134,8 +144,9 @@ void GuiDynamicCtrlArrayControl::onChildResized(GuiControl* child) {
 }
 
 void GuiDynamicCtrlArrayControl::inspectPostApply() {
+  SimObjectPtr<GuiDynamicCtrlArrayControl> self(this);
   resize(getPosition(), getExtent());
-  Parent::inspectPostApply();
+  if (self) Parent::inspectPostApply();
 }
 
 // Lays the children out again.

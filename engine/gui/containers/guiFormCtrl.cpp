@@ -69,7 +69,11 @@ void GuiFormCtrl::addObject(SimObject* obj) {
     if (GuiControl* parent = getParent()) parent->addObject(ctrl);
     return;
   }
+  // Waking the child runs script, which may delete it or the form.
+  SimObjectPtr<GuiFormCtrl> self(this);
+  SimObjectPtr<GuiControl> child(ctrl);
   Parent::addObject(ctrl);
+  if (!self || !child) return;
   if (ctrl->getGroup() == this && ctrl != mMenuBar) ctrl->setCanSave(dynamic_cast<GuiFormCtrl*>(ctrl) != nullptr);
 }
 
@@ -116,7 +120,10 @@ void GuiFormCtrl::updateSmallCaption() {
 }
 
 void GuiFormCtrl::resize(const Point2I& newPosition, const Point2I& newExtent) {
+  // The children's callbacks may delete the form.
+  SimObjectPtr<GuiFormCtrl> self(this);
   Parent::resize(newPosition, guiCheckedExtent(this, "GuiFormCtrl::resize", newExtent));
+  if (!self) return;
   updateSmallCaption();
   callIfDefined("onResize");
 }

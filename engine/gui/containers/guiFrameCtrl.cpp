@@ -68,7 +68,11 @@ bool GuiFrameSetCtrl::setBorderWidth(ConsoleObject* obj, const char* data) {
 
 void GuiFrameSetCtrl::addObject(SimObject* obj) {
   const U32 before = size();
+  // Waking the child runs script, which may delete it or the frame set.
+  SimObjectPtr<GuiFrameSetCtrl> self(this);
+  SimObjectPtr<SimObject> added(obj);
   Parent::addObject(obj);
+  if (!self || !added) return;
   if (size() == before || !isMember(obj) || detailFor(obj)) return;
   std::unique_ptr<FrameDetail> detail;
   if (auto* ctrl = dynamic_cast<GuiControl*>(obj)) {
@@ -182,9 +186,9 @@ void GuiFrameSetCtrl::computeSizes(bool balance) {
   const S32 rowCount = S32(rows.size());
   S32 c = 0;
   S32 r = 0;
-  forEach([&](SimObject* obj) {
-    auto* child = dynamic_cast<GuiControl*>(obj);
-    if (!child) return;
+  // Each resize may run script: children deleted or taken out meanwhile are
+  // skipped, and the walk ends when the frame set itself goes.
+  forEachChild([&](GuiControl* child) {
     if (r < rowCount) {
       const S32 end = c == colCount - 1 ? width : cols[c + 1] - b;
       const S32 bottom = r == rowCount - 1 ? height : rows[r + 1] - b;
@@ -222,8 +226,9 @@ void GuiFrameSetCtrl::resize(const Point2I& newPosition, const Point2I& newExten
 
 bool GuiFrameSetCtrl::onWake() {
   if (!Parent::onWake()) return false;
+  SimObjectPtr<GuiFrameSetCtrl> self(this);
   computeSizes(false);
-  return true;
+  return self;
 }
 
 void GuiFrameSetCtrl::addColumn() {

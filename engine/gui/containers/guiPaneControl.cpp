@@ -67,7 +67,8 @@ GuiControl* GuiPaneControl::firstChild() const {
 
 void GuiPaneControl::setCollapsed(bool collapsed) {
   if (empty() || !mCollapsable || collapsed == mCollapsed) return;
-  GuiControl* child = firstChild();
+  // The resize runs the children's callbacks, which may delete the child.
+  SimObjectPtr<GuiControl> child(firstChild());
   if (!collapsed) {
     mCollapsed = false;
     resize(getPosition(), mOriginalExtent);
@@ -87,7 +88,10 @@ void GuiPaneControl::resize(const Point2I& newPosition, const Point2I& requested
   mBounds.point = guiClampCoord(newPosition);
   mBounds.extent = guiClampCoord(Point2I(std::max(newExtent.x, mMinExtent.x), std::max(newExtent.y, mMinExtent.y)));
   mOriginalExtent.x = getWidth();
+  // The parent's handling may run script that deletes the pane.
+  SimObjectPtr<GuiPaneControl> self(this);
   if (GuiControl* parent = getParent()) parent->onChildResized(this);
+  if (!self) return;
   setUpdate();
   GuiChildPlacing placing(this, true);
   if (placing && !mCollapsed)

@@ -185,14 +185,18 @@ void GuiRolloutCtrl::fitTo(const Point2I& extent) {
   if (self) mFitting = outer;
 }
 
+// Waking or putting the child to sleep runs script, which may delete the
+// rollout.
 void GuiRolloutCtrl::addObject(SimObject* obj) {
+  SimObjectPtr<GuiRolloutCtrl> self(this);
   Parent::addObject(obj);
-  sizeToContents();
+  if (self) sizeToContents();
 }
 
 void GuiRolloutCtrl::removeObject(SimObject* obj) {
+  SimObjectPtr<GuiRolloutCtrl> self(this);
   Parent::removeObject(obj);
-  calculateHeights();
+  if (self) calculateHeights();
 }
 
 void GuiRolloutCtrl::onChildResized(GuiControl* child) {

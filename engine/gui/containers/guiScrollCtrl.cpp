@@ -51,19 +51,24 @@ void GuiScrollCtrl::initPersistFields() {
 // ---------------------------------------------------------------------------
 // Tree and life
 
+// Waking or resizing the children runs script, which may delete this
+// control: the sizes are worked out only when it is still there.
 void GuiScrollCtrl::addObject(SimObject* obj) {
+  SimObjectPtr<GuiScrollCtrl> self(this);
   Parent::addObject(obj);
-  computeSizes();
+  if (self) computeSizes();
 }
 
 void GuiScrollCtrl::resize(const Point2I& newPosition, const Point2I& newExtent) {
+  SimObjectPtr<GuiScrollCtrl> self(this);
   Parent::resize(newPosition, newExtent);
-  computeSizes();
+  if (self) computeSizes();
 }
 
 void GuiScrollCtrl::onChildResized(GuiControl* child) {
+  SimObjectPtr<GuiScrollCtrl> self(this);
   Parent::onChildResized(child);
-  computeSizes();
+  if (self) computeSizes();
 }
 
 bool GuiScrollCtrl::onWake() {

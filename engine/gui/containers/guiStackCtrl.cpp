@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/simEvents.h"
 #include "gui/core/guiChildPlacing.h"
 #include "gui/containers/guiContainerUtil.h"
 #include "gui/core/guiFieldClamps.h"
@@ -31,14 +32,22 @@ const EnumTable::Enums kVertStacking[] = {
 };
 const EnumTable gVertStackingTable(kVertStacking);
 
-// The visible control children in list order, or reversed.
-std::vector<GuiControl*> visibleChildren(GuiStackControl* stack, bool reverse) {
-  std::vector<GuiControl*> out;
+// The visible control children in list order, or reversed, held safely:
+// placing each one runs script, which may delete any of them.
+std::vector<SimObjectPtr<GuiControl>> visibleChildren(GuiStackControl* stack, bool reverse) {
+  std::vector<SimObjectPtr<GuiControl>> out;
+  out.reserve(stack->size());
   for (SimObject* obj : *stack)
-    if (auto* ctrl = dynamic_cast<GuiControl*>(obj); ctrl && ctrl->isVisible()) out.push_back(ctrl);
+    if (auto* ctrl = dynamic_cast<GuiControl*>(obj); ctrl && ctrl->isVisible()) out.emplace_back(ctrl);
   if (reverse) std::reverse(out.begin(), out.end());
   return out;
 }
+
+// Lays out a stack whose children were taken out since its last layout.
+class StackLayoutEvent : public SimEvent {
+ public:
+  void process(SimObject* object) override { static_cast<GuiStackControl*>(object)->layOutPending(); }
+};
 }  // namespace
 
 GuiStackControl::GuiStackControl() {
@@ -61,7 +70,9 @@ void GuiStackControl::initPersistFields() {
 void GuiStackControl::updatePanes() {
   if (mResizing) return;
   mResizing = true;
+  mLayoutPending = false;
   mLaidOut.list.valid = false;
+  SimObjectPtr<GuiStackControl> self(this);
   const Point2I extent = getExtent();
   bool horizontal = mStackingType == stackingTypeHoriz;
   bool vertical = mStackingType == stackingTypeVert;
@@ -71,29 +82,40 @@ void GuiStackControl::updatePanes() {
   }
   if (horizontal) stackFromLeft(mStackHorizSizing == horizStackRight);
   else if (vertical) stackFromTop(mStackVertSizing == vertStackBottom);
-  mResizing = false;
+  if (self) mResizing = false;
+}
+
+void GuiStackControl::layOutPending() {
+  mLayoutEvent = 0;
+  if (mLayoutPending) updatePanes();
 }
 
 // Running totals are kept in 64 bits and placed within the coordinate range:
 // a script can set the padding and the children's extents to anything.
-S64 GuiStackControl::placeInRow(const std::vector<GuiControl*>& children, S64 x) {
-  const S32 padding = guiClampSpacing(mPadding);
-  for (GuiControl* child : children) {
+// Each resize may run script: a child deleted or taken out meanwhile is
+// skipped, and the walk ends when the stack itself goes.
+S64 GuiStackControl::placeInRow(const std::vector<SimObjectPtr<GuiControl>>& children, S64 x) {
+  SimObjectPtr<GuiStackControl> self(this);
+  for (const SimObjectPtr<GuiControl>& child : children) {
+    if (!self) break;
+    if (!child || child->getGroup() != this) continue;
     const S32 width = child->getWidth();
     const RectI place(Point2I(guiClampCoord(Point2I::clampS64(x)), 0), Point2I(width, getHeight()));
+    x += S64(width) + guiClampSpacing(mPadding);
     if (child->getBounds() != place) child->resize(place.point, place.extent);
-    x += S64(width) + padding;
   }
   return x;
 }
 
-S64 GuiStackControl::placeInColumn(const std::vector<GuiControl*>& children, S64 y) {
-  const S32 padding = guiClampSpacing(mPadding);
-  for (GuiControl* child : children) {
+S64 GuiStackControl::placeInColumn(const std::vector<SimObjectPtr<GuiControl>>& children, S64 y) {
+  SimObjectPtr<GuiStackControl> self(this);
+  for (const SimObjectPtr<GuiControl>& child : children) {
+    if (!self) break;
+    if (!child || child->getGroup() != this) continue;
     const S32 height = child->getHeight();
     const RectI place(Point2I(0, guiClampCoord(Point2I::clampS64(y))), Point2I(getWidth(), height));
+    y += S64(height) + guiClampSpacing(mPadding);
     if (child->getBounds() != place) child->resize(place.point, place.extent);
-    y += S64(height) + padding;
   }
   return y;
 }
@@ -111,28 +133,32 @@ void GuiStackControl::fitColumn(S64 total) {
 }
 
 void GuiStackControl::stackFromLeft(bool reverse) {
+  SimObjectPtr<GuiStackControl> self(this);
   const U32 count = size();
-  SimObject* lastObj = last();
+  const SimObjectId lastId = empty() ? 0 : last()->getId();
   const S32 height = getHeight();
   const S64 total = placeInRow(visibleChildren(this, reverse), 0);
+  if (!self) return;
   fitRow(total);
-  if (!reverse) noteLayout(count, lastObj, height, total);
+  if (self && !reverse) noteLayout(count, lastId, height, total);
 }
 
 void GuiStackControl::stackFromTop(bool reverse) {
+  SimObjectPtr<GuiStackControl> self(this);
   const U32 count = size();
-  SimObject* lastObj = last();
+  const SimObjectId lastId = empty() ? 0 : last()->getId();
   const S32 width = getWidth();
   const S64 total = placeInColumn(visibleChildren(this, reverse), 0);
+  if (!self) return;
   fitColumn(total);
-  if (!reverse) noteLayout(count, lastObj, width, total);
+  if (self && !reverse) noteLayout(count, lastId, width, total);
 }
 
 // Kept only when nothing moved under the layout: the children it placed are
 // still the list, and the stack kept the cross size it gave them.
-void GuiStackControl::noteLayout(U32 count, SimObject* lastObj, S32 crossSize, S64 total) {
+void GuiStackControl::noteLayout(U32 count, SimObjectId lastId, S32 crossSize, S64 total) {
   const bool row = mStackingType == stackingTypeHoriz;
-  mLaidOut.list.note(*this, count, lastObj,
+  mLaidOut.list.note(*this, count, lastId,
                      (row || mStackingType == stackingTypeVert) && (row ? getHeight() : getWidth()) == crossSize);
   mLaidOut.type = mStackingType;
   mLaidOut.padding = mPadding;
@@ -141,7 +167,7 @@ void GuiStackControl::noteLayout(U32 count, SimObject* lastObj, S32 crossSize, S
 }
 
 bool GuiStackControl::appendHolds(SimObject* obj) const {
-  if (mResizing || !mLaidOut.list.holdsFor(*this, obj)) return false;
+  if (mResizing || mLayoutPending || !mLaidOut.list.holdsFor(*this, obj)) return false;
   if (mLaidOut.type != mStackingType || mLaidOut.padding != mPadding || mLaidOut.extent != getExtent()) return false;
   const bool row = mStackingType == stackingTypeHoriz;
   return row ? mStackHorizSizing == horizStackLeft : mStackVertSizing == vertStackTop;
@@ -150,17 +176,18 @@ bool GuiStackControl::appendHolds(SimObject* obj) const {
 void GuiStackControl::placeAppended(SimObject* obj) {
   mResizing = true;
   SimObjectPtr<GuiStackControl> self(this);
-  std::vector<GuiControl*> added;
-  if (auto* ctrl = dynamic_cast<GuiControl*>(obj); ctrl && ctrl->isVisible()) added.push_back(ctrl);
+  std::vector<SimObjectPtr<GuiControl>> added;
+  if (auto* ctrl = dynamic_cast<GuiControl*>(obj); ctrl && ctrl->isVisible()) added.emplace_back(ctrl);
   const bool row = mStackingType == stackingTypeHoriz;
   const U32 count = size();
+  const SimObjectId id = obj->getId();
   const S32 cross = row ? getHeight() : getWidth();
   const S64 total = row ? placeInRow(added, mLaidOut.total) : placeInColumn(added, mLaidOut.total);
   if (!self) return;
   if (row) fitRow(total);
   else fitColumn(total);
   if (!self) return;
-  noteLayout(count, obj, cross, total);
+  noteLayout(count, id, cross, total);
   mResizing = false;
 }
 
@@ -170,7 +197,9 @@ void GuiStackControl::resize(const Point2I& newPosition, const Point2I& newExten
   // Held within the coordinate range, as GuiControl::resize holds them.
   mBounds.point = guiClampCoord(newPosition);
   mBounds.extent = guiClampCoord(Point2I(std::max(newExtent.x, mMinExtent.x), std::max(newExtent.y, mMinExtent.y)));
+  SimObjectPtr<GuiStackControl> self(this);
   if (GuiControl* parent = getParent()) parent->onChildResized(this);
+  if (!self) return;
   setUpdate();
   GuiChildPlacing placing(this, true);
   if (placing) updatePanes();
@@ -190,21 +219,42 @@ void GuiStackControl::onChildResized(GuiControl* child) {
 
 bool GuiStackControl::onWake() {
   if (!Parent::onWake()) return false;
+  SimObjectPtr<GuiStackControl> self(this);
   updatePanes();
-  return true;
+  return self;
+}
+
+void GuiStackControl::onPreRender() {
+  Parent::onPreRender();
+  if (mLayoutPending) updatePanes();
 }
 
 void GuiStackControl::addObject(SimObject* obj) {
   SimObjectPtr<GuiStackControl> self(this);
+  SimObjectPtr<SimObject> added(obj);
   Parent::addObject(obj);
   if (!self) return;
-  if (appendHolds(obj)) placeAppended(obj);
+  if (added && appendHolds(obj)) placeAppended(obj);
   else updatePanes();
 }
 
 void GuiStackControl::removeObject(SimObject* obj) {
+  SimObjectPtr<GuiStackControl> self(this);
   Parent::removeObject(obj);
-  updatePanes();
+  if (!self) return;
+  // Awake, the children left are laid out once before the next frame
+  // (or sooner, by anything else that lays the stack out): taking them out
+  // one by one from the front would otherwise move every one left each
+  // time. Asleep, the layout runs now (it runs again when the stack wakes).
+  if (!isAwake()) {
+    updatePanes();
+    return;
+  }
+  // One event for each batch: the first child taken out since the last
+  // layout queues it.
+  if (!mLayoutPending || !mLayoutEvent) mLayoutEvent = Sim::postCurrentEvent(this, new StackLayoutEvent);
+  mLayoutPending = true;
+  mLaidOut.list.valid = false;
 }
 
 bool GuiStackControl::reOrder(SimObject* obj, SimObject* target) {

@@ -34,7 +34,12 @@ class GuiStackControl : public GuiControl {
   // its fields since, the previous last child as it was left) is placed
   // alone after the others, which is where the whole layout would put it:
   // adding n children one by one costs n placements, not n * n / 2.
+  // Children taken out of an awake stack are laid out once, before the next
+  // frame or by the next layout of any kind, rather than once per child.
   void updatePanes();
+  // The layout owed for children taken out, if still owed.
+  void layOutPending();
+  bool isLayoutPending() const { return mLayoutPending; }
   // While frozen the layout does nothing (the inspector adds many fields).
   void freeze(bool frozen) { mResizing = frozen; }
   bool isFrozen() const { return mResizing; }
@@ -42,6 +47,7 @@ class GuiStackControl : public GuiControl {
   void resize(const Point2I& newPosition, const Point2I& newExtent) override;
   void onChildResized(GuiControl* child) override;
   bool onWake() override;
+  void onPreRender() override;
   void addObject(SimObject* obj) override;
   void removeObject(SimObject* obj) override;
   bool reOrder(SimObject* obj, SimObject* target = nullptr) override;
@@ -54,14 +60,14 @@ class GuiStackControl : public GuiControl {
   void stackFromTop(bool reverse);
   // Places the children in a row or a column from the running total on and
   // returns the new total.
-  S64 placeInRow(const std::vector<GuiControl*>& children, S64 x);
-  S64 placeInColumn(const std::vector<GuiControl*>& children, S64 y);
+  S64 placeInRow(const std::vector<SimObjectPtr<GuiControl>>& children, S64 x);
+  S64 placeInColumn(const std::vector<SimObjectPtr<GuiControl>>& children, S64 y);
   void fitRow(S64 total);
   void fitColumn(S64 total);
   // Whether the appended child can be placed alone, and doing it.
   bool appendHolds(SimObject* obj) const;
   void placeAppended(SimObject* obj);
-  void noteLayout(U32 count, SimObject* last, S32 crossSize, S64 total);
+  void noteLayout(U32 count, SimObjectId lastId, S32 crossSize, S64 total);
 
   // What the last whole layout left; it holds only for the forward stackings.
   struct LaidOut {
@@ -78,4 +84,6 @@ class GuiStackControl : public GuiControl {
   S32 mStackVertSizing = vertStackTop;
   S32 mPadding = 0;
   bool mResizing = false;  // laying out, or frozen
+  bool mLayoutPending = false;  // children were taken out since the last layout
+  U32 mLayoutEvent = 0;         // the queued event that lays them out
 };

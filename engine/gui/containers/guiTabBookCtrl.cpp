@@ -61,8 +61,11 @@ void GuiTabBookCtrl::onChildAdded(GuiControl* child) {
     header.page = page;
     mPages.push_back(header);
     computeTabRects();
+    // The page's children may delete it or the book when they are resized.
+    SimObjectPtr<GuiTabBookCtrl> self(this);
+    SimObjectPtr<GuiTabPageCtrl> alive(page);
     page->resize(mPageRect.point, mPageRect.extent);
-    selectPage(page);
+    if (self && alive && page->getParent() == this) selectPage(page);
     return;
   }
   // Only pages belong in the book; anything else goes onto the active page.
@@ -97,26 +100,43 @@ void GuiTabBookCtrl::onChildRemoved(GuiControl* child) {
 
 void GuiTabBookCtrl::removeObject(SimObject* obj) {
   // A page taken out of the book without being deleted loses its tab too.
+  // Putting it to sleep runs script, which may delete the book.
+  SimObjectPtr<GuiTabBookCtrl> self(this);
   Parent::removeObject(obj);
-  removeHeader(obj);
+  if (self) removeHeader(obj);
 }
 
-void GuiTabBookCtrl::selectPage(GuiTabPageCtrl* page) {
+// The pages held safely: showing or hiding one tells the book, which
+// resizes it, and its children's callbacks may delete pages or the book.
+std::vector<SimObjectPtr<GuiTabPageCtrl>> GuiTabBookCtrl::pagesHeld() const {
+  std::vector<SimObjectPtr<GuiTabPageCtrl>> pages;
+  pages.reserve(mPages.size());
+  for (const TabHeaderInfo& header : mPages) pages.emplace_back(header.page);
+  return pages;
+}
+
+bool GuiTabBookCtrl::selectPage(GuiTabPageCtrl* page) {
+  SimObjectPtr<GuiTabBookCtrl> self(this);
+  SimObjectPtr<GuiTabPageCtrl> chosen(page);
   bool found = false;
-  for (const TabHeaderInfo& header : mPages) {
-    if (header.page == page) {
+  for (const SimObjectPtr<GuiTabPageCtrl>& held : pagesHeld()) {
+    if (!self) return false;
+    if (!held || held->getParent() != this) continue;
+    if (held == page) {
       mActivePage = page;
-      page->setVisible(true);
+      held->setVisible(true);
       found = true;
     } else {
-      header.page->setVisible(false);
+      held->setVisible(false);
     }
   }
+  if (!self) return false;
   // Raised last: the script may add or delete pages.
-  if (found && isMethod("onTabSelected")) {
+  if (found && chosen && isMethod("onTabSelected")) {
     const std::string text = page->getText();
     Con::executef(this, 2, "onTabSelected", text.c_str());
   }
+  return self;
 }
 
 bool GuiTabBookCtrl::selectPage(S32 index) {
@@ -137,18 +157,26 @@ bool GuiTabBookCtrl::selectPageName(const char* name) {
     Con::errorf("GuiTabBookCtrl::selectPageName - no page named \"%s\"", name);
     return false;
   }
+  const std::string wanted = name;  // the name may live in a page's text
+  SimObjectPtr<GuiTabBookCtrl> self(this);
   std::vector<std::string> selected;
-  for (const TabHeaderInfo& header : mPages) {
-    if (Platform::strICmp(header.page->getText(), name) == 0) {
-      mActivePage = header.page;
-      header.page->setVisible(true);
-      selected.push_back(header.page->getText());
+  for (const SimObjectPtr<GuiTabPageCtrl>& page : pagesHeld()) {
+    if (!self) return true;
+    if (!page || page->getParent() != this) continue;
+    if (Platform::strICmp(page->getText(), wanted.c_str()) == 0) {
+      mActivePage = page;
+      selected.push_back(page->getText());
+      page->setVisible(true);
     } else {
-      header.page->setVisible(false);
+      page->setVisible(false);
     }
   }
+  if (!self) return true;
   if (isMethod("onTabSelected"))
-    for (const std::string& text : selected) Con::executef(this, 2, "onTabSelected", text.c_str());
+    for (const std::string& text : selected) {
+      Con::executef(this, 2, "onTabSelected", text.c_str());
+      if (!self) break;
+    }
   return true;
 }
 
@@ -270,9 +298,10 @@ void GuiTabBookCtrl::resize(const Point2I& newPosition, const Point2I& newExtent
   computeTabRects();
   GuiChildPlacing placing(this, getExtent() != oldExtent);
   if (!placing) return;
-  forEach([this](SimObject* obj) {
-    auto* child = dynamic_cast<GuiControl*>(obj);
-    if (child && child->getBounds() != mPageRect) child->resize(mPageRect.point, mPageRect.extent);
+  // A child's resize may run script: the walk skips children that went and
+  // ends when the book itself goes.
+  forEachChild([this](GuiControl* child) {
+    if (child->getBounds() != mPageRect) child->resize(mPageRect.point, mPageRect.extent);
   });
 }
 
@@ -345,7 +374,7 @@ bool GuiTabBookCtrl::onEditorMouseDown(const GuiEvent& event, const Point2I&) {
   if (!mTabRect.pointInRect(local)) return false;
   GuiTabPageCtrl* page = findHitTab(local);
   if (!page) return false;
-  selectPage(page);
+  if (!selectPage(page)) return true;
   // In the GUI editor the page shown becomes the selection.
   GuiEditCtrl* editor = GuiEditCtrl::getActive();
   if (editor && editor->isAwake() && editor->getCurrentAddSet() == this && mActivePage)

@@ -2,6 +2,8 @@
 // A container of tab pages that shows one page at a time beside a strip of
 // tabs labelled with the pages' texts. Tabs wrap into further rows (or
 // columns) and full rows are widened to fill the strip.
+#include <vector>
+
 #include "core/tVector.h"
 #include "gui/core/guiControl.h"
 
@@ -44,8 +46,8 @@ class GuiTabBookCtrl : public GuiControl {
   bool onEditorMouseDown(const GuiEvent& event, const Point2I& editorOffset) override;
 
   // Makes the page active and visible, hides the others and raises
-  // "onTabSelected" with its text.
-  void selectPage(GuiTabPageCtrl* page);
+  // "onTabSelected" with its text; false when a callback deleted the book.
+  bool selectPage(GuiTabPageCtrl* page);
   // False with a console error when there is no page of that index.
   bool selectPage(S32 index);
   // Shows every page whose text is `name` (no case); false with a console
@@ -66,6 +68,7 @@ class GuiTabBookCtrl : public GuiControl {
   const RectI& getPageRect() const { return mPageRect; }
 
  protected:
+  std::vector<SimObjectPtr<GuiTabPageCtrl>> pagesHeld() const;
   S32 tabLength(GuiTabPageCtrl* page);
   // Spreads the room left in a full row (column) over its tabs [first, end).
   void widenRow(S32 first, S32 end, bool horizontal);

@@ -95,8 +95,10 @@ void GuiWindowCtrl::positionButtons() {
 }
 
 void GuiWindowCtrl::resize(const Point2I& newPosition, const Point2I& newExtent) {
+  // The children's callbacks may delete the window.
+  SimObjectPtr<GuiWindowCtrl> self(this);
   Parent::resize(newPosition, guiCheckedExtent(this, "GuiWindowCtrl::resize", newExtent));
-  positionButtons();
+  if (self) positionButtons();
 }
 
 GuiControl* GuiWindowCtrl::findHitControl(const Point2I& pt, S32 initialLayer) {
@@ -241,9 +243,10 @@ void GuiWindowCtrl::restore() {
 void GuiWindowCtrl::toggleMaximize() {
   GuiControl* parent = getParent();
   if (!parent) return;
+  SimObjectPtr<GuiWindowCtrl> self(this);
   if (mMaximized) {
     restore();
-    mMaximized = false;
+    if (self) mMaximized = false;
     return;
   }
   // Between minimized and maximized the standard bounds stay as they are.
@@ -254,14 +257,16 @@ void GuiWindowCtrl::toggleMaximize() {
     mStandardBounds = mBounds;
   }
   resize(Point2I(0, 0), parent->getExtent());
-  mMaximized = true;
+  if (self) mMaximized = true;
 }
 
 void GuiWindowCtrl::toggleMinimize() {
   GuiControl* parent = getParent();
   if (!parent) return;
+  SimObjectPtr<GuiWindowCtrl> self(this);
   if (mMinimized) {
     restore();
+    if (!self) return;
     mMinimized = false;
     mMinimizeIndex = -1;
     return;
@@ -291,6 +296,7 @@ void GuiWindowCtrl::toggleMinimize() {
   const S32 columns = std::max(1, room.x / MinimizedStep);
   const Point2I pos((slot % columns) * MinimizedStep + 2, room.y - (slot / columns + 1) * (mTitleHeight + 2) - 2);
   resize(pos, Point2I(MinimizedWidth, mTitleHeight));
+  if (!self) return;
   mMinimizeIndex = slot;
   mMinimized = true;
 }

@@ -579,7 +579,10 @@ void GuiControl::setVisible(bool value) {
   treeChanged();
   mVisible = value;
   setUpdate();
+  // Losing focus runs script, which may delete this control.
+  SimObjectPtr<GuiControl> self(this);
   forEachChild([](GuiControl* child) { child->clearFirstResponder(); });
+  if (!self) return;
   if (GuiControl* parent = getParent()) parent->onChildResized(this);
 }
 

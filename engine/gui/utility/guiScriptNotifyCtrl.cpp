@@ -27,10 +27,13 @@ void GuiScriptNotifyCtrl::notify(bool flag, const char* callback, GuiControl* ch
     Con::executef(this, 1, callback);
 }
 
+// The base operations run the children's and the parent's callbacks, which
+// may delete this control: it is told only while it is still there.
 void GuiScriptNotifyCtrl::resize(const Point2I& newPosition, const Point2I& newExtent) {
   const Point2I oldExtent = getExtent();
+  SimObjectPtr<GuiScriptNotifyCtrl> self(this);
   Parent::resize(newPosition, newExtent);
-  if (getExtent() != oldExtent) notify(mOnResize, "onResize");
+  if (self && getExtent() != oldExtent) notify(mOnResize, "onResize");
 }
 
 void GuiScriptNotifyCtrl::onChildResized(GuiControl* child) {
@@ -39,8 +42,9 @@ void GuiScriptNotifyCtrl::onChildResized(GuiControl* child) {
 }
 
 void GuiScriptNotifyCtrl::onParentResized(const Point2I& oldParentExtent, const Point2I& newParentExtent) {
+  SimObjectPtr<GuiScriptNotifyCtrl> self(this);
   Parent::onParentResized(oldParentExtent, newParentExtent);
-  notify(mOnParentResized, "onParentResized");
+  if (self) notify(mOnParentResized, "onParentResized");
 }
 
 void GuiScriptNotifyCtrl::onChildRemoved(GuiControl* child) {
@@ -58,13 +62,15 @@ void GuiScriptNotifyCtrl::notifyGain() {
 }
 
 void GuiScriptNotifyCtrl::setFirstResponder() {
+  SimObjectPtr<GuiScriptNotifyCtrl> self(this);
   Parent::setFirstResponder();
-  notifyGain();
+  if (self) notifyGain();
 }
 
 void GuiScriptNotifyCtrl::setFirstResponder(GuiControl* firstResponder) {
+  SimObjectPtr<GuiScriptNotifyCtrl> self(this);
   Parent::setFirstResponder(firstResponder);
-  notifyGain();
+  if (self) notifyGain();
 }
 
 void GuiScriptNotifyCtrl::onLoseFirstResponder() {

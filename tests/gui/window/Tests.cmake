@@ -8,3 +8,7 @@ if(XVFB)
                        ENVIRONMENT "CORVEX_REQUIRE_DISPLAY=1;ASAN_OPTIONS=detect_leaks=0")
   corvex_wrapped_suites(WindowProgram)
 endif()
+# Every container class with children whose resize callback deletes the
+# child, its parent or a sibling, drawn in a real window on its own Xvfb
+# server.
+corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/gui/window/resizeDeleteXvfbTest.cpp ResizeDeleteUnderX 1024x768 240)
