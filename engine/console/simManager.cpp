@@ -7,6 +7,7 @@
 #include <mutex>
 #include <strings.h>
 #include <thread>
+#include <vector>
 
 #include "console/console.h"
 #include "console/consoleObject.h"
@@ -39,19 +40,22 @@ class SpinLock {
   std::atomic<bool> mHeld{false};
 };
 
-// Ids: 4096 chains keyed by the low bits of the id.
+// Ids: chains keyed by the low bits of the id, 4096 at first. The table
+// doubles when it holds twice as many objects as chains, so that finding or
+// removing an id stays a short walk however many objects there are.
 class SimIdDictionary {
  public:
-  enum { TableSize = 4096, TableMask = TableSize - 1 };
-  SimIdDictionary() {
-    for (SimObject*& b : mTable) b = nullptr;
-  }
+  enum { InitialSize = 4096 };
+  SimIdDictionary() : mTable(InitialSize, nullptr) {}
   void insert(SimObject* obj);
   void remove(SimObject* obj);
   SimObject* find(U32 id);
 
  private:
-  SimObject* mTable[TableSize];
+  SimObject*& chain(U32 id) { return mTable[id & (mTable.size() - 1)]; }
+  void grow();
+  std::vector<SimObject*> mTable;
+  size_t mCount = 0;
   SpinLock mLock;
 };
 
@@ -124,10 +128,25 @@ struct SimObjectAccess {
   static SimObject*& globalNameLink(SimObject* o) { return o->nextManagerNameObject; }
 };
 
+void SimIdDictionary::grow() {
+  std::vector<SimObject*> old(mTable.size() * 2, nullptr);
+  old.swap(mTable);
+  for (SimObject* head : old) {
+    while (head) {
+      SimObject* next = SimObjectAccess::idLink(head);
+      SimObject*& to = chain(head->getId());
+      SimObjectAccess::idLink(head) = to;
+      to = head;
+      head = next;
+    }
+  }
+}
+
 void SimIdDictionary::insert(SimObject* obj) {
   std::lock_guard<SpinLock> guard(mLock);
   idsChanged();
-  SimObject*& head = mTable[obj->getId() & TableMask];
+  if (++mCount > mTable.size() * 2) grow();
+  SimObject*& head = chain(obj->getId());
   SimObjectAccess::idLink(obj) = head;
   head = obj;
 }
@@ -135,10 +154,11 @@ void SimIdDictionary::insert(SimObject* obj) {
 void SimIdDictionary::remove(SimObject* obj) {
   std::lock_guard<SpinLock> guard(mLock);
   idsChanged();
-  for (SimObject** walk = &mTable[obj->getId() & TableMask]; *walk; walk = &SimObjectAccess::idLink(*walk)) {
+  for (SimObject** walk = &chain(obj->getId()); *walk; walk = &SimObjectAccess::idLink(*walk)) {
     if (*walk == obj) {
       *walk = SimObjectAccess::idLink(obj);
       SimObjectAccess::idLink(obj) = nullptr;
+      mCount--;
       return;
     }
   }
@@ -146,7 +166,7 @@ void SimIdDictionary::remove(SimObject* obj) {
 
 SimObject* SimIdDictionary::find(U32 id) {
   std::lock_guard<SpinLock> guard(mLock);
-  for (SimObject* walk = mTable[id & TableMask]; walk; walk = SimObjectAccess::idLink(walk))
+  for (SimObject* walk = chain(id); walk; walk = SimObjectAccess::idLink(walk))
     if (walk->getId() == id) return walk;
   return nullptr;
 }
