@@ -100,7 +100,8 @@ endif()
 # client's keys moving its kart as the other client sees it; key states other
 # than 0 and 1 refused; and a race played to the end (two karts finishing
 # together) and again, a client leaving and the server going away; a client
-# whose program dies; a client whose program stops and goes on; text from
+# whose program dies; a client whose program stops and goes on, in the next
+# race or in the same one (its own kart kept as kart 0 meanwhile); text from
 # hostile peers and servers shown escaped wherever it is printed; floods of
 # bad key states and of info requests keeping the log small; a hostile
 # server's flood keeping its client's log small.
@@ -112,6 +113,7 @@ if(XVFB AND Python3_Interpreter_FOUND)
       play NetRaceDemo.RaceFinishRaceAgainLeaveAndLoseTheServer
       silent NetRaceDemo.SilentPlayersKartGoesToTheComputer
       back NetRaceDemo.SilentPlayerGetsItsKartBackInTheNextRace
+      resume NetRaceDemo.FrozenPlayerSeesItsOwnKartThroughout
       peertext NetRaceDemo.PeerTextShownEscapedAtEveryPrintSite
       keyflood NetRaceDemo.BadKeyFloodKeepsTheLogSmall
       queryflood NetRaceDemo.InfoRequestFloodKeepsTheLogSmall
