@@ -56,10 +56,15 @@ def click(game, x, y):
     return game.xdo("mousemove", "--window", game.window, str(x), str(y), "click", "1")
 
 
+# The connection that keeps the key map: an X server that loses its last
+# client resets, its key map with it.
+KEY_MAP_HOLDER = []
+
+
 def map_spare_key(name):
     """Gives the keysym a keycode that has none, on the display of $DISPLAY,
-    before the program starts; xdotool then types it with that key. Returns
-    the keycode or None."""
+    before the program starts, and keeps a connection open to the end of the
+    test; xdotool then types it with that key. Returns the keycode or None."""
     x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
     x11.XOpenDisplay.restype = ctypes.c_void_p
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -72,30 +77,30 @@ def map_spare_key(name):
                                            ctypes.POINTER(ctypes.c_ulong), ctypes.c_int]
     x11.XFree.argtypes = [ctypes.c_void_p]
     x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
     display = x11.XOpenDisplay(None)
     if not display:
         return None
-    try:
-        low, high, per = ctypes.c_int(), ctypes.c_int(), ctypes.c_int()
-        x11.XDisplayKeycodes(display, ctypes.byref(low), ctypes.byref(high))
-        syms = x11.XGetKeyboardMapping(display, low.value, high.value - low.value + 1, ctypes.byref(per))
-        spare = None
-        for code in range(high.value, low.value - 1, -1):
-            row = (code - low.value) * per.value
-            if all(syms[row + i] == 0 for i in range(per.value)):
-                spare = code
-                break
-        x11.XFree(syms)
-        keysym = x11.XStringToKeysym(name.encode())
-        if spare is None or not keysym:
-            return None
-        both = (ctypes.c_ulong * 2)(keysym, keysym)
-        x11.XChangeKeyboardMapping(display, spare, 2, both, 1)
-        x11.XSync(display, 0)
-        return spare
-    finally:
-        x11.XCloseDisplay(display)
+    KEY_MAP_HOLDER.append(display)
+    low, high, per = ctypes.c_int(), ctypes.c_int(), ctypes.c_int()
+    x11.XDisplayKeycodes(display, ctypes.byref(low), ctypes.byref(high))
+    syms = x11.XGetKeyboardMapping(display, low.value, high.value - low.value + 1, ctypes.byref(per))
+    spare = None
+    for code in range(high.value, low.value - 1, -1):
+        row = (code - low.value) * per.value
+        if all(syms[row + i] == 0 for i in range(per.value)):
+            spare = code
+            break
+    x11.XFree(syms)
+    keysym = x11.XStringToKeysym(name.encode())
+    if spare is None or not keysym:
+        return None
+    both = (ctypes.c_ulong * 2)(keysym, keysym)
+    x11.XChangeKeyboardMapping(display, spare, 2, both, 1)
+    x11.XSync(display, 0)
+    syms = x11.XGetKeyboardMapping(display, spare, 1, ctypes.byref(per))
+    mapped = syms[0] == keysym
+    x11.XFree(syms)
+    return spare if mapped else None
 
 
 def drag_music(game, to):
