@@ -4,7 +4,7 @@ under the X server of $DISPLAY, played with xdotool: O opens it from the
 title screen; a name typed with "é" and Return sets $pref::Player::name; Tab
 into the laps field, Up twice and Return give 5 laps, a typed 2 and Return
 2 laps; two clicks on the laps field's down arrow leave one lap; a drag of the music
-slider's thumb sets the music channel's volume at every step and runs the
+slider's thumb sets the music volume (the music channel follows) at every step and runs the
 slider's Command once, on release; a click opens the karts selector and a
 click on "3" sets $Race::kartCount; Escape returns to the title (not out of
 the game); Enter races one lap with kart 0 on a computer driver and the
@@ -45,6 +45,20 @@ SLIDER = (PANEL[0] + 160, PANEL[1] + 134, 270, 40)
 LAPS = (PANEL[0] + 160, PANEL[1] + 84, 80, 30)
 KARTS = (PANEL[0] + 160, PANEL[1] + 192, 80, 30)
 VOLUME = re.compile(r"^Music volume ([0-9.]+)\s*$", re.M)
+
+
+# The music channel's volume, printed whenever it changes.
+WATCH_CHANNEL = r'''
+function watchMusicChannel(%last)
+{
+   %volume = alxGetChannelVolume($Audio::MusicChannel);
+   if (%volume !$= %last)
+      echo("Music channel " @ %volume);
+   schedule(50, 0, watchMusicChannel, %volume);
+}
+watchMusicChannel("");
+'''
+CHANNEL = re.compile(r"^Music channel ([0-9.]+)\s*$", re.M)
 
 
 def line(text, whole):
@@ -138,7 +152,7 @@ def main():
     if map_spare_key("eacute") is None:
         print("FAIL: no spare keycode for \"\u00e9\"")
         return 1
-    game = Game(skidlark, demo, "$Race::kart0Computer = true;", {"CORVEX_STEP_CLOCK": "1"})
+    game = Game(skidlark, demo, "$Race::kart0Computer = true;", {"CORVEX_STEP_CLOCK": "1"}, after=WATCH_CHANNEL)
     try:
         if not game.wait_for(lambda t: "The first screen is up." in t, 120) or not game.find_window():
             return fail(game, "no title screen")
@@ -187,7 +201,9 @@ def main():
             return fail(game, "no Command on release")
         volumes = VOLUME.findall(game.output())[before:]
         if len(set(volumes)) < 2:
-            return fail(game, "the channel volume did not follow the drag: %s" % volumes)
+            return fail(game, "the music volume did not follow the drag: %s" % volumes)
+        if not game.wait_for(lambda t: CHANNEL.findall(t)[-1:] == ["0.4"], 30):
+            return fail(game, "the music channel's volume is %s, not 0.4" % CHANNEL.findall(game.output())[-1:])
         time.sleep(0.5)
         if game.output().count("Music volume set to") != 1:
             return fail(game, "Command ran more than once")
