@@ -43,7 +43,8 @@ if ($Net::dedicated)
 
 // The player's options from the last run: name, laps, karts and the
 // music's volume, one "key<tab>value" line each (read as text, never run).
-// A root script's own settings win.
+// A root script's own settings win. A value the game cannot take is named
+// on the console with what is used instead.
 function loadOptions()
 {
    %file = new FileObject();
@@ -52,6 +53,7 @@ function loadOptions()
       %file.delete();
       return;
    }
+   %badLaps = %badKarts = %badMusic = "";
    while (!%file.isEOF())
    {
       %line = %file.readLine();
@@ -61,17 +63,97 @@ function loadOptions()
       %key = getSubStr(%line, 0, %tab);
       %value = getSubStr(%line, %tab + 1, 1024);
       if (%key $= "name" && $pref::Player::name $= "")
-         $pref::Player::name = getSubStr(trim(stripChars(%value, "\t\n\r\x01")), 0, 20);
-      else if (%key $= "laps" && $Race::laps $= "" && optionsWholeNumber(%value, 1, 5))
-         $Race::laps = %value;
-      else if (%key $= "karts" && $Race::kartCount $= "" && optionsWholeNumber(%value, 2, 4))
-         $Race::kartCount = %value;
-      else if (%key $= "music" && $pref::Audio::musicVolume $= "" && %value $= %value + 0 &&
-               %value >= 0 && %value <= 1)
-         $pref::Audio::musicVolume = %value;
+         $pref::Player::name = optionsFileName(%value);
+      else if (%key $= "laps" && $Race::laps $= "")
+      {
+         if (optionsWholeNumber(%value, 1, 5))
+            $Race::laps = %value;
+         else if (%badLaps $= "")
+            %badLaps = "\"" @ optionsShown(%value) @ "\"";
+      }
+      else if (%key $= "karts" && $Race::kartCount $= "")
+      {
+         if (optionsWholeNumber(%value, 2, 4))
+            $Race::kartCount = %value;
+         else if (%badKarts $= "")
+            %badKarts = "\"" @ optionsShown(%value) @ "\"";
+      }
+      else if (%key $= "music" && $pref::Audio::musicVolume $= "")
+      {
+         if (%value !$= "" && %value $= %value + 0 && %value >= 0 && %value <= 1)
+            $pref::Audio::musicVolume = %value;
+         else if (%badMusic $= "")
+            %badMusic = "\"" @ optionsShown(%value) @ "\"";
+      }
    }
    %file.close();
    %file.delete();
+   // A later line of the file may have given a good value.
+   if (%badLaps !$= "")
+   {
+      if ($Race::laps $= "")
+         $Race::laps = 3;
+      echo("Options file: laps " @ %badLaps @ " refused (1 to 5), " @ $Race::laps @ " used.");
+   }
+   if (%badKarts !$= "")
+   {
+      if ($Race::kartCount $= "")
+         $Race::kartCount = 4;
+      echo("Options file: karts " @ %badKarts @ " refused (2 to 4), " @ $Race::kartCount @ " used.");
+   }
+   if (%badMusic !$= "")
+   {
+      if ($pref::Audio::musicVolume $= "")
+         $pref::Audio::musicVolume = 1;
+      echo("Options file: music " @ %badMusic @ " refused (0 to 1), " @ $pref::Audio::musicVolume @ " used.");
+   }
+}
+
+// The name from the options file, cleaned as a joining player's name is
+// (network.cs), cut to the name field's 20 characters, then trimmed: the cut
+// may end on a space.
+function optionsFileName(%value)
+{
+   %name = netCleanName(%value);
+   if (%name !$= %value)
+      echo("Options file: control characters taken out of the name.");
+   %cut = optionsCutText(%name, 20);
+   if (%cut !$= %name)
+      echo("Options file: name longer than 20 characters, \"" @ expandEscape(trim(%cut)) @ "\" used.");
+   return trim(%cut);
+}
+
+// A refused value as the console shows it: 24 characters at most, every
+// control byte escaped.
+function optionsShown(%value)
+{
+   %cut = optionsCutText(%value, 24);
+   return expandEscape(%cut) @ (%cut $= %value ? "" : "...");
+}
+
+// The first %count characters of %text: a cut never ends inside a UTF-8
+// sequence (its continuation bytes are 0x80 to 0xBF).
+function optionsCutText(%text, %count)
+{
+   if ($Options::continuationBytes $= "")
+   {
+      %hex = "0123456789ABCDEF";
+      for (%i = 128; %i < 192; %i++)
+         $Options::continuationBytes = $Options::continuationBytes @
+                                       collapseEscape("\\x" @ getSubStr(%hex, mFloor(%i / 16), 1) @
+                                                      getSubStr(%hex, %i % 16, 1));
+   }
+   %length = strlen(%text);
+   %chars = 0;
+   for (%i = 0; %i < %length; %i++)
+   {
+      if (strpos($Options::continuationBytes, getSubStr(%text, %i, 1)) >= 0)
+         continue;
+      if (%chars == %count)
+         return getSubStr(%text, 0, %i);
+      %chars++;
+   }
+   return %text;
 }
 
 // True when %text is a whole number from %min to %max.
@@ -89,7 +171,8 @@ function saveOptions()
       %file.delete();
       return;
    }
-   %file.writeLine("name\t" @ stripChars($pref::Player::name, "\t\n\r"));
+   // No control byte goes into the file, whatever set the name.
+   %file.writeLine("name\t" @ netCleanName($pref::Player::name));
    %file.writeLine("laps\t" @ $Race::laps);
    %file.writeLine("karts\t" @ $Race::kartCount);
    %file.writeLine("music\t" @ $pref::Audio::musicVolume);

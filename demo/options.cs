@@ -293,7 +293,8 @@ function optionsMusicVolume()
    $pref::Audio::musicVolume = OptionsMusicSlider.getValue();
    if ($Audio::available)
       alxSetChannelVolume($Audio::MusicChannel, $pref::Audio::musicVolume);
-   echo("Music volume " @ alxGetChannelVolume($Audio::MusicChannel));
+   // The setting: without a sound device the channel keeps its own volume.
+   echo("Music volume " @ $pref::Audio::musicVolume);
 }
 
 function optionsMusicSet()

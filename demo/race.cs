@@ -532,8 +532,40 @@ function buildMiniMap()
    {
       RaceMiniMap.setSceneGraph(MiniMapGraph);
       %top = 4.5 * %scale - 75;
-      RaceMiniMap.setCurrentCameraArea(-%side / 2 SPC %top SPC %side / 2 SPC %top + %side);
+      $Race::miniMapArea = -%side / 2 SPC %top SPC %side / 2 SPC %top + %side;
+      RaceMiniMap.setCurrentCameraArea($Race::miniMapArea);
+      // Markers are kept inside the map as it is drawn (onUpdateScene).
+      MiniMapGraph.UseUpdateCallback = true;
    }
+}
+
+// A kart beyond the mapped area stays on the mini-map's edge: the markers
+// are placed every tick from the karts' positions, and held inside the
+// map's frame just before each drawing.
+function MiniMapGraph::onUpdateScene(%this)
+{
+   for (%i = 0; %i < $Race::kartCount; %i++)
+      keepMarkerInside("KartMarker" @ %i);
+   for (%d = 0; %d < $Race::duckCount; %d++)
+      keepMarkerInside("DuckMarker" @ %d);
+}
+
+function keepMarkerInside(%marker)
+{
+   if (!isObject(%marker))
+      return;
+   %x = %marker.getPositionX();
+   %y = %marker.getPositionY();
+   %halfX = %marker.getSizeX() / 2;
+   %halfY = %marker.getSizeY() / 2;
+   %left = getWord($Race::miniMapArea, 0) + %halfX;
+   %top = getWord($Race::miniMapArea, 1) + %halfY;
+   %right = getWord($Race::miniMapArea, 2) - %halfX;
+   %bottom = getWord($Race::miniMapArea, 3) - %halfY;
+   %inX = %x < %left ? %left : (%x > %right ? %right : %x);
+   %inY = %y < %top ? %top : (%y > %bottom ? %bottom : %y);
+   if (%inX != %x || %inY != %y)
+      %marker.setPosition(%inX SPC %inY);
 }
 
 // ---------------------------------------------------------------------------

@@ -49,7 +49,9 @@ void controlStep(KartState& k, F32 f) {
       steer = 0.0f;
   } else {
     steer = k.touchSteer ? steer + k.steerInput : k.steerInput;
-    const F32 limit = k.steerLimit * throttle;
+    // The limit grows with speed either way: backing up, the wheel still
+    // follows the key (the drive step mirrors the turn).
+    const F32 limit = k.steerLimit * (throttle < 0.0f ? -throttle : throttle);
     if (steer < -limit) steer = -limit;
     if (steer > limit) steer = limit;
   }
@@ -81,19 +83,10 @@ DriveOutput driveNumbers(KartState& k, F32 rotation, F32 speedScale) {
   if (k.turnA || k.turnB) {
     const F32 steerInput = k.steerInput;
     const F32 gain = steerInput * (throttle > 0.0f ? 5000.0f : 500.0f) * steerInput;
-    const F64 denominator = F64(throttle) + 0.25;
-    if (denominator != 0.0) {
-      const F64 g = F64(gain) / denominator;
-      // Standing still (throttle 0) the kart turns the way the key says;
-      // the turn is reversed only once it backs up.
-      if (throttle >= 0.0f)
-        steer = F32(k.turnB ? F64(steer) + g : F64(steer) - g);
-      else
-        steer = F32(k.turnB ? F64(steer) - g : F64(steer) + g);
-    } else if (gain != 0.0f) {
-      // The quotient is infinite: the limit in the turn's direction (throttle < 0 here).
-      steer = k.turnB ? -500.0f : 500.0f;
-    }
+    // The turn softens with speed, backwards as forwards: the divisor is
+    // never 0, and the gain never changes sign as the kart backs up.
+    const F64 g = F64(gain) / (std::fabs(F64(throttle)) + 0.25);
+    steer = F32(k.turnB ? F64(steer) + g : F64(steer) - g);
     if (steer < -500.0f) steer = -500.0f;
     if (steer > 500.0f) steer = 500.0f;
   } else {
@@ -129,7 +122,9 @@ DriveOutput driveNumbers(KartState& k, F32 rotation, F32 speedScale) {
 
   // 5-7. Speed, yaw rate, full-throttle factor.
   const F32 f = std::sqrt(forwardX * forwardX + forwardY * forwardY);
-  const F32 yaw = (throttle < 0.0f && k.turnA) ? -steer : steer;
+  // Backing up, the kart turns as a car does: the wheel to the right swings
+  // the nose to the left. Standing still it turns the way the wheel points.
+  const F32 yaw = throttle < 0.0f ? -steer : steer;
   F32 t = truncAbs(throttle) * throttle - 0.25f;
   if (t < 0.0f) t = 0.0f;
 

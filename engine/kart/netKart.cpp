@@ -162,12 +162,31 @@ void NetKart::warp() {
 
 // ---- ids as each connection sees them --------------------------------------------
 
+GameConnection* NetKart::player() {
+  if (GameConnection* controller = getControllingClient()) {
+    mLastController = controller;
+    return controller;
+  }
+  auto* last = dynamic_cast<GameConnection*>(mLastController.getObject());
+  if (last && !dynamic_cast<NetKart*>(last->getControlObject())) return last;
+  return nullptr;
+}
+
+// A player whose control a stand-in holds still sees its own kart as kart 0:
+// otherwise its kart and the one at 0 would swap places on its screen until
+// it controls its kart again.
 S32 NetKart::translatedId(NetConnection* connection, S32 id) {
-  GameConnection* controller = getControllingClient();
-  if (controller && static_cast<NetConnection*>(controller) == connection) return 0;
+  GameConnection* own = player();
+  if (own && static_cast<NetConnection*>(own) == connection) return 0;
   if (mKartId == 0) {
-    if (auto* game = dynamic_cast<GameConnection*>(connection))
+    if (auto* game = dynamic_cast<GameConnection*>(connection)) {
       if (auto* controlled = dynamic_cast<NetKart*>(game->getControlObject())) return controlled->mKartId;
+      KartTable& table = getKartTable();
+      for (KartState& k : table.karts) {
+        auto* kart = dynamic_cast<NetKart*>(k.netKart.getObject());
+        if (kart && kart != this && kart->mRecord == &k && kart->player() == game) return kart->mKartId;
+      }
+    }
   }
   return id;
 }

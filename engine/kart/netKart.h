@@ -45,6 +45,10 @@ class NetKart : public GameBase {
   // ---- added operations
   // The kart id as the given connection sees it.
   virtual S32 translatedId(NetConnection* connection, S32 id);
+  // The connection whose player this kart is: the one that controls it, or
+  // the one that controlled it last while that one controls no other kart
+  // (a stand-in holds its control while the computer drives); none else.
+  GameConnection* player();
   // Binds record `id`; false when the table has no such record.
   virtual bool setKart(S32 id);
 
@@ -111,6 +115,8 @@ class NetKart : public GameBase {
   S32 mKartId = 0;
   KartState* mRecord = nullptr;
   S32 mTableSize;
+  // The connection that controlled this kart last (a GameConnection).
+  SimObjectPtr<SimObject> mLastController;
 };
 
 // A computer-driven duck: the same object bound to the duck table, its id

@@ -15,8 +15,9 @@ endif()
 # and without a pick-up, a drift at full lock, circling the pond, a tree,
 # a parked kart, the world beyond the map and the cursor; taps of the
 # steering keys on the real clock, at rest and driving, a one-lap race's
-# figures, and two karts finishing on one tick. Escape leaves each race for
-# the title screen before a second Escape quits.
+# figures, two karts finishing on one tick, and the steering keys at full
+# throttle, at rest and backing up. Escape leaves each race for the title
+# screen before a second Escape quits.
 if(XVFB AND Python3_Interpreter_FOUND)
   set(race_modes
       drive RaceDemo.ArrowKeysDriveKart0AndEscapeQuits
@@ -34,7 +35,8 @@ if(XVFB AND Python3_Interpreter_FOUND)
       karts RaceDemo.KartCountForTheNextRace
       steer RaceDemo.TapSteersALittleAndLetsGo
       onelap RaceDemo.OneLapTimeLapAndTotalAgree
-      tie RaceDemo.SameTickFinishReadsOnePlaceEverywhere)
+      tie RaceDemo.SameTickFinishReadsOnePlaceEverywhere
+      reverse RaceDemo.SteeringKeysMirroredWhileBackingUp)
   while(race_modes)
     list(POP_FRONT race_modes mode name)
     add_test(NAME ${name}
@@ -46,13 +48,19 @@ endif()
 # Mode7 views drawn by the real skidlark: each case on its own Xvfb server.
 corvex_xvfb_cases(${CMAKE_SOURCE_DIR}/tests/kart/mode7XvfbTest.cpp Mode7Program 1024x768 180)
 # The options screen of the example game, played with xdotool: the name with
-# an accented letter, the laps' arrows, a drag of the music slider, Escape
+# an accented letter (on a key mapped to it for the whole test), the laps' arrows, a drag of the music slider, Escape
 # back to the title and a race of one lap whose results name the player.
 if(XVFB AND Python3_Interpreter_FOUND)
   add_test(NAME OptionsDemo.NameLapsMusicAndBack
            COMMAND ${WITH_XVFB} -s "-screen 0 1024x768x24" ${Python3_EXECUTABLE}
                    ${CMAKE_SOURCE_DIR}/tests/kart/options-demo.py $<TARGET_FILE:skidlark> ${CMAKE_SOURCE_DIR}/demo)
   set_tests_properties(OptionsDemo.NameLapsMusicAndBack PROPERTIES LABELS gl TIMEOUT 600)
+  # A hand-made options file with refused values and a name with control
+  # bytes, read with no sound device.
+  add_test(NAME OptionsDemo.HandMadeFileRefusedValuesAndCleanName
+           COMMAND ${WITH_XVFB} -s "-screen 0 1024x768x24" ${Python3_EXECUTABLE}
+                   ${CMAKE_SOURCE_DIR}/tests/kart/options-demo.py file $<TARGET_FILE:skidlark> ${CMAKE_SOURCE_DIR}/demo)
+  set_tests_properties(OptionsDemo.HandMadeFileRefusedValuesAndCleanName PROPERTIES LABELS gl TIMEOUT 300)
 endif()
 # The example game's console, played with xdotool: ` opens it (its panel read
 # back from the screen), a typed line runs on Return, Escape closes it and the
@@ -92,7 +100,8 @@ endif()
 # client's keys moving its kart as the other client sees it; key states other
 # than 0 and 1 refused; and a race played to the end (two karts finishing
 # together) and again, a client leaving and the server going away; a client
-# whose program dies; a client whose program stops and goes on; a player
+# whose program dies; a client whose program stops and goes on, in the next
+# race or in the same one (its own kart kept as kart 0 meanwhile); a player
 # who stops driving, the race ending a bounded time after the other
 # finished, names cut between characters; text from
 # hostile peers and servers shown escaped wherever it is printed; floods of
@@ -108,6 +117,7 @@ if(XVFB AND Python3_Interpreter_FOUND)
       silent NetRaceDemo.SilentPlayersKartGoesToTheComputer
       back NetRaceDemo.SilentPlayerGetsItsKartBackInTheNextRace
       grace NetRaceDemo.IdlePlayerCannotHoldTheRaceOpen
+      resume NetRaceDemo.FrozenPlayerSeesItsOwnKartThroughout
       peertext NetRaceDemo.PeerTextShownEscapedAtEveryPrintSite
       keyflood NetRaceDemo.BadKeyFloodKeepsTheLogSmall
       queryflood NetRaceDemo.InfoRequestFloodKeepsTheLogSmall

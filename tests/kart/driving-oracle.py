@@ -49,7 +49,8 @@ def control(k, step=1.0):
             S = 0.0
     else:
         S = f(S + k["steerInput"]) if k["touchSteer"] else k["steerInput"]
-        L = f(k["steerLimit"] * T)
+        # The limit grows with speed backwards as forwards.
+        L = f(k["steerLimit"] * abs(T))
         if S < -L:
             S = -L
         if S > L:
@@ -78,19 +79,8 @@ def drive(k, rotation, scale):
         U = k["steerInput"]
         K = 5000.0 if T > 0 else 500.0
         num = f(f(U * K) * U)
-        den = T + 0.25
-        if den == 0:
-            # Left open by the rules: an infinite quotient clamps in the
-            # turn's direction, none leaves the steering alone.
-            if num != 0:
-                S = -500.0 if k["turnB"] else 500.0
-        else:
-            g = num / den
-            # At a standstill the turn goes the key's way; reversed below 0.
-            if T >= 0:
-                S = f(S + g) if k["turnB"] else f(S - g)
-            else:
-                S = f(S - g) if k["turnB"] else f(S + g)
+        g = num / (abs(T) + 0.25)
+        S = f(S + g) if k["turnB"] else f(S - g)
         if S < -500:
             S = -500.0
         if S > 500:
@@ -119,7 +109,8 @@ def drive(k, rotation, scale):
         if abs(k[b]) < f(0.1):
             k[b] = 0.0
     flen = f(math.sqrt(f(f(Fx * Fx) + f(Fy * Fy))))
-    Y = -S if (T < 0 and k["turnA"]) else S
+    # Backing up, the turn is mirrored, as a car's is.
+    Y = -S if T < 0 else S
     t = f(f(trunc_abs(T) * T) - 0.25)
     if t < 0:
         t = 0.0

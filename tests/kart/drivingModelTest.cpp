@@ -2,6 +2,8 @@
 // every field and both velocities exactly.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "kart/kartState.h"
 
 namespace drivingModelTest {
@@ -84,6 +86,66 @@ TEST(DrivingModel, ThrottleStaysInRange) {
     EXPECT_GE(k.throttle, -0.5f);
   }
   EXPECT_EQ(k.throttle, -0.5f);
+}
+
+// The two steering keys as the example game binds them (Left: turnA with
+// -U, Right: turnB with +U; touch steering, its tuning), one tick at a
+// throttle held where it is: a zero acceleration keeps the pedal's value.
+F32 keyYaw(F32 throttle, bool right) {
+  KartState k;
+  k.throttle = throttle;
+  k.acceleration = 0.0f;
+  k.accelerate = throttle > 0.0f;
+  k.brake = throttle < 0.0f;
+  k.turnA = !right;
+  k.turnB = right;
+  k.steerInput = right ? 0.14f : -0.14f;
+  k.touchSteer = 1;
+  k.steerLimit = 1.5f;
+  k.steerReturn = 0.1f;
+  k.topSpeed = 9.0f;
+  KartGame::controlStep(k, 1.0f);
+  const KartGame::DriveOutput out = KartGame::driveNumbers(k, 90.0f, 1.0f);
+  EXPECT_EQ(k.throttle, throttle);
+  return out.angularVelocity;
+}
+
+// Forwards and at rest Right raises the rotation (clockwise on screen) and
+// Left lowers it; backing up each is mirrored, as a car's steering is.
+TEST(DrivingModel, KeysTurnOppositeWaysAtEveryThrottle) {
+  struct Row {
+    const char* name;
+    F32 throttle;
+    F32 rightSign;
+  };
+  const Row rows[] = {
+      {"full forward", 1.0f, 1.0f},
+      {"standing", 0.0f, 1.0f},
+      {"backing up slowly", -0.1f, -1.0f},
+      {"at -0.25", -0.25f, -1.0f},
+      {"full reverse", -0.5f, -1.0f},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const F32 right = keyYaw(row.throttle, true);
+    const F32 left = keyYaw(row.throttle, false);
+    EXPECT_GT(row.rightSign * right, 1.0f) << right;
+    EXPECT_EQ(left, -right);
+  }
+}
+
+// Backing up, the turn changes smoothly with the throttle: no pole or
+// change of direction where the throttle passes -0.25.
+TEST(DrivingModel, ReverseTurnIsContinuous) {
+  F32 previous = keyYaw(-0.005f, true);
+  for (int i = 2; i <= 100; ++i) {
+    const F32 throttle = -0.005f * F32(i);
+    const F32 yaw = keyYaw(throttle, true);
+    SCOPED_TRACE(throttle);
+    EXPECT_LT(yaw, 0.0f);
+    EXPECT_LT(std::fabs(yaw - previous), 1.0f);
+    previous = yaw;
+  }
 }
 
 }  // namespace drivingModelTest

@@ -51,6 +51,9 @@ grace: client A drives over the line, client B stops driving after the
        are cut to 24 bytes between characters.
 churn: peers of Python join and leave about 60 times a second: the waiting
        race is built once; a player joining afterwards races.
+resume: client B's program frozen mid-race until the computer takes its
+       kart, then going on in the same race: B sees its own kart as kart 0
+       all the while (no kart changes its id on B's screen) and gets it back.
 Every wait has a time-out; every program is stopped by its own PID."""
 import bisect
 import math
@@ -972,6 +975,28 @@ def grace(s):
     b.key("Return")
     check(server.wait_for(r"^Race again\.", 20), "B's Enter did not race again")
     print("grace: the race ended %d ms after A finished; B out in place %d" % (waited, place))
+def resume(s):
+    port = nd.free_udp_port()
+    server = s.server("$Race::laps = 3;\n$Net::waitForPlayers = 60000;\n", port)
+    a = s.client("clientA", port)
+    check(a.wait_for(r"^Joined as kart 0\s*$", 90), "client A did not join")
+    b = s.client("clientB", port)
+    check(b.wait_for(r"^Joined as kart 1\s*$", 90), "client B did not join")
+    check(b.wait_for(r"^Count-down: Go!", 60), "client B heard no Go!")
+    joined = len(b.output())
+    b.proc.send_signal(signal.SIGSTOP)
+    check(server.wait_for(r"^Player silent: kart 1, the computer drives it", 40), "the server did not give up on B")
+    # A stand-in holds B's control for a while after B goes on.
+    time.sleep(1)
+    b.proc.send_signal(signal.SIGCONT)
+    check(server.wait_for(r"^Player back: kart 1", 30), "B did not get its kart back")
+    n = len(b.output())
+    time.sleep(3)
+    check(len(b.output()) > n, "client B printed nothing after it went on")
+    check(not server.has(r"^Race over"), "the race ended before B was back")
+    swaps = re.findall(r"^.*(?:Kart changing ID|Kart not translated).*$", b.output()[joined:], re.M)
+    check(not swaps, "karts changed places on B's screen while the computer drove its kart:\n" + "\n".join(swaps))
+    print("resume: B's kart went to the computer and back with no kart changing places on B's screen")
 
 
 # ---- text from peers --------------------------------------------------------
@@ -1409,7 +1434,8 @@ def main():
     mode, skidlark, demo = sys.argv[1:4]
     cases = {"converge": converge, "players": players, "keys": keys, "play": play, "silent": silent,
              "ghosts": ghosts, "back": back, "churn": churn, "grace": grace, "peertext": peertext,
-             "keyflood": keyflood, "queryflood": queryflood, "serverflood": serverflood, "quietpeer": quietpeer}
+             "resume": resume, "keyflood": keyflood, "queryflood": queryflood, "serverflood": serverflood,
+             "quietpeer": quietpeer}
     s = Session(os.path.abspath(skidlark), os.path.abspath(demo))
     s.nettest = os.path.abspath(sys.argv[4]) if len(sys.argv) == 5 else None
     failed = True

@@ -318,6 +318,22 @@ TEST_F(NetKartPair, ClientSeesItsKartAsZeroAndTheFirstUpdateBinds) {
   EXPECT_EQ(c->lastError, "");
   EXPECT_EQ(s->lastError, "");
 
+  // A stand-in takes the connection's control while the computer drives its
+  // kart: the client still sees its kart as kart 0, and no kart changes
+  // places, there or back.
+  server();
+  s->setControlObject(own<GameBase>());
+  for (int i = 0; i < 4; ++i) karts[i]->setMaskBits(NetKart::MotionMask);
+  settle(5);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(ghostOf(karts[i])->getKartId(), seen[i]) << "stand-in, kart " << i;
+  server();
+  s->setControlObject(karts[3]);
+  for (int i = 0; i < 4; ++i) karts[i]->setMaskBits(NetKart::MotionMask);
+  settle(5);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(ghostOf(karts[i])->getKartId(), seen[i]) << "back, kart " << i;
+  EXPECT_EQ(linesWith("Kart changing ID").size(), 4u);
+  EXPECT_TRUE(linesWith("not translated").empty());
+
   // A warp applies at once; an ordinary update only aims the smoothing.
   server();
   serverSprites[1]->setPosition(Point2F(50, 50));

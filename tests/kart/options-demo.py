@@ -4,17 +4,32 @@ under the X server of $DISPLAY, played with xdotool: O opens it from the
 title screen; a name typed with "é" and Return sets $pref::Player::name; Tab
 into the laps field, Up twice and Return give 5 laps, a typed 2 and Return
 2 laps; two clicks on the laps field's down arrow leave one lap; a drag of the music
-slider's thumb sets the music channel's volume at every step and runs the
+slider's thumb sets the music volume (the music channel follows) at every step and runs the
 slider's Command once, on release; a click opens the karts selector and a
 click on "3" sets $Race::kartCount; Escape returns to the title (not out of
 the game); Enter races one lap with kart 0 on a computer driver and the
 results name the player. The options are kept in the per-user data folder:
 a second run with that folder shows them again.
 
-usage: options-demo.py SKIDLARK DEMO_FOLDER"""
+file: a hand-made options file with a laps, karts and music value the game
+refuses and a name with control bytes, longer than the name field: the
+console names each refused value and what is used instead, the name comes
+back cleaned, cut to 20 characters and trimmed, and no control byte reaches
+the console or the file saved again. With no sound device the music slider
+prints its setting, and the karts selector prints its choice.
+
+"é" is typed with a key mapped to it for the whole test, on the test's own
+X server: xdotool's own mapping lasts only while it types, and a busy
+machine may read the key after the map is put back.
+
+usage: options-demo.py [file] SKIDLARK DEMO_FOLDER"""
+import ctypes
+import ctypes.util
 import os
 import re
+import shutil
 import sys
+import tempfile
 import time
 
 import siblings
@@ -32,6 +47,20 @@ KARTS = (PANEL[0] + 160, PANEL[1] + 192, 80, 30)
 VOLUME = re.compile(r"^Music volume ([0-9.]+)\s*$", re.M)
 
 
+# The music channel's volume, printed whenever it changes.
+WATCH_CHANNEL = r'''
+function watchMusicChannel(%last)
+{
+   %volume = alxGetChannelVolume($Audio::MusicChannel);
+   if (%volume !$= %last)
+      echo("Music channel " @ %volume);
+   schedule(50, 0, watchMusicChannel, %volume);
+}
+watchMusicChannel("");
+'''
+CHANNEL = re.compile(r"^Music channel ([0-9.]+)\s*$", re.M)
+
+
 def line(text, whole):
     """Whether the output holds the whole line (console lines may end in a blank)."""
     return re.search(r"^" + re.escape(whole) + r"\s*$", text, re.M) is not None
@@ -41,12 +70,89 @@ def click(game, x, y):
     return game.xdo("mousemove", "--window", game.window, str(x), str(y), "click", "1")
 
 
+# The connection that keeps the key map: an X server that loses its last
+# client resets, its key map with it.
+KEY_MAP_HOLDER = []
+
+
+def map_spare_key(name):
+    """Gives the keysym a keycode that has none, on the display of $DISPLAY,
+    before the program starts, and keeps a connection open to the end of the
+    test; xdotool then types it with that key. Returns the keycode or None."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XDisplayKeycodes.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]
+    x11.XGetKeyboardMapping.restype = ctypes.POINTER(ctypes.c_ulong)
+    x11.XGetKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int, ctypes.POINTER(ctypes.c_int)]
+    x11.XStringToKeysym.restype = ctypes.c_ulong
+    x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+    x11.XChangeKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                           ctypes.POINTER(ctypes.c_ulong), ctypes.c_int]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    display = x11.XOpenDisplay(None)
+    if not display:
+        return None
+    KEY_MAP_HOLDER.append(display)
+    low, high, per = ctypes.c_int(), ctypes.c_int(), ctypes.c_int()
+    x11.XDisplayKeycodes(display, ctypes.byref(low), ctypes.byref(high))
+    syms = x11.XGetKeyboardMapping(display, low.value, high.value - low.value + 1, ctypes.byref(per))
+    spare = None
+    for code in range(high.value, low.value - 1, -1):
+        row = (code - low.value) * per.value
+        if all(syms[row + i] == 0 for i in range(per.value)):
+            spare = code
+            break
+    x11.XFree(syms)
+    keysym = x11.XStringToKeysym(name.encode())
+    if spare is None or not keysym:
+        return None
+    both = (ctypes.c_ulong * 2)(keysym, keysym)
+    x11.XChangeKeyboardMapping(display, spare, 2, both, 1)
+    x11.XSync(display, 0)
+    syms = x11.XGetKeyboardMapping(display, spare, 1, ctypes.byref(per))
+    mapped = syms[0] == keysym
+    x11.XFree(syms)
+    return spare if mapped else None
+
+
+def drag_music(game, to):
+    """Drags the music slider's thumb from the right end (volume 1) to the
+    fraction `to` of its track, in five steps, and lets go."""
+    x, y, w, h = SLIDER
+    thumb_x = x + 5 + (w - 9) - 4 + 4
+    track = w - 10
+    game.xdo("mousemove", "--window", game.window, str(thumb_x), str(y + 10))
+    game.xdo("mousedown", "1")
+    for step in range(1, 6):
+        at = thumb_x + (x + 5 + int(track * to) - thumb_x) * step // 5
+        game.xdo("mousemove", "--window", game.window, str(at), str(y + 10))
+        time.sleep(0.1)
+
+
+def choose_karts(game, row):
+    """Opens the karts selector and clicks its row (0 for "2")."""
+    # The list opens below the selector (a one-pixel border); rows are the
+    # font's height + 2 (DejaVu Sans 18: about 24), so the middle of a row
+    # lies (row + 0.5) rows down for any height 21 to 27.
+    x, y, w, h = KARTS
+    click(game, x + w // 2, y + h // 2)
+    time.sleep(0.5)
+    click(game, x + w // 2, y + h + 1 + 12 + 24 * row)
+
+
 def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "file":
+        return hand_made_file(os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3]))
     if len(sys.argv) != 3:
         print(__doc__)
         return 2
     skidlark, demo = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    game = Game(skidlark, demo, "$Race::kart0Computer = true;", {"CORVEX_STEP_CLOCK": "1"})
+    if map_spare_key("eacute") is None:
+        print("FAIL: no spare keycode for \"\u00e9\"")
+        return 1
+    game = Game(skidlark, demo, "$Race::kart0Computer = true;", {"CORVEX_STEP_CLOCK": "1"}, after=WATCH_CHANNEL)
     try:
         if not game.wait_for(lambda t: "The first screen is up." in t, 120) or not game.find_window():
             return fail(game, "no title screen")
@@ -56,11 +162,10 @@ def main():
         if not game.wait_for(lambda t: "Options open." in t, 60):
             return fail(game, "O did not open the options")
 
-        # The name field has the focus: clear it, type, Return. xdotool types
-        # "é" through a key it maps for the moment; slow keys give the
-        # program time to read the key before the map is put back.
+        # The name field has the focus: clear it, type, Return ("é" on the
+        # key mapped at the start).
         game.xdo("key", "--window", game.window, "ctrl+u")
-        game.xdo("type", "--window", game.window, "--delay", "250", NAME)
+        game.xdo("type", "--window", game.window, "--delay", "60", NAME)
         game.xdo("key", "--window", game.window, "Return")
         if not game.wait_for(lambda t: line(t, "Player name: " + NAME), 60):
             return fail(game, "Return did not set the name")
@@ -84,16 +189,8 @@ def main():
 
         # The music slider's thumb stands at the right end (volume 1) under
         # its centre line; drag it to 40 % of the track.
-        x, y, w, h = SLIDER
-        thumb_x = x + 5 + (w - 9) - 4 + 4
-        track = w - 10
         before = len(VOLUME.findall(game.output()))
-        game.xdo("mousemove", "--window", game.window, str(thumb_x), str(y + 10))
-        game.xdo("mousedown", "1")
-        for step in range(1, 6):
-            to = thumb_x + (x + 5 + int(track * 0.4) - thumb_x) * step // 5
-            game.xdo("mousemove", "--window", game.window, str(to), str(y + 10))
-            time.sleep(0.1)
+        drag_music(game, 0.4)
         if not game.wait_for(lambda t: line(t, "Music volume 0.4"), 30):
             return fail(game, "the drag did not reach 0.4")
         set_before = game.output().count("Music volume set to")
@@ -104,18 +201,15 @@ def main():
             return fail(game, "no Command on release")
         volumes = VOLUME.findall(game.output())[before:]
         if len(set(volumes)) < 2:
-            return fail(game, "the channel volume did not follow the drag: %s" % volumes)
+            return fail(game, "the music volume did not follow the drag: %s" % volumes)
+        if not game.wait_for(lambda t: CHANNEL.findall(t)[-1:] == ["0.4"], 30):
+            return fail(game, "the music channel's volume is %s, not 0.4" % CHANNEL.findall(game.output())[-1:])
         time.sleep(0.5)
         if game.output().count("Music volume set to") != 1:
             return fail(game, "Command ran more than once")
 
-        # Karts: the list opens below the selector (a one-pixel border); rows
-        # are the font's height + 2 (DejaVu Sans 18: about 24), so the middle
-        # of the second row, "3", lies 1.5 rows down for any height 21 to 27.
-        x, y, w, h = KARTS
-        click(game, x + w // 2, y + h // 2)
-        time.sleep(0.5)
-        click(game, x + w // 2, y + h + 1 + 36)
+        # Karts: "3", the second row.
+        choose_karts(game, 1)
         if not game.wait_for(lambda t: line(t, "Karts: 3"), 30):
             return fail(game, "the karts selector did not set 3")
 
@@ -162,6 +256,74 @@ def main():
             again.close()
     finally:
         game.close()
+
+
+# A name with an escape sequence, a bell and a delete, 20 characters long
+# once they are out with a space as the 20th, more after it; and a value of
+# each number the game refuses.
+HAND_NAME = "\x1b[1mZo\u00eb\x07 von\x7f Quintana Abernathy"
+CLEAN_NAME = "[1mZo\u00eb von Quintana"
+HAND_FILE = "name\t%s\nlaps\t9\nkarts\t1\nmusic\t7\n" % HAND_NAME
+REFUSED = ['Options file: control characters taken out of the name.',
+           'Options file: name longer than 20 characters, "%s" used.' % CLEAN_NAME,
+           'Options file: laps "9" refused (1 to 5), 3 used.',
+           'Options file: karts "1" refused (2 to 4), 4 used.',
+           'Options file: music "7" refused (0 to 1), 1 used.']
+CONTROL = re.compile(r"[\x00-\x08\x0b\x0c\x0e-\x1f\x7f]")
+
+
+def hand_made_file(skidlark, demo):
+    home = tempfile.mkdtemp(prefix="optionsfile-")
+    folder = os.path.join(home, ".local", "share", "Brindlemark", "Skidlark HD v0.9.5")
+    os.makedirs(folder)
+    saved = os.path.join(folder, "options.txt")
+    with open(saved, "w", encoding="utf-8") as f:
+        f.write(HAND_FILE)
+    alsoft = os.path.join(home, "alsoft.conf")
+    with open(alsoft, "w", encoding="utf-8") as f:
+        f.write("[general]\ndrivers = none\n")
+    game = Game(skidlark, demo, "", {"CORVEX_STEP_CLOCK": "1", "ALSOFT_CONF": alsoft}, home=home)
+    try:
+        if not game.wait_for(lambda t: "The first screen is up." in t, 120) or not game.find_window():
+            return fail(game, "no title screen")
+        text = game.output()
+        missing = [r for r in REFUSED if not line(text, r)]
+        if missing:
+            return fail(game, "the console does not say: %s" % missing)
+        if "No sound:" not in text:
+            return fail(game, "a sound device was found")
+        game.xdo("windowfocus", "--sync", game.window)
+        game.xdo("key", "--window", game.window, "o")
+        if not game.wait_for(lambda t: "Options open." in t, 60):
+            return fail(game, "O did not open the options")
+        # Without a sound device the slider says its own setting.
+        drag_music(game, 0.5)
+        game.xdo("mouseup", "1")
+        if not game.wait_for(lambda t: line(t, "Music volume set to 0.5"), 30):
+            return fail(game, "no Command on release")
+        volumes = VOLUME.findall(game.output())
+        if not volumes or volumes[-1] != "0.5":
+            return fail(game, "the slider at 0.5 printed %s" % volumes[-1:])
+        choose_karts(game, 1)
+        if not game.wait_for(lambda t: line(t, "Karts: 3"), 30):
+            return fail(game, "choosing 3 karts printed no line")
+        game.xdo("key", "--window", game.window, "Escape")
+        closed = "Options closed: name %s, 3 laps, music 0.5, 3 karts." % CLEAN_NAME
+        if not game.wait_for(lambda t: line(t, closed), 60):
+            return fail(game, "Escape did not close the options with the clean name")
+        with open(saved, encoding="utf-8") as f:
+            kept = f.read()
+        if kept.split("\n")[:4] != ["name\t" + CLEAN_NAME, "laps\t3", "karts\t3", "music\t0.5"]:
+            return fail(game, "the options file holds %r" % kept)
+        with open(game.log, "rb") as f:
+            raw = f.read().decode("utf-8", "replace")
+        if CONTROL.search(raw) or CONTROL.search(kept):
+            return fail(game, "a control byte reached the console or the file")
+        return passed(game, "file: each refused value named, the name cleaned, cut and trimmed, kept clean; "
+                      "music 0.5 and 3 karts printed")
+    finally:
+        game.close()
+        shutil.rmtree(home, ignore_errors=True)
 
 
 if __name__ == "__main__":

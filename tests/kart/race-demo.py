@@ -3,7 +3,7 @@
 X server of $DISPLAY, started by a root script that sets the race's test
 switches and execs main.cs.
 
-usage: race-demo.py drive|lap|effects|dust SKIDLARK DEMO_FOLDER
+usage: race-demo.py MODE SKIDLARK DEMO_FOLDER
 
 drive: the race starts at once; Up held with xdotool moves kart 0 along its
        heading, Up with Left lowers its rotation; Escape goes back to the
@@ -32,7 +32,7 @@ pond:  kart 0 circling the pond twice counts no lap.
 tree:  kart 0 driving into a tree stops at its trunk.
 bump:  kart 0 driving into a parked kart stays apart from it, with a sound.
 far:   kart 0 beyond the map is slowed as on grass, stopped by the fence
-       and still drawn.
+       and still drawn, and its marker stays on the mini-map.
 cursor: the arrow is drawn at the pointer on the title screen before any
        mouse move, and no cursor at all in the race.
 karts: a race of four karts, then $Race::kartCount set to 3 (as the options
@@ -42,6 +42,10 @@ steer: Left and Right at rest turn kart 0 the way the key says and stop
        turning once the key is up; a tap of Right while driving turns it a
        little and stops; a held key turns on; no start-up noise on the
        console.
+reverse: on the stepped clock, the steering keys at full throttle, at rest,
+       backing up slowly and at full reverse (the throttle read from kart 0's
+       velocity every tick): forwards and at rest Right turns clockwise and
+       Left anticlockwise, backing up each the other way, as a car does.
 tie:   on the stepped clock, one lap; karts 0 and 1 set side by side
        before the line, kart 1 a little ahead, both at full throttle: they
        finish on one tick, kart 1 first by its crossing time, and kart 0's
@@ -705,6 +709,10 @@ def kart_red(r, g, b):
     return r >= 120 and g <= 70 and b <= 70
 
 
+# The mini-map's place on the screen: 630, 10 in the game window, 160 square.
+MINI_MAP = (112 + 630, 84 + 10, 160, 160)
+
+
 def far(skidlark, demo):
     # Below the map's bottom edge (y 58.6), heading south to the fence.
     game = Game(skidlark, demo, "$Race::trace = true;\n$Race::startAtOnce = true;",
@@ -726,13 +734,18 @@ def far(skidlark, demo):
         deepest = max(y for _, _, y, _ in game.traces())
         shot = screen_shot()
         red = count(shot, NEAR_KART, kart_red)
+        # Kart 0's red marker stays on the mini-map, at its edge.
+        marker = count(shot, MINI_MAP, kart_red)
         if not 3.5 <= slow <= 5.5:
             return fail(game, "kart 0 beyond the map drove %.2f a second, not half its top speed" % slow)
         if deepest > 70.8:
             return fail(game, "kart 0 passed the fence: y %.2f" % deepest)
         if red < 100:
             return fail(game, "kart 0 not drawn at y %.1f: %d red pixels" % (deepest, red))
-        return passed(game, "far: %.2f a second beyond the map, stopped at y %.2f, %d red pixels of kart 0" % (slow, deepest, red))
+        if marker < 40:
+            return fail(game, "kart 0's marker is off the mini-map: %d red pixels on it" % marker)
+        return passed(game, "far: %.2f a second beyond the map, stopped at y %.2f, %d red pixels of kart 0, "
+                      "%d of its marker on the mini-map" % (slow, deepest, red, marker))
     finally:
         game.close()
 
@@ -1000,10 +1013,157 @@ def onelap(skidlark, demo):
         game.close()
 
 
+# Kart 0 alone on the top straight, heading east; the others parked on the
+# bottom straight. Every tick: kart 0's control flags, velocity, rotation,
+# angular velocity and top speed of the moment.
+REVERSE_ROOT = r'''
+function reverseSetUp()
+{
+   if (!$Race::started)
+   {
+      schedule(16, 0, reverseSetUp);
+      return;
+   }
+   for (%k = 1; %k < 4; %k++)
+   {
+      setKartAI(%k, 0, 0, 100);
+      setKartPhysics(%k, 0, 0, 0, 0, 0);
+   }
+   Kart1.Position = "-2 49.5";
+   Kart2.Position = "-6 49.5";
+   Kart3.Position = "-10 49.5";
+   Kart0.Position = "4 13.5";
+   Kart0.Rotation = 90;
+   steerProbe();
+}
+reverseSetUp();
+function steerProbe()
+{
+   echo("Probe: " @ getSimTime() SPC getKartPhysics(0) SPC Kart0.getLinearVelocity() SPC Kart0.getRotation() SPC
+        Kart0.getAngularVelocity() SPC $Race::speedNow[0]);
+   schedule(16, 0, steerProbe);
+}
+'''
+PROBE = re.compile(r"^Probe: (\d+) (\d) (\d) (\d) (\d) (\S+) (\S+) (\S+) (\S+) (\S+)\s*$", re.M)
+# The rows of the table: which throttles they take, and the way Right turns
+# there (+1 raises the rotation, clockwise on screen); Left turns the other way.
+STEER_ROWS = (("full forward", lambda t: t > 0.97, 1),
+              ("at rest", lambda t: abs(t) < 0.003, 1),
+              ("between 0 and -0.25", lambda t: -0.245 < t < -0.005, -1),
+              ("full reverse", lambda t: t < -0.47, -1))
+
+
+def probes(game):
+    """Kart 0 every tick: (time, key, throttle, rotation, angular velocity);
+    the key is the steering flag set alone ("Left" for turnA, "Right" for
+    turnB, else None) and also on the line before (a key seen between two
+    ticks has not steered yet), the throttle its velocity along its heading
+    over its top speed of the moment."""
+    out = []
+    before = None
+    for t, _, _, a, b, vx, vy, rot, yaw, top in PROBE.findall(game.output()):
+        heading = math.radians(float(rot))
+        along = float(vx) * math.sin(heading) - float(vy) * math.cos(heading)
+        key = "Left" if (a, b) == ("1", "0") else "Right" if (a, b) == ("0", "1") else None
+        out.append((int(t), key if (a, b) == before else None, along / float(top), float(rot), float(yaw)))
+        before = (a, b)
+    return out
+
+
+def cell(line):
+    """The table's row of a probe line, or None between rows."""
+    for name, takes, _ in STEER_ROWS:
+        if takes(line[2]):
+            return name
+    return None
+
+
+def in_cell(game, row, key):
+    return [p for p in probes(game) if p[1] == key and cell(p) == row]
+
+
+def reverse(skidlark, demo):
+    """The steering keys through the game's own key bindings at four
+    throttles: the two keys always turn kart 0 opposite ways, and backing up
+    each turns it as a car's reversing does (Right swings the nose left)."""
+    game = Game(skidlark, demo, "$Race::trace = true;\n$Race::startAtOnce = true;", {"CORVEX_STEP_CLOCK": "1"},
+                after=REVERSE_ROOT)
+    try:
+        error = started(game)
+        if error:
+            return fail(game, error)
+        if not game.wait_for(lambda t: PROBE.search(t), 60):
+            return fail(game, "no probe lines")
+
+        def held(keys, row, key, n):
+            for k in keys:
+                game.xdo("keydown", k)
+            return game.wait_for(lambda _: len(in_cell(game, row, key)) >= n, 60)
+
+        def release(*keys):
+            for k in keys:
+                game.xdo("keyup", k)
+            # Straight and still again before the next key.
+            return game.wait_for(lambda _: probes(game)[-1][1] is None and probes(game)[-1][4] == 0, 60)
+
+        for key in ("Left", "Right"):
+            if not held([key], "at rest", key, 4) or not release(key):
+                return fail(game, "%s at rest: no turn" % key)
+            # Down until full reverse, the key, then Down up: the throttle
+            # comes back through -0.25 and 0 with the key still held.
+            game.xdo("keydown", "Down")
+            if not game.wait_for(lambda _: cell(probes(game)[-1]) == "full reverse", 60):
+                return fail(game, "Down did not reverse kart 0")
+            if not held([key], "full reverse", key, 4):
+                return fail(game, "%s at full reverse: no probe lines" % key)
+            game.xdo("keyup", "Down")
+            if not game.wait_for(lambda _: probes(game)[-1][2] == 0, 60) or not release(key):
+                return fail(game, "kart 0 did not come to rest with %s held" % key)
+        game.xdo("keydown", "Up")
+        if not game.wait_for(lambda _: cell(probes(game)[-1]) == "full forward", 60):
+            return fail(game, "Up did not take kart 0 to full throttle")
+        for key in ("Left", "Right"):
+            ok = held([key], "full forward", key, 4)
+            game.xdo("keyup", key)
+            if not ok:
+                game.xdo("keyup", "Up")
+                return fail(game, "%s at full throttle: no probe lines" % key)
+        game.xdo("keyup", "Up")
+
+        # The table: every line of a cell turns the right way, and so does
+        # the rotation from one line of the cell to the next.
+        lines = probes(game)
+        report = []
+        for row, _, right_way in STEER_ROWS:
+            rates = {}
+            for key, sign in (("Left", -right_way), ("Right", right_way)):
+                got = [p for p in lines if p[1] == key and cell(p) == row]
+                if len(got) < 2:
+                    return fail(game, "%s %s: %d probe lines" % (key, row, len(got)))
+                wrong = [p for p in got if sign * p[4] <= 0]
+                if wrong:
+                    return fail(game, "%s %s turned the wrong way: %s" % (key, row, wrong[:3]))
+                steps = [turned(a[3], b[3]) for a, b in zip(lines, lines[1:])
+                         if a in got and b in got and b[0] - a[0] <= 16]
+                if steps and not sign * sum(steps) > 0:
+                    return fail(game, "%s %s: the rotation went %.2f" % (key, row, sum(steps)))
+                rates[key] = sum(p[4] for p in got) / len(got)
+            report.append("%s %+.1f / %+.1f" % (row, rates["Left"], rates["Right"]))
+        # At full reverse the keys are mirror images of each other.
+        rev = [sum(p[4] for p in lines if p[1] == k and cell(p) == "full reverse") /
+               len([p for p in lines if p[1] == k and cell(p) == "full reverse"]) for k in ("Left", "Right")]
+        if abs(rev[0] + rev[1]) > 0.05 * abs(rev[0]):
+            return fail(game, "Left and Right at full reverse are not mirror images: %.2f and %.2f" % tuple(rev))
+        return passed(game, "reverse: degrees a second, Left / Right: " + "; ".join(report))
+    finally:
+        game.close()
+
+
 def main():
     modes = {"drive": drive, "lap": lap, "effects": effects, "dust": dust, "places": places, "boost": boost,
              "drift": drift, "pond": pond, "tree": tree, "bump": bump, "far": far, "cursor": cursor,
-             "karts": karts, "steer": steer, "onelap": onelap, "tie": tie}
+             "karts": karts, "steer": steer, "onelap": onelap, "tie": tie,
+             "reverse": reverse}
     if len(sys.argv) != 4 or sys.argv[1] not in modes:
         print(__doc__)
         return 2
