@@ -1,7 +1,8 @@
 # GUI operations at growing n: markup line tags, list box clearing and
 # range selection, menu bar accelerators, appended container children,
-# inspector rows, front inserts and removals, group deletion (optimised
-# builds). Run build/gui_growth_bench.
+# inspector rows, front inserts and removals, group deletion, filled arrays
+# resized, menus added to a bar (optimised builds). Run
+# build/gui_growth_bench.
 find_package(benchmark QUIET)
 if(benchmark_FOUND AND NOT CORVEX_SANITIZE)
   add_executable(gui_growth_bench ${CMAKE_SOURCE_DIR}/bench/guiGrowthBench.cpp)

@@ -15,6 +15,10 @@
 // - n items inserted at the front of an awake list box whose profile has a
 //   font (each insert sizes the list to its widest item);
 // - n items added to a menu bar's menu;
+// - n menus added to a menu bar;
+// - two resizes of an awake dynamic control array and of an awake control
+//   array control, each filled with n children (each resize walks the
+//   children once);
 // - n items inserted at the front of a script pop-up menu, then removed from
 //   the front;
 // - the n rows of an awake text list removed one by one from the top;
@@ -50,6 +54,7 @@
 #include "core/stringTable.h"
 #include "gui/controls/guiListBoxCtrl.h"
 #include "gui/controls/guiMLTextCtrl.h"
+#include "gui/containers/guiCtrlArrayCtrl.h"
 #include "gui/containers/guiDynamicCtrlArrayCtrl.h"
 #include "gui/containers/guiStackCtrl.h"
 #include "gui/controls/guiMenuBar.h"
@@ -408,6 +413,78 @@ BENCHMARK(menuBarAddItem)
     ->Arg(sized(10000))
     ->Arg(sized(20000))
     ->Arg(sized(40000))
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+void menuBarAddMenu(benchmark::State& state) {
+  const int n = int(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto* bar = made<GuiMenuBar>();
+    state.ResumeTiming();
+    for (int i = 0; i < n; i++) bar->addMenu("Menu", i);
+    state.PauseTiming();
+    int count = 0;
+    for (const GuiMenuBar::Menu* m = bar->firstMenu(); m; m = m->next.get()) count += m->id == count;
+    if (count != n) state.SkipWithError("menus missing");
+    bar->deleteObject();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(menuBarAddMenu)
+    ->Arg(sized(10000))
+    ->Arg(sized(20000))
+    ->Arg(sized(40000))
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// An awake container of 640 x 64 holding n children of 20 x 20, filled
+// while asleep (the set-up stays linear), resized narrower and back: each
+// resize lays every child out again.
+template <typename Container>
+void filledResize(benchmark::State& state, void (*setUp)(Container*), bool (*laidOut)(Container*, int)) {
+  const int n = int(state.range(0));
+  GuiControl* screen = awakeScreen();
+  auto* box = made<Container>();
+  setUp(box);
+  box->resize(Point2I(0, 0), Point2I(640, 64));
+  for (GuiControl* c : looseControls(n)) box->addObject(c);
+  screen->addObject(box);
+  for (auto _ : state) {
+    box->resize(Point2I(0, 0), Point2I(320, 64));
+    box->resize(Point2I(0, 0), Point2I(640, 64));
+  }
+  if (int(box->size()) != n || !laidOut(box, n)) state.SkipWithError("children not laid out");
+  dropScreen(screen);
+}
+
+void plainArray(GuiDynamicCtrlArrayControl*) {}
+void dynamicArrayResize(benchmark::State& state) { filledResize(state, plainArray, arrayLaidOut); }
+BENCHMARK(dynamicArrayResize)
+    ->Arg(sized(10000))
+    ->Arg(sized(20000))
+    ->Arg(sized(40000))
+    ->Arg(sized(80000))
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// Two columns of 200 and the rest, rows of 20 with no spacing.
+void twoColumns(GuiControlArrayControl* a) {
+  a->setDataField(StringTable->insert("colCount"), nullptr, "2");
+  a->setDataField(StringTable->insert("colSizes"), nullptr, "200 -1");
+  a->setDataField(StringTable->insert("rowSize"), nullptr, "20");
+  a->setDataField(StringTable->insert("rowSpacing"), nullptr, "0");
+}
+bool twoColumnsLaidOut(GuiControlArrayControl* a, int n) {
+  auto* last = static_cast<GuiControl*>(a->last());
+  return last->getBounds() == RectI((n - 1) % 2 * 200, (n - 1) / 2 * 20, (n - 1) % 2 ? 440 : 200, 20);
+}
+void controlArrayResize(benchmark::State& state) { filledResize(state, twoColumns, twoColumnsLaidOut); }
+BENCHMARK(controlArrayResize)
+    ->Arg(sized(10000))
+    ->Arg(sized(20000))
+    ->Arg(sized(40000))
+    ->Arg(sized(80000))
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 

@@ -44,7 +44,17 @@ struct PathDepth {
 
 SimSet::SimSet(U8 linkMask) : SimObject(linkMask), mMutex(new Mutex) {}
 
-SimSet::~SimSet() { delete mMutex; }
+SimSet::~SimSet() {
+  // Walks still under way (a callback deleted the set) end without it.
+  for (Walk* w = mWalks; w; w = w->outer) w->set = nullptr;
+  delete mMutex;
+}
+
+SimSet::Walk::Walk(SimSet* s) : set(s), outer(s->mWalks), members(s->objectList) { s->mWalks = this; }
+
+SimSet::Walk::~Walk() {
+  if (set) set->mWalks = outer;
+}
 
 void SimObjectList::erase(U32 i) {
   if (i >= size() / 2) {
@@ -93,6 +103,7 @@ void SimSet::removeObject(SimObject* obj) {
   S32 i = objectList.find_next(obj);
   if (i < 0) return;
   objectList.erase(U32(i));
+  noteLeft(obj);
   clearNotify(obj);
 }
 
@@ -120,6 +131,7 @@ void SimSet::popObject() {
   SimObject* obj = objectList.last();
   S32 i = objectList.find_next(obj);
   objectList.erase(U32(i));
+  noteLeft(obj);
   clearNotify(obj);
 }
 
@@ -222,7 +234,10 @@ SimGroup::~SimGroup() {
     if (parent) {
       parent->nameDictionary.remove(sub);
       S32 i = parent->objectList.find_next(sub);
-      if (i >= 0) parent->objectList.erase(U32(i));
+      if (i >= 0) {
+        parent->objectList.erase(U32(i));
+        parent->noteLeft(sub);
+      }
       sub->mGroup = nullptr;
     }
     if (sub->isProperlyAdded()) sub->unregisterObject();
@@ -236,6 +251,7 @@ SimGroup::~SimGroup() {
   while (!objectList.empty()) {
     SimObject* obj = objectList.last();
     objectList.pop_back();
+    noteLeft(obj);
     obj->mGroup = nullptr;
     // A group destroyed without deleteObject still takes its members out
     // of the registry before freeing them.
@@ -315,7 +331,10 @@ void SimGroup::removeObject(SimObject* obj) {
   obj->onGroupRemove();
   nameDictionary.remove(obj);
   S32 i = objectList.find_next(obj);
-  if (i >= 0) objectList.erase(U32(i));
+  if (i >= 0) {
+    objectList.erase(U32(i));
+    noteLeft(obj);
+  }
   obj->mGroup = nullptr;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Sets (ordered lists that do not own their members) and groups (sets that
 // own and name their members), with depth-first iterators.
+#include <unordered_set>
+
 #include "console/simObject.h"
 #include "core/tVector.h"
 
@@ -110,18 +112,42 @@ class SimSet : public SimObject {
   Mutex* mutex() const { return mMutex; }
 
   // Calls fn on every member in list order. Members that leave the set
-  // during the walk are skipped; members added wait for the next walk.
+  // during the walk are skipped; members added wait for the next walk; the
+  // walk ends when the set itself is deleted.
   template <typename Fn>
   void forEach(Fn fn) {
-    ObjectList snapshot = objectList;
-    for (SimObject* obj : snapshot)
-      if (objectList.contains(obj)) fn(obj);
+    Walk walk(this);
+    for (SimObject* obj : walk.members)
+      if (walk.holds(obj)) fn(obj);
   }
 
  protected:
   ObjectList objectList;
   Mutex* mMutex;
   void sortById();
+  // Every removal from objectList goes through here, so that walks under
+  // way skip the member. One that comes back during a walk counts as added
+  // and waits for the next walk (it may even be a new object at the address
+  // of a deleted one).
+  void noteLeft(SimObject* obj) {
+    for (Walk* w = mWalks; w; w = w->outer) w->left.insert(obj);
+  }
+
+ private:
+  // A walk under way: the members when it began and those that left since,
+  // so that a walk costs what the set holds, not its square.
+  struct Walk {
+    explicit Walk(SimSet* set);
+    ~Walk();
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+    bool holds(SimObject* obj) const { return set && (left.empty() || !left.count(obj)); }
+    SimSet* set;
+    Walk* outer;
+    ObjectList members;
+    std::unordered_set<SimObject*> left;
+  };
+  Walk* mWalks = nullptr;
 };
 
 class SimGroup : public SimSet {

@@ -4,6 +4,9 @@
 #include "core/tVector.h"
 #include "platform/types.h"
 
+// The smallest width and height of a screen mode, windowed or full-screen.
+constexpr U32 kMinScreenSide = 320;
+
 struct Resolution {
   U32 w = 0;
   U32 h = 0;

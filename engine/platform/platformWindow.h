@@ -28,7 +28,8 @@ void setWindowInactive(bool inactive);
 
 // A video mode text ("800 600 32", "1024x768x16"): width and height are the
 // first two words (split at spaces or "x"), bits per pixel the rest; a
-// missing part gives 320, 320 and 16.
+// missing part gives 320, 320 and 16, a negative number or one past the S32
+// range 0.
 void parseVideoMode(const char* text, S32& width, S32& height, S32& bitDepth);
 
 }  // namespace Platform

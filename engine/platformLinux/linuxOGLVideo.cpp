@@ -5,6 +5,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -373,12 +374,19 @@ bool OpenGLDevice::activate(U32 width, U32 height, U32 bpp, bool fullScreen) {
   if (!fullScreen && !mFullScreenOnly) {
     S32 areaW, areaH;
     Platform::getDesktopWorkArea(areaW, areaH);
-    if (areaW >= 320 && width > U32(areaW)) width = U32(areaW);
-    if (areaH >= 320 && height > U32(areaH)) height = U32(areaH);
+    if (areaW >= S32(kMinScreenSide) && width > U32(areaW)) width = U32(areaW);
+    if (areaH >= S32(kMinScreenSide) && height > U32(areaH)) height = U32(areaH);
   }
-  if (gGLSideLimit >= 320) {
+  if (gGLSideLimit >= kMinScreenSide) {
     if (width > gGLSideLimit) width = gGLSideLimit;
     if (height > gGLSideLimit) height = gGLSideLimit;
+  }
+  // Likewise one below the smallest mode opens at the smallest.
+  if (width < kMinScreenSide || height < kMinScreenSide) {
+    Con::warnf("OpenGLDevice::activate -- can't go smaller than %ux%u; opening at least that large.", kMinScreenSide,
+               kMinScreenSide);
+    width = std::max(width, kMinScreenSide);
+    height = std::max(height, kMinScreenSide);
   }
 
   if (!setScreenMode(width, height, bpp, fullScreen || mFullScreenOnly, true, false)) return false;
@@ -463,16 +471,16 @@ bool OpenGLDevice::setScreenMode(U32 width, U32 height, U32 bpp, bool fullScreen
     } else {
       S32 areaW, areaH;
       Platform::getDesktopWorkArea(areaW, areaH);
-      if (S64(width) >= areaW || S64(height) >= areaH) {
+      // As large as the work area opens; beyond it is refused, as the window
+      // system and the driver cannot be trusted with it.
+      if (areaW > 0 && areaH > 0 && (S64(width) > areaW || S64(height) > areaH)) {
         Con::warnf("OpenGLDevice::setScreenMode -- can't switch to resolution larger than desktop in windowed mode!");
-        // As large as the work area still opens; beyond it is refused, as the
-        // window system and the driver cannot be trusted with it.
-        if (areaW > 0 && areaH > 0 && (S64(width) > areaW || S64(height) > areaH)) return false;
+        return false;
       }
     }
   }
-  if (width < 320 || height < 320) {
-    Con::warnf("OpenGLDevice::setScreenMode -- can't go smaller than 640x480!");
+  if (width < kMinScreenSide || height < kMinScreenSide) {
+    Con::warnf("OpenGLDevice::setScreenMode -- can't go smaller than %ux%u!", kMinScreenSide, kMinScreenSide);
     return false;
   }
 

@@ -2,6 +2,7 @@
 // walks that survive members leaving, and refused additions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -166,6 +167,53 @@ TEST_F(SimSets, SetEmptiedWhileWalked) {
   EXPECT_EQ(set->size(), 0u);
   owner->deleteObject();
   set->deleteObject();
+}
+
+// A walk inside a walk of the same set skips what left during either; a
+// member taken out and put back waits for the next walk; a set deleted by
+// its own walk's callback ends the walk.
+TEST_F(SimSets, WalksNestedAndSetDeletedWhileWalked) {
+  SimSet* set = make<SimSet>();
+  std::vector<SimObject*> o;
+  for (int i = 0; i < 6; ++i) {
+    o.push_back(make());
+    set->addObject(o.back());
+  }
+  std::vector<std::string> seen;
+  auto name = [&](SimObject* obj) { return std::to_string(std::find(o.begin(), o.end(), obj) - o.begin()); };
+  set->forEach([&](SimObject* outer) {
+    seen.push_back("outer " + name(outer));
+    if (outer != o[0]) return;
+    set->forEach([&](SimObject* inner) {
+      seen.push_back("inner " + name(inner));
+      if (inner == o[1]) {
+        set->removeObject(o[2]);  // skipped by both walks
+        set->removeObject(o[3]);
+        set->addObject(o[3]);     // back at the end: waits for the next walk
+        set->pushObject(o[4]);    // moved to the end, never left: still walked
+      }
+    });
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"outer 0", "inner 0", "inner 1", "inner 4", "inner 5", "outer 1",
+                                            "outer 4", "outer 5"}));
+  seen.clear();
+  set->forEach([&](SimObject* obj) { seen.push_back(name(obj)); });
+  EXPECT_EQ(seen, (std::vector<std::string>{"0", "1", "5", "3", "4"}));
+
+  // Deleted from inside two walks of its own: both end at once.
+  int visits = 0;
+  set->forEach([&](SimObject*) {
+    ++visits;
+    set->forEach([&](SimObject*) {
+      ++visits;
+      if (set) {
+        set->deleteObject();
+        set = nullptr;
+      }
+    });
+  });
+  EXPECT_EQ(visits, 2);
+  for (SimObject* obj : o) obj->deleteObject();
 }
 
 TEST_F(SimSets, DeletedMemberLeavesEverySet) {

@@ -105,14 +105,14 @@ TEST_F(DisplayX11, InitWindowOpensTheWindowAndDrawsThroughTheDevice) {
 
   // Too small: refused, nothing changes.
   EXPECT_STREQ(call({"setScreenMode", "300", "300", "32", "0"}), "0");
-  EXPECT_TRUE(hasLine("OpenGLDevice::setScreenMode -- can't go smaller than 640x480!"));
+  EXPECT_TRUE(hasLine("OpenGLDevice::setScreenMode -- can't go smaller than 320x320!"));
   windowSize(w, h);
   EXPECT_EQ(w, 800);
 
-  // As large as the desktop in a window: a warning, and the window opens.
+  // As large as the desktop in a window: the window opens, with no warning.
   cap.clear();
   EXPECT_TRUE(Video::setResolution(1024, 768, 32));
-  EXPECT_TRUE(hasLine("can't switch to resolution larger than desktop in windowed mode!"));
+  EXPECT_FALSE(hasLine("larger than desktop"));
   windowSize(w, h);
   EXPECT_EQ(w, 1024);
 

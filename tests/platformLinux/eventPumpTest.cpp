@@ -243,6 +243,12 @@ TEST(VideoMode, ParsedFromPreferenceText) {
       {"  800   600   24 ", 800, 600, 24},
       {"", 320, 320, 16},
       {nullptr, 320, 320, 16},
+      // Numbers that fit no size read as 0, which the device raises to the
+      // smallest mode.
+      {"nan inf 32", 0, 0, 32},
+      {"999999999999999999999 5", 0, 5, 16},
+      {"-640 2147483648 -32", 0, 0, 0},
+      {"2147483647 1 1", 2147483647, 1, 1},
   };
   for (const Case& c : cases) {
     S32 w = -1, h = -1, b = -1;

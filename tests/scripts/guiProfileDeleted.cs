@@ -54,6 +54,21 @@ echo("label again: ", Label.profile);
 GuiDefaultProfile.delete();
 Canvas.repaint();
 echo("label without default: \"", Label.profile, "\"");
+// Controls made and woken with no profile at all, and woken again: the
+// console views carry on, the bitmap border control has no pieces to draw
+// and its wake fails (which deletes it).
+Screen.add(new GuiConsole(LogView) { position = "0 240"; extent = "200 100"; });
+Screen.add(new GuiConsoleTextCtrl(Expr) { expression = "1+2"; position = "0 350"; extent = "100 20"; });
+Canvas.repaint();
+Screen.remove(LogView);
+Screen.remove(Expr);
+Screen.add(LogView);
+Screen.add(Expr);
+Canvas.repaint();
+echo("woken again: ", isObject(LogView), " ", isObject(Expr), ", expression gives ", $temp);
+Screen.add(new GuiBitmapBorderCtrl(Border) { extent = "50 50"; });
+echo("border: ", isObject(Border));
+Canvas.repaint();
 Screen.delete();
 echo("done");
 quit();

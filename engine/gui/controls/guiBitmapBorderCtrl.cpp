@@ -8,9 +8,12 @@ IMPLEMENT_CONOBJECT(GuiBitmapBorderCtrl);
 
 bool GuiBitmapBorderCtrl::onWake() {
   if (!Parent::onWake()) return false;
-  mTextureHandle = mProfile->mTextureHandle;
-  if (mProfile->constructBitmapArray() < PieceCount) {
-    Con::errorf("GuiBitmapBorderCtrl::onWake - %s: the profile's bitmap has fewer than 8 pieces", getIdString());
+  // No profile (GuiDefaultProfile deleted) gives no pieces: the wake fails
+  // as it does for a bitmap of fewer than 8.
+  if (mProfile) mTextureHandle = mProfile->mTextureHandle;
+  if (!mProfile || mProfile->constructBitmapArray() < PieceCount) {
+    Con::errorf("GuiBitmapBorderCtrl::onWake - %s: %s", getIdString(),
+                mProfile ? "the profile's bitmap has fewer than 8 pieces" : "no profile to take the 8 pieces from");
     mTextureHandle.release();
     // Undo the base wake so that the profile count stays balanced.
     Parent::onSleep();

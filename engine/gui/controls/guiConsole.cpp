@@ -18,7 +18,8 @@ GuiConsole::~GuiConsole() { mConsoleFont.purge(); }
 
 bool GuiConsole::onWake() {
   if (!Parent::onWake()) return false;
-  mConsoleFont = mProfile->mFont;
+  // Without a profile (GuiDefaultProfile deleted) the log draws nothing.
+  if (mProfile) mConsoleFont = mProfile->mFont;
   return true;
 }
 

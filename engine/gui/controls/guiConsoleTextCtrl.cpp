@@ -23,7 +23,8 @@ void GuiConsoleTextCtrl::initPersistFields() {
 
 bool GuiConsoleTextCtrl::onWake() {
   if (!Parent::onWake()) return false;
-  mFont = mProfile->mFont;
+  // Without a profile (GuiDefaultProfile deleted) no result text is drawn.
+  if (mProfile) mFont = mProfile->mFont;
   return true;
 }
 

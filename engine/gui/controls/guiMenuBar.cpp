@@ -51,7 +51,13 @@ const ColorI kSeparatorWhite(255, 255, 255, 255);
 
 GuiMenuBar::GuiMenuBar() { mActive = true; }
 
-GuiMenuBar::~GuiMenuBar() = default;
+GuiMenuBar::~GuiMenuBar() {
+  // One at a time: a long list would otherwise free itself recursively.
+  while (mMenuList) {
+    while (mMenuList->firstItem) mMenuList->firstItem = std::move(mMenuList->firstItem->next);
+    mMenuList = std::move(mMenuList->next);
+  }
+}
 
 void GuiMenuBar::initPersistFields() {
   Parent::initPersistFields();
@@ -136,11 +142,11 @@ GuiMenuBar::Menu* GuiMenuBar::addMenu(const char* text, S32 id) {
   auto menu = std::make_unique<Menu>();
   menu->text = text;
   menu->id = id;
-  std::unique_ptr<Menu>* tail = &mMenuList;
-  while (*tail) tail = &(*tail)->next;
-  *tail = std::move(menu);
+  std::unique_ptr<Menu>& slot = mLastMenu ? mLastMenu->next : mMenuList;
+  slot = std::move(menu);
+  mLastMenu = slot.get();
   markLayoutDirty();
-  return tail->get();
+  return mLastMenu;
 }
 
 namespace {
@@ -176,8 +182,10 @@ void GuiMenuBar::removeMenu(Menu* menu) {
   if (menu == mMouseDownMenu) closeMenuWithoutChoice();
   if (mMouseDownMenu == menu) mMouseDownMenu = nullptr;
   if (mMouseOverMenu == menu) mMouseOverMenu = nullptr;
-  for (std::unique_ptr<Menu>* p = &mMenuList; *p; p = &(*p)->next) {
+  Menu* before = nullptr;
+  for (std::unique_ptr<Menu>* p = &mMenuList; *p; before = p->get(), p = &(*p)->next) {
     if (p->get() != menu) continue;
+    if (mLastMenu == menu) mLastMenu = before;
     std::unique_ptr<Menu> gone = std::move(*p);
     *p = std::move(gone->next);
     break;
@@ -220,6 +228,7 @@ void GuiMenuBar::clearMenus() {
     clearMenuItems(mMenuList.get());
     mMenuList = std::move(mMenuList->next);
   }
+  mLastMenu = nullptr;
   markLayoutDirty();
 }
 

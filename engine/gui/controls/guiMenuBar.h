@@ -168,6 +168,7 @@ class GuiMenuBar : public GuiTickCtrl {
   void mouseInMenu(bool in);
 
   std::unique_ptr<Menu> mMenuList;
+  Menu* mLastMenu = nullptr;  // so that appending does not walk
   Menu* mMouseDownMenu = nullptr;
   Menu* mMouseOverMenu = nullptr;
   bool mLayoutDirty = true;

@@ -1002,8 +1002,13 @@ void GuiEditCtrl::onRender(Point2I offset, const RectI& updateRect) {
   glDisable(GL_TEXTURE_2D);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   if (mCurrentAddSet) {
+    // Held inside the coordinate range like the selection knobs: a set far
+    // out still leaves room for the frame around it.
     const Point2I at = mCurrentAddSet->localToGlobalCoord(Point2I(0, 0));
-    RectI frame(at.x - 5, at.y - 5, mCurrentAddSet->getWidth() + 10, mCurrentAddSet->getHeight() + 10);
+    const S32 left = guiClampCoord(at.x), top = guiClampCoord(at.y);
+    const S32 right = guiClampCoord64(S64(left) + mCurrentAddSet->getWidth() - 1);
+    const S32 bottom = guiClampCoord64(S64(top) + mCurrentAddSet->getHeight() - 1);
+    RectI frame(left - 5, top - 5, right - left + 11, bottom - top + 11);
     for (U8 alpha = 160; alpha <= 200; alpha += 10) {
       qglDrawRect(frame, ColorI(50, 101, 152, alpha));
       frame = RectI(frame.point.x + 1, frame.point.y + 1, frame.extent.x - 2, frame.extent.y - 2);

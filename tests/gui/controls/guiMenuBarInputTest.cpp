@@ -92,10 +92,11 @@ TEST_F(MenuBarInput, LayoutShiftsLeftWhenAMenuIsRemoved) {
   EXPECT_EQ(bar->firstMenu(), nullptr);
 }
 
-// Items and submenu items go after the last one whatever was removed or
-// cleared before (the menu keeps its last item rather than walking to it).
+// Menus, items and submenu items go after the last one whatever was removed
+// or cleared before (the bar and each menu keep their last rather than
+// walking to it).
 // A bare word takes the case the string table first saw it in.
-TEST_F(MenuBarInput, ItemsAppendAfterRemovalsAndClears) {
+TEST_F(MenuBarInput, MenusAndItemsAppendAfterRemovalsAndClears) {
   GuiMenuBar* bar = makeBar();
   auto texts = [](const GuiMenuBar::MenuItem* item) {
     std::string out;
@@ -121,6 +122,34 @@ TEST_F(MenuBarInput, ItemsAppendAfterRemovalsAndClears) {
   EXPECT_EQ(texts(recent->firstSubmenuItem.get()), "One Two Three ");
   Con::evaluate("Mb.clearSubmenuItems(File, Recent); Mb.addSubmenuItem(File, Recent, Four, 23);");
   EXPECT_EQ(texts(recent->firstSubmenuItem.get()), "Four ");
+
+  // Menus likewise: the bar keeps its last menu.
+  auto menus = [bar] {
+    std::string out;
+    for (const GuiMenuBar::Menu* m = bar->firstMenu(); m; m = m->next.get()) out += m->text + " ";
+    return out;
+  };
+  Con::evaluate("Mb.removeMenu(Tools); Mb.addMenu(\"View\", 4); Mb.removeMenu(Edit); Mb.addMenu(\"Help\", 5);");
+  EXPECT_EQ(menus(), "File View Help ");
+  Con::evaluate("Mb.removeMenu(Help); Mb.removeMenu(View); Mb.removeMenu(File); Mb.addMenu(\"Only\", 6);");
+  EXPECT_EQ(menus(), "Only ");
+  Con::evaluate("Mb.clearMenus(); Mb.addMenu(\"First\", 7); Mb.addMenu(\"Second\", 8);");
+  EXPECT_EQ(menus(), "First Second ");
+}
+
+// A bar of many menus, each with items, goes one menu and item at a time
+// (freed recursively, the lists would run out of stack).
+TEST_F(MenuBarInput, ALongBarIsFreedWithoutRecursion) {
+  auto* bar = new GuiMenuBar;
+  ASSERT_TRUE(bar->registerObject());
+  GuiMenuBar::Menu* first = nullptr;
+  for (S32 i = 0; i < 300000; i++) {
+    GuiMenuBar::Menu* m = bar->addMenu("Menu", i);
+    if (!first) first = m;
+  }
+  for (S32 i = 0; i < 300000; i++) bar->addMenuItem(first, "Item", i, "", -1);
+  EXPECT_EQ(bar->firstMenu(), first);
+  bar->deleteObject();
 }
 
 TEST_F(MenuBarInput, CheckGroupsActAsRadioButtons) {

@@ -1,8 +1,9 @@
 // Every registered GUI control class, awake in a real window, loses its
 // profile, its tooltip profile and its profile's "profileForChildren" to a
 // script's delete while it draws: each falls back to GuiDefaultProfile and
-// goes on drawing, laying out and taking input (the sanitizer build stops on
-// any read of the freed profile). Needs an X display; Tests.cmake runs each
+// goes on drawing, laying out and taking input; then GuiDefaultProfile goes
+// too, and each is woken again and made anew with no profile at all (the
+// sanitizer build stops on any read of the freed or missing profile). Needs an X display; Tests.cmake runs each
 // case on its own Xvfb server.
 #include <gtest/gtest.h>
 
@@ -87,19 +88,43 @@ class ProfileDeletedUnderX : public GuiWindowTest {
   }
   // Draws, lays out, moves the mouse over and clicks the control, and shows
   // its tooltip.
-  void use(GuiControl* c) {
+  void use(GuiControl* c, const char* name = "Doomed") {
     frame();
     content->resize(Point2I(0, 0), Point2I(kW - 10, kH - 10));
     content->resize(Point2I(0, 0), Point2I(kW, kH));
     frame();
-    if (!object<GuiControl>("Doomed")) return;
+    if (!object<GuiControl>(name)) return;
     const Point2I at = c->localToGlobalCoord(Point2I(30, 30));
     moveTo(at.x, at.y);
-    if (!object<GuiControl>("Doomed")) return;
+    if (!object<GuiControl>(name)) return;
     c->renderTooltip(at, nullptr);
     pressAt(at.x, at.y);
     releaseAt(at.x, at.y);
     frame();
+  }
+
+  // With GuiDefaultProfile gone too, the control holds no profile: it is
+  // put to sleep and woken again, and one more of its class is made and
+  // woken, and each draws and takes input (a class that cannot wake without
+  // a profile refuses, and the failed wake deletes it).
+  void withoutAnyProfile(AbstractClassRep* rep) {
+    Con::evaluate("GuiDefaultProfile.delete();");
+    if (GuiControl* c = object<GuiControl>("Doomed")) {
+      EXPECT_EQ(c->getControlProfile(), nullptr);
+      use(c);
+    }
+    if (GuiControl* c = object<GuiControl>("Doomed")) {
+      content->removeObject(c);
+      content->addObject(c);
+      if (object<GuiControl>("Doomed")) use(c);
+    }
+    Con::evaluatef("new %s(Fresh) { position = \"40 40\"; extent = \"200 100\"; };", rep->getClassName());
+    if (GuiControl* fresh = object<GuiControl>("Fresh")) {
+      content->addObject(fresh);
+      if (object<GuiControl>("Fresh")) use(fresh, "Fresh");
+    }
+    Con::evaluate("if (isObject(Fresh)) Fresh.delete();");
+    Con::evaluate("new GuiControlProfile(GuiDefaultProfile) { fontType = \"DejaVu Sans\"; fontSize = 12; };");
   }
 
   GLWindowUnderX mGL;
@@ -125,6 +150,7 @@ TEST_F(ProfileDeletedUnderX, EveryControlClass) {
       EXPECT_EQ(c->getTooltipProfile(), fallback);
       use(c);
     }
+    withoutAnyProfile(rep);
     Con::evaluate("if (isObject(Doomed)) Doomed.delete();");
   }
   EXPECT_GE(placed, 60u);

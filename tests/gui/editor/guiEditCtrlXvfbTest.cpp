@@ -6,6 +6,7 @@
 // skip.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 
 #include "gui/editor/guiEditCtrl.h"
@@ -113,6 +114,29 @@ TEST_F(EditorUnderX, TheAddSetFrameIsFiveBlendedOutlines) {
         << "column " << 295 + i << ": " << got[0] << " " << got[1] << " " << got[2];
   }
   EXPECT_EQ(pixel(300, 300, false), (RGB{0, 0, 0})) << "nothing inside the frame";
+}
+
+// An add set whose global position saturates (130 levels each 2^24 pixels
+// up and left, past the S32 range) still gets its frame, held inside the
+// coordinate range as the knobs are: nothing of it lands on the screen and
+// the sanitizer build sees no overflow.
+TEST_F(EditorUnderX, TheAddSetFrameFarOutsideTheCoordinateRange) {
+  GuiControl* parent = ctrl("Root");  // at 0 0 in a screen at 0 0
+  for (int i = 0; i < 130; i++) {
+    auto* level = new GuiControl;
+    level->setControlProfile(parent->getControlProfile());
+    ASSERT_TRUE(level->registerObject());
+    parent->addObject(level);
+    level->resize(Point2I(-16777216, -16777216), Point2I(40, 30));
+    parent = level;
+  }
+  ASSERT_EQ(parent->localToGlobalCoord(Point2I(0, 0)), Point2I(INT_MIN, INT_MIN));
+  editor->setCurrentAddSet(parent);
+  ASSERT_EQ(editor->getCurrentAddSet(), parent);
+  editor->select(parent);
+  pixel(0, 0);
+  for (S32 y : {0, 240, 479})
+    for (S32 x : {0, 320, 639}) EXPECT_EQ(pixel(x, y, false), (RGB{0, 0, 0})) << x << "," << y;
 }
 
 // With a grid of 8, a press on the selected control starts a move: dots every
