@@ -68,6 +68,33 @@ std::string fieldNameText(const char* name) {
   return CSIsPlainName(capital.c_str()) ? capital : std::string();
 }
 
+bool isFieldNameChar(char c) { return isalnum((unsigned char)c) || c == '_'; }
+
+// A dynamic field's line as the script reader runs it back into the same
+// field: "name = value;" for a name the reader takes; another name that
+// begins like one is written as its first characters with the rest as the
+// index text, which the field's key is made of ("two words" as
+// two[" words"]); the first characters must name no static field of the
+// class, which would take the value instead. Empty when no such form
+// exists: a name that begins with no letter, or one too long to be built
+// from a name and an index (256 characters or more).
+std::string dynamicFieldLine(AbstractClassRep* rep, StringTableEntry name, const char* value) {
+  const std::string valueText = " = \"" + escaped(value) + "\";\r\n";
+  const std::string plain = fieldNameText(name);
+  if (!plain.empty()) return plain + valueText;
+  const size_t length = strlen(name);
+  if (length >= 256) return std::string();
+  size_t head = 0;
+  while (head < length && isFieldNameChar(name[head])) head++;
+  for (size_t n = head; n > 0; n--) {
+    const std::string first(name, n);
+    if (!CSIsPlainName(first.c_str())) continue;
+    if (rep && rep->findField(StringTable->insert(first.c_str()))) continue;
+    return first + "[\"" + escaped(name + n) + "\"]" + valueText;
+  }
+  return std::string();
+}
+
 // Stream texts hold at most 255 bytes: a longer one is cut, and said so.
 void writeStreamText(Stream* stream, const SimObject* object, const char* what, const char* text) {
   const size_t length = strlen(text);
@@ -206,17 +233,23 @@ void SimObject::writeFields(Stream& stream, U32 tabStop) {
     }
   // In name order, so that the file and the warnings come out the same every time.
   std::sort(entries.begin(), entries.end(), [](auto* a, auto* b) { return strcasecmp(a->slotName, b->slotName) < 0; });
+  // A name the script reader cannot take would stop the file from loading:
+  // such fields are left out, and said so once for the object.
+  std::string leftOut;
   for (SimFieldDictionary::Entry* e : entries) {
-    // A name the script reader cannot take would stop the file from loading.
-    const std::string name = fieldNameText(e->slotName);
-    if (name.empty()) {
-      Con::warnf("SimObject::writeFields - %s: the dynamic field \"%s\" is no script name; not written.",
-                 escaped(getName() ? getName() : getClassName()).c_str(), escaped(e->slotName).c_str());
+    const std::string line = dynamicFieldLine(rep, e->slotName, e->text());
+    if (line.empty()) {
+      // A name is shown whole up to 64 characters.
+      const std::string shown = strlen(e->slotName) > 64 ? std::string(e->slotName, 61) + "..." : e->slotName;
+      leftOut += (leftOut.empty() ? "\"" : ", \"") + escaped(shown.c_str()) + "\"";
       continue;
     }
     writeTabs(stream, tabStop + 1);
-    writeText(stream, name + " = \"" + escaped(e->text()) + "\";\r\n");
+    writeText(stream, line);
   }
+  if (!leftOut.empty())
+    Con::warnf("SimObject::writeFields - %s: dynamic fields no script can set by name, not written: %s.",
+               escaped(getName() ? getName() : getClassName()).c_str(), leftOut.c_str());
 }
 
 void SimObject::write(Stream& stream, U32 tabStop, U32 flags) {
