@@ -338,9 +338,15 @@ bool SimObject::writeObject(Stream* stream) {
     Con::errorf("SimObject::writeObject - objects nested deeper than %u.", MaxDepth);
     return false;
   }
-  // Only the filters the object's buildFilterList adds now count.
+  // Only the filters the object's buildFilterList adds now count. Its
+  // script may delete this object or any other: the record then fails.
+  SimObjectPtr<SimObject> self(this);
   clearFieldFilters();
   buildFilterList();
+  if (!self) {
+    Con::errorf("SimObject::writeObject - an object was deleted while it was being written.");
+    return false;
+  }
   writeStreamText(stream, this, "the name", getName() ? getName() : "");
   U32 countPos = stream->getPosition();
   U32 count = 0;
@@ -366,18 +372,26 @@ bool SimObject::writeObject(Stream* stream) {
   stream->write(count);
   stream->setPosition(endPos);
 
-  bool ok = true;
-  if (SimSet* set = dynamic_cast<SimSet*>(this)) {
-    set->mutex()->lock();
-    stream->write(U32(set->size()));
-    for (U32 i = 0; i < set->size() && ok; i++) {
-      SimObject* member = (*set)[i];
-      stream->writeString(member->getClassName());
-      ok = member->writeObject(stream);
+  SimSet* set = dynamic_cast<SimSet*>(this);
+  if (!set) return true;
+  // Each member's buildFilterList runs script: the members are held as
+  // they were when the count was written, and one deleted meanwhile (or
+  // the set itself) fails the record.
+  std::vector<SimObjectPtr<SimObject>> members;
+  set->mutex()->lock();
+  members.reserve(set->size());
+  for (U32 i = 0; i < set->size(); i++) members.emplace_back((*set)[i]);
+  set->mutex()->unlock();
+  stream->write(U32(members.size()));
+  for (const SimObjectPtr<SimObject>& member : members) {
+    if (!member || !self) {
+      Con::errorf("SimObject::writeObject - an object was deleted while it was being written.");
+      return false;
     }
-    set->mutex()->unlock();
+    stream->writeString(member->getClassName());
+    if (!member->writeObject(stream)) return false;
   }
-  return ok;
+  return true;
 }
 
 bool SimObject::readObject(Stream* stream) {
@@ -392,10 +406,14 @@ bool SimObject::readObject(Stream* stream) {
     return false;
   }
   if (*name) assignName(name);
+  // A field's set hook may run script (a "parentGroup" puts the object in
+  // a group, whose callbacks may delete the group with it).
+  SimObjectPtr<SimObject> self(this);
   for (U32 i = 0; i < count; i++) {
     char field[256], value[256];
     if (!readStreamString(stream, field) || !readStreamString(stream, value)) return false;
     setDataField(StringTable->insert(field), nullptr, StringTable->insert(value));
+    if (!self) return false;
   }
 
   SimSet* set = dynamic_cast<SimSet*>(this);
@@ -411,6 +429,7 @@ bool SimObject::readObject(Stream* stream) {
     SimObject* member = Sim::restoreObjectStream(stream);
     if (!member) return false;
     set->addObject(member);
+    if (!self) return false;
   }
   return true;
 }
@@ -440,19 +459,22 @@ SimObject* restoreObjectStream(Stream* stream) {
     delete created;
     return nullptr;
   }
+  // Script run while it is read may delete it (readObject then fails).
+  SimObjectPtr<SimObject> held(object);
   if (!object->readObject(stream)) {
+    if (!held) return nullptr;
     // Members restored so far are registered: remove them with the object.
     if (SimSet* set = dynamic_cast<SimSet*>(object))
-      while (set->size()) {
-        SimObject* member = (*set)[set->size() - 1];
+      while (held && set->size()) {
+        SimObjectPtr<SimObject> member = (*set)[set->size() - 1];
         set->removeObject(member);
-        member->deleteObject();
+        if (member) member->deleteObject();
       }
-    delete object;
+    if (held) delete object;
     return nullptr;
   }
   object->registerObject();
-  return object;
+  return held;
 }
 
 bool saveObjectStream(SimObject* object, Stream* stream) {
@@ -489,9 +511,10 @@ ConsoleFunction(saveObject, bool, 2, 2, "(object, fileName) Writes the object to
   // The resource manager's write path takes no bare file names.
   if (!strchr(expanded, '/')) return false;
   bool result = false;
+  // A record that fails leaves the file as it was.
   bool written = writeFileSafely(expanded, [&](Stream& s) {
     result = Sim::saveObjectStream(object, &s);
-    return true;
+    return result;
   });
   return written && result;
 }
