@@ -1360,6 +1360,10 @@ struct Activation {
   SimObject* curObject = nullptr;
   SimObjectId curObjectId = 0;
   bool curIsNew = false;
+  // Set by a fused shape that found the object and goes straight on to
+  // its field's load or save (nothing runs between): that one use takes
+  // the object without finding it again.
+  bool curFresh = false;
   // What a field of a text that names no object reads and writes (%v.x,
   // %obj.pos.y): when the text was read from an object's field right
   // before, that object (saveObject, found again by id) and its field;
@@ -1408,7 +1412,7 @@ struct Activation {
   void clearNotes() {
     curObject = saveObject = nullptr;
     curObjectId = saveObjectId = 0;
-    curIsNew = false;
+    curIsNew = curFresh = false;
     componentSource = Source::None;
     varLoadEnd = fieldLoadEnd = 0;
     curField = prevField = nullptr;
@@ -1640,6 +1644,7 @@ __attribute__((noinline)) Entered enterScriptCall(Activation* caller, Namespace:
   A->inlineCall = true;
   A->popFrame = false;
   A->curObject = A->saveObject = nullptr;
+  A->curFresh = false;
   A->componentSource = Activation::Source::None;
   A->varLoadEnd = A->fieldLoadEnd = 0;
   A->curFNDocBlock = A->curNSDocBlock = nullptr;
@@ -1836,6 +1841,10 @@ inline void finishInlineCall(Activation* A, const char* ret, bool keepNumber = f
 // declaration holds it), else null.
 inline SimObject* liveCurrent(Activation* A) {
   SimObject* o = A->curObject;
+  if (A->curFresh) {
+    A->curFresh = false;
+    return o;
+  }
   if (!o) return nullptr;
   if (A->curIsNew && A->rs.objectCreated.getObject() == o) return o;
   return A->curObjectId && Sim::findObject(A->curObjectId) == o ? o : nullptr;
@@ -1853,6 +1862,7 @@ inline SimObject* liveSaved(Activation* A) {
 __attribute__((always_inline)) inline void selectObjectFromTop(Activation* A, bool fromVariable, bool fromField) {
   using Source = Activation::Source;
   A->varLoadEnd = A->fieldLoadEnd = 0;
+  A->curFresh = false;
   if (fromField) {
     A->saveObject = A->curObject;
     A->saveObjectId = A->curObjectId;
@@ -1889,6 +1899,51 @@ __attribute__((always_inline)) inline void selectObjectFromTop(Activation* A, bo
   }
   A->curObjectId = 0;
   A->componentSource = fromField ? Source::Field : fromVariable ? Source::Variable : word ? Source::None : Source::Text;
+}
+
+// A component of a text: %pos.x, %obj.position.y, in the component buffer.
+// A field of a name, an id or a number that finds no object reads "".
+__attribute__((noinline)) const char* readComponent(Activation* A) {
+  const char* src = nullptr;
+  switch (A->curObject ? Activation::Source::None : A->componentSource) {
+    case Activation::Source::Field:
+      if (SimObject* from = liveSaved(A); from && A->prevField) src = from->getDataField(A->prevField, A->prevFieldArray);
+      break;
+    case Activation::Source::Variable:
+    case Activation::Source::Text:
+      src = STR.getStringValue();
+      break;
+    case Activation::Source::None:
+      break;
+  }
+  S32 index = A->curField == internedXYZ[0] ? 0 : A->curField == internedXYZ[1] ? 1 : A->curField == internedXYZ[2] ? 2 : -1;
+  if (index < 0 || !src)
+    gComponentBuffer[0] = 0;
+  else
+    getComponent(src, U32(index), gComponentBuffer, sizeof gComponentBuffer);
+  return gComponentBuffer;
+}
+
+// A component stored goes back where its text came from: the object's
+// field or the variable. Of a name, an id or a number that finds no object
+// the store changes nothing.
+__attribute__((noinline)) void writeComponent(Activation* A) {
+  S32 index = A->curField == internedXYZ[0] ? 0 : A->curField == internedXYZ[1] ? 1 : A->curField == internedXYZ[2] ? 2 : -1;
+  if (index < 0) return;
+  char result[1024];
+  if (A->componentSource == Activation::Source::Field) {
+    SimObject* from = liveSaved(A);
+    if (!from || !A->prevField) return;
+    setComponent(from->getDataField(A->prevField, A->prevFieldArray), U32(index), STR.getStringValue(), result,
+                 sizeof result);
+    // The read's hook may have run script.
+    if ((from = liveSaved(A))) from->setDataField(A->prevField, A->prevFieldArray, result);
+    A->saveObject = nullptr;
+  } else if (Dictionary::Entry* var = gEvalState.currentVariable;
+             A->componentSource == Activation::Source::Variable && var) {
+    setComponent(var->getStringValue(), U32(index), STR.getStringValue(), result, sizeof result);
+    var->setStringValue(result);
+  }
 }
 
 // SelectField: the field named, the one before it kept for a component.
@@ -2236,6 +2291,7 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
         A->curObject = A->rs.objectCreated;
         A->curObjectId = A->curObject ? A->curObject->getId() : 0;
         A->curIsNew = true;
+        A->curFresh = false;
         A->saveObject = nullptr;
         A->componentSource = Activation::Source::None;
         break;
@@ -2302,27 +2358,7 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
             }
           }
         } else {
-          // A component of a text: %pos.x, %obj.position.y. A field of a
-          // name, an id or a number that finds no object reads "".
-          const char* src = nullptr;
-          switch (A->curObject ? Activation::Source::None : A->componentSource) {
-            case Activation::Source::Field:
-              if (SimObject* from = liveSaved(A); from && A->prevField)
-                src = from->getDataField(A->prevField, A->prevFieldArray);
-              break;
-            case Activation::Source::Variable:
-            case Activation::Source::Text:
-              src = STR.getStringValue();
-              break;
-            case Activation::Source::None:
-              break;
-          }
-          S32 index = A->curField == internedXYZ[0] ? 0 : A->curField == internedXYZ[1] ? 1 : A->curField == internedXYZ[2] ? 2 : -1;
-          if (index < 0 || !src)
-            gComponentBuffer[0] = 0;
-          else
-            getComponent(src, U32(index), gComponentBuffer, sizeof gComponentBuffer);
-          value = gComponentBuffer;
+          value = readComponent(A);
         }
         if (!value) value = "";
         if (instruction == OP_LoadFieldInt) {
@@ -2346,10 +2382,9 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
           NEED_F(1);
           STR.setFloatValue(gFloatStack[fltTop]);
         }
-        if (A->curObject) {
+        if (SimObject* obj = liveCurrent(A); A->curObject) {
           // Found, and deleted since (by a hook of the field's read in
           // %obj.f += 1, say): the store changes nothing.
-          SimObject* obj = liveCurrent(A);
           if (!obj) break;
           // A number not yet written out is kept in a dynamic field as the
           // number; a whole float below a million as the integer of the
@@ -2368,24 +2403,7 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
           obj->setDataField(A->curField, A->curFieldArray, STR.getStringValue());
           break;
         }
-        // A component goes back where its text came from: the object's
-        // field or the variable. Of a name, an id or a number that finds no
-        // object the store changes nothing.
-        S32 index = A->curField == internedXYZ[0] ? 0 : A->curField == internedXYZ[1] ? 1 : A->curField == internedXYZ[2] ? 2 : -1;
-        if (index < 0) break;
-        char result[1024];
-        if (A->componentSource == Activation::Source::Field) {
-          SimObject* from = liveSaved(A);
-          if (!from || !A->prevField) break;
-          setComponent(from->getDataField(A->prevField, A->prevFieldArray), U32(index), STR.getStringValue(), result,
-                       sizeof result);
-          // The read's hook may have run script.
-          if ((from = liveSaved(A))) from->setDataField(A->prevField, A->prevFieldArray, result);
-          A->saveObject = nullptr;
-        } else if (A->componentSource == Activation::Source::Variable && curVar) {
-          setComponent(curVar->getStringValue(), U32(index), STR.getStringValue(), result, sizeof result);
-          curVar->setStringValue(result);
-        }
+        writeComponent(A);
         break;
       }
 
@@ -2787,6 +2805,7 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
         loadVariableText(curVar);
         selectObjectFromTop(A, true, false);
         selectField(A, identAt(code, ip + 5));
+        A->curFresh = true;
         opIp = ip + 7;
         ip += kFusedFieldLoadWords - 1;
         instruction = U32(code[opIp]);
@@ -2806,6 +2825,7 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
         loadVariableText(curVar);
         selectObjectFromTop(A, true, false);
         selectField(A, identAt(code, ip + 6));
+        A->curFresh = true;
         STR.setNumberTop(value);
         opIp = ip + 9;
         ip += kFusedFieldSaveWords - 1;
