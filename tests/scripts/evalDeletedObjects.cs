@@ -6,6 +6,11 @@
 // store, and inside "new" blocks.
 function onExit() {}
 
+new ScriptObject(Gone) { a = 1; };
+Gone.b = 2;
+Gone.delete();
+echo("read: [" @ Gone.profile @ "]");
+
 new ScriptObject(Other);
 
 // The statements run before each case: the last object touched is Other
