@@ -665,12 +665,28 @@ inline void noteFramePosition(CodeBlock* block, U32 ip) {
 // Result of an instruction handled outside the dispatch loop.
 enum class Step { GoOn, StackFault, EnterScript };
 
+// The state's this object with its id, as a call saves and restores it.
+struct ThisNote {
+  SimObject* object;
+  U32 id;
+};
+inline ThisNote takeThis() { return {gEvalState.thisObject, gEvalState.thisId}; }
+inline void putThis(ThisNote note) {
+  gEvalState.thisObject = note.object;
+  gEvalState.thisId = note.id;
+}
+// An object just found: live, so its id can be read.
+inline void putThis(SimObject* object) {
+  gEvalState.thisObject = object;
+  gEvalState.thisId = object ? object->getId() : 0;
+}
+
 // A script function call the dispatch loop is to enter itself.
 struct ScriptCall {
   Namespace::Entry* entry;
   StringTableEntry fnToCall;
   U32 callType;
-  SimObject* saveThis;
+  ThisNote saveThis;
   U32 argc;
   const char** argv;
 };
@@ -762,12 +778,21 @@ Step createObject(RunState& rs, U32& ip, U32 opIp) {
     return skip();
   }
   rs.objectCreated = created;
+  // A set hook of the copy, or the constructor arguments, may run script
+  // that deletes the new object: the declaration then ends.
+  auto lost = [&]() {
+    if (rs.objectCreated) return false;
+    STR.popFrame();
+    ip = failJump;
+    return true;
+  };
   if (!isMessage && parentName && parentName[0]) {
     SimObject* parent = Sim::findObject(parentName);
     if (parent)
       created->assignFieldsFrom(parent);
     else
       Con::errorf("%s: Unable to find parent object %s for %s.", block->getFileLine(opIp), parentName, className);
+    if (lost()) return Step::GoOn;
   }
   if (objName[0] && isMessage && !created->isMessageObject()) {
     Con::errorf("%s: Attempting to use newmsg on non-message type %s", block->getFileLine(opIp), className);
@@ -789,6 +814,7 @@ Step createObject(RunState& rs, U32& ip, U32 opIp) {
   U32 extra = callArgc > 3 ? callArgc - 3 : 0;
   std::vector<const char*> ctorArgv(callArgv + 3, callArgv + 3 + extra);
   bool ok = created->processArguments(S32(extra), ctorArgv.data());
+  if (lost()) return Step::GoOn;
   STR.popFrame();
   if (!ok) {
     delete created;
@@ -830,10 +856,11 @@ Step addObject(RunState& rs, U32& ip, U32 opIp) {
   if (auto* db = dynamic_cast<SimDataBlock*>(objectCreated.getObject())) {
     char errorBuffer[256];
     errorBuffer[0] = 0;
+    StringTableEntry dbName = db->getName();
+    // The preload may run script, which may delete the data block.
     if (!db->preload(true, errorBuffer)) {
-      Con::errorf("%s: preload failed for %s: %s.", block->getFileLine(opIp), db->getName() ? db->getName() : "",
-                  errorBuffer);
-      db->deleteObject();
+      Con::errorf("%s: preload failed for %s: %s.", block->getFileLine(opIp), dbName ? dbName : "", errorBuffer);
+      if (objectCreated) objectCreated->deleteObject();
       objectCreated = nullptr;
       ip = rs.failJumpSaved;
       return Step::GoOn;
@@ -855,7 +882,10 @@ Step addObject(RunState& rs, U32& ip, U32 opIp) {
       placeInInstantGroup(objectCreated);
     } else {
       if (Sim::getRootGroup()) Sim::getRootGroup()->addObject(objectCreated);
-      if (auto* set = dynamic_cast<SimSet*>(parent)) set->addObject(objectCreated);
+      // Joining the root group may run script: the enclosing object is
+      // found again.
+      if (auto* set = dynamic_cast<SimSet*>(Sim::findObject(groupAddId)); set && objectCreated)
+        set->addObject(objectCreated);
     }
   }
   // A callback of the placement (a component's "onComponentAdd") may have
@@ -904,10 +934,9 @@ bool resolveCall(RunState& rs, U32& ip, U32 opIp) {
 // An engine callback's result, stored by its type as the conversion after
 // the call asks for it.
 Step storeCallbackResult(RunState& rs, Namespace::Entry* entry, U32& ip, U32 opIp, StringTableEntry fnToCall,
-                         U32 callArgc, const char** callArgv) {
+                         U32 callArgc, const char** callArgv, SimObject* thisObj) {
   CodeBlock* block = rs.block;
   U32 next = ip < block->codeSize ? U32(block->code[ip]) : U32(OP_Invalid);
-  SimObject* thisObj = gEvalState.thisObject;
   switch (entry->mType) {
     case Namespace::Entry::StringCallbackType: {
       const char* ret = entry->cb.mStringCallbackFunc(thisObj, S32(callArgc), callArgv);
@@ -1024,7 +1053,7 @@ Step callFunction(RunState& rs, U32& ip, U32 opIp, ScriptCall& call) {
   const char** callArgv = STR.mArgV;
 
   Namespace::Entry* entry = nullptr;
-  SimObject* saveThis = gEvalState.thisObject;
+  const ThisNote saveThis = takeThis();
   bool routedAway = false;
   SimObject* target = nullptr;
   if (callType == 0) {
@@ -1039,13 +1068,13 @@ Step callFunction(RunState& rs, U32& ip, U32 opIp, ScriptCall& call) {
       target = Sim::findObject(SimObjectId(S32(idNumber->f)));
     else
       target = callArgc > 1 ? Sim::findObject(STR.frameArgText(0)) : nullptr;
-    gEvalState.thisObject = target;
+    putThis(target);
     if (!target) {
       Con::warnf("%s: Unable to find object: '%s' attempting to call function '%s'", block->getFileLine(opIp),
                  callArgc > 1 ? STR.frameArgText(0) : "", fnToCall ? fnToCall : "");
       STR.popFrame();
       STR.setStringValue("");
-      gEvalState.thisObject = saveThis;
+      putThis(saveThis);
       return Step::GoOn;
     }
     const char* routing = nullptr;
@@ -1058,7 +1087,7 @@ Step callFunction(RunState& rs, U32& ip, U32 opIp, ScriptCall& call) {
       // deleted the object.
       STR.getArgcArgv(fnToCall, &callArgc, &callArgv, false);
       if (!alive) target = nullptr;
-      gEvalState.thisObject = target;
+      putThis(target);
       routedAway = true;
     }
     entry = target && target->getNamespace() ? target->getNamespace()->lookup(fnToCall) : nullptr;
@@ -1081,7 +1110,7 @@ Step callFunction(RunState& rs, U32& ip, U32 opIp, ScriptCall& call) {
     }
     STR.popFrame();
     STR.setStringValue("");
-    gEvalState.thisObject = saveThis;
+    putThis(saveThis);
     return Step::GoOn;
   }
 
@@ -1114,9 +1143,12 @@ Step callFunction(RunState& rs, U32& ip, U32 opIp, ScriptCall& call) {
     STR.popFrame();
     STR.setStringValue("");
   } else {
-    step = storeCallbackResult(rs, entry, ip, opIp, fnToCall, callArgc, callArgv);
+    // A method's object was found just now; a function or parent call runs
+    // on the caller's this object, which its script may have deleted since.
+    SimObject* thisObj = callType == 1 ? target : gEvalState.liveThisObject();
+    step = storeCallbackResult(rs, entry, ip, opIp, fnToCall, callArgc, callArgv, thisObj);
   }
-  if (callType == 1) gEvalState.thisObject = saveThis;
+  if (callType == 1) putThis(saveThis);
   return step;
 }
 
@@ -1309,7 +1341,7 @@ struct Activation {
   U32 resumeIp = 0;
   Namespace::Entry* callEntry = nullptr;
   U32 callType = 0;
-  SimObject* callSaveThis = nullptr;
+  ThisNote callSaveThis{};
   // Its arguments came in a typed window: no string stack frame to pop.
   bool typedCall = false;
   // A recursive call on slots whose frame is not on the stack yet
@@ -1322,8 +1354,29 @@ struct Activation {
   CodeBlock* belowCode;
   U32 belowIp;
 
+  // The object the last SelectObject found (or the one being declared),
+  // with its id: a script run by a field's hook or a call may delete it
+  // while it is held, so each use finds it again (liveCurrent).
   SimObject* curObject = nullptr;
+  SimObjectId curObjectId = 0;
+  bool curIsNew = false;
+  // Set by a fused shape that found the object and goes straight on to
+  // its field's load or save (nothing runs between): that one use takes
+  // the object without finding it again.
+  bool curFresh = false;
+  // What a field of a text that names no object reads and writes (%v.x,
+  // %obj.pos.y): when the text was read from an object's field right
+  // before, that object (saveObject, found again by id) and its field;
+  // when it was a variable's value, that variable; otherwise the text
+  // itself, which is written nowhere. A single word names objects only: it
+  // has no components of its own.
   SimObject* saveObject = nullptr;
+  SimObjectId saveObjectId = 0;
+  enum class Source : U8 { None, Text, Variable, Field } componentSource = Source::None;
+  // Where the last variable and object field loads ended; a SelectObject
+  // that starts there took its text from them.
+  U32 varLoadEnd = 0;
+  U32 fieldLoadEnd = 0;
   StringTableEntry curField = nullptr;
   StringTableEntry prevField = nullptr;
   const char* curFNDocBlock = nullptr;
@@ -1350,7 +1403,7 @@ struct Activation {
     resumeIp = 0;
     callEntry = nullptr;
     callType = 0;
-    callSaveThis = nullptr;
+    callSaveThis = {};
     typedCall = false;
     framePending = false;
     clearNotes();
@@ -1358,6 +1411,10 @@ struct Activation {
   // The object, field and doc notes of the statements.
   void clearNotes() {
     curObject = saveObject = nullptr;
+    curObjectId = saveObjectId = 0;
+    curIsNew = curFresh = false;
+    componentSource = Source::None;
+    varLoadEnd = fieldLoadEnd = 0;
     curField = prevField = nullptr;
     curFNDocBlock = curNSDocBlock = nullptr;
     curFieldArray[0] = 0;
@@ -1587,6 +1644,9 @@ __attribute__((noinline)) Entered enterScriptCall(Activation* caller, Namespace:
   A->inlineCall = true;
   A->popFrame = false;
   A->curObject = A->saveObject = nullptr;
+  A->curFresh = false;
+  A->componentSource = Activation::Source::None;
+  A->varLoadEnd = A->fieldLoadEnd = 0;
   A->curFNDocBlock = A->curNSDocBlock = nullptr;
   A->entryFLT = gFLT;
   A->entryUINT = gUINT;
@@ -1773,31 +1833,117 @@ inline void finishInlineCall(Activation* A, const char* ret, bool keepNumber = f
     STR.popFrame();
     STR.setStringValue(ret);
   }
-  if (A->callType == 1) gEvalState.thisObject = A->callSaveThis;
+  if (A->callType == 1) putThis(A->callSaveThis);
 }
 
-// SelectObject: the object the top text (or a number not yet written) names.
-__attribute__((always_inline)) inline void selectObjectFromTop(Activation* A) {
-  A->saveObject = A->curObject;
+// The object a field instruction works on: the current one while it is
+// still registered under its id (the one being declared while the
+// declaration holds it), else null.
+inline SimObject* liveCurrent(Activation* A) {
+  SimObject* o = A->curObject;
+  if (A->curFresh) {
+    A->curFresh = false;
+    return o;
+  }
+  if (!o) return nullptr;
+  if (A->curIsNew && A->rs.objectCreated.getObject() == o) return o;
+  return A->curObjectId && Sim::findObject(A->curObjectId) == o ? o : nullptr;
+}
+
+inline SimObject* liveSaved(Activation* A) {
+  SimObject* o = A->saveObject;
+  return o && A->saveObjectId && Sim::findObject(A->saveObjectId) == o ? o : nullptr;
+}
+
+// SelectObject: the object the top text (or a number not yet written)
+// names. fromVariable / fromField: the text is the value the instruction
+// right before loaded from the current variable / the current object's
+// field, which a component of it (%v.x, %obj.pos.y) then reads and writes.
+__attribute__((always_inline)) inline void selectObjectFromTop(Activation* A, bool fromVariable, bool fromField) {
+  using Source = Activation::Source;
+  A->varLoadEnd = A->fieldLoadEnd = 0;
+  A->curFresh = false;
+  if (fromField) {
+    A->saveObject = A->curObject;
+    A->saveObjectId = A->curObjectId;
+  } else {
+    A->saveObject = nullptr;
+  }
+  A->curIsNew = false;
+  SimObject* found;
+  bool word = true;
   // An id that is still a number goes to the ids without its text.
   const StringStack::Number& n = STR.pendingNumber();
   if (n.kind == StringStack::IntNumber && n.i >= 0) {
-    A->curObject = Sim::findObject(SimObjectId(n.i));
+    found = Sim::findObject(SimObjectId(n.i));
+  } else if (n.kind == StringStack::FloatNumber && n.f > 0 && numberTextExact(n.f)) {
+    found = Sim::findObject(SimObjectId(S32(n.f)));
+  } else {
+    const char* text = STR.getStringValue();
+    // The text of an id held in a variable goes straight to the ids.
+    const char* digit = text;
+    U32 id = 0;
+    while (*digit >= '0' && *digit <= '9') id = id * 10u + U32(*digit++ - '0');
+    if (digit != text && !*digit) {
+      found = Sim::findObject(id);
+    } else {
+      word = !strchr(text, ' ');
+      found = word ? Sim::findObject(text) : nullptr;
+    }
+  }
+  A->curObject = found;
+  if (found) {
+    A->curObjectId = found->getId();
+    A->componentSource = Source::None;
     return;
   }
-  if (n.kind == StringStack::FloatNumber && n.f > 0 && numberTextExact(n.f)) {
-    A->curObject = Sim::findObject(SimObjectId(S32(n.f)));
-    return;
+  A->curObjectId = 0;
+  A->componentSource = fromField ? Source::Field : fromVariable ? Source::Variable : word ? Source::None : Source::Text;
+}
+
+// A component of a text: %pos.x, %obj.position.y, in the component buffer.
+// A field of a name, an id or a number that finds no object reads "".
+__attribute__((noinline)) const char* readComponent(Activation* A) {
+  const char* src = nullptr;
+  switch (A->curObject ? Activation::Source::None : A->componentSource) {
+    case Activation::Source::Field:
+      if (SimObject* from = liveSaved(A); from && A->prevField) src = from->getDataField(A->prevField, A->prevFieldArray);
+      break;
+    case Activation::Source::Variable:
+    case Activation::Source::Text:
+      src = STR.getStringValue();
+      break;
+    case Activation::Source::None:
+      break;
   }
-  const char* text = STR.getStringValue();
-  // The text of an id held in a variable goes straight to the ids.
-  const char* digit = text;
-  U32 id = 0;
-  while (*digit >= '0' && *digit <= '9') id = id * 10u + U32(*digit++ - '0');
-  if (digit != text && !*digit)
-    A->curObject = Sim::findObject(id);
+  S32 index = A->curField == internedXYZ[0] ? 0 : A->curField == internedXYZ[1] ? 1 : A->curField == internedXYZ[2] ? 2 : -1;
+  if (index < 0 || !src)
+    gComponentBuffer[0] = 0;
   else
-    A->curObject = strchr(text, ' ') ? nullptr : Sim::findObject(text);
+    getComponent(src, U32(index), gComponentBuffer, sizeof gComponentBuffer);
+  return gComponentBuffer;
+}
+
+// A component stored goes back where its text came from: the object's
+// field or the variable. Of a name, an id or a number that finds no object
+// the store changes nothing.
+__attribute__((noinline)) void writeComponent(Activation* A) {
+  S32 index = A->curField == internedXYZ[0] ? 0 : A->curField == internedXYZ[1] ? 1 : A->curField == internedXYZ[2] ? 2 : -1;
+  if (index < 0) return;
+  char result[1024];
+  if (A->componentSource == Activation::Source::Field) {
+    SimObject* from = liveSaved(A);
+    if (!from || !A->prevField) return;
+    setComponent(from->getDataField(A->prevField, A->prevFieldArray), U32(index), STR.getStringValue(), result,
+                 sizeof result);
+    // The read's hook may have run script.
+    if ((from = liveSaved(A))) from->setDataField(A->prevField, A->prevFieldArray, result);
+    A->saveObject = nullptr;
+  } else if (Dictionary::Entry* var = gEvalState.currentVariable;
+             A->componentSource == Activation::Source::Variable && var) {
+    setComponent(var->getStringValue(), U32(index), STR.getStringValue(), result, sizeof result);
+    var->setStringValue(result);
+  }
 }
 
 // SelectField: the field named, the one before it kept for a component.
@@ -2121,6 +2267,7 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
         NEXT();
       case OP_LoadVariableString: lbl_OP_LoadVariableString:
         loadVariableText(curVar);
+        A->varLoadEnd = ip;
         NEXT();
 
       case OP_SaveVariableInt: lbl_OP_SaveVariableInt:
@@ -2137,24 +2284,29 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
         NEXT();
 
       case OP_SelectObject: lbl_OP_SelectObject:
-        selectObjectFromTop(A);
+        selectObjectFromTop(A, A->varLoadEnd == opIp, A->fieldLoadEnd == opIp);
         break;
 
       case OP_SelectNewObject: lbl_OP_SelectNewObject:
         A->curObject = A->rs.objectCreated;
+        A->curObjectId = A->curObject ? A->curObject->getId() : 0;
+        A->curIsNew = true;
+        A->curFresh = false;
+        A->saveObject = nullptr;
+        A->componentSource = Activation::Source::None;
         break;
 
       case OP_SelectInternalObject: lbl_OP_SelectInternalObject: {
         bool recurse = code[ip++] != 0;
         U32 result = 0;
-        if (A->curObject) {
-          if (auto* grp = dynamic_cast<SimGroup*>(A->curObject)) {
+        // The name's expression ran since the group was found.
+        if (SimObject* obj = liveCurrent(A)) {
+          if (auto* grp = dynamic_cast<SimGroup*>(obj)) {
             SimObject* child = grp->findObjectByInternalName(StringTable->insert(STR.getStringValue()), recurse);
             result = child ? child->getId() : 0;
           } else {
             Con::errorfTyped(ConsoleLogEntry::Script, "%s: Attempt to use -> on non-group %s of class %s.",
-                             block->getFileLine(opIp), A->curObject->getName() ? A->curObject->getName() : "",
-                             A->curObject->getClassName());
+                             block->getFileLine(opIp), obj->getName() ? obj->getName() : "", obj->getClassName());
           }
         }
         PUSH_I(result);
@@ -2180,10 +2332,11 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
       case OP_LoadFieldString: lbl_OP_LoadFieldString: {
         const char* value;
         bool component = true;
-        if (A->curObject) {
+        if (SimObject* obj = liveCurrent(A)) {
           component = false;
+          A->fieldLoadEnd = ip;
           SimFieldDictionary::Entry* e;
-          if (A->curObject->findFieldForRead(A->curField, A->curFieldArray, e, value)) {
+          if (obj->findFieldForRead(A->curField, A->curFieldArray, e, value)) {
             // A number kept in the field goes on as the number.
             if (!e) {
               value = "";
@@ -2204,18 +2357,8 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
               value = e->text();
             }
           }
-        } else
-        {
-          // A component of a text: %pos.x, %obj.position.y.
-          const char* src = nullptr;
-          if (A->saveObject && A->prevField) src = A->saveObject->getDataField(A->prevField, A->prevFieldArray);
-          if (!src) src = STR.getStringValue();
-          S32 index = A->curField == internedXYZ[0] ? 0 : A->curField == internedXYZ[1] ? 1 : A->curField == internedXYZ[2] ? 2 : -1;
-          if (index < 0)
-            gComponentBuffer[0] = 0;
-          else
-            getComponent(src, U32(index), gComponentBuffer, sizeof gComponentBuffer);
-          value = gComponentBuffer;
+        } else {
+          value = readComponent(A);
         }
         if (!value) value = "";
         if (instruction == OP_LoadFieldInt) {
@@ -2239,7 +2382,10 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
           NEED_F(1);
           STR.setFloatValue(gFloatStack[fltTop]);
         }
-        if (A->curObject) {
+        if (SimObject* obj = liveCurrent(A); A->curObject) {
+          // Found, and deleted since (by a hook of the field's read in
+          // %obj.f += 1, say): the store changes nothing.
+          if (!obj) break;
           // A number not yet written out is kept in a dynamic field as the
           // number; a whole float below a million as the integer of the
           // same text.
@@ -2248,31 +2394,16 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
           // found: its text came from this number.
           if (!n.kind && opIp && code[opIp - 1] == OP_TerminateRewindString) n = STR.rewoundNumber();
           if (n.kind == StringStack::IntNumber) {
-            if (A->curObject->setDataFieldNumber(A->curField, A->curFieldArray, true, n.i, 0)) break;
+            if (obj->setDataFieldNumber(A->curField, A->curFieldArray, true, n.i, 0)) break;
           } else if (n.kind == StringStack::FloatNumber) {
             bool whole = numberTextExact(n.f) && !(n.f == 0 && std::signbit(n.f));
-            if (A->curObject->setDataFieldNumber(A->curField, A->curFieldArray, whole, whole ? S32(n.f) : 0, n.f))
+            if (obj->setDataFieldNumber(A->curField, A->curFieldArray, whole, whole ? S32(n.f) : 0, n.f))
               break;
           }
-          A->curObject->setDataField(A->curField, A->curFieldArray, STR.getStringValue());
+          obj->setDataField(A->curField, A->curFieldArray, STR.getStringValue());
           break;
         }
-        S32 index = A->curField == internedXYZ[0] ? 0 : A->curField == internedXYZ[1] ? 1 : A->curField == internedXYZ[2] ? 2 : -1;
-        if (index < 0) break;
-        char result[1024];
-        const char* src = nullptr;
-        if (A->saveObject && A->prevField) src = A->saveObject->getDataField(A->prevField, A->prevFieldArray);
-        bool toObject = src != nullptr;
-        if (!src) src = curVar ? curVar->getStringValue() : "";
-        setComponent(src, U32(index), STR.getStringValue(), result, sizeof result);
-        if (toObject) {
-          A->saveObject->setDataField(A->prevField, A->prevFieldArray, result);
-          A->saveObject = nullptr;
-        } else
-        {
-          (void)toObject;
-          if (curVar) curVar->setStringValue(result);
-        }
+        writeComponent(A);
         break;
       }
 
@@ -2386,8 +2517,8 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
         Namespace::Entry* entry = window ? findDirectCall(code, ip, argc, window, directThis) : nullptr;
         if (entry) {
           A->callType = U32(code[ip + 4]);
-          A->callSaveThis = gEvalState.thisObject;
-          if (directThis) gEvalState.thisObject = directThis;
+          A->callSaveThis = takeThis();
+          if (directThis) putThis(directThis);
           ip += 5;
           noteFramePosition(block, opIp);
         } else {
@@ -2480,8 +2611,8 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
           goto lbl_OP_CallFunction;
         }
         A->callType = U32(code[ip + 4]);
-        A->callSaveThis = gEvalState.thisObject;
-        if (directThis) gEvalState.thisObject = directThis;
+        A->callSaveThis = takeThis();
+        if (directThis) putThis(directThis);
         ip += 5;
         noteFramePosition(block, opIp);
         entry->mCallDepth++;
@@ -2660,6 +2791,7 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
         if (!A->rs.selectCached(code, ip, false)) A->rs.selectVar(code, ip, false);
         loadVariableText(curVar);
         ip += kFusedLoadStringWords - 1;
+        A->varLoadEnd = ip;
         FUSED_NEXT();
       // The object's variable, the object and the field selected as the
       // original instructions select them, then the load or save goes on as
@@ -2671,8 +2803,9 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
         A->curFNDocBlock = A->curNSDocBlock = nullptr;
         if (!A->rs.selectCached(code, ip, false)) A->rs.selectVar(code, ip, false);
         loadVariableText(curVar);
-        selectObjectFromTop(A);
+        selectObjectFromTop(A, true, false);
         selectField(A, identAt(code, ip + 5));
+        A->curFresh = true;
         opIp = ip + 7;
         ip += kFusedFieldLoadWords - 1;
         instruction = U32(code[opIp]);
@@ -2690,8 +2823,9 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
         A->curFNDocBlock = A->curNSDocBlock = nullptr;
         if (!A->rs.selectCached(code, ip + 1, false)) A->rs.selectVar(code, ip + 1, false);
         loadVariableText(curVar);
-        selectObjectFromTop(A);
+        selectObjectFromTop(A, true, false);
         selectField(A, identAt(code, ip + 6));
+        A->curFresh = true;
         STR.setNumberTop(value);
         opIp = ip + 9;
         ip += kFusedFieldSaveWords - 1;
@@ -2768,4 +2902,9 @@ void Con::interruptScripts() {
     gInterrupt = 1;
     gStop = 1;
   }
+}
+
+SimObject* ExprEvalState::liveThisObject() const {
+  if (!thisObject || !thisId) return thisObject;
+  return Sim::findObject(SimObjectId(thisId)) == thisObject ? thisObject : nullptr;
 }

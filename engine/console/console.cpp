@@ -453,9 +453,12 @@ const char* execute(SimObject* object, S32 argc, const char** argv, bool thisCal
   const char* oldArg1 = argv[1];
   argv[1] = idBuffer;
   SimObject* oldThis = gEvalState.thisObject;
+  const U32 oldThisId = gEvalState.thisId;
   gEvalState.thisObject = object;
+  gEvalState.thisId = object->getId();
   const char* ret = ent->execute(argc, argv, nullptr);
   gEvalState.thisObject = oldThis;
+  gEvalState.thisId = oldThisId;
   argv[1] = oldArg1;
   // The result may live in a shared buffer; callers copy what they keep.
   return ret ? ret : "";

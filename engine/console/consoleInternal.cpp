@@ -441,7 +441,8 @@ const char* Namespace::Entry::execute(S32 argc, const char** argv, ExprEvalState
     return "";
   }
 
-  SimObject* thisObject = gEvalState.thisObject;
+  // The method's object may have been deleted since the call began.
+  SimObject* thisObject = gEvalState.liveThisObject();
   switch (mType) {
     case StringCallbackType: {
       const char* ret = cb.mStringCallbackFunc(thisObject, argc, argv);

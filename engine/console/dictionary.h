@@ -232,7 +232,11 @@ class FrameStack {
 
 class ExprEvalState {
  public:
+  // The object of the method call in progress, with its id when it was
+  // set: a script may delete the object while the pointer is held, so
+  // readers take liveThisObject(), which finds it again by the id.
   SimObject* thisObject = nullptr;
+  U32 thisId = 0;
   Dictionary::Entry* currentVariable = nullptr;
   bool traceOn = false;
   Dictionary globalVars;
@@ -240,6 +244,10 @@ class ExprEvalState {
 
   ExprEvalState();
   ~ExprEvalState();
+
+  // thisObject while it is still the object registered under thisId (an
+  // object not registered when it was set is taken as it is); else null.
+  SimObject* liveThisObject() const;
   ExprEvalState(const ExprEvalState&) = delete;
   ExprEvalState& operator=(const ExprEvalState&) = delete;
 

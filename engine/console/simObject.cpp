@@ -484,10 +484,16 @@ void SimObject::setDataField(StringTableEntry slotName, const char* array, const
         char hookBuf[2048];
         copyForHook(hookBuf, prepped);
         // A hook may run script; the object is written to after it, so it
-        // cannot be deleted meanwhile (a script gets the refusal).
+        // cannot be deleted meanwhile (a script gets the refusal). A group
+        // it joined in the hook still takes it along when deleted.
         ++mBusy;
-        if (!fld->setDataFn || fld->setDataFn(this, hookBuf))
-          Con::setData(fld->type, fld->getAddress(this), index, 1, &value, fld->table, fld->flag);
+        bool store = true;
+        if (fld->setDataFn) {
+          SimObjectPtr<SimObject> alive(this);
+          store = fld->setDataFn(this, hookBuf);
+          if (!alive) return;
+        }
+        if (store) Con::setData(fld->type, fld->getAddress(this), index, 1, &value, fld->table, fld->flag);
         --mBusy;
       } else if (fld->validator) {
         fld->validator->validateType(this, fld->getAddress(this));
@@ -551,7 +557,9 @@ void SimObject::assignFieldsFrom(SimObject* source, StringTableEntry lastField) 
   const bool haveDynamic = source->mFieldDictionary != nullptr;
   if (haveDynamic) dynamicFields.copyFrom(source->mFieldDictionary);
 
-  // As in setDataField: no hook's script may delete the object meanwhile.
+  // As in setDataField: no hook's script may delete the object meanwhile,
+  // but a group it joined in a hook takes it along when deleted.
+  SimObjectPtr<SimObject> alive(this);
   ++mBusy;
   for (const Value& v : values) {
     const Field& fld = *v.field;
@@ -561,7 +569,9 @@ void SimObject::assignFieldsFrom(SimObject* source, StringTableEntry lastField) 
     const char* prepped = type ? type->prepData(v.text.c_str(), prepBuf, sizeof prepBuf) : v.text.c_str();
     char hookBuf[2048];
     copyForHook(hookBuf, prepped);
-    if (!fld.setDataFn || fld.setDataFn(this, hookBuf)) {
+    const bool store = !fld.setDataFn || fld.setDataFn(this, hookBuf);
+    if (!alive) return;
+    if (store) {
       const char* arg = hookBuf;
       Con::setData(fld.type, fld.getAddress(this), v.index, 1, &arg, fld.table, fld.flag);
     }

@@ -68,6 +68,33 @@ std::string fieldNameText(const char* name) {
   return CSIsPlainName(capital.c_str()) ? capital : std::string();
 }
 
+bool isFieldNameChar(char c) { return isalnum((unsigned char)c) || c == '_'; }
+
+// A dynamic field's line as the script reader runs it back into the same
+// field: "name = value;" for a name the reader takes; another name that
+// begins like one is written as its first characters with the rest as the
+// index text, which the field's key is made of ("two words" as
+// two[" words"]); the first characters must name no static field of the
+// class, which would take the value instead. Empty when no such form
+// exists: a name that begins with no letter, or one too long to be built
+// from a name and an index (256 characters or more).
+std::string dynamicFieldLine(AbstractClassRep* rep, StringTableEntry name, const char* value) {
+  const std::string valueText = " = \"" + escaped(value) + "\";\r\n";
+  const std::string plain = fieldNameText(name);
+  if (!plain.empty()) return plain + valueText;
+  const size_t length = strlen(name);
+  if (length >= 256) return std::string();
+  size_t head = 0;
+  while (head < length && isFieldNameChar(name[head])) head++;
+  for (size_t n = head; n > 0; n--) {
+    const std::string first(name, n);
+    if (!CSIsPlainName(first.c_str())) continue;
+    if (rep && rep->findField(StringTable->insert(first.c_str()))) continue;
+    return first + "[\"" + escaped(name + n) + "\"]" + valueText;
+  }
+  return std::string();
+}
+
 // Stream texts hold at most 255 bytes: a longer one is cut, and said so.
 void writeStreamText(Stream* stream, const SimObject* object, const char* what, const char* text) {
   const size_t length = strlen(text);
@@ -206,17 +233,23 @@ void SimObject::writeFields(Stream& stream, U32 tabStop) {
     }
   // In name order, so that the file and the warnings come out the same every time.
   std::sort(entries.begin(), entries.end(), [](auto* a, auto* b) { return strcasecmp(a->slotName, b->slotName) < 0; });
+  // A name the script reader cannot take would stop the file from loading:
+  // such fields are left out, and said so once for the object.
+  std::string leftOut;
   for (SimFieldDictionary::Entry* e : entries) {
-    // A name the script reader cannot take would stop the file from loading.
-    const std::string name = fieldNameText(e->slotName);
-    if (name.empty()) {
-      Con::warnf("SimObject::writeFields - %s: the dynamic field \"%s\" is no script name; not written.",
-                 escaped(getName() ? getName() : getClassName()).c_str(), escaped(e->slotName).c_str());
+    const std::string line = dynamicFieldLine(rep, e->slotName, e->text());
+    if (line.empty()) {
+      // A name is shown whole up to 64 characters.
+      const std::string shown = strlen(e->slotName) > 64 ? std::string(e->slotName, 61) + "..." : e->slotName;
+      leftOut += (leftOut.empty() ? "\"" : ", \"") + escaped(shown.c_str()) + "\"";
       continue;
     }
     writeTabs(stream, tabStop + 1);
-    writeText(stream, name + " = \"" + escaped(e->text()) + "\";\r\n");
+    writeText(stream, line);
   }
+  if (!leftOut.empty())
+    Con::warnf("SimObject::writeFields - %s: dynamic fields no script can set by name, not written: %s.",
+               escaped(getName() ? getName() : getClassName()).c_str(), leftOut.c_str());
 }
 
 void SimObject::write(Stream& stream, U32 tabStop, U32 flags) {
@@ -305,9 +338,15 @@ bool SimObject::writeObject(Stream* stream) {
     Con::errorf("SimObject::writeObject - objects nested deeper than %u.", MaxDepth);
     return false;
   }
-  // Only the filters the object's buildFilterList adds now count.
+  // Only the filters the object's buildFilterList adds now count. Its
+  // script may delete this object or any other: the record then fails.
+  SimObjectPtr<SimObject> self(this);
   clearFieldFilters();
   buildFilterList();
+  if (!self) {
+    Con::errorf("SimObject::writeObject - an object was deleted while it was being written.");
+    return false;
+  }
   writeStreamText(stream, this, "the name", getName() ? getName() : "");
   U32 countPos = stream->getPosition();
   U32 count = 0;
@@ -333,18 +372,26 @@ bool SimObject::writeObject(Stream* stream) {
   stream->write(count);
   stream->setPosition(endPos);
 
-  bool ok = true;
-  if (SimSet* set = dynamic_cast<SimSet*>(this)) {
-    set->mutex()->lock();
-    stream->write(U32(set->size()));
-    for (U32 i = 0; i < set->size() && ok; i++) {
-      SimObject* member = (*set)[i];
-      stream->writeString(member->getClassName());
-      ok = member->writeObject(stream);
+  SimSet* set = dynamic_cast<SimSet*>(this);
+  if (!set) return true;
+  // Each member's buildFilterList runs script: the members are held as
+  // they were when the count was written, and one deleted meanwhile (or
+  // the set itself) fails the record.
+  std::vector<SimObjectPtr<SimObject>> members;
+  set->mutex()->lock();
+  members.reserve(set->size());
+  for (U32 i = 0; i < set->size(); i++) members.emplace_back((*set)[i]);
+  set->mutex()->unlock();
+  stream->write(U32(members.size()));
+  for (const SimObjectPtr<SimObject>& member : members) {
+    if (!member || !self) {
+      Con::errorf("SimObject::writeObject - an object was deleted while it was being written.");
+      return false;
     }
-    set->mutex()->unlock();
+    stream->writeString(member->getClassName());
+    if (!member->writeObject(stream)) return false;
   }
-  return ok;
+  return true;
 }
 
 bool SimObject::readObject(Stream* stream) {
@@ -359,10 +406,14 @@ bool SimObject::readObject(Stream* stream) {
     return false;
   }
   if (*name) assignName(name);
+  // A field's set hook may run script (a "parentGroup" puts the object in
+  // a group, whose callbacks may delete the group with it).
+  SimObjectPtr<SimObject> self(this);
   for (U32 i = 0; i < count; i++) {
     char field[256], value[256];
     if (!readStreamString(stream, field) || !readStreamString(stream, value)) return false;
     setDataField(StringTable->insert(field), nullptr, StringTable->insert(value));
+    if (!self) return false;
   }
 
   SimSet* set = dynamic_cast<SimSet*>(this);
@@ -378,6 +429,7 @@ bool SimObject::readObject(Stream* stream) {
     SimObject* member = Sim::restoreObjectStream(stream);
     if (!member) return false;
     set->addObject(member);
+    if (!self) return false;
   }
   return true;
 }
@@ -407,19 +459,22 @@ SimObject* restoreObjectStream(Stream* stream) {
     delete created;
     return nullptr;
   }
+  // Script run while it is read may delete it (readObject then fails).
+  SimObjectPtr<SimObject> held(object);
   if (!object->readObject(stream)) {
+    if (!held) return nullptr;
     // Members restored so far are registered: remove them with the object.
     if (SimSet* set = dynamic_cast<SimSet*>(object))
-      while (set->size()) {
-        SimObject* member = (*set)[set->size() - 1];
+      while (held && set->size()) {
+        SimObjectPtr<SimObject> member = (*set)[set->size() - 1];
         set->removeObject(member);
-        member->deleteObject();
+        if (member) member->deleteObject();
       }
-    delete object;
+    if (held) delete object;
     return nullptr;
   }
   object->registerObject();
-  return object;
+  return held;
 }
 
 bool saveObjectStream(SimObject* object, Stream* stream) {
@@ -456,9 +511,10 @@ ConsoleFunction(saveObject, bool, 2, 2, "(object, fileName) Writes the object to
   // The resource manager's write path takes no bare file names.
   if (!strchr(expanded, '/')) return false;
   bool result = false;
+  // A record that fails leaves the file as it was.
   bool written = writeFileSafely(expanded, [&](Stream& s) {
     result = Sim::saveObjectStream(object, &s);
-    return true;
+    return result;
   });
   return written && result;
 }
