@@ -49,17 +49,29 @@ const char* DynamicConsoleMethodComponent::callMethodArgList(S32 argc, const cha
   ArgCopy args(argc, argv);
   StringTableEntry name = StringTable->insert(argv[0]);
   if (!mComponents.empty()) {
-    std::lock_guard<Mutex> guard(*mListMutex);
-    // A forwarded call may add or delete children: those that left are
-    // skipped, those added wait for the next call.
-    Vector<SimComponent*> snapshot = mComponents;
-    for (U32 i = snapshot.size(); i-- > 0;) {
+    // A forwarded call may add or delete children, or this container: those
+    // that left are skipped, those added wait for the next call, and the
+    // walk ends with the container. The list is not locked across the calls,
+    // whose scripts may delete it.
+    SimObjectPtr<SimObject> self(this);
+    std::vector<SimObjectPtr<SimComponent>> snapshot;
+    {
+      std::lock_guard<Mutex> guard(*mListMutex);
+      snapshot.assign(mComponents.begin(), mComponents.end());
+    }
+    for (size_t i = snapshot.size(); i-- > 0;) {
+      if (!self) return "";
       SimComponent* child = snapshot[i];
-      if (!mComponents.contains(child) || !child->isEnabled()) continue;
+      if (!child || !child->isEnabled()) continue;
+      {
+        std::lock_guard<Mutex> guard(*mListMutex);
+        if (!mComponents.contains(child)) continue;
+      }
       args.reset();
       args.argv[0] = name;
       Con::execute(child, argc, args.argv.data(), false);
     }
+    if (!self) return "";
   }
   if (!callThis) return "";
   args.reset();

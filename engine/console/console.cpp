@@ -434,10 +434,18 @@ const char* executefGlobal(S32 argc, ...) {
 const char* execute(SimObject* object, S32 argc, const char** argv, bool thisCallOnly) {
   if (argc < 2 || !object) return "";
   // A component container hands the call to its children first.
-  if (!thisCallOnly) object->forwardMethodToChildren(argc, argv);
+  S32 id = S32(object->getId());
+  if (!thisCallOnly) {
+    object->forwardMethodToChildren(argc, argv);
+    // A child's method may have deleted the container.
+    object = Sim::findObject(SimObjectId(id));
+    if (!object) {
+      discardArgFrame();
+      return "";
+    }
+  }
 
   Namespace* ns = object->getNamespace();
-  S32 id = S32(object->getId());
   if (!ns) {
     warnfTyped(ConsoleLogEntry::Script, "Con::execute - %d has no namespace: %s", id, argv[0]);
     return "";

@@ -68,4 +68,10 @@ function Quitter::onComponentAdd(%this, %parent) { echo("  leaving ", %parent.ge
 echo(isObject(Outer), " ", isObject(Kid), " ", Outer.getComponentCount(), " ", Outer.getComponent(0).getName());
 Outer.delete();
 echo("still running");
+
+echo("-- a child deletes its container");
+new DynamicConsoleMethodComponent(Doomed) { new DynamicConsoleMethodComponent(Killer); };
+function Killer::boom(%this) { echo("  killer deletes its container"); Doomed.delete(); }
+function Doomed::boom(%this) { echo("  never"); }
+echo("result [", Doomed.call("boom"), "] ", isObject(Doomed), " ", isObject(Killer));
 quit();
