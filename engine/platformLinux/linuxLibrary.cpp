@@ -1,11 +1,14 @@
 #include "platformLinux/linuxLibrary.h"
 
+#include <cstring>
 #include <dlfcn.h>
+#include <link.h>
 #include <strings.h>
 
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace Platform {
 namespace {
@@ -73,6 +76,29 @@ void* getLibraryProc(LibraryHandle lib, const char* symbol) {
 
 void freeLibrary(LibraryHandle lib) {
   if (lib) dlclose(lib);
+}
+
+namespace {
+bool isGraphicsDriver(const char* path) {
+  const char* base = strrchr(path, '/');
+  base = base ? base + 1 : path;
+  return strstr(path, "/dri/") || strncmp(base, "libGL.so", 8) == 0 || strncmp(base, "libGLX", 6) == 0 ||
+         strncmp(base, "libEGL", 6) == 0 || strncmp(base, "libGLdispatch", 13) == 0;
+}
+}  // namespace
+
+void keepGraphicsDriversResident() {
+  std::vector<std::string> paths;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* out) {
+        if (info->dlpi_name && *info->dlpi_name && isGraphicsDriver(info->dlpi_name))
+          static_cast<std::vector<std::string>*>(out)->push_back(info->dlpi_name);
+        return 0;
+      },
+      &paths);
+  // A loaded library opened again with RTLD_NODELETE stays until exit; the
+  // handle is never closed.
+  for (const std::string& p : paths) dlopen(p.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 }  // namespace Platform

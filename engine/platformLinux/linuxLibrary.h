@@ -19,6 +19,10 @@ void* getLibraryProc(LibraryHandle lib, const char* symbol);
 // Libraries stay resident after freeing: unloading a GL driver for real can
 // crash at exit.
 void freeLibrary(LibraryHandle lib);
+// Keeps the GL libraries and drivers that SDL or the GL library loaded for
+// themselves resident as well: they unload them when the last window or
+// display goes, and the same holds for them as for ours.
+void keepGraphicsDriversResident();
 
 }  // namespace Platform
 

@@ -33,7 +33,12 @@ U8 attribute(SDL_GLattr attr) {
 // ---- context functions
 
 GLboolean own_wglCopyContext(GLContextHandle, GLContextHandle, GLuint) { return GL_FALSE; }
-GLContextHandle own_wglCreateContext(GLWindowHandle w) { return w ? SDL_GL_CreateContext(asWindow(w)) : nullptr; }
+GLContextHandle own_wglCreateContext(GLWindowHandle w) {
+  if (!w) return nullptr;
+  GLContextHandle c = SDL_GL_CreateContext(asWindow(w));
+  Platform::keepGraphicsDriversResident();
+  return c;
+}
 GLboolean own_wglDeleteContext(GLContextHandle c) {
   if (!c) return GL_FALSE;
   SDL_GL_DeleteContext(c);

@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "platformLinux/linuxInput.h"
+#include "platformLinux/linuxLibrary.h"
 
 namespace {
 
@@ -81,6 +82,7 @@ SDL_Window* create(S32 width, S32 height, bool fullScreen) {
     Con::errorf("Platform - could not create the window: %s", SDL_GetError());
     return nullptr;
   }
+  Platform::keepGraphicsDriversResident();
   SDL_SetWindowMinimumSize(gWin.window, kMinClientSize, kMinClientSize);
   SDL_GetWindowSize(gWin.window, &gWin.width, &gWin.height);
   LinuxInput::updateClipping();
