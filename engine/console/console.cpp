@@ -434,16 +434,16 @@ const char* executefGlobal(S32 argc, ...) {
 const char* execute(SimObject* object, S32 argc, const char** argv, bool thisCallOnly) {
   if (argc < 2 || !object) return "";
   // A component container hands the call to its children first.
-  S32 id = S32(object->getId());
   if (!thisCallOnly) {
+    SimObjectPtr<SimObject> alive(object);
     object->forwardMethodToChildren(argc, argv);
     // A child's method may have deleted the container.
-    object = Sim::findObject(SimObjectId(id));
-    if (!object) {
+    if (!alive) {
       discardArgFrame();
       return "";
     }
   }
+  S32 id = S32(object->getId());
 
   Namespace* ns = object->getNamespace();
   if (!ns) {
