@@ -1259,7 +1259,7 @@ def quietpeer(s):
         # wrong password comes after six.
         next_round, rounds = start, 0
         while time.monotonic() < start + 10 or (not quiet.has(r"^QUIET LEAVING")
-                                               and time.monotonic() < start + 120):
+                                               and time.monotonic() < start + 60):
             # Each address from its two ports in turn.
             for sock in socks[rounds % 2::2]:
                 sock.sendto(q.head(q.MASTER_INFO_REQ, 2, sent & 0xFFFF), ("127.0.0.1", port))
@@ -1287,12 +1287,15 @@ def quietpeer(s):
     finally:
         for sock in socks:
             sock.close()
+    # The leave is one datagram, which the flood may have crowded out of the
+    # server's socket: then the server's time-out ends the connection.
+    server.wait_for(r"^Player left: kart \d+ ", 60)
     time.sleep(2.5)  # the last summary
     out = server.output()
     new = out[len(out0):]
     check(quiet is not None and quiet.has(r"^QUIET LEAVING"), "the quiet player did not finish:\n" + new[-2000:])
     for what, pattern in (("join", r"^Player joined: kart \d+, Quiet\s*$"),
-                          ("leave", r"^Player left: kart \d+ \(Quiet goes\)\s*$"),
+                          ("leave", r"^Player left: kart \d+ \((Quiet goes|TimedOut)\)\s*$"),
                           ("wrong password", r"^Telnet console: wrong password from 127\.0\.0\.3\.\s*$")):
         check(re.search(pattern, new, re.M), "the quiet address's %s is not shown:\n%s" % (what, new[-2500:]))
     lines = new.count("\n")
