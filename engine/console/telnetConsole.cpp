@@ -36,7 +36,7 @@ U32 addressKey(const NetAddress& a) {
   return (U32(a.netNum[0]) << 24) | (U32(a.netNum[1]) << 16) | (U32(a.netNum[2]) << 8) | U32(a.netNum[3]);
 }
 
-void addressText(const NetAddress& a, char out[32]) {
+void peerAddressText(const NetAddress& a, char out[32]) {
   snprintf(out, 32, "%u.%u.%u.%u", unsigned(a.netNum[0]), unsigned(a.netNum[1]), unsigned(a.netNum[2]),
            unsigned(a.netNum[3]));
 }
@@ -150,7 +150,7 @@ void TelnetConsole::acceptClient(NetSocket s, const NetAddress& address) {
   Net::setBlocking(s, false);
   const U32 key = addressKey(address);
   char from[32];
-  addressText(address, from);
+  peerAddressText(address, from);
   U32 waiting = 0, fromAddress = 0;
   for (Client* c = mClients; c; c = c->next) {
     if (c->socket == InvalidSocket || c->state == FullAccess || c->state == ListenOnly) continue;

@@ -28,7 +28,7 @@ class LoginThrottle {
 
 U32 addressKey(const NetAddress& address);
 // "a.b.c.d", without the port: the key of the peer's log lines and shares.
-void addressText(const NetAddress& address, char out[32]);
+void peerAddressText(const NetAddress& address, char out[32]);
 
 // Milliseconds a client may stay connected without logging in
 // ($Pref::Net::TelnetLoginTimeout in seconds, at most a day). 0 or less

@@ -159,7 +159,7 @@ void TelnetDebugger::acceptClients() {
 void TelnetDebugger::acceptClient(NetSocket s, const NetAddress& address) {
   Net::setBlocking(s, false);
   char from[32];
-  addressText(address, from);
+  peerAddressText(address, from);
   const U32 key = addressKey(address);
   U32 fromAddress = 0;
   for (auto& peer : mWaiting)
