@@ -1288,8 +1288,9 @@ def quietpeer(s):
         for sock in socks:
             sock.close()
     # The leave is one datagram, which the flood may have crowded out of the
-    # server's socket: then the server's time-out ends the connection.
-    server.wait_for(r"^Player left: kart \d+ ", 60)
+    # server's socket: then the server's time-out (15 pings 4.5 s apart)
+    # ends the connection.
+    server.wait_for(r"^Player left: kart \d+ ", 100)
     time.sleep(2.5)  # the last summary
     out = server.output()
     new = out[len(out0):]
