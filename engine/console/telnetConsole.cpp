@@ -137,13 +137,7 @@ void TelnetConsole::closeClient(Client* client) {
 }
 
 void TelnetConsole::acceptClients() {
-  for (U32 i = 0; i < kTelnetAcceptsPerPass; i++) {
-    NetAddress address;
-    memset(&address, 0, sizeof address);
-    NetSocket s = Net::accept(mListenSocket, &address);
-    if (s == InvalidSocket) return;
-    acceptClient(s, address);
-  }
+  acceptPending(mListenSocket, [this](NetSocket s, const NetAddress& address) { acceptClient(s, address); });
 }
 
 void TelnetConsole::acceptClient(NetSocket s, const NetAddress& address) {

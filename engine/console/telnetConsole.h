@@ -2,6 +2,7 @@
 // The remote console: telnet-style TCP clients log in with a password, watch
 // the console output and (with full access) type script commands, which run
 // as console events on the main thread.
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -38,6 +39,19 @@ U32 telnetLoginTimeoutMs();
 // Accepts taken from a listener in one pass: a burst of connects is drained
 // within a few passes, yet cannot hold the main loop.
 constexpr U32 kTelnetAcceptsPerPass = 256;
+
+// Hands each connection pending on the listener to take(socket, address),
+// up to kTelnetAcceptsPerPass of them.
+template <class Take>
+void acceptPending(NetSocket listener, Take&& take) {
+  for (U32 i = 0; i < kTelnetAcceptsPerPass; i++) {
+    NetAddress address;
+    memset(&address, 0, sizeof address);
+    NetSocket s = Net::accept(listener, &address);
+    if (s == InvalidSocket) return;
+    take(s, address);
+  }
+}
 
 class TelnetConsole {
  public:

@@ -147,13 +147,7 @@ void TelnetDebugger::configure(S32 port, const char* password, bool holdUntilCli
 }
 
 void TelnetDebugger::acceptClients() {
-  for (U32 i = 0; i < kTelnetAcceptsPerPass; i++) {
-    NetAddress address;
-    memset(&address, 0, sizeof address);
-    NetSocket s = Net::accept(mListenSocket, &address);
-    if (s == InvalidSocket) return;
-    acceptClient(s, address);
-  }
+  acceptPending(mListenSocket, [this](NetSocket s, const NetAddress& address) { acceptClient(s, address); });
 }
 
 void TelnetDebugger::acceptClient(NetSocket s, const NetAddress& address) {
