@@ -29,7 +29,11 @@ namespace PeerLog {
 constexpr U32 LinesPerSecond = 5;
 constexpr U32 TotalLinesPerSecond = 40;
 constexpr U32 FloodLines = 2 * LinesPerSecond;
-constexpr U32 FloodMemoryMs = 5000;
+// Long enough that thousands of addresses each under a line a second (so a
+// busy server reads them) are told from a quiet address by their counts,
+// not by chance: at 1.5 lines a second an address counts about 30, give or
+// take 4, against a joining player's 3.
+constexpr U32 FloodMemoryMs = 20000;
 constexpr U32 FloodLinesPerSecond = 20;
 constexpr U32 IntervalMs = 1000;
 // A peer's line is cut to this many bytes before it is escaped, so that

@@ -203,42 +203,55 @@ TEST_F(PeerLogTest, OneAddressIsOnePeerWhateverItsPortsAndReconnectsBuyNoLines) 
 
 TEST_F(PeerLogTest, AQuietAddressIsShownDuringAFloodFromManyAddresses) {
   // 2,000 addresses, each from a new port every line and with a handshake
-  // share of its own, at twelve lines a second each for five seconds; a
-  // quiet address joins, gets a wrong password and leaves meanwhile.
-  const U32 start = 20000;
-  const char* quiet[] = {"Player joined: kart 0, Quiet", "Telnet console: wrong password from 127.0.0.2.",
-                         "Player left: kart 0 (bye)"};
-  const U32 quietAt[] = {start + 1500, start + 2700, start + 4100};
-  U64 sent = 0;
-  size_t next = 0;
-  for (U32 t = 0; t < 5000; t += 10) {
-    for (U32 i = 0; i < 240; ++i) {
-      const U32 p = ((t / 10) * 240 + i) % 2000;
-      const std::string peer = "IP:10.0." + std::to_string(p / 250) + "." + std::to_string(p % 250) + ":" +
-                               std::to_string(1024 + t / 10) + (i % 6 == 5 ? " handshake" : "");
-      PeerLog::printLineAt(start + t, peer.c_str(), PeerLog::Info, "flood");
-      ++sent;
+  // share of its own; a quiet address joins, gets a wrong password and
+  // leaves once the flood is told apart. Twelve lines a second from each
+  // address, and one and a half: what a busy server may read of a heavier
+  // flood.
+  struct Flood {
+    U32 linesPerSecond10;  // tenths
+    U32 quietFrom;         // ms after the flood starts
+  };
+  for (const Flood& f : {Flood{120, 1500}, Flood{15, 10500}}) {
+    SCOPED_TRACE(f.linesPerSecond10);
+    PeerLog::reset();
+    cap.clear();
+    const U32 start = 20000;
+    const U32 perStep = 2000 * f.linesPerSecond10 / 1000;  // each 10 ms
+    const U32 duration = f.quietFrom + 3500;
+    const char* quiet[] = {"Player joined: kart 0, Quiet", "Telnet console: wrong password from 127.0.0.2.",
+                           "Player left: kart 0 (bye)"};
+    const U32 quietAt[] = {start + f.quietFrom, start + f.quietFrom + 1200, start + f.quietFrom + 2600};
+    U64 sent = 0;
+    size_t next = 0;
+    for (U32 t = 0; t < duration; t += 10) {
+      for (U32 i = 0; i < perStep; ++i) {
+        const U32 p = ((t / 10) * perStep + i) % 2000;
+        const std::string peer = "IP:10.0." + std::to_string(p / 250) + "." + std::to_string(p % 250) + ":" +
+                                 std::to_string(1024 + t / 10) + (i % 6 == 5 ? " handshake" : "");
+        PeerLog::printLineAt(start + t, peer.c_str(), PeerLog::Info, "flood");
+        ++sent;
+      }
+      if (next < 3 && start + t >= quietAt[next]) {
+        PeerLog::printLineAt(start + t, next == 1 ? "127.0.0.2" : "IP:127.0.0.2:4000", PeerLog::Info, quiet[next]);
+        ++next;
+      }
+      if (t % 100 == 0) PeerLog::flushAt(start + t);
     }
-    if (next < 3 && start + t >= quietAt[next]) {
-      PeerLog::printLineAt(start + t, next == 1 ? "127.0.0.2" : "IP:127.0.0.2:4000", PeerLog::Info, quiet[next]);
-      ++next;
-    }
-    if (t % 100 == 0) PeerLog::flushAt(start + t);
-  }
-  const std::vector<std::string> lines = cap.lines();
-  for (const char* q : quiet)
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string("0 ") + q), 1) << q;
-  EXPECT_LE(lines.size(), 6u * PeerLog::TotalLinesPerSecond);
-  PeerLog::finish();
-  // Every line shown or counted, and the summaries count addresses, not
-  // ports or shares.
-  const Summaries all = summariesIn(cap.lines());
-  const size_t shown = cap.lines().size() - all.lines;
-  EXPECT_EQ(shown - 3 + all.held, sent);
-  for (const std::string& l : cap.lines()) {
-    unsigned long long n = 0, peers = 0;
-    if (sscanf(l.c_str(), "1 (%llu more lines from %llu peers", &n, &peers) == 2) {
-      EXPECT_LE(peers, 2000u) << l;
+    const std::vector<std::string> lines = cap.lines();
+    for (const char* q : quiet)
+      EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string("0 ") + q), 1) << q;
+    EXPECT_LE(lines.size(), (duration / 1000 + 1) * PeerLog::TotalLinesPerSecond);
+    PeerLog::finish();
+    // Every line shown or counted, and the summaries count addresses, not
+    // ports or shares.
+    const Summaries all = summariesIn(cap.lines());
+    const size_t shown = cap.lines().size() - all.lines;
+    EXPECT_EQ(shown - 3 + all.held, sent);
+    for (const std::string& l : cap.lines()) {
+      unsigned long long n = 0, peers = 0;
+      if (sscanf(l.c_str(), "1 (%llu more lines from %llu peers", &n, &peers) == 2) {
+        EXPECT_LE(peers, 2000u) << l;
+      }
     }
   }
 }

@@ -1218,10 +1218,24 @@ $Pref::Net::BindAddress = "127.0.0.2";
 setNetPort(0);
 function clientCmdRaceSetup(%%kart, %%laps, %%count) { echo("QUIET JOINED"); schedule(3000, 0, leave); }
 function leave() { echo("QUIET LEAVING"); ServerConnection.delete("Quiet goes"); }
-new GameConnection(ServerConnection);
-ServerConnection.setConnectArgs("Quiet");
-ServerConnection.connect("127.0.0.1:%d");
+// The flood crowds datagrams out of the server's socket: a handshake that
+// times out is tried again, as a player would.
+function GameConnection::onConnectRequestTimedOut(%%this) { echo("QUIET RETRY"); schedule(100, 0, join); }
+function join() {
+   new GameConnection(ServerConnection);
+   ServerConnection.setConnectArgs("Quiet");
+   ServerConnection.connect("127.0.0.1:%d");
+}
+join();
 """
+
+
+def flood_told_apart(log):
+    """Whether the last three seconds' summaries of a flood each follow at
+    most the flooding addresses' share of lines (20 of the 40 a second)."""
+    lines = log.splitlines()
+    at = [i for i, l in enumerate(lines) if re.match(r"\(\d+ more lines from \d+ peers not shown\)", l)]
+    return len(at) >= 4 and all(b - a <= 21 for a, b in zip(at[-4:], at[-3:]))
 
 
 def quietpeer(s):
@@ -1253,23 +1267,30 @@ def quietpeer(s):
         quiet = None
         wrong = False
         sent = 0
-        # Sixteen requests a second from each address for ten seconds, and on
-        # until the player has left (a loaded machine starts it slowly): the
-        # player starts after two seconds and leaves three after joining; the
-        # wrong password comes after six.
-        next_round, rounds = start, 0
-        while time.monotonic() < start + 10 or (not quiet.has(r"^QUIET LEAVING")
-                                               and time.monotonic() < start + 60):
+        # Four requests a second from each address, 8,000 in all: more than a
+        # busy machine's sanitizer build reads, and few enough that the
+        # sender leaves the server a share of the cores. The player starts
+        # once the server's log shows the addresses told apart as flooding
+        # (how soon depends on how much of the flood the server reads) and
+        # leaves three seconds after joining; the wrong password comes four
+        # seconds after the player starts. The flood goes on until the
+        # player has left.
+        next_round, rounds, quiet_at = start, 0, None
+        while quiet_at is None or time.monotonic() < quiet_at + 8 or (not quiet.has(r"^QUIET LEAVING")
+                                                                    and time.monotonic() < start + 90):
             # Each address from its two ports in turn.
             for sock in socks[rounds % 2::2]:
                 sock.sendto(q.head(q.MASTER_INFO_REQ, 2, sent & 0xFFFF), ("127.0.0.1", port))
                 sent += 1
             rounds += 1
             now = time.monotonic()
-            if quiet is None and now > start + 2:
+            if quiet is None and now > start + 4 and flood_told_apart(server.output()[len(out0):]):
+                quiet_at = now
                 quiet = Game(s.tmp, "quiet", s.skidlark, s.demo, "", [], script=QUIET_CLIENT % port)
                 s.games.append(quiet)
-            if not wrong and now > start + 6:
+            check(quiet is not None or now < start + 60,
+                  "the server did not tell the flood apart in a minute:\n" + server.output()[-2500:])
+            if quiet is not None and not wrong and now > quiet_at + 4:
                 wrong = True
                 t = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
                 t.settimeout(5)
@@ -1281,7 +1302,7 @@ def quietpeer(s):
                     time.sleep(0.3)
                 finally:
                     t.close()
-            next_round += 1.0 / 16
+            next_round += 1.0 / 4
             time.sleep(max(0.0, next_round - time.monotonic()))
         elapsed = time.monotonic() - start
     finally:
@@ -1290,7 +1311,7 @@ def quietpeer(s):
     # The leave is one datagram, which the flood may have crowded out of the
     # server's socket: then the server's time-out (15 pings 4.5 s apart)
     # ends the connection.
-    server.wait_for(r"^Player left: kart \d+ ", 100)
+    server.wait_for(r"^Player left: kart \d+ ", 80)
     time.sleep(2.5)  # the last summary
     out = server.output()
     new = out[len(out0):]
