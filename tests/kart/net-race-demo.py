@@ -665,13 +665,20 @@ def play(s):
     print("play: raced, finished, raced again, B left, the server went away")
 
 
+def two_players(s, port, a_switches="", b_switches=""):
+    """Clients A and B, each on an X server of its own, joined as karts 0
+    and 1."""
+    a = s.client("clientA", port, a_switches)
+    check(a.wait_for(r"^Joined as kart 0\s*$", 90), "client A did not join")
+    b = s.client("clientB", port, b_switches)
+    check(b.wait_for(r"^Joined as kart 1\s*$", 90), "client B did not join")
+    return a, b
+
+
 def silent(s):
     port = nd.free_udp_port()
     server = s.server("$Race::laps = 5;\n$Net::waitForPlayers = 60000;", port)
-    a = s.client("clientA", port)
-    check(a.wait_for(r"^Joined as kart 0\s*$", 90), "client A did not join")
-    b = s.client("clientB", port)
-    check(b.wait_for(r"^Joined as kart 1\s*$", 90), "client B did not join")
+    a, b = two_players(s, port)
     check(b.wait_for(r"^Count-down: Go!", 60), "client B heard no Go!")
     check(server.wait_for(r"^Race start at", 10), "the race did not start")
     # B's program dies: the server hears nothing more from it.
@@ -707,10 +714,7 @@ def back(s):
                       "         echo(\"Controls: \" @ %k SPC $Net::playerClient[%k].getControlObject().getName());\n"
                       "      %n = $Race::startSimTime;\n   }\n   schedule(16, 0, controlsWhenStarted, %n);\n}\n"
                       "controlsWhenStarted(0);\n", port)
-    a = s.client("clientA", port)
-    check(a.wait_for(r"^Joined as kart 0\s*$", 90), "client A did not join")
-    b = s.client("clientB", port)
-    check(b.wait_for(r"^Joined as kart 1\s*$", 90), "client B did not join")
+    a, b = two_players(s, port)
     check(b.wait_for(r"^Count-down: Go!", 60), "client B heard no Go!")
     check(server.wait_for(r"^Controls: 1 NetKart1\s*$", 10), "B did not control its kart in the first race")
     # B's program stops; the computer takes its kart and both finish.
@@ -937,10 +941,7 @@ def grace(s):
     port = nd.free_udp_port()
     server = s.server("$Race::laps = 1;\n$Net::waitForPlayers = 60000;\n$Net::finishGrace = %d;\n" % GRACE_MS +
                       NET_LINE, port)
-    a = s.client("clientA", port, '$pref::Player::name = "%s";' % SENT_A)
-    check(a.wait_for(r"^Joined as kart 0\s*$", 90), "client A did not join")
-    b = s.client("clientB", port, '$pref::Player::name = "%s";' % SENT_B)
-    check(b.wait_for(r"^Joined as kart 1\s*$", 90), "client B did not join")
+    a, b = two_players(s, port, '$pref::Player::name = "%s";' % SENT_A, '$pref::Player::name = "%s";' % SENT_B)
     for g in (a, b):
         check(g.wait_for(r"^Count-down: Go!", 30), "%s heard no Go!" % g.tag)
     a.focus()
@@ -978,10 +979,7 @@ def grace(s):
 def resume(s):
     port = nd.free_udp_port()
     server = s.server("$Race::laps = 3;\n$Net::waitForPlayers = 60000;\n", port)
-    a = s.client("clientA", port)
-    check(a.wait_for(r"^Joined as kart 0\s*$", 90), "client A did not join")
-    b = s.client("clientB", port)
-    check(b.wait_for(r"^Joined as kart 1\s*$", 90), "client B did not join")
+    a, b = two_players(s, port)
     check(b.wait_for(r"^Count-down: Go!", 60), "client B heard no Go!")
     joined = len(b.output())
     b.proc.send_signal(signal.SIGSTOP)
@@ -1247,7 +1245,7 @@ def quietpeer(s):
     addresses, not ports."""
     import resource
     q = query_module()
-    port, tport = nd.free_udp_port(), free_tcp_port()
+    port, tport = nd.free_udp_port(), nd.free_tcp_port()
     server = Game(s.tmp, "server", s.skidlark, s.demo,
                   '$Race::laps = 5;\n$Net::waitForPlayers = 0;\ntelnetSetParameters(%d, "right", "");' % tport,
                   ["-dedicated", "-port", str(port)])
@@ -1330,14 +1328,6 @@ def quietpeer(s):
     clean_console(server, "server")
     print("quietpeer: %d requests from 2,000 addresses; %d lines in %.1f s; the quiet address's lines shown; "
           "at most %d peers in a summary" % (sent, lines, elapsed, max(peers)))
-
-
-def free_tcp_port():
-    sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    sock.bind(("127.0.0.1", 0))
-    port = sock.getsockname()[1]
-    sock.close()
-    return port
 
 
 # A server flooding its client with every line the client prints for a
