@@ -135,19 +135,12 @@ function optionsShown(%value)
 // sequence (its continuation bytes are 0x80 to 0xBF).
 function optionsCutText(%text, %count)
 {
-   if ($Options::continuationBytes $= "")
-   {
-      %hex = "0123456789ABCDEF";
-      for (%i = 128; %i < 192; %i++)
-         $Options::continuationBytes = $Options::continuationBytes @
-                                       collapseEscape("\\x" @ getSubStr(%hex, mFloor(%i / 16), 1) @
-                                                      getSubStr(%hex, %i % 16, 1));
-   }
+   %tails = netUtf8Tails();
    %length = strlen(%text);
    %chars = 0;
    for (%i = 0; %i < %length; %i++)
    {
-      if (strpos($Options::continuationBytes, getSubStr(%text, %i, 1)) >= 0)
+      if (strpos(%tails, getSubStr(%text, %i, 1)) >= 0)
          continue;
       if (%chars == %count)
          return getSubStr(%text, 0, %i);

@@ -298,10 +298,9 @@ function netCleanName(%name)
 
 // %text cut to at most %bytes bytes between two UTF-8 characters: one that
 // does not fit whole is left out.
-function netCutText(%text, %bytes)
+// The bytes that continue a UTF-8 character (0x80 to 0xBF), made once.
+function netUtf8Tails()
 {
-   if (strlen(%text) <= %bytes)
-      return %text;
    if ($Net::utf8Tails $= "")
    {
       %hex = "0123456789ABCDEF";
@@ -309,10 +308,18 @@ function netCutText(%text, %bytes)
          for (%j = 0; %j < 16; %j++)
             $Net::utf8Tails = $Net::utf8Tails @ collapseEscape("\\x" @ getSubStr(%hex, %i, 1) @ getSubStr(%hex, %j, 1));
    }
+   return $Net::utf8Tails;
+}
+
+function netCutText(%text, %bytes)
+{
+   if (strlen(%text) <= %bytes)
+      return %text;
+   %tails = netUtf8Tails();
    // Back from the first byte left out to the first byte of its character
    // (a character has at most three bytes after its first).
    %end = %bytes;
-   for (%k = 0; %k < 3 && %end > 0 && strpos($Net::utf8Tails, getSubStr(%text, %end, 1)) >= 0; %k++)
+   for (%k = 0; %k < 3 && %end > 0 && strpos(%tails, getSubStr(%text, %end, 1)) >= 0; %k++)
       %end--;
    return getSubStr(%text, 0, %end);
 }

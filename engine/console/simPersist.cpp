@@ -383,15 +383,17 @@ bool SimObject::writeObject(Stream* stream) {
   for (U32 i = 0; i < set->size(); i++) members.emplace_back((*set)[i]);
   set->mutex()->unlock();
   stream->write(U32(members.size()));
+  const auto lost = [] {
+    Con::errorf("SimObject::writeObject - an object was deleted while it was being written.");
+    return false;
+  };
   for (const SimObjectPtr<SimObject>& member : members) {
-    if (!member || !self) {
-      Con::errorf("SimObject::writeObject - an object was deleted while it was being written.");
-      return false;
-    }
+    if (!member || !self) return lost();
     stream->writeString(member->getClassName());
     if (!member->writeObject(stream)) return false;
   }
-  return true;
+  // The last member's script may have deleted the set.
+  return self ? true : lost();
 }
 
 bool SimObject::readObject(Stream* stream) {

@@ -187,11 +187,14 @@ void TelnetDebugger::updateState() {
   if (mClient.socket == InvalidSocket) mState = mWaiting.empty() ? NotConnected : WaitingForPassword;
 }
 
+// What the peer typed (a password, perhaps) goes even when its socket
+// went on to the client.
 void TelnetDebugger::closeWaiting(Peer& peer, const char* reason) {
-  if (peer.socket == InvalidSocket) return;
-  if (reason) sendDebuggerText(peer.socket, reason);
-  Net::closeSocket(peer.socket);
-  peer.socket = InvalidSocket;
+  if (peer.socket != InvalidSocket) {
+    if (reason) sendDebuggerText(peer.socket, reason);
+    Net::closeSocket(peer.socket);
+    peer.socket = InvalidSocket;
+  }
   peer.checkPending = false;
   std::fill(peer.pendingLine.begin(), peer.pendingLine.end(), '\0');
   memset(peer.input, 0, sizeof peer.input);

@@ -27,7 +27,8 @@ struct KartState {
   F32 bounceY = 0;
   U8 accelerate = 0;
   U8 brake = 0;
-  U8 turnA = 0;  // towards decreasing rotation (mirrored while backing up)
+  // Going forwards; backing up, each turns the other way.
+  U8 turnA = 0;  // towards decreasing rotation
   U8 turnB = 0;  // towards increasing rotation
   F32 steerInput = 0;
   U8 paramsChanged = 0;

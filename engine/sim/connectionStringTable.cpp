@@ -134,7 +134,7 @@ void NetStringEvent::process(NetConnection* connection) {
   // $Con::notices = false.
   if (Con::getBoolVariable("$Con::notices", true))
     PeerLog::printf(connection->getPeerText().c_str(), PeerLog::Info, "Mapping string: %s to index: %d",
-                    text, S32(mIndex));
+                    text ? text : "", S32(mIndex));
   // A peer may announce strings to a connection that keeps no table.
   if (ConnectionStringTable* table = connection->getStringTable()) table->setRemoteString(mIndex, mString);
 }

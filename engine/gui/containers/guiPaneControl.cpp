@@ -67,18 +67,19 @@ GuiControl* GuiPaneControl::firstChild() const {
 
 void GuiPaneControl::setCollapsed(bool collapsed) {
   if (empty() || !mCollapsable || collapsed == mCollapsed) return;
-  // The resize runs the children's callbacks, which may delete the child.
+  // The resize runs script, which may delete the pane or the child, or
+  // move the child elsewhere.
+  SimObjectPtr<GuiPaneControl> self(this);
   SimObjectPtr<GuiControl> child(firstChild());
   if (!collapsed) {
     mCollapsed = false;
     resize(getPosition(), mOriginalExtent);
-    if (child) child->setVisible(true);
   } else {
     mOriginalExtent = getExtent();
     mCollapsed = true;
     resize(getPosition(), Point2I(getWidth(), mThumbSize.y));
-    if (child) child->setVisible(false);
   }
+  if (self && child && child->getParent() == this) child->setVisible(!collapsed);
 }
 
 void GuiPaneControl::resize(const Point2I& newPosition, const Point2I& requested) {

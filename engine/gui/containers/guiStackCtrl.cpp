@@ -250,9 +250,8 @@ void GuiStackControl::removeObject(SimObject* obj) {
     updatePanes();
     return;
   }
-  // One event for each batch: the first child taken out since the last
-  // layout queues it.
-  if (!mLayoutPending || !mLayoutEvent) mLayoutEvent = Sim::postCurrentEvent(this, new StackLayoutEvent);
+  // One event for each batch: one still queued lays this one out too.
+  if (!mLayoutEvent) mLayoutEvent = Sim::postCurrentEvent(this, new StackLayoutEvent);
   mLayoutPending = true;
   mLaidOut.list.valid = false;
 }

@@ -39,7 +39,6 @@ class GuiStackControl : public GuiControl {
   void updatePanes();
   // The layout owed for children taken out, if still owed.
   void layOutPending();
-  bool isLayoutPending() const { return mLayoutPending; }
   // While frozen the layout does nothing (the inspector adds many fields).
   void freeze(bool frozen) { mResizing = frozen; }
   bool isFrozen() const { return mResizing; }
