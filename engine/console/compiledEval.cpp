@@ -2155,6 +2155,10 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
         }
         NEXT();
       case OP_Jump: lbl_OP_Jump:
+        // A value loaded just before the jump is still the one just loaded
+        // where it lands (the first branch of a conditional object).
+        if (EVAL_UNLIKELY(A->varLoadEnd == opIp)) A->varLoadEnd = U32(code[ip]);
+        if (EVAL_UNLIKELY(A->fieldLoadEnd == opIp)) A->fieldLoadEnd = U32(code[ip]);
         JUMP_TO(U32(code[ip]));
         NEXT();
 

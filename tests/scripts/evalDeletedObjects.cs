@@ -68,6 +68,15 @@ Other.pos = "4 5 6";
 Other.pos.z = 0;
 echo("p [", %p, "] p.y [", %p.y, "] q [", %q, "] pos [", Other.pos, "] pos.y [", Other.pos.y, "] text [",
      ("7 8 9").y, "]");
+// Either branch of a conditional is the variable or field the store goes to.
+%a = "1 2 3";
+%b = "4 5 6";
+(%p !$= "" ? %a : %b).x = 9;
+(%p $= "" ? %a : %b).x = 8;
+Other.pos2 = "1 1 1";
+(%p !$= "" ? Other.pos : Other.pos2).y = 3;
+(%p $= "" ? Other.pos : Other.pos2).y = 2;
+echo("a [", %a, "] b [", %b, "] pos [", Other.pos, "] pos2 [", Other.pos2, "]");
 
 echo("-- a method deletes its own object, then uses it");
 function Victim::selfDelete(%this) {
