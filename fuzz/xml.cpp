@@ -1,16 +1,24 @@
-// XML text of any bytes: the nesting check, the parse, and the printer over
-// whatever was parsed.
+// XML text of any bytes, cut at its first zero byte as a loaded file's is:
+// the nesting check, the parse, and the printer over whatever was parsed.
 #include <tinyxml.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "fuzzTarget.h"
 #include "persistence/xmlFormat.h"
 
 FUZZ_TARGET(xml) {
-  std::string text(reinterpret_cast<const char*>(data), size);
+  // The text up to its first zero byte in a buffer of exactly its size, as
+  // a file's text reaches the parser, so a read past its end is caught.
+  const char* bytes = reinterpret_cast<const char*>(data);
+  const size_t length = strnlen(bytes, size);
+  std::unique_ptr<char[]> text(new char[length + 1]);
+  memcpy(text.get(), bytes, length);
+  text[length] = 0;
   TiXmlDocument doc;
-  XmlFormat::parse(doc, text.c_str());
+  XmlFormat::parse(doc, text.get());
   std::string out;
   XmlFormat::print(doc, out);
   return 0;

@@ -5,12 +5,16 @@
 
 #include <cctype>
 #include <cstring>
+#include <memory>
 
 #include "console/console.h"
 
 namespace XmlFormat {
 
 namespace {
+
+// Bytes in the longest UTF-8 sequence the parser knows.
+constexpr size_t kXmlLongestSequence = 4;
 
 // The parser's character classes: bytes from 127 up count as letters.
 bool isSpace(char c) { return isspace(static_cast<unsigned char>(c)) != 0; }
@@ -164,7 +168,13 @@ bool parse(TiXmlDocument& doc, const char* text) {
     doc.SetError(TiXmlBase::TIXML_ERROR_PARSING_ELEMENT, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
     return false;
   }
-  doc.Parse(text);
+  // The parser steps over a UTF-8 sequence by its lead byte without looking
+  // for the end, so a text ending in a lead byte would be read past: it gets
+  // zero bytes beyond its end for the longest sequence.
+  const size_t length = strlen(text);
+  std::unique_ptr<char[]> guarded(new char[length + 1 + kXmlLongestSequence]());
+  memcpy(guarded.get(), text, length);
+  doc.Parse(guarded.get());
   decodeDataNodes(&doc);
   return !doc.Error();
 }
