@@ -50,6 +50,9 @@ function loadOptions()
    %file = new FileObject();
    if (!%file.openForRead("options.txt"))
    {
+      // One that is there but cannot be read (the console said why).
+      if (isFile("options.txt"))
+         echo("Options file: not read; the defaults are used.");
       %file.delete();
       return;
    }

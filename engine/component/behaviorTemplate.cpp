@@ -12,6 +12,7 @@
 #include "core/resManager.h"
 #include "core/stream.h"
 #include "core/stringTable.h"
+#include "core/wholeFile.h"
 #include "platform/platformFile.h"
 
 IMPLEMENT_CONOBJECT(BehaviorTemplate);
@@ -41,11 +42,11 @@ std::optional<std::string> BehaviorTemplate::descriptionText(const char* text) {
   if (!Platform::isFile(text)) return std::string(text);
   Stream* stream = ResourceManager ? ResourceManager->openStream(text) : nullptr;
   if (!stream) return std::nullopt;
-  std::string content(stream->getStreamSize(), '\0');
-  bool ok = content.empty() || stream->read(U32(content.size()), content.data());
+  WholeFile::Text whole;
+  const bool ok = WholeFile::read(*stream, whole, "BehaviorTemplate::description", text) == WholeFile::Result::Ok;
   ResourceManager->closeStream(stream);
   if (!ok) return std::nullopt;
-  return content;
+  return std::string(whole.c_str(), whole.size);
 }
 
 void BehaviorTemplate::setDescription(const std::optional<std::string>& text) {

@@ -10,6 +10,7 @@
 #include "core/resManager.h"
 #include "core/findMatch.h"
 #include "core/stringTable.h"
+#include "core/wholeFile.h"
 #include "platform/platform.h"
 #include "platform/platformFile.h"
 
@@ -178,10 +179,11 @@ ConsoleFunction(getDirectoryList, const char*, 1, 2,
   return returnText(out);
 }
 
-ConsoleFunction(fileSize, S32, 1, 1, "(string filename) The file's size in bytes, or -1.") {
+// A text, not an S32: a file of 2 GiB or more is not shown negative.
+ConsoleFunction(fileSize, const char*, 1, 1, "(string filename) The file's size in bytes, or -1.") {
   char name[1024];
-  if (!expand(name, argv[1])) return -1;
-  return Platform::getFileSize(name);
+  if (!expand(name, argv[1])) return "-1";
+  return returnText(std::to_string(WholeFile::fileSize(name)));
 }
 
 ConsoleFunction(fileDelete, bool, 1, 1, "(string path) Deletes the file.") {

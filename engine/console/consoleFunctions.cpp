@@ -15,6 +15,7 @@
 #include "core/resManager.h"
 #include "platform/journal.h"
 #include "core/stringTable.h"
+#include "core/wholeFile.h"
 #include "platform/platform.h"
 #include "platform/platformAssert.h"
 #include "platform/platformFile.h"
@@ -51,38 +52,14 @@ std::string compiledFileName(const std::string& scriptPath) {
   return scriptPath + (isEditorScript(scriptPath) ? ".edso" : ".dso");
 }
 
-// Script text larger than this is refused before it is read whole: a small
-// archive can hold an entry that inflates to gigabytes.
-constexpr U32 kMaxScriptBytes = 64u << 20;
-
-// False, with a console error from who (when given), for a script too large
-// to read.
-bool scriptSizeFits(const char* who, const std::string& path, U32 size) {
-  if (size <= kMaxScriptBytes) return true;
-  if (who)
-    Con::errorf("%s: %s holds %u bytes, more than the %u MiB a script file may have; not read.", who, path.c_str(),
-                size, kMaxScriptBytes >> 20);
-  return false;
-}
-
 // Reads a whole script file; null when it cannot be opened or is too large
 // (tooLarge set, error printed for who). size receives its length.
 std::unique_ptr<char[]> readWholeFile(const std::string& path, U32& size, const char* who, bool& tooLarge) {
   size = 0;
-  tooLarge = false;
-  if (!Platform::isFile(path.c_str())) return nullptr;
-  FileStream in;
-  if (!in.open(path.c_str(), File::Read)) return nullptr;
-  U32 n = in.getStreamSize();
-  if (!scriptSizeFits(who, path, n)) {
-    tooLarge = true;
-    return nullptr;
-  }
-  std::unique_ptr<char[]> text(new char[size_t(n) + 1]);
-  if (n && !in.read(n, text.get())) return nullptr;
-  text[n] = 0;
-  size = n;
-  return text;
+  WholeFile::Text text;
+  if (!WholeFile::readFile(path.c_str(), text, who, tooLarge, WholeFile::ScriptFile)) return nullptr;
+  size = text.size;
+  return std::move(text.bytes);
 }
 
 // The text of a script that lives inside a mounted archive; null when the
@@ -95,23 +72,16 @@ std::unique_ptr<char[]> readArchivedScript(const std::string& path, U32& size, b
   if (!obj || !(obj->flags & ResourceObject::VolumeBlock)) return nullptr;
   Stream* in = ResourceManager->openStream(obj);
   if (!in) return nullptr;
-  U32 n = in->getStreamSize();
-  if (!scriptSizeFits("exec", path, n)) {
-    ResourceManager->closeStream(in);
-    refused = true;
-    return nullptr;
-  }
-  std::unique_ptr<char[]> text(new char[size_t(n) + 1]);
-  bool ok = n == 0 || in->read(n, text.get());
+  WholeFile::Text text;
+  WholeFile::Result r = WholeFile::read(*in, text, "exec", path.c_str(), WholeFile::ScriptFile);
   ResourceManager->closeStream(in);
-  if (!ok) {
-    Con::errorf("exec: cannot read %s from its archive.", path.c_str());
+  if (r != WholeFile::Result::Ok) {
+    if (r == WholeFile::Result::Short) Con::errorf("exec: cannot read %s from its archive.", path.c_str());
     refused = true;
     return nullptr;
   }
-  text[n] = 0;
-  size = n;
-  return text;
+  size = text.size;
+  return std::move(text.bytes);
 }
 
 // True when the compiled file should be used instead of compiling: it exists
@@ -189,8 +159,10 @@ bool execFromJournal(bool noCalls) {
   }
   U32 size = 0;
   Stream* stream = Journal::getStream();
-  // The size comes from the file: no more than the journal still holds.
-  if (!Journal::readU32(size) || !stream || size > stream->getStreamSize() - stream->getPosition()) {
+  // The size comes from the file: no more than the journal still holds, and
+  // no more than exec would have read.
+  if (!Journal::readU32(size) || !stream || size > stream->getStreamSize() - stream->getPosition() ||
+      size > WholeFile::MaxBytes) {
     Con::errorf("Journal script read (failed) for %s", recorded);
     return false;
   }

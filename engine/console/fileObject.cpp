@@ -11,6 +11,7 @@
 #include "console/scriptPath.h"
 #include "console/simManager.h"
 #include "core/resManager.h"
+#include "core/wholeFile.h"
 #include "platform/platformFile.h"
 #include "platform/platformString.h"
 
@@ -53,15 +54,16 @@ bool FileObject::readMemory(const char* fileName) {
   if (prefs && ResourceManager->find(prefs)) path = prefs;
   Stream* stream = ResourceManager->openStream(path);
   if (!stream) return false;
-  U32 size = stream->getStreamSize();
-  mFileBuffer = new char[size + 1];
-  if (!stream->read(size, mFileBuffer)) size = 0;
+  WholeFile::Text text;
   // Whatever arrived counts; a short read leaves a shorter text.
-  if (stream->getPosition() < size) size = stream->getPosition();
-  mFileBuffer[size] = 0;
-  mBufferSize = size;
-  mCurPos = 0;
+  const bool refused =
+      WholeFile::read(*stream, text, "FileObject::openForRead", path) == WholeFile::Result::TooLarge;
   ResourceManager->closeStream(stream);
+  if (refused) return false;
+  mFileBuffer = text.bytes.release();
+  if (!mFileBuffer) mFileBuffer = new char[1]{0};
+  mBufferSize = text.size;
+  mCurPos = 0;
   return true;
 }
 

@@ -18,6 +18,7 @@
 #include "console/simSet.h"
 #include "core/fileStream.h"
 #include "core/resManager.h"
+#include "core/wholeFile.h"
 #include "core/stringTable.h"
 #include "platform/platformFile.h"
 #include "platform/platformRandom.h"
@@ -157,14 +158,14 @@ bool writeFileSafely(const char* path, const std::function<bool(Stream&)>& body)
   return true;
 }
 
-// The file's lines (CR, LF or CR LF end one); false when it cannot be read.
-bool readLines(const char* path, std::vector<std::string>& lines) {
-  FileStream stream;
-  if (!stream.open(path, File::Read)) return false;
-  U32 size = stream.getStreamSize();
-  std::string text(size, '\0');
-  if (size && !stream.read(size, text.data())) return false;
-  text.resize(std::min<U32>(size, stream.getPosition()));
+// The file's lines (CR, LF or CR LF end one); false when it cannot be read,
+// with refused set (and the error printed) when it is too large to read.
+bool readLines(const char* path, std::vector<std::string>& lines, bool& refused) {
+  refused = false;
+  WholeFile::Text whole;
+  if (!WholeFile::readFile(path, whole, "SimObject::save", refused)) return false;
+  const std::string text(whole.c_str(), whole.size);
+  whole = WholeFile::Text();
   size_t i = 0;
   while (i < text.size()) {
     size_t end = text.find_first_of("\r\n", i);
@@ -181,14 +182,17 @@ bool readLines(const char* path, std::vector<std::string>& lines) {
 
 // Lines of a file the resource manager knows (for a name mapped into the
 // per-user folder, the shipped original). A missing file has none.
-void readShippedLines(const char* name, std::vector<std::string>& lines) {
-  if (!ResourceManager || !*name) return;
+// False when the file is too large to read (the error printed).
+bool readShippedLines(const char* name, std::vector<std::string>& lines) {
+  if (!ResourceManager || !*name) return true;
   std::string rel = name;
   while (rel.size() > 1 && rel[0] == '/' && rel[1] == '/') rel.erase(0, 1);
   ResourceObject* obj = ResourceManager->find(rel.c_str());
-  if (!obj) return;
+  if (!obj) return true;
   std::string full = obj->getFullPath();
-  readLines(full.c_str(), lines);
+  bool refused = false;
+  readLines(full.c_str(), lines, refused);
+  return !refused;
 }
 }  // namespace
 
@@ -288,10 +292,13 @@ bool SimObject::save(const char* path, bool selectedOnly) {
   if (!path || !*path) return false;
   std::vector<std::string> old;
   // A per-user copy that does not exist yet starts from the shipped file.
-  if (!readLines(path, old)) {
+  // One too large to read is kept as it is.
+  bool refused = false;
+  if (!readLines(path, old, refused)) {
+    if (refused) return false;
     const char* prefs = getPrefsPath();
     size_t n = prefs ? strlen(prefs) : 0;
-    if (n && !strncmp(path, prefs, n) && path[n] == '/') readShippedLines(path + n + 1, old);
+    if (n && !strncmp(path, prefs, n) && path[n] == '/' && !readShippedLines(path + n + 1, old)) return false;
   }
   size_t begin = old.size(), end = old.size();
   for (size_t i = 0; i < old.size(); i++)

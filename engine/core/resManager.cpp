@@ -11,6 +11,7 @@
 #include "core/filterStream.h"
 #include "core/findMatch.h"
 #include "core/stringTable.h"
+#include "core/wholeFile.h"
 #include "core/zip/zipArchive.h"
 #include "platform/logSink.h"
 #include "platform/platform.h"
@@ -23,6 +24,13 @@ namespace {
 constexpr U32 kInitialBuckets = 1023;
 constexpr U32 kMatchNameLimit = 16379;
 constexpr U32 kWriteablePathLimit = 1023;
+
+// A file's size as the dictionary records it: 0xFFFFFFFF from 4 GiB up, so
+// that a huge file never looks small.
+U32 diskSize(const char* path) {
+  const S64 size = WholeFile::fileSize(path);
+  return size < 0 ? 0 : U32(size);
+}
 
 // An absolute, lexically normal path: "." and empty components dropped, ".."
 // taking one component off. False when ".." climbs above the root or the
@@ -448,7 +456,7 @@ ResourceObject* ResManager::find(const char* path) {
     ResourceObject* obj = findOrCreateDisk(pathKey, nameKey);
     obj->flags = ResourceObject::File;
     obj->fileOffset = 0;
-    obj->fileSize = obj->compressedFileSize = U32(Platform::getFileSize(onDisk.c_str()));
+    obj->fileSize = obj->compressedFileSize = diskSize(onDisk.c_str());
     return obj;
   }
   // Files a server sent live in the download folder, under the same
@@ -461,7 +469,7 @@ ResourceObject* ResManager::find(const char* path) {
       ResourceObject* obj = findOrCreateDisk(internKey(downloadFolder), nameKey);
       obj->flags = ResourceObject::File;
       obj->fileOffset = 0;
-      obj->fileSize = obj->compressedFileSize = U32(Platform::getFileSize(downloaded.c_str()));
+      obj->fileSize = obj->compressedFileSize = diskSize(downloaded.c_str());
       return obj;
     }
   }
@@ -597,14 +605,24 @@ bool ResManager::getCrc(const char* path, U32& crc, U32 initialValue) {
   destroyInstance(obj);
   Stream* stream = openStream(obj);
   if (!stream) return false;
-  std::vector<char> data(stream->getStreamSize());
-  bool ok = data.empty() || stream->read(U32(data.size()), data.data());
+  // Folded piece by piece: a large file needs no memory of its size.
+  U8 piece[8192];
+  U32 value = initialValue;
+  const U32 size = stream->getStreamSize();
+  bool ok = true;
+  for (U32 done = 0; ok && done < size;) {
+    const U32 n = size - done < sizeof piece ? size - done : U32(sizeof piece);
+    const U32 before = stream->getPosition();
+    ok = stream->read(n, piece) && stream->getPosition() - before == n;
+    if (ok) value = calculateCRC(piece, n, value);
+    done += n;
+  }
   closeStream(stream);
   if (!ok) {
     Log::errorf("ResManager::getCrc: could not read '%s'", path);
     return false;
   }
-  crc = calculateCRC(data.data(), U32(data.size()), initialValue);
+  crc = value;
   return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/fileStream.h"
 #include "core/stream.h"
+#include "core/wholeFile.h"
 #include "platform/logSink.h"
 
 Tokenizer::Tokenizer() { reset(); }
@@ -16,24 +17,19 @@ bool Tokenizer::openFile(const char* fileName) {
     reset();
     return false;
   }
-  bool ok = openFile(&file);
-  mFileName = fileName;
-  return ok;
+  return readAll(&file, fileName);
 }
 
-bool Tokenizer::openFile(Stream* stream) {
+bool Tokenizer::openFile(Stream* stream) { return readAll(stream, "stream"); }
+
+bool Tokenizer::readAll(Stream* stream, const char* name) {
   mBuffer.clear();
-  mFileName = "stream";
+  mFileName = name;
   reset();
   if (!stream) return false;
-  U32 size = stream->getStreamSize();
-  U32 pos = stream->getPosition();
-  U32 count = size > pos ? size - pos : 0;
-  mBuffer.resize(count);
-  if (count && !stream->read(count, mBuffer.data())) {
-    mBuffer.clear();
-    return false;
-  }
+  WholeFile::Text whole;
+  if (WholeFile::read(*stream, whole, "Tokenizer::openFile", name) != WholeFile::Result::Ok) return false;
+  mBuffer.assign(whole.c_str(), whole.c_str() + whole.size);
   return true;
 }
 

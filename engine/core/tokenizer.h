@@ -40,6 +40,8 @@ class Tokenizer {
   const char* getFileName() const { return mFileName.c_str(); }
 
  private:
+  // Reads the rest of the stream (bounded) as the text of the named file.
+  bool readAll(Stream* stream, const char* name);
   bool atLineEnd(U32 pos) const { return mBuffer[pos] == '\r' || mBuffer[pos] == '\n'; }
   // Consumes a run of CR and LF characters, counting each line end in it
   // (CR LF, LF or a lone CR).

@@ -11,6 +11,7 @@
 #include "audio/audio.h"
 #include "console/console.h"
 #include "console/simEvents.h"
+#include "core/wholeFile.h"
 #include "sim/gameConnection.h"
 #include "game/gameSteps.h"
 #include "game/net/tcpObject.h"
@@ -81,24 +82,6 @@ bool changeDirectory(const char* path) {
   std::error_code ec;
   std::filesystem::current_path(path, ec);
   return !ec;
-}
-
-// The whole file and a terminating zero, or null when it cannot be read.
-std::unique_ptr<char[]> readStartupFile(const char* path) {
-  FILE* f = fopen(path, "rb");
-  if (!f) return nullptr;
-  std::unique_ptr<char[]> text;
-  if (fseek(f, 0, SEEK_END) == 0) {
-    long size = ftell(f);
-    if (size >= 0 && fseek(f, 0, SEEK_SET) == 0) {
-      text.reset(new char[size_t(size) + 1]);
-      size_t got = fread(text.get(), 1, size_t(size), f);
-      if (got != size_t(size) || ferror(f)) text.reset();
-      else text[got] = 0;
-    }
-  }
-  fclose(f);
-  return text;
 }
 
 bool isReadableFile(const char* path) {
@@ -188,9 +171,10 @@ bool DefaultGame::runRootScript(S32 argc, const char** argv) {
   const char* script = "main.cs";
   if (argc > 1 && argv[1] && *argv[1] && isReadableFile(argv[1])) script = argv[1];
 
-  std::unique_ptr<char[]> text;
-  if (isReadableFile(script)) text = readStartupFile(script);
-  if (!text) {
+  WholeFile::Text text;
+  bool refused = false;
+  if (!isReadableFile(script) || !WholeFile::readFile(script, text, "Root script", refused, WholeFile::ScriptFile)) {
+    if (refused) return false;
     char msg[1024];
     snprintf(msg, sizeof msg, "Failed to open \"%s\".", "main.cs");
     printf(" Error : %s\n", msg);
@@ -219,8 +203,8 @@ bool DefaultGame::runRootScript(S32 argc, const char** argv) {
 
   // A parse error shows only as a change of $ScriptErrorHash.
   S32 hashBefore = atoi(getScriptVariable("$ScriptErrorHash"));
-  evaluateRootScript(text.get(), name);
-  text.reset();
+  evaluateRootScript(text.c_str(), name);
+  text = WholeFile::Text();
   S32 hashAfter = atoi(getScriptVariable("$ScriptErrorHash"));
   if (hashAfter != hashBefore) {
     printf("Quitting as an error occurred parsing the root script '%s'.\n", script);

@@ -15,6 +15,7 @@
 #include "console/stringStack.h"
 #include "core/fileStream.h"
 #include "core/resManager.h"
+#include "core/wholeFile.h"
 #include "persistence/xmlFormat.h"
 #include "platform/platformFile.h"
 #include "platform/platformString.h"
@@ -63,32 +64,27 @@ bool SimXMLDocument::roomForChild(const char* method) const {
 // Files
 
 bool SimXMLDocument::loadDocument(const char* path) {
-  FileStream stream;
-  if (!stream.open(path, File::Read)) {
-    mDocument->SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
-    return false;
-  }
-  U32 size = stream.getStreamSize();
-  std::string text(size, '\0');
-  bool ok = size == 0 || stream.read(size, text.data());
-  stream.close();
-  if (!ok) {
+  WholeFile::Text text;
+  bool refused = false;
+  if (!WholeFile::readFile(path, text, "SimXMLDocument::loadFile", refused)) {
     mDocument->SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
     return false;
   }
   // Line ends read as LF, as the library's own file loading does.
+  const char* bytes = text.c_str();
   std::string normal;
-  normal.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r') {
+  normal.reserve(text.size);
+  for (U32 i = 0; i < text.size; ++i) {
+    if (bytes[i] == '\r') {
       normal += '\n';
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else if (text[i] != '\0') {
-      normal += text[i];
+      if (i + 1 < text.size && bytes[i + 1] == '\n') ++i;
+    } else if (bytes[i] != '\0') {
+      normal += bytes[i];
     } else {
       break;  // the parser reads text up to its first zero byte
     }
   }
+  text = WholeFile::Text();
   mDocument->SetValue(path);
   return XmlFormat::parse(*mDocument, normal.c_str());
 }

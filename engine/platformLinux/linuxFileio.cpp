@@ -157,7 +157,7 @@ bool dumpPathRecurse(const std::string& callerPath, Vector<FileInfo>& out, S32 d
     FileInfo info;
     info.pFullPath = pathEntry;
     info.pFileName = StringTable->insert(name.c_str(), true);
-    info.fileSize = U32(U64(st.st_size));
+    info.fileSize = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : U32(st.st_size);
     out.push_back(info);
   }
   return true;
@@ -333,7 +333,7 @@ U32 File::getSize() const {
   if (mStatus != Ok && mStatus != EOS) return 0;
   struct stat st;
   if (::fstat(mHandle, &st) != 0) return 0;
-  return U32(U64(st.st_size));
+  return st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : U32(st.st_size);
 }
 
 File::Status File::flush() {
@@ -548,7 +548,9 @@ bool isDirectory(const char* path) {
 S32 getFileSize(const char* path) {
   struct stat st;
   if (!statPath(path, &st) || !S_ISREG(st.st_mode)) return -1;
-  return S32(U32(U64(st.st_size)));
+  // Never negative: from 2 GiB up the largest S32 (the exact size up to
+  // 4 GiB comes from File::getSize).
+  return st.st_size > 0x7FFFFFFF ? 0x7FFFFFFF : S32(st.st_size);
 }
 
 bool getFileTimes(const char* path, FileTime* createTime, FileTime* modifyTime) {

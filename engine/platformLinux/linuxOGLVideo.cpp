@@ -16,6 +16,7 @@
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "core/fileStream.h"
+#include "core/wholeFile.h"
 #include "platform/gameInterface.h"
 #include "platform/platformCPU.h"
 #include "platform/platformMsgBox.h"
@@ -185,12 +186,9 @@ bool estimateGamma(const U16 ramp[3 * 256], F32& gamma) {
 }
 
 void execProfileScript(const char* fileName) {
-  FileStream stream;
-  if (!stream.open(fileName, File::Read)) return;
-  U32 size = stream.getStreamSize();
-  std::string text(size, '\0');
-  if (size && !stream.read(size, text.data())) return;
-  stream.close();
+  WholeFile::Text text;
+  bool refused = false;
+  if (!WholeFile::readFile(fileName, text, "execProfileScript", refused, WholeFile::ScriptFile)) return;
   Con::executefGlobal(2, "eval", text.c_str());
 }
 

@@ -12,6 +12,7 @@
 #include "core/bitStream.h"
 #include "core/fileStream.h"
 #include "core/resManager.h"
+#include "core/wholeFile.h"
 #include "sim/connectionStringTable.h"
 #include "sim/netConnection.h"
 #include "sim/netEvent.h"
@@ -104,6 +105,7 @@ bool NetConnection::startConnectionPlayback(Stream* stream) {
   mProtocolVersion = version;
   // The start block lies inside the file.
   ok = ok && fileSize >= FileHeaderBytes && size <= fileSize - FileHeaderBytes;
+  ok = ok && WholeFile::fits(size, "NetConnection::startConnectionPlayback", "the recording's start block");
   if (ok) {
     std::vector<U8> buffer(size + 1, 0);
     ok = mPlaybackStream->read(size, buffer.data());

@@ -12,6 +12,7 @@
 #include "core/stream.h"
 #include "console/scriptPath.h"
 #include "core/stringTable.h"
+#include "core/wholeFile.h"
 #include "platform/platformFile.h"
 #include "gui/core/guiCanvas.h"
 #include "qgl/dgl.h"
@@ -69,9 +70,13 @@ bool DbgFileView::openFile(const char* fileName) {
     Con::printf("DbgFileView: unable to open file %s.", fileName);
     return false;
   }
-  std::string text(stream->getStreamSize(), '\0');
-  if (!text.empty() && !stream->read(U32(text.size()), text.data())) text.resize(stream->getPosition());
+  WholeFile::Text whole;
+  // Whatever arrived is shown.
+  const bool refused = WholeFile::read(*stream, whole, "DbgFileView::open", path) == WholeFile::Result::TooLarge;
   ResourceManager->closeStream(stream);
+  if (refused) return false;
+  std::string text(whole.c_str(), whole.size);
+  whole = WholeFile::Text();
 
   mOpenFileName = name;
   clearLines();

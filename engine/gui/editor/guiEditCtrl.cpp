@@ -14,6 +14,7 @@
 #include "console/simManager.h"
 #include "core/fileStream.h"
 #include "core/resManager.h"
+#include "core/wholeFile.h"
 #include "gui/containers/guiScrollCtrl.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiLimits.h"
@@ -502,21 +503,13 @@ void GuiEditCtrl::loadSelection(const char* fileName) {
   }
   std::string text;
   {
-    FileStream in;
-    if (!in.open(path.c_str(), File::Read)) {
-      Con::errorf("loadSelection(): cannot read %s", fileName);
+    WholeFile::Text whole;
+    bool refused = false;
+    if (!WholeFile::readFile(path.c_str(), whole, "loadSelection()", refused)) {
+      if (!refused) Con::errorf("loadSelection(): cannot read %s", fileName);
       return;
     }
-    const U32 size = in.getStreamSize();
-    if (size > (16u << 20)) {
-      Con::errorf("loadSelection(): %s is too large for a saved selection", fileName);
-      return;
-    }
-    text.resize(size);
-    if (size && !in.read(size, text.data())) {
-      Con::errorf("loadSelection(): cannot read %s", fileName);
-      return;
-    }
+    text.assign(whole.c_str(), whole.size);
   }
   // Nothing runs unless the file is only what saveSelection writes.
   if (!isClipboardFile(CodeBlock::parseOnly(path.c_str(), text.c_str()))) {
