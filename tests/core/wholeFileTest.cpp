@@ -73,7 +73,9 @@ TEST(WholeFile, ReadsWhatTheStreamHoldsWhateverItDeclares) {
     ASSERT_EQ(WholeFile::read(s, text, "test", c.name), WholeFile::Result::Ok) << c.name;
     ASSERT_EQ(text.size, c.length) << c.name;
     EXPECT_EQ(text.c_str()[text.size], 0) << c.name;
-    if (c.length < 300000) EXPECT_EQ(std::string(text.c_str(), text.size), expectedText(c.length)) << c.name;
+    if (c.length < 300000) {
+      EXPECT_EQ(std::string(text.c_str(), text.size), expectedText(c.length)) << c.name;
+    }
   }
   EXPECT_TRUE(capture.lines().empty());
 }
