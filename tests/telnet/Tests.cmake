@@ -10,3 +10,10 @@ if(Python3_Interpreter_FOUND)
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/telnet/run-telnet-test $<TARGET_FILE:skidlark> flood)
   set_tests_properties(Telnet.LoginUnderFlood PROPERTIES LABELS net TIMEOUT 120)
 endif()
+# Rooms of waiting logins full of other addresses' connections, some under a
+# flood of connects: the administrator logs in from another address.
+if(Python3_Interpreter_FOUND)
+  add_test(NAME Telnet.RoomsOfOtherAddresses
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/telnet/run-rooms-test $<TARGET_FILE:skidlark> rooms)
+  set_tests_properties(Telnet.RoomsOfOtherAddresses PROPERTIES LABELS net TIMEOUT 180)
+endif()
