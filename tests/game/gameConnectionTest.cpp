@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "console/peerLog.h"
 #include "console/simTestUtil.h"
 #include "core/bitStream.h"
 #include "sim/gameConnection.h"
@@ -24,6 +25,8 @@ class GameConnections : public SimTest {
     Platform::resetVirtualMilliseconds();
     GameConnection::resetPasswordThrottle();
     Con::setVariable("Pref::Server::Password", "");
+    // Each case's peer lines within their own budgets.
+    PeerLog::reset();
   }
   void TearDown() override {
     for (SimObjectPtr<SimObject>& p : owned)
