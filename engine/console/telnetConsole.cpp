@@ -1,5 +1,6 @@
 #include "console/telnetConsole.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,23 +52,69 @@ U32 telnetLoginTimeoutMs() {
   return U32(seconds > 86400 ? 86400 : seconds) * 1000u;
 }
 
-U32 LoginThrottle::waitFor(U32 address, U32 now) const {
-  auto it = mRecords.find(address);
-  if (it == mRecords.end()) return 0;
-  S32 left = S32(it->second.readyAt - now);
-  return left > 0 ? U32(left) : 0;
+U32 LoginThrottle::waitFor(U32 address, U32 now) {
+  if (const PenaltyTable::Entry* entry = mTable.find(address, now)) {
+    S32 left = S32(entry->mark - now);
+    return left > 0 ? U32(left) : 0;
+  }
+  // Its failure could not be kept: it waits rather than push out another's.
+  return mTable.msUntilRoom(now);
 }
 
 void LoginThrottle::noteFailure(U32 address, U32 now) {
-  Record& r = mRecords[address];
+  PenaltyTable::Entry* entry = mTable.find(address, now);
   U32 delay = kFirstDelayMs;
-  for (U32 i = 0; i < r.failures && delay < kMaxDelayMs; i++) delay *= 2;
+  for (U32 i = 0; entry && i < entry->count && delay < kMaxDelayMs; i++) delay *= 2;
   if (delay > kMaxDelayMs) delay = kMaxDelayMs;
-  r.failures++;
-  r.readyAt = now + delay;
+  const U32 keep = delay + kMaxDelayMs;
+  if (entry)
+    mTable.hold(*entry, now, keep);
+  else
+    entry = mTable.findOrAdd(address, now, keep);
+  if (!entry) return;  // not reached: a check waits for room first
+  entry->count++;
+  entry->mark = now + delay;
 }
 
-void LoginThrottle::noteSuccess(U32 address) { mRecords.erase(address); }
+WaitingRoom::Choice WaitingRoom::seatToFree(const std::vector<U32>& waiting, U32 newcomer) const {
+  Choice choice;
+  // What each address holds, the newcomer's with the newcomer.
+  auto holds = [&](U32 address) {
+    U32 n = address == newcomer ? 1 : 0;
+    for (U32 a : waiting) n += a == address;
+    return n;
+  };
+  auto oldestOf = [&](U32 address) {
+    for (size_t i = 0; i < waiting.size(); i++)
+      if (waiting[i] == address) return S32(i);
+    return S32(-1);
+  };
+  const U32 own = holds(newcomer);
+  if (own > perAddress && own > 1) {
+    choice.index = oldestOf(newcomer);
+    choice.reason = OwnShare;
+    return choice;
+  }
+  if (waiting.size() < seats) return choice;
+  // Oldest first, so the first address met among those holding the most is
+  // the one whose oldest has waited longest; the newcomer's own goes first.
+  U32 most = own > 1 ? own : 0;
+  if (most) choice.index = oldestOf(newcomer);
+  for (size_t i = 0; i < waiting.size(); i++) {
+    const U32 n = holds(waiting[i]);
+    if (n > most) {
+      most = n;
+      choice.index = oldestOf(waiting[i]);
+    }
+  }
+  return choice;
+}
+
+const char* WaitingRoom::reasonText(Reason reason) {
+  return reason == OwnShare
+             ? "Too many connections from your address are waiting to log in; this one, the oldest, is closed."
+             : "Too many connections are waiting to log in; this one is closed to make room.";
+}
 
 // ---------------------------------------------------------------------------
 
@@ -137,35 +184,37 @@ void TelnetConsole::closeClient(Client* client) {
 }
 
 void TelnetConsole::acceptClients() {
-  acceptPending(mListenSocket, [this](NetSocket s, const NetAddress& address) { acceptClient(s, address); });
+  acceptPending<Client>(
+      mListenSocket, kRoom,
+      [this](std::vector<std::pair<U32, Client*>>& seats) {
+        // The list is newest first.
+        for (Client* c = mClients; c; c = c->next)
+          if (c->socket != InvalidSocket && c->state != FullAccess && c->state != ListenOnly)
+            seats.emplace_back(c->address, c);
+        std::reverse(seats.begin(), seats.end());
+      },
+      [this](Client& c, WaitingRoom::Reason reason, const NetAddress& newcomer) { makeRoom(&c, reason, newcomer); },
+      [this](NetSocket s, const NetAddress& address) { acceptClient(s, address); });
+}
+
+void TelnetConsole::makeRoom(Client* client, WaitingRoom::Reason reason, const NetAddress& newcomer) {
+  char from[32];
+  peerAddressText(newcomer, from);
+  PeerLog::printf(from, PeerLog::Warning,
+                  "Telnet console: a waiting connection from %s closed to make room for one from %s.",
+                  client->addressText, from);
+  char line[160];
+  snprintf(line, sizeof line, "\r\n%s\r\n", WaitingRoom::reasonText(reason));
+  sendText(client, line);
+  closeClient(client);
 }
 
 void TelnetConsole::acceptClient(NetSocket s, const NetAddress& address) {
   Net::setBlocking(s, false);
-  const U32 key = addressKey(address);
-  char from[32];
-  peerAddressText(address, from);
-  U32 waiting = 0, fromAddress = 0;
-  for (Client* c = mClients; c; c = c->next) {
-    if (c->socket == InvalidSocket || c->state == FullAccess || c->state == ListenOnly) continue;
-    waiting++;
-    if (c->address == key) fromAddress++;
-  }
-  if (fromAddress >= WaitingPerAddress || waiting >= MaxWaitingLogins) {
-    const char* reason = fromAddress >= WaitingPerAddress
-                             ? "Too many connections from your address are waiting to log in; try again later.\r\n"
-                             : "Too many connections are waiting to log in; try again later.\r\n";
-    Net::send(s, reinterpret_cast<const U8*>(reason), S32(strlen(reason)));
-    Net::closeSocket(s);
-    PeerLog::printf(from, PeerLog::Warning,
-                    "Telnet console: a connection from %s refused; %u from it and %u in all are waiting to log in.",
-                    from, fromAddress, waiting);
-    return;
-  }
   Client* c = new Client;
   c->socket = s;
-  c->address = key;
-  memcpy(c->addressText, from, sizeof from);
+  c->address = addressKey(address);
+  peerAddressText(address, c->addressText);
   c->connectedAt = Platform::getRealMilliseconds();
   PeerLog::printf(c->addressText, PeerLog::Info, "Telnet connection from %s", c->addressText);
   c->next = mClients;

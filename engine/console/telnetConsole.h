@@ -3,28 +3,33 @@
 // the console output and (with full access) type script commands, which run
 // as console events on the main thread.
 #include <cstring>
-#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "core/penaltyTable.h"
 #include "platform/platformNet.h"
 #include "platform/types.h"
 
 // Per-address pacing of password checks, shared by the remote console and
 // the remote debugger: after a wrong password the next check from the same
-// address waits, longer after each further failure.
+// address waits, longer after each further failure. An address's failures
+// are kept until it has gone the longest wait past its own without another;
+// while the table is full of such addresses, a check from an address
+// without an entry waits for room.
 class LoginThrottle {
  public:
+  static constexpr U32 Capacity = 1024;
+
+  LoginThrottle() : mTable(Capacity) {}
   // Milliseconds before a check from `address` may be made (0: now).
-  U32 waitFor(U32 address, U32 now) const;
+  U32 waitFor(U32 address, U32 now);
   void noteFailure(U32 address, U32 now);
-  void noteSuccess(U32 address);
+  void noteSuccess(U32 address) { mTable.erase(address); }
+  U32 size() const { return mTable.size(); }
 
  private:
-  struct Record {
-    U32 failures = 0;
-    U32 readyAt = 0;
-  };
-  std::map<U32, Record> mRecords;
+  PenaltyTable mTable;  // count: failures; mark: when the next check may be made
 };
 
 U32 addressKey(const NetAddress& address);
@@ -40,15 +45,47 @@ U32 telnetLoginTimeoutMs();
 // within a few passes, yet cannot hold the main loop.
 constexpr U32 kTelnetAcceptsPerPass = 256;
 
+// A room of connections waiting to log in (the remote console's, the
+// debugger's), shared per address. A newcomer is never turned away: from an
+// address that holds its share, that address's oldest waiting connection
+// goes; in a full room, the oldest of the address that holds the most (the
+// newcomer counted with its own, which goes first on a tie). So an address
+// with one waiting login is the last to go, and only a steady flood of
+// connects from more addresses than seats keeps the room.
+struct WaitingRoom {
+  U32 seats;
+  U32 perAddress;
+
+  enum Reason { OwnShare, RoomFull };
+  struct Choice {
+    S32 index = -1;  // the waiting connection to close, -1: none
+    Reason reason = RoomFull;
+  };
+  // `waiting`: the addresses of the waiting connections, oldest first.
+  Choice seatToFree(const std::vector<U32>& waiting, U32 newcomer) const;
+  // The line a closed connection is told (without a line end).
+  static const char* reasonText(Reason reason);
+};
+
 // Hands each connection pending on the listener to take(socket, address),
-// up to kTelnetAcceptsPerPass of them.
-template <class Take>
-void acceptPending(NetSocket listener, Take&& take) {
+// up to kTelnetAcceptsPerPass of them, first making room for it:
+// list(seats) gives the waiting connections as (address, seat) oldest first,
+// and free(seat, reason, newcomer) closes the one chosen.
+template <class Seat, class List, class Free, class Take>
+void acceptPending(NetSocket listener, const WaitingRoom& room, List&& list, Free&& free, Take&& take) {
+  std::vector<std::pair<U32, Seat*>> seats;
+  std::vector<U32> addresses;
   for (U32 i = 0; i < kTelnetAcceptsPerPass; i++) {
     NetAddress address;
     memset(&address, 0, sizeof address);
     NetSocket s = Net::accept(listener, &address);
     if (s == InvalidSocket) return;
+    seats.clear();
+    list(seats);
+    addresses.clear();
+    for (const auto& seat : seats) addresses.push_back(seat.first);
+    const WaitingRoom::Choice choice = room.seatToFree(addresses, addressKey(address));
+    if (choice.index >= 0) free(*seats[size_t(choice.index)].second, choice.reason, address);
     take(s, address);
   }
 }
@@ -62,10 +99,10 @@ class TelnetConsole {
   void configure(S32 port, const char* password, const char* listenPassword, bool remoteEcho);
 
  private:
-  // Connections not logged in are held for the login time: a few in all,
-  // and only a share of them for any one address, so that one address
-  // cannot keep the others out.
-  enum { MaxLine = 512, ReceiveSize = 256, MaxTries = 3, MaxWaitingLogins = 16, WaitingPerAddress = 2 };
+  // Connections not logged in are held for the login time, in a room of
+  // 16 seats, 2 for any one address.
+  enum { MaxLine = 512, ReceiveSize = 256, MaxTries = 3 };
+  static constexpr WaitingRoom kRoom{16, 2};
   enum State { FullAccess = 4, ListenOnly = 5 };
 
   struct Client {
@@ -89,6 +126,7 @@ class TelnetConsole {
 
   void acceptClients();
   void acceptClient(NetSocket socket, const NetAddress& address);
+  void makeRoom(Client* client, WaitingRoom::Reason reason, const NetAddress& newcomer);
   void readClient(Client* client, U32 now);
   void checkPassword(Client* client, U32 now);
   void sendText(Client* client, const char* text, U32 length);

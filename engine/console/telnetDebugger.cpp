@@ -147,35 +147,39 @@ void TelnetDebugger::configure(S32 port, const char* password, bool holdUntilCli
 }
 
 void TelnetDebugger::acceptClients() {
-  acceptPending(mListenSocket, [this](NetSocket s, const NetAddress& address) { acceptClient(s, address); });
+  acceptPending<Peer>(
+      mListenSocket, kRoom,
+      [this](std::vector<std::pair<U32, Peer*>>& seats) {
+        for (auto& peer : mWaiting)
+          if (peer->socket != InvalidSocket) seats.emplace_back(peer->address, peer.get());
+      },
+      [this](Peer& peer, WaitingRoom::Reason reason, const NetAddress& newcomer) {
+        char from[32];
+        peerAddressText(newcomer, from);
+        PeerLog::printf(from, PeerLog::Warning, "Debugger: a waiting connection from %s closed to make room for one from %s.",
+                        peer.addressText, from);
+        char line[160];
+        snprintf(line, sizeof line, "DBGERR %s\r\n", WaitingRoom::reasonText(reason));
+        closeWaiting(peer, line);
+      },
+      [this](NetSocket s, const NetAddress& address) { acceptClient(s, address); });
+  std::erase_if(mWaiting, [](const std::unique_ptr<Peer>& peer) { return peer->socket == InvalidSocket; });
+  updateState();
 }
 
 void TelnetDebugger::acceptClient(NetSocket s, const NetAddress& address) {
   Net::setBlocking(s, false);
   char from[32];
   peerAddressText(address, from);
-  const U32 key = addressKey(address);
-  U32 fromAddress = 0;
-  for (auto& peer : mWaiting)
-    if (peer->address == key) fromAddress++;
-  const char* reason = nullptr;
-  if (mClient.socket != InvalidSocket)
-    reason = kDebuggerTaken;
-  else if (fromAddress >= WaitingPerAddress)
-    reason = "Too many connections from your address are waiting to log in.";
-  else if (mWaiting.size() >= MaxWaitingLogins)
-    reason = "Too many connections are waiting to log in.";
-  if (reason) {
-    char line[128];
-    snprintf(line, sizeof line, "DBGERR %s\r\n", reason);
-    sendDebuggerText(s, line);
+  if (mClient.socket != InvalidSocket) {
+    sendDebuggerText(s, kDebuggerTakenLine);
     Net::closeSocket(s);
-    PeerLog::printf(from, PeerLog::Warning, "Debugger: a connection from %s refused: %s", from, reason);
+    PeerLog::printf(from, PeerLog::Warning, "Debugger: a connection from %s refused: %s", from, kDebuggerTaken);
     return;
   }
   auto peer = std::make_unique<Peer>();
   peer->socket = s;
-  peer->address = key;
+  peer->address = addressKey(address);
   memcpy(peer->addressText, from, sizeof from);
   peer->connectedAt = Platform::getRealMilliseconds();
   PeerLog::printf(from, PeerLog::Info, "Debugger connection from %s", from);

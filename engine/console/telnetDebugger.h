@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console/telnetConsole.h"
 #include "platform/platformNet.h"
 #include "platform/types.h"
 
@@ -38,10 +39,10 @@ class TelnetDebugger {
   virtual ~TelnetDebugger();
 
  private:
-  // One client is logged in at a time. Until one is, a few connections may
-  // wait for their password, one per address, so that one address cannot
-  // keep everyone else out.
-  enum { InputSize = 2048, MaxWaitingLogins = 4, WaitingPerAddress = 1 };
+  // One client is logged in at a time. Until one is, connections wait for
+  // their password in a room of 4 seats, one for any one address.
+  enum { InputSize = 2048 };
+  static constexpr WaitingRoom kRoom{4, 1};
   enum State { NotConnected = 0, WaitingForPassword = 1, Holding = 2, Running = 3 };
 
   struct Peer {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
 
 #include "console/console.h"
 #include "console/consoleTypes.h"
@@ -11,6 +10,7 @@
 #include "console/simEvents.h"
 #include "console/simManager.h"
 #include "core/bitStream.h"
+#include "core/penaltyTable.h"
 #include "platform/platform.h"
 #include "platform/platformNet.h"
 #include "sim/netInterface.h"
@@ -20,21 +20,16 @@ IMPLEMENT_CONOBJECT(GameConnection);
 S32 GameConnection::LagThresholdMs = 0;
 
 namespace {
-// Failed join passwords per address (the port is not part of it).
-struct PasswordFailures {
-  U8 ip[4];
-  U32 windowStart;
-  U32 count;
-};
-std::deque<PasswordFailures>& passwordFailures() {
-  static std::deque<PasswordFailures> table;
+// Failed join passwords per address (the port is not part of it): an entry
+// lives for its window, and a full table refuses newcomers.
+PenaltyTable& passwordFailures() {
+  static PenaltyTable table(GameConnection::PasswordTableSize);
   return table;
 }
 
-PasswordFailures* findFailures(const NetAddress& address) {
-  for (PasswordFailures& entry : passwordFailures())
-    if (memcmp(entry.ip, address.netNum, 4) == 0) return &entry;
-  return nullptr;
+U32 ipv4Key(const NetAddress& address) {
+  return (U32(address.netNum[0]) << 24) | (U32(address.netNum[1]) << 16) | (U32(address.netNum[2]) << 8) |
+         U32(address.netNum[3]);
 }
 
 // Compares the whole of both buffers, whatever the first difference.
@@ -112,28 +107,31 @@ bool GameConnection::checkJoinPassword(const char* given, const char** errorStri
   const char* password = Con::getVariable("Pref::Server::Password");
   if (!password[0]) return true;
   const NetAddress& address = getNetAddress();
-  U32 now = Platform::getVirtualMilliseconds();
-  PasswordFailures* entry = findFailures(address);
-  if (entry && now - entry->windowStart >= PasswordWindowMs) {
-    entry->windowStart = now;
-    entry->count = 0;
-  }
+  const U32 key = ipv4Key(address);
+  const U32 now = Platform::getVirtualMilliseconds();
+  PenaltyTable& table = passwordFailures();
+  PenaltyTable::Entry* entry = table.find(key, now);
   if (entry && entry->count >= PasswordFailureLimit) {
     *errorString = "CHR_PASSWORD";
     return false;
   }
+  if (!entry && !table.hasRoom(now)) {
+    // Its failure could not be counted, so it is not compared: the address
+    // waits until an entry runs out, and no blocked one is forgotten.
+    PeerLog::printf(getPeerText().c_str(), PeerLog::Warning,
+                    "GameConnection: a join password from %s refused unchecked: %u addresses are blocked or "
+                    "counting failures.",
+                    getPeerText().c_str(), table.size());
+    *errorString = "CHR_PASSWORD";
+    return false;
+  }
   if (sameSecret(given, password)) return true;
+  *errorString = "CHR_PASSWORD";
   if (!entry) {
-    std::deque<PasswordFailures>& table = passwordFailures();
-    if (table.size() >= PasswordTableSize) table.pop_front();
-    PasswordFailures fresh = {};
-    memcpy(fresh.ip, address.netNum, 4);
-    fresh.windowStart = now;
-    table.push_back(fresh);
-    entry = &table.back();
+    entry = table.findOrAdd(key, now, PasswordWindowMs);
+    if (!entry) return false;
   }
   ++entry->count;
-  *errorString = "CHR_PASSWORD";
   return false;
 }
 

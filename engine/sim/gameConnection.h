@@ -34,10 +34,12 @@ class GameConnection : public NetConnection {
   static constexpr U32 ControlRequestTime = 5000;
 
   // Join-password throttle: failures from one address within a window turn
-  // into rejections without a comparison until the window ends.
+  // into rejections without a comparison until the window ends. The table
+  // keeps an address until its window ends; while it is full, an address
+  // without an entry is refused without a comparison.
   static constexpr U32 PasswordFailureLimit = 5;
   static constexpr U32 PasswordWindowMs = 60000;
-  static constexpr U32 PasswordTableSize = 256;
+  static constexpr U32 PasswordTableSize = 4096;
 
   GameConnection();
   ~GameConnection() override;

@@ -22,9 +22,10 @@ add_dependencies(corvex_tests skidlark_gametest)
 # Two programs on 127.0.0.1: callbacks, rejections, the password throttle,
 # the lag icon, moves through a lossy relay, a recorded connection played
 # back with no server, the reasons of connections dropped for their own
-# events, and churn from ten addresses, its lines throttled.
+# events, churn from ten addresses, its lines throttled, and a blocked
+# password guesser kept blocked behind thousands of other addresses.
 if(Python3_Interpreter_FOUND)
-  foreach(case session rejections relay record dropReasons churn)
+  foreach(case session rejections relay record dropReasons churn passwordTable)
     add_test(NAME GameProgram.${case}
              COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/game/run-game-connection-test
                      $<TARGET_FILE:skidlark_gametest> ${case})

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "console/peerLog.h"
 #include "console/simTestUtil.h"
 #include "core/bitStream.h"
 #include "sim/gameConnection.h"
@@ -24,6 +25,8 @@ class GameConnections : public SimTest {
     Platform::resetVirtualMilliseconds();
     GameConnection::resetPasswordThrottle();
     Con::setVariable("Pref::Server::Password", "");
+    // Each case's peer lines within their own budgets.
+    PeerLog::reset();
   }
   void TearDown() override {
     for (SimObjectPtr<SimObject>& p : owned)
@@ -54,6 +57,28 @@ class GameConnections : public SimTest {
     bool ok = server->readConnectRequest(&in, &error);
     std::string result = ok ? "" : (error ? error : "(no reason)");
     server->deleteObject();
+    return result;
+  }
+  // The request's bytes, to be served from many addresses.
+  static std::vector<U8> requestBytes(const std::function<void(BitStream*)>& body) {
+    std::vector<U8> buffer(4096);
+    BitStream out(buffer.data(), S32(buffer.size()));
+    body(&out);
+    buffer.resize(size_t(out.getPosition()));
+    return buffer;
+  }
+  std::string serveBytes(std::vector<U8> bytes, U32 ip) {
+    GameConnection* server = connection();
+    NetAddress address = {};
+    for (int i = 0; i < 4; ++i) address.netNum[i] = U8(ip >> (24 - 8 * i));
+    address.port = 28000;
+    server->setNetAddress(&address);
+    BitStream in(bytes.data(), S32(bytes.size()));
+    const char* error = nullptr;
+    bool ok = server->readConnectRequest(&in, &error);
+    std::string result = ok ? "" : (error ? error : "(no reason)");
+    server->deleteObject();
+    owned.pop_back();
     return result;
   }
   // A request as a client writes it.
@@ -150,26 +175,32 @@ TEST_F(GameConnections, PasswordThrottlePerAddressWithABoundedTable) {
   for (int i = 0; i < 4; ++i) serve(clientRequest("guess"), 20);
   EXPECT_EQ(serve(clientRequest("Secret"), 20), "");
 
-  // The table keeps the newest 256 addresses: a throttled one is forgotten
-  // once 256 others have failed after it.
+  // A blocked address stays blocked whatever others do: the table drops an
+  // address only when its minute is over, and while it is full of live
+  // ones a newcomer's password is refused unchecked, even the right one.
   GameConnection::resetPasswordThrottle();
   for (int i = 0; i < 5; ++i) serve(clientRequest("guess"), 30);
-  EXPECT_EQ(serve(clientRequest("Secret"), 30), "CHR_PASSWORD");
-  U8 buffer[4096] = {};
-  for (U32 n = 0; n < GameConnection::PasswordTableSize; ++n) {
-    BitStream out(buffer, sizeof buffer);
-    clientRequest("guess")(&out);
-    GameConnection* server = connection();
-    NetAddress address = {};
-    address.netNum[0] = 11;
-    address.netNum[2] = U8(n >> 8);
-    address.netNum[3] = U8(n);
-    server->setNetAddress(&address);
-    BitStream in(buffer, S32(out.getPosition()));
-    const char* error = nullptr;
-    EXPECT_FALSE(server->readConnectRequest(&in, &error));
-    server->deleteObject();
+  std::vector<U8> guess = requestBytes(clientRequest("guess"));
+  std::vector<U8> right = requestBytes(clientRequest("Secret"));
+  U32 others = 0;
+  auto fromOthers = [&](U32 count) {
+    for (U32 n = 0; n < count; ++n, ++others) EXPECT_EQ(serveBytes(guess, 0x0B000000u + others), "CHR_PASSWORD");
+  };
+  struct Step {
+    U32 others;   // more addresses each sending one wrong password
+    bool roomLeft;
+  } steps[] = {{256, true}, {GameConnection::PasswordTableSize - 256 - 2, true}, {1, false}, {10000, false}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(others + step.others);
+    fromOthers(step.others);
+    EXPECT_EQ(serve(clientRequest("Secret"), 30), "CHR_PASSWORD");
+    // A fresh address gets in while there is room, and takes no entry.
+    EXPECT_EQ(serveBytes(right, 0x0C000001u), step.roomLeft ? "" : "CHR_PASSWORD");
   }
+  // Once the entries' minute is over, the blocked one is let go with them,
+  // and newcomers get in again.
+  Platform::advanceTime(GameConnection::PasswordWindowMs);
+  EXPECT_EQ(serveBytes(right, 0x0C000001u), "");
   EXPECT_EQ(serve(clientRequest("Secret"), 30), "");
 }
 

@@ -10,3 +10,17 @@ if(Python3_Interpreter_FOUND)
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/telnet/run-telnet-test $<TARGET_FILE:skidlark> flood)
   set_tests_properties(Telnet.LoginUnderFlood PROPERTIES LABELS net TIMEOUT 120)
 endif()
+# Rooms of waiting logins full of other addresses' connections, some under a
+# flood of connects: the administrator logs in from another address.
+if(Python3_Interpreter_FOUND)
+  add_test(NAME Telnet.RoomsOfOtherAddresses
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/telnet/run-rooms-test $<TARGET_FILE:skidlark> rooms)
+  set_tests_properties(Telnet.RoomsOfOtherAddresses PROPERTIES LABELS net TIMEOUT 180)
+endif()
+# A password guesser at the console kept waiting longer while thousands of
+# other addresses fail; a full throttle table makes a newcomer wait.
+if(Python3_Interpreter_FOUND)
+  add_test(NAME Telnet.ThrottleOfManyAddresses
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/telnet/run-rooms-test $<TARGET_FILE:skidlark> throttle)
+  set_tests_properties(Telnet.ThrottleOfManyAddresses PROPERTIES LABELS net TIMEOUT 180)
+endif()
