@@ -1266,12 +1266,13 @@ class QuietPlayer(threading.Thread):
     connect request (the handshake tried again while the flood crowds it
     out of the server's socket), gives the remote console a wrong password
     from another address a second later, and leaves a second after that
-    (the leave sent a few times, since one datagram can be crowded out
-    too). The server's lines for each are what the test looks for."""
+    (the leave sent again until the server's log shows it, since one
+    datagram can be crowded out too). The server's lines for each are what
+    the test looks for."""
 
-    def __init__(self, port, tport, template, address, telnet_address, reason):
+    def __init__(self, game, port, tport, template, address, telnet_address, reason):
         super().__init__(daemon=True)
-        self.port, self.tport, self.template = port, tport, template
+        self.game, self.port, self.tport, self.template = game, port, tport, template
         self.address, self.telnet_address, self.reason = address, telnet_address, reason
         self.error = None
 
@@ -1325,9 +1326,13 @@ class QuietPlayer(threading.Thread):
         finally:
             t.close()
         wait_until(start + 2.0)
-        for _ in range(5):
+        # Sent again until the server has taken it (the flood can crowd a
+        # datagram out of its socket), as its line shows.
+        left = re.compile(r"^Player left: kart \d+ \(%s\)\s*$" % re.escape(self.reason), re.M)
+        end = time.monotonic() + 30
+        while not left.search(self.game.output()) and time.monotonic() < end:
             sock.sendto(nd.disconnect(seq, self.reason), server)
-            time.sleep(0.1)
+            time.sleep(0.2)
         sock.close()
 
 
@@ -1395,18 +1400,19 @@ def quietpeer(s):
         shape_players = []
         i = 0
         duration = QUIET_STARTS[-1] + 2.5
-        while time.monotonic() < start + duration:
+        while pending or time.monotonic() < start + duration:
             now = time.monotonic()
             while pending and now >= start + pending[0]:
                 n = len(players) + 1
-                p = QuietPlayer(port, tport, template, "127.200.0.%d" % n, "127.201.0.%d" % n,
+                p = QuietPlayer(server, port, tport, template, "127.200.0.%d" % n, "127.201.0.%d" % n,
                                 "Quiet %s %d" % (name, n))
                 p.start()
                 players.append(p)
                 shape_players.append(p)
                 pending.pop(0)
-            # A tenth of a second's datagrams, then wait for the next tenth.
-            due = int((now - start + 0.1) * per_second)
+            # A tenth of a second's datagrams, then wait for the next tenth;
+            # a sender that falls behind sends fewer, never skips a player.
+            due = min(int((now - start + 0.1) * per_second), i + per_second // 10)
             while i < due:
                 a = (i // each if each else i) % addresses
                 sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
@@ -1424,6 +1430,7 @@ def quietpeer(s):
             p.join(40)
             check(not p.is_alive() and p.error is None, "player %s: %s" % (p.address, p.error or "still playing"))
         print("quietpeer: %s: %d datagrams from %d addresses" % (name, i, min(addresses, i // max(each, 1) + 1)))
+    check(len(players) == len(FLOOD_SHAPES) * len(QUIET_STARTS), "%d players started" % len(players))
     elapsed = time.monotonic() - start_all
     # The leaves and the last summary are told once the server has read
     # everything queued.
