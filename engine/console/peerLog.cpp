@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <list>
 #include <map>
 #include <vector>
 
@@ -17,29 +18,53 @@ struct PeerWindow {
   U32 start = 0;
   U32 shown = 0;
   U32 held = 0;
+  std::list<std::string>::iterator age;  // place in the table's order
 };
 
-// All lines of one address, its shares included, each fading over
-// FloodMemoryMs: whether it floods.
+// All connection lines of one address, its shares included, each fading
+// over FloodMemoryMs: whether it floods.
 struct AddressCount {
   U32 last = 0;
   F32 recent = 0.0f;
+  std::list<std::string>::iterator age;
 };
 
-// Keys remembered at once (enough for a flood from a few thousand
-// addresses to stay known as one); past it the idle ones are forgotten,
-// and if that is not enough every held count moves to the departed pool
-// (told with the next summary).
-constexpr size_t MaxPeerWindows = 8192;
+// A bounded table whose entries are kept in the order they were last
+// (re)started, oldest first.
+template <class Entry>
+struct AgedTable {
+  std::map<std::string, Entry> entries;
+  std::list<std::string> order;
+
+  Entry* find(const std::string& key) {
+    auto it = entries.find(key);
+    return it == entries.end() ? nullptr : &it->second;
+  }
+  Entry& add(const std::string& key) {
+    Entry& e = entries[key];
+    e.age = order.insert(order.end(), key);
+    return e;
+  }
+  void renew(Entry& e) { order.splice(order.end(), order, e.age); }
+  Entry* oldest() { return order.empty() ? nullptr : find(order.front()); }
+  void eraseOldest() {
+    entries.erase(order.front());
+    order.pop_front();
+  }
+  bool full() const { return entries.size() >= MaxPeerWindows; }
+};
+
 // Departed addresses remembered for the count of distinct peers; past it
 // each further one counts as a new peer.
 constexpr size_t MaxDepartedAddresses = 4 * MaxPeerWindows;
 
 struct PeerLogState {
-  std::map<std::string, PeerWindow> peers;
-  std::map<std::string, AddressCount> addresses;
+  AgedTable<PeerWindow> peers[2];  // by Kind
+  AgedTable<AddressCount> addresses;
   U32 totalStart = 0;
   U32 totalShown = 0;
+  U32 floodShown = 0;
+  U32 unconnectedShown = 0;
   bool totalStarted = false;
   // Lines held from keys whose count was moved out of the table.
   U64 departedLines = 0;
@@ -80,13 +105,21 @@ void rollTotal(PeerLogState& s, U32 now) {
     s.totalStarted = true;
     s.totalStart = now;
     s.totalShown = 0;
+    s.floodShown = 0;
+    s.unconnectedShown = 0;
   }
 }
 
-void moveToDeparted(PeerLogState& s, const std::string& key, PeerWindow& w) {
-  if (!w.held) return;
-  s.departedLines += w.held;
-  w.held = 0;
+void noteHeld(PeerLogState& s, U32 now) {
+  if (!s.anyHeld) {
+    s.anyHeld = true;
+    s.firstHeldAt = now;
+  }
+}
+
+void moveLinesToDeparted(PeerLogState& s, const std::string& key, U64 lines) {
+  if (!lines) return;
+  s.departedLines += lines;
   const std::string distinct = distinctAddress(key);
   if (s.departedAddresses.size() < MaxDepartedAddresses)
     s.departedAddresses.emplace(distinct, addressOf(key));
@@ -94,9 +127,15 @@ void moveToDeparted(PeerLogState& s, const std::string& key, PeerWindow& w) {
     ++s.departedOverflow;
 }
 
+void moveToDeparted(PeerLogState& s, const std::string& key, PeerWindow& w) {
+  moveLinesToDeparted(s, key, w.held);
+  w.held = 0;
+}
+
 // One line for every line held back so far, counted in the total budget.
 void tellAllHeld(PeerLogState& s, U32 now) {
-  for (auto& [key, w] : s.peers) moveToDeparted(s, key, w);
+  for (auto& table : s.peers)
+    for (auto& [key, w] : table.entries) moveToDeparted(s, key, w);
   const U64 lines = s.departedLines;
   const size_t peers = s.departedAddresses.size() + s.departedOverflow;
   if (lines) {
@@ -118,65 +157,86 @@ void tellAllHeld(PeerLogState& s, U32 now) {
 
 bool summaryDue(const PeerLogState& s, U32 now) { return !s.anySummary || now - s.lastSummary >= IntervalMs; }
 
-void eraseIdle(PeerLogState& s, U32 now, U32 idleMs) {
-  for (auto it = s.peers.begin(); it != s.peers.end();)
-    it = !it->second.held && now - it->second.start >= idleMs ? s.peers.erase(it) : std::next(it);
+// A key whose second has ended holds no count: forgetting it costs only
+// its held lines, which move to the next summary.
+bool windowEnded(const PeerWindow& w, U32 now) { return now - w.start >= IntervalMs; }
+
+// Forgets the keys whose second ended, oldest first; with `room`, only
+// until the table has room for one more.
+void dropEndedKeys(PeerLogState& s, AgedTable<PeerWindow>& table, U32 now, bool room) {
+  while (PeerWindow* w = table.oldest()) {
+    if ((room && !table.full()) || !windowEnded(*w, now)) break;
+    moveToDeparted(s, table.order.front(), *w);
+    table.eraseOldest();
+  }
 }
 
-void makeRoom(PeerLogState& s, U32 now) {
-  eraseIdle(s, now, IntervalMs);
-  if (s.peers.size() >= MaxPeerWindows) {
-    for (auto& [key, w] : s.peers) moveToDeparted(s, key, w);
-    s.peers.clear();
+F32 decayed(const AddressCount& a, U32 now) { return a.recent * expf(-F32(now - a.last) / F32(FloodMemoryMs)); }
+
+// Forgets addresses whose count says nothing any more, oldest first; with
+// `room`, also those not flooding, until there is room for one more.
+void dropFadedAddresses(PeerLogState& s, U32 now, bool room) {
+  while (AddressCount* a = s.addresses.oldest()) {
+    const F32 left = decayed(*a, now);
+    if (!(left < 0.5f || (room && s.addresses.full() && left <= F32(FloodLines)))) break;
+    s.addresses.eraseOldest();
   }
-  // Addresses long quiet say nothing more about flooding; past the room,
-  // those of the last few seconds go too.
-  for (U32 idle : {3 * FloodMemoryMs, 2 * IntervalMs}) {
-    if (s.addresses.size() < MaxPeerWindows / 2) break;
-    for (auto it = s.addresses.begin(); it != s.addresses.end();)
-      it = now - it->second.last >= idle ? s.addresses.erase(it) : std::next(it);
-  }
-  if (s.addresses.size() >= MaxPeerWindows) s.addresses.clear();
 }
 
 // Counts the line for the key's address; true when the address floods.
 bool countAddressLine(PeerLogState& s, const std::string& key, U32 now) {
-  auto [it, added] = s.addresses.try_emplace(distinctAddress(key));
-  AddressCount& a = it->second;
-  if (!added) a.recent *= expf(-F32(now - a.last) / F32(FloodMemoryMs));
-  a.last = now;
-  a.recent += 1.0f;
-  return a.recent > F32(FloodLines);
+  const std::string address = distinctAddress(key);
+  AddressCount* a = s.addresses.find(address);
+  if (!a) {
+    if (s.addresses.full()) dropFadedAddresses(s, now, true);
+    // Every address remembered floods: so does a newcomer.
+    if (s.addresses.full()) return true;
+    a = &s.addresses.add(address);
+  } else {
+    a->recent = decayed(*a, now);
+    s.addresses.renew(*a);
+  }
+  a->last = now;
+  a->recent += 1.0f;
+  return a->recent > F32(FloodLines);
 }
 
-// Whether the key may print a line now; counts it either way.
-bool admit(U32 now, const char* peer) {
+// Whether the key may print a line of the kind now; counts it either way.
+bool admit(U32 now, const char* peer, Kind kind) {
   PeerLogState& s = peerLogState();
   const std::string key = keyOf(peer);
   if (s.anyHeld && summaryDue(s, now) && now - s.firstHeldAt >= IntervalMs) tellAllHeld(s, now);
-  if ((s.peers.size() >= MaxPeerWindows && !s.peers.count(key)) ||
-      (s.addresses.size() >= MaxPeerWindows && !s.addresses.count(distinctAddress(key))))
-    makeRoom(s, now);
-  auto [it, added] = s.peers.try_emplace(key);
-  PeerWindow& w = it->second;
-  if (added || now - w.start >= IntervalMs) {
-    w.start = now;
-    w.shown = 0;
+  AgedTable<PeerWindow>& table = s.peers[kind == Unconnected ? 1 : 0];
+  PeerWindow* w = table.find(key);
+  if (!w) {
+    if (table.full()) dropEndedKeys(s, table, now, true);
+    if (table.full()) {
+      // Every key remembered is within its second: the newcomer waits.
+      moveLinesToDeparted(s, key, 1);
+      noteHeld(s, now);
+      return false;
+    }
+    w = &table.add(key);
+    w->start = now;
+  } else if (windowEnded(*w, now)) {
+    w->start = now;
+    w->shown = 0;
+    table.renew(*w);
   }
-  const bool flooding = countAddressLine(s, key, now);
+  const bool flooding = kind == Connection && countAddressLine(s, key, now);
   rollTotal(s, now);
   // The last line of everyone's share is kept for the summary.
-  const U32 budget = flooding ? FloodLinesPerSecond : TotalLinesPerSecond;
-  if (w.shown >= LinesPerSecond || s.totalShown + 1 >= budget) {
-    if (w.held < 0xFFFFFFFFu) ++w.held;
-    if (!s.anyHeld) {
-      s.anyHeld = true;
-      s.firstHeldAt = now;
-    }
+  const bool shareUsed = kind == Unconnected ? s.unconnectedShown >= UnconnectedLinesPerSecond
+                                             : flooding && s.floodShown >= FloodLinesPerSecond;
+  if (w->shown >= LinesPerSecond || shareUsed || s.totalShown + 1 >= TotalLinesPerSecond) {
+    if (w->held < 0xFFFFFFFFu) ++w->held;
+    noteHeld(s, now);
     return false;
   }
-  ++w.shown;
+  ++w->shown;
   ++s.totalShown;
+  if (kind == Unconnected) ++s.unconnectedShown;
+  else if (flooding) ++s.floodShown;
   return true;
 }
 
@@ -236,19 +296,20 @@ std::string keyOf(const char* peer) {
   return key.erase(colon, end - colon);
 }
 
-void printLineAt(U32 now, const char* peer, Level level, const char* line) {
-  if (admit(now, peer)) printPeerPiece(level, escapeLine(line ? line : "").c_str());
+void printLineAt(U32 now, const char* peer, Level level, const char* line, Kind kind) {
+  if (admit(now, peer, kind)) printPeerPiece(level, escapeLine(line ? line : "").c_str());
 }
 
 void printLinesAt(U32 now, const char* peer, Level level, const std::vector<std::string>& lines) {
-  if (!admit(now, peer)) return;
+  if (!admit(now, peer, Connection)) return;
   for (const std::string& line : lines) printPeerPiece(level, escapeLine(line.c_str()).c_str());
 }
 
 void flushAt(U32 now) {
   PeerLogState& s = peerLogState();
   if (s.anyHeld && summaryDue(s, now) && now - s.firstHeldAt >= IntervalMs) tellAllHeld(s, now);
-  if (s.peers.size() >= MaxPeerWindows / 2 || s.addresses.size() >= MaxPeerWindows / 2) makeRoom(s, now);
+  for (auto& table : s.peers) dropEndedKeys(s, table, now, false);
+  dropFadedAddresses(s, now, false);
 }
 
 void forgetAt(U32 now, const char* peer) {
@@ -256,29 +317,51 @@ void forgetAt(U32 now, const char* peer) {
   const std::string key = keyOf(peer);
   const std::string sharePrefix = key + " ";
   bool found = false;
-  auto it = s.peers.find(key);
-  if (it != s.peers.end()) {
-    found = true;
-    moveToDeparted(s, it->first, it->second);
-  }
-  for (it = s.peers.lower_bound(sharePrefix);
-       it != s.peers.end() && it->first.compare(0, sharePrefix.size(), sharePrefix) == 0; ++it) {
-    found = true;
-    moveToDeparted(s, it->first, it->second);
+  for (auto& table : s.peers) {
+    auto it = table.entries.find(key);
+    if (it != table.entries.end()) {
+      found = true;
+      moveToDeparted(s, it->first, it->second);
+    }
+    for (it = table.entries.lower_bound(sharePrefix);
+         it != table.entries.end() && it->first.compare(0, sharePrefix.size(), sharePrefix) == 0; ++it) {
+      found = true;
+      moveToDeparted(s, it->first, it->second);
+    }
   }
   if (!found) return;
   if (s.departedLines && summaryDue(s, now)) tellAllHeld(s, now);
 }
 
-void printf(const char* peer, Level level, const char* fmt, ...) {
+size_t keyCount() {
+  PeerLogState& s = peerLogState();
+  return s.peers[0].entries.size() + s.peers[1].entries.size();
+}
+
+size_t addressCount() { return peerLogState().addresses.entries.size(); }
+
+namespace {
+void vprintKind(Kind kind, const char* peer, Level level, const char* fmt, va_list args) {
   // A flood's held lines cost no formatting.
-  if (!admit(Platform::getRealMilliseconds(), peer)) return;
+  if (!admit(Platform::getRealMilliseconds(), peer, kind)) return;
   char line[MaxLineBytes + 1];
+  vsnprintf(line, sizeof line, fmt, args);
+  printPeerPiece(level, escapeLine(line).c_str());
+}
+}  // namespace
+
+void printf(const char* peer, Level level, const char* fmt, ...) {
   va_list args;
   va_start(args, fmt);
-  vsnprintf(line, sizeof line, fmt, args);
+  vprintKind(Connection, peer, level, fmt, args);
   va_end(args);
-  printPeerPiece(level, escapeLine(line).c_str());
+}
+
+void unconnectedf(const char* peer, Level level, const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  vprintKind(Unconnected, peer, level, fmt, args);
+  va_end(args);
 }
 
 void print(const char* peer, Level level, const std::string& text) {

@@ -496,8 +496,9 @@ void process() {
       char from[256];
       addressToString(&ev.sourceAddress, from);
       // Anyone can send datagrams to the open port.
-      PeerLog::printf(from, PeerLog::Warning, "Net::process - dropped a datagram of %d bytes from %s (larger than %u).",
-                      int(n), from, unsigned(MaxPacketDataSize));
+      PeerLog::unconnectedf(from, PeerLog::Warning,
+                            "Net::process - dropped a datagram of %d bytes from %s (larger than %u).", int(n), from,
+                            unsigned(MaxPacketDataSize));
       continue;
     }
     if (n == 0) continue;

@@ -145,7 +145,8 @@ U32 NetInterface::nextHandshakeSequence() {
 
 void NetInterface::logHandshake(const NetAddress* address, const char* fmt, ...) {
   // A share of its own beside the connection's lines from the same address,
-  // so a handshake does not use up what the connection may print.
+  // so a handshake does not use up what the connection may print; a line
+  // about a peer with no connection yet.
   char from[256];
   Net::addressToString(address, from);
   std::string key = std::string(from) + " handshake";
@@ -154,7 +155,7 @@ void NetInterface::logHandshake(const NetAddress* address, const char* fmt, ...)
   va_start(args, fmt);
   vsnprintf(line, sizeof line, fmt, args);
   va_end(args);
-  PeerLog::printf(key.c_str(), PeerLog::Info, "%s", line);
+  PeerLog::unconnectedf(key.c_str(), PeerLog::Info, "%s", line);
 }
 
 bool SourceRateLimiter::take(const NetAddress* address, U32 now) {

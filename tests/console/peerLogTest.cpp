@@ -201,59 +201,136 @@ TEST_F(PeerLogTest, OneAddressIsOnePeerWhateverItsPortsAndReconnectsBuyNoLines) 
   EXPECT_EQ(cap.lines().back(), "1 (1 more lines from IP:1.2.3.4 not shown)");
 }
 
-TEST_F(PeerLogTest, AQuietAddressIsShownDuringAFloodFromManyAddresses) {
-  // 2,000 addresses, each from a new port every line and with a handshake
-  // share of its own; a quiet address joins, gets a wrong password and
-  // leaves once the flood is told apart. Twelve lines a second from each
-  // address, and one and a half: what a busy server may read of a heavier
-  // flood.
-  struct Flood {
-    U32 linesPerSecond10;  // tenths
-    U32 quietFrom;         // ms after the flood starts
+// Floods of lines about datagrams from addresses with no connection, in
+// the shapes that hid a quiet address's lines when they were told apart by
+// rate: fresh addresses, addresses that rotate after a few datagrams, very
+// many at one a second, and slow ones. A quiet address joins, gets a wrong
+// password and leaves from the flood's first second, or 2 or 4 s into it.
+TEST_F(PeerLogTest, EveryQuietLineShownFromTheFirstSecondOfAFloodOfAnyShape) {
+  struct Shape {
+    const char* name;
+    U32 addresses;       // distinct addresses, used in turn
+    U32 linesPerSecond;  // all of them together
+    U32 linesEach;       // lines from an address before the next takes over (0: in turn for ever)
   };
-  for (const Flood& f : {Flood{120, 1500}, Flood{15, 10500}}) {
-    SCOPED_TRACE(f.linesPerSecond10);
-    PeerLog::reset();
-    cap.clear();
-    const U32 start = 20000;
-    const U32 perStep = 2000 * f.linesPerSecond10 / 1000;  // each 10 ms
-    const U32 duration = f.quietFrom + 3500;
-    const char* quiet[] = {"Player joined: kart 0, Quiet", "Telnet console: wrong password from 127.0.0.2.",
-                           "Player left: kart 0 (bye)"};
-    const U32 quietAt[] = {start + f.quietFrom, start + f.quietFrom + 1200, start + f.quietFrom + 2600};
-    U64 sent = 0;
-    size_t next = 0;
-    for (U32 t = 0; t < duration; t += 10) {
-      for (U32 i = 0; i < perStep; ++i) {
-        const U32 p = ((t / 10) * perStep + i) % 2000;
-        const std::string peer = "IP:10.0." + std::to_string(p / 250) + "." + std::to_string(p % 250) + ":" +
-                                 std::to_string(1024 + t / 10) + (i % 6 == 5 ? " handshake" : "");
-        PeerLog::printLineAt(start + t, peer.c_str(), PeerLog::Info, "flood");
-        ++sent;
+  const Shape shapes[] = {
+      {"fresh", 2000, 8000, 0},
+      {"rotating", 100000, 8000, 8},
+      {"many", 10000, 10000, 0},
+      {"slow", 3000, 1200, 0},
+  };
+  const char* quiet[] = {"Player joined: kart 0, Quiet", "Telnet console: wrong password from 127.0.0.2.",
+                         "Player left: kart 0 (bye)"};
+  for (const Shape& f : shapes) {
+    for (U32 quietFrom : {0u, 2000u, 4000u}) {
+      SCOPED_TRACE(std::string(f.name) + " from " + std::to_string(quietFrom));
+      PeerLog::reset();
+      cap.clear();
+      const U32 start = 20000;
+      const U32 perStep = f.linesPerSecond / 100;  // each 10 ms
+      const U32 duration = quietFrom + 3000;
+      const U32 quietAt[] = {quietFrom, quietFrom + 1200, quietFrom + 2600};
+      U64 sent = 0;
+      size_t next = 0;
+      size_t mostKeys = 0, mostAddresses = 0;
+      for (U32 t = 0; t < duration; t += 10) {
+        for (U32 i = 0; i < perStep; ++i, ++sent) {
+          const U64 n = f.linesEach ? sent / f.linesEach : sent;
+          const U32 p = U32(n % f.addresses);
+          // A new source port every line, and now and then a handshake.
+          const std::string peer = "IP:10." + std::to_string(p / 62500) + "." + std::to_string(p / 250 % 250) +
+                                   "." + std::to_string(p % 250) + ":" + std::to_string(1024 + sent % 60000) +
+                                   (sent % 6 == 5 ? " handshake" : "");
+          PeerLog::printLineAt(start + t, peer.c_str(), PeerLog::Info, "flood", PeerLog::Unconnected);
+        }
+        // The player's lines come from its address, the wrong password from
+        // the console's side (no port).
+        while (next < 3 && t >= quietAt[next]) {
+          PeerLog::printLineAt(start + t, next == 1 ? "127.0.0.2" : "IP:127.0.0.2:4000", PeerLog::Info, quiet[next]);
+          ++next;
+        }
+        if (t % 100 == 0) PeerLog::flushAt(start + t);
+        mostKeys = std::max(mostKeys, PeerLog::keyCount());
+        mostAddresses = std::max(mostAddresses, PeerLog::addressCount());
       }
-      if (next < 3 && start + t >= quietAt[next]) {
-        PeerLog::printLineAt(start + t, next == 1 ? "127.0.0.2" : "IP:127.0.0.2:4000", PeerLog::Info, quiet[next]);
-        ++next;
-      }
-      if (t % 100 == 0) PeerLog::flushAt(start + t);
-    }
-    const std::vector<std::string> lines = cap.lines();
-    for (const char* q : quiet)
-      EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string("0 ") + q), 1) << q;
-    EXPECT_LE(lines.size(), (duration / 1000 + 1) * PeerLog::TotalLinesPerSecond);
-    PeerLog::finish();
-    // Every line shown or counted, and the summaries count addresses, not
-    // ports or shares.
-    const Summaries all = summariesIn(cap.lines());
-    const size_t shown = cap.lines().size() - all.lines;
-    EXPECT_EQ(shown - 3 + all.held, sent);
-    for (const std::string& l : cap.lines()) {
-      unsigned long long n = 0, peers = 0;
-      if (sscanf(l.c_str(), "1 (%llu more lines from %llu peers", &n, &peers) == 2) {
-        EXPECT_LE(peers, 2000u) << l;
+      const std::vector<std::string> lines = cap.lines();
+      for (const char* q : quiet)
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string("0 ") + q), 1) << q;
+      EXPECT_LE(lines.size(), (duration / 1000 + 1) * PeerLog::TotalLinesPerSecond);
+      EXPECT_LE(mostKeys, 2 * PeerLog::MaxPeerWindows);
+      EXPECT_LE(mostAddresses, PeerLog::MaxPeerWindows);
+      PeerLog::finish();
+      // Every line shown or counted, and the summaries count addresses, not
+      // ports or shares.
+      const Summaries all = summariesIn(cap.lines());
+      const size_t shown = cap.lines().size() - all.lines;
+      EXPECT_EQ(shown - 3 + all.held, sent);
+      for (const std::string& l : cap.lines()) {
+        unsigned long long n = 0, peers = 0;
+        if (sscanf(l.c_str(), "1 (%llu more lines from %llu peers", &n, &peers) == 2) {
+          EXPECT_LE(peers, U64(f.addresses) + 1) << l;
+        }
       }
     }
   }
+}
+
+// Connected peers that flood (a few addresses, far over their share) and
+// unconnected ones at once: a quiet address's join still shows, within the
+// second's total.
+TEST_F(PeerLogTest, FloodingConnectionsAndUnconnectedFloodLeaveTheQuietShare) {
+  const U32 start = 30000;
+  for (U32 t = 0; t < 5000; t += 10) {
+    for (U32 i = 0; i < 20; ++i) {
+      const std::string connected = "IP:10.1.0." + std::to_string(i) + ":5000";
+      PeerLog::printLineAt(start + t, connected.c_str(), PeerLog::Error, "bad keys");
+      const std::string stray = "IP:10.2." + std::to_string(t / 10 % 250) + "." + std::to_string(i) + ":6000";
+      PeerLog::printLineAt(start + t, stray.c_str(), PeerLog::Warning, "oversized", PeerLog::Unconnected);
+    }
+    if (t == 3000) PeerLog::printLineAt(start + t, "IP:127.0.0.2:4000", PeerLog::Info, "Player joined: Quiet");
+    if (t % 100 == 0) PeerLog::flushAt(start + t);
+  }
+  const std::vector<std::string> lines = cap.lines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "0 Player joined: Quiet"), 1);
+  // Each kind kept to its share in every second once the flood is told.
+  const auto shownOf = [&](const std::string& line) { return U32(std::count(lines.begin(), lines.end(), line)); };
+  EXPECT_LE(shownOf("2 bad keys"), 5 * PeerLog::TotalLinesPerSecond);
+  EXPECT_LE(shownOf("1 oversized"), 5 * PeerLog::UnconnectedLinesPerSecond);
+  EXPECT_LE(lines.size(), 6 * PeerLog::TotalLinesPerSecond);
+}
+
+// The table of keys is bounded: full, it forgets its oldest key whose
+// second has ended, one at a time; while even the oldest is within its
+// second (its count live), a newcomer's line waits, counted.
+TEST_F(PeerLogTest, AFullTableForgetsItsOldestEndedKeyOnlyAndNeverALiveCount) {
+  const auto key = [](U32 i) { return "IP:10." + std::to_string(i / 62500) + "." + std::to_string(i / 250 % 250) +
+                                      "." + std::to_string(i % 250); };
+  // The oldest key uses its share at 1000; the others come after it.
+  for (U32 i = 0; i < PeerLog::LinesPerSecond; ++i)
+    PeerLog::printLineAt(1000, "IP:127.0.0.9", PeerLog::Info, "oldest", PeerLog::Unconnected);
+  for (U32 i = 1; i < PeerLog::MaxPeerWindows; ++i)
+    PeerLog::printLineAt(1001 + i / 16, key(i).c_str(), PeerLog::Info, "x", PeerLog::Unconnected);
+  ASSERT_EQ(PeerLog::keyCount(), PeerLog::MaxPeerWindows);
+  cap.clear();
+  // Within the oldest's second: a newcomer waits and the oldest keeps its
+  // count (no sixth line).
+  PeerLog::printLineAt(1999, "IP:127.0.0.7", PeerLog::Info, "newcomer", PeerLog::Unconnected);
+  PeerLog::printLineAt(1999, "IP:127.0.0.9", PeerLog::Info, "oldest", PeerLog::Unconnected);
+  EXPECT_EQ(PeerLog::keyCount(), PeerLog::MaxPeerWindows);
+  // Its second over, the oldest goes, and only it: the next newcomer takes
+  // its place, the one after waits again.
+  PeerLog::printLineAt(2000, "IP:127.0.0.8", PeerLog::Info, "in", PeerLog::Unconnected);
+  PeerLog::printLineAt(2000, "IP:127.0.0.6", PeerLog::Info, "waits", PeerLog::Unconnected);
+  EXPECT_EQ(PeerLog::keyCount(), PeerLog::MaxPeerWindows);
+  const std::vector<std::string> lines = cap.lines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "0 in"), 1);
+  for (const char* held : {"0 newcomer", "0 oldest", "0 waits"})
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), held), 0) << held;
+  // Nothing goes untold.
+  cap.clear();
+  PeerLog::finish();
+  const Summaries all = summariesIn(cap.lines());
+  EXPECT_GE(all.held, 3u);
 }
 
 }  // namespace peerLogTest

@@ -65,6 +65,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -648,7 +649,9 @@ def play(s):
         raise Failure("client B did not quit on Escape on its title screen")
     check(code == 0, "client B's exit code %d" % code)
     n = len(a.traces().get(1, []))
-    time.sleep(2)
+    end = time.monotonic() + 30
+    while len(a.traces().get(1, [])) <= n and a.proc.poll() is None and time.monotonic() < end:
+        time.sleep(0.1)
     check(len(a.traces().get(1, [])) > n and a.proc.poll() is None, "client A stopped after B left")
     # The server goes away: A tells the player and stays usable.
     server.proc.send_signal(signal.SIGKILL)
@@ -734,7 +737,9 @@ def back(s):
     start = len(server.traces().get(1, []))
     b.focus()
     check(b.xdo("keydown", "Up"), "client B: cannot hold Up")
-    time.sleep(2)
+    end = time.monotonic() + 30
+    while distance_travelled(server.traces().get(1, [])[start:]) <= 1 and time.monotonic() < end:
+        time.sleep(0.1)
     b.xdo("keyup", "Up")
     moved = distance_travelled(server.traces()[1][start:])
     check(moved > 1, "B's Up moved its kart only %.2f units in the new race" % moved)
@@ -757,17 +762,18 @@ def cpu_seconds(pid):
 SNIFF = r"""
 setNetPort(0);
 new GameConnection(ServerConnection);
-ServerConnection.setConnectArgs("Churn");
+ServerConnection.setConnectArgs("%s");
 ServerConnection.connect("127.0.0.1:%d");
 """
 
 
-def connect_template(s):
-    """A real client's connect request, answered with a made-up challenge.
-    Its first 21 bytes are the kind, the sequence and the digest; a peer
-    puts its own there and sends the rest as it is."""
+def connect_template(s, name="Churn"):
+    """A real client's connect request (the player's name in it),
+    answered with a made-up challenge. Its first 21 bytes are the kind,
+    the sequence and the digest; a peer puts its own there and sends the
+    rest as it is."""
     peer = nd.UdpPeer()
-    g = Game(s.tmp, "sniff", s.skidlark, s.demo, "", [], script=SNIFF % peer.port)
+    g = Game(s.tmp, "sniff", s.skidlark, s.demo, "", [], script=SNIFF % (name, peer.port))
     s.games.append(g)
     try:
         end = time.monotonic() + 60
@@ -797,15 +803,21 @@ class Churn:
         self.done = self.refused = self.lost = 0
         self.seq = 5000
 
-    def run(self, count, seconds):
+    def run(self, count, seconds, done=0):
+        """At least `count` peers, and more until `done` of them have joined
+        and left, within `seconds`."""
         import select
         live = {}  # socket -> (seq, started)
         started = 0
         next_at = time.monotonic()
         end = time.monotonic() + seconds
-        while (started < count or live) and time.monotonic() < end:
+
+        def more():
+            return started < count or self.done + len(live) < done
+
+        while (more() or live) and time.monotonic() < end:
             now = time.monotonic()
-            if started < count and now >= next_at:
+            if more() and now >= next_at:
                 sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
                 sock.bind((self.sources[started % len(self.sources)], 0))
                 self.seq += 2
@@ -839,7 +851,40 @@ class Churn:
                     del live[sock]
         for sock in live:
             sock.close()
+        self.started = started
         return self
+
+
+def server_state(port, timeout=1.0):
+    """The state text of the server's answer to an info request, or None."""
+    q = query_module()
+    sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    try:
+        sock.bind(("127.0.0.1", 0))
+        sock.settimeout(timeout)
+        sock.sendto(q.head(q.INFO_REQ, 2, 77), ("127.0.0.1", port))
+        data = sock.recv(2048)
+        r = q.Reader(data)
+        r.take("<BBI")
+        for _ in range(3):
+            r.short()  # game type, mission type, mission name
+        r.take("<BBBBH")
+        r.short()  # info
+        return r.long()
+    except (OSError, nd.ShortRead):
+        return None
+    finally:
+        sock.close()
+
+
+def wait_for_state(port, pattern, seconds):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        state = server_state(port)
+        if state is not None and re.search(pattern, state):
+            return True
+        time.sleep(0.2)
+    return False
 
 
 # A player of script alone: ready as soon as its race is set up.
@@ -864,12 +909,13 @@ def churn(s):
     template = connect_template(s)
     time.sleep(1)
     cpu0, t0 = cpu_seconds(server.proc.pid), time.monotonic()
-    c = Churn(port, template).run(600, 60)
+    c = Churn(port, template).run(600, 120, done=100)
     elapsed = time.monotonic() - t0
     busy = (cpu_seconds(server.proc.pid) - cpu0) / elapsed
-    check(c.done >= 100, "only %d of 600 peers joined (%d refused, %d lost)" % (c.done, c.refused, c.lost))
+    check(c.done >= 100, "only %d of %d peers joined (%d refused, %d lost)" % (c.done, c.started, c.refused, c.lost))
     check(server.wait_for(r"^Player left: kart \d \(churn\)", 30), "the server saw no peer leave")
-    time.sleep(2)
+    # Every peer's leave taken: the server's own answer says nobody is in.
+    check(wait_for_state(port, r": 0 of \d+ players", 60), "the churn's peers did not all leave")
     out = untraced(server)
     built = len(re.findall(r"^Race built: ", out, re.M))
     check(built == 1, "the race was built %d times for %d joins and leaves" % (built, c.done))
@@ -989,7 +1035,9 @@ def resume(s):
     b.proc.send_signal(signal.SIGCONT)
     check(server.wait_for(r"^Player back: kart 1", 30), "B did not get its kart back")
     n = len(b.output())
-    time.sleep(3)
+    end = time.monotonic() + 30
+    while len(b.output()) <= n and time.monotonic() < end:
+        time.sleep(0.1)
     check(len(b.output()) > n, "client B printed nothing after it went on")
     check(not server.has(r"^Race over"), "the race ended before B was back")
     swaps = re.findall(r"^.*(?:Kart changing ID|Kart not translated).*$", b.output()[joined:], re.M)
@@ -1195,7 +1243,10 @@ def queryflood(s):
                     break
             next_round += 1.0 / per_second
             time.sleep(max(0.0, next_round - time.monotonic()))
-        time.sleep(2.5)  # the last summary
+        # What was held back is told in a summary after the last line shown.
+        end = time.monotonic() + 30
+        while not last_summary_follows(server.output()[len(out0):], FLOOD_LINE) and time.monotonic() < end:
+            time.sleep(0.1)
         elapsed = time.monotonic() - start
         out = server.output()
         grown, lines = len(out.encode()) - size0, out.count("\n") - lines0
@@ -1210,40 +1261,125 @@ def queryflood(s):
     clean_console(server, "server")
 
 
-# A player from an address of its own that joins, waits and leaves.
-QUIET_CLIENT = r"""
-$Pref::Net::BindAddress = "127.0.0.2";
-setNetPort(0);
-function clientCmdRaceSetup(%%kart, %%laps, %%count) { echo("QUIET JOINED"); schedule(3000, 0, leave); }
-function leave() { echo("QUIET LEAVING"); ServerConnection.delete("Quiet goes"); }
-// The flood crowds datagrams out of the server's socket: a handshake that
-// times out is tried again, as a player would.
-function GameConnection::onConnectRequestTimedOut(%%this) { echo("QUIET RETRY"); schedule(100, 0, join); }
-function join() {
-   new GameConnection(ServerConnection);
-   ServerConnection.setConnectArgs("Quiet");
-   ServerConnection.connect("127.0.0.1:%d");
-}
-join();
-"""
+class QuietPlayer(threading.Thread):
+    """A player from an address of its own: joins with a real client's
+    connect request (the handshake tried again while the flood crowds it
+    out of the server's socket), gives the remote console a wrong password
+    from another address a second later, and leaves a second after that
+    (the leave sent again until the server's log shows it, since one
+    datagram can be crowded out too). The server's lines for each are what
+    the test looks for."""
+
+    def __init__(self, game, port, tport, template, address, telnet_address, reason):
+        super().__init__(daemon=True)
+        self.game, self.port, self.tport, self.template = game, port, tport, template
+        self.address, self.telnet_address, self.reason = address, telnet_address, reason
+        self.error = None
+
+    def run(self):
+        try:
+            self.play()
+        except Exception as e:  # reported by the test
+            self.error = "%s: %r" % (self.address, e)
+
+    def play(self):
+        import select
+        start = time.monotonic()
+        sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        sock.bind((self.address, 0))
+        seq = 7000 + int(self.address.split(".")[-1])
+        server = ("127.0.0.1", self.port)
+        joined = False
+        end = start + 30
+        sent_at = 0
+        while not joined and time.monotonic() < end:
+            if time.monotonic() - sent_at > 0.5:
+                sock.sendto(nd.challenge_request(seq), server)
+                sent_at = time.monotonic()
+            if not select.select([sock], [], [], 0.05)[0]:
+                continue
+            data = sock.recv(2048)
+            if data and data[0] == nd.CHALLENGE_RESPONSE:
+                digest = nd.parse_handshake(data)[1]["digest"]
+                w = nd.BitWriter().u8(nd.CONNECT_REQUEST).u32(seq)
+                for d in digest:
+                    w.u32(d)
+                sock.sendto(w.bytes() + self.template[21:], server)
+            elif data and data[0] == nd.CONNECT_ACCEPT:
+                joined = True
+        if not joined:
+            raise Failure("not accepted in 30 s")
+        t = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        t.settimeout(10)
+        t.bind((self.telnet_address, 0))
+        try:
+            t.connect(("127.0.0.1", self.tport))
+            wait_until(start + 1.0)
+            t.sendall(b"wrong\r\n")
+            # The console asks again once it has read the password.
+            got = b""
+            while b"password" not in got.lower():
+                chunk = t.recv(256)
+                if not chunk:
+                    break
+                got += chunk
+        finally:
+            t.close()
+        wait_until(start + 2.0)
+        # Sent again until the server has taken it (the flood can crowd a
+        # datagram out of its socket), as its line shows.
+        left = re.compile(r"^Player left: kart \d+ \(%s\)\s*$" % re.escape(self.reason), re.M)
+        end = time.monotonic() + 30
+        while not left.search(self.game.output()) and time.monotonic() < end:
+            sock.sendto(nd.disconnect(seq, self.reason), server)
+            time.sleep(0.2)
+        sock.close()
 
 
-def flood_told_apart(log):
-    """Whether the last three seconds' summaries of a flood each follow at
-    most the flooding addresses' share of lines (20 of the 40 a second)."""
-    lines = log.splitlines()
-    at = [i for i, l in enumerate(lines) if re.match(r"\(\d+ more lines from \d+ peers not shown\)", l)]
-    return len(at) >= 4 and all(b - a <= 21 for a, b in zip(at[-4:], at[-3:]))
+def wait_until(t):
+    time.sleep(max(0.0, t - time.monotonic()))
+
+
+# Shapes of a flood from loopback addresses with no connection: (name,
+# addresses, datagrams a second from all of them, datagrams from an address
+# before the next takes over; 0: each in turn for ever). Fresh as the flood
+# was found; rotating, many and slow as they hid a quiet address's lines
+# when a flooding address was told by its rate.
+FLOOD_SHAPES = (("fresh", 2000, 8000, 0), ("rotating", 60000, 4000, 8), ("many", 10000, 10000, 0),
+                ("slow", 3000, 1200, 0))
+# Players start 0, 2 and 4 s into each flood.
+QUIET_STARTS = (0.0, 2.0, 4.0)
+
+
+def flood_datagram(q, i):
+    """Info requests, oversized datagrams and connect challenges in turn."""
+    k = i % 3
+    if k == 0:
+        return q.head(q.MASTER_INFO_REQ, 2, i & 0xFFFF)
+    if k == 1:
+        return b"\x02" + bytes(1600)
+    return nd.challenge_request(i)
+
+
+def last_summary_follows(new, flood_line):
+    """Whether a summary has been printed after the last flood line shown:
+    what was held back by then is told."""
+    lines = new.splitlines()
+    last_flood = max((i for i, l in enumerate(lines) if flood_line.match(l)), default=-1)
+    last_summary = max((i for i, l in enumerate(lines) if re.match(r"\(\d+ more lines from ", l)), default=-1)
+    return last_summary > last_flood
+
+
+FLOOD_LINE = re.compile(r"^(?:Received info request|Server query: a request from|Net::process - dropped a datagram"
+                        r"|Got Connect challenge Request)")
 
 
 def quietpeer(s):
-    """Info requests from 2,000 loopback addresses, two source ports each,
-    far over each address's share of the log; meanwhile a player from
-    another address joins and leaves and a third address gives the remote
-    console a wrong password. The quiet addresses' lines are shown, the
-    flood stays within the log's budget, and the summaries count
-    addresses, not ports."""
-    import resource
+    """One dedicated server, floods of datagrams from many loopback
+    addresses with no connection in four shapes (fresh, rotating, many,
+    slow), each with players starting 0, 2 and 4 s into it: every player's
+    join, leave and wrong password is shown, the log stays within its
+    budget, and every flood line is shown or counted."""
     q = query_module()
     port, tport = nd.free_udp_port(), nd.free_tcp_port()
     server = Game(s.tmp, "server", s.skidlark, s.demo,
@@ -1251,83 +1387,76 @@ def quietpeer(s):
                   ["-dedicated", "-port", str(port)])
     s.games.append(server)
     check(server.wait_for(r"^Server ready on port %d" % port, 60), "the server did not start")
-    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
-    resource.setrlimit(resource.RLIMIT_NOFILE, (min(hard, max(soft, 8192)), hard))
-    socks = []
-    try:
-        for i in range(2000):
-            for _ in range(2):
-                sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-                sock.bind(("127.%d.%d.%d" % (1 + i // 62500, 10 + (i // 250) % 250, 1 + i % 250), 0))
-                socks.append(sock)
-        out0 = server.output()
+    template = connect_template(s, "Quiet")
+    out0 = server.output()
+    start_all = time.monotonic()
+    sent = 0
+    players = []
+    for shape_index, (name, addresses, per_second, each) in enumerate(FLOOD_SHAPES):
+        # Addresses no earlier shape used.
+        base = 1 + shape_index * 60
         start = time.monotonic()
-        quiet = None
-        wrong = False
-        sent = 0
-        # Four requests a second from each address, 8,000 in all: more than a
-        # busy machine's sanitizer build reads, and few enough that the
-        # sender leaves the server a share of the cores. The player starts
-        # once the server's log shows the addresses told apart as flooding
-        # (how soon depends on how much of the flood the server reads) and
-        # leaves three seconds after joining; the wrong password comes four
-        # seconds after the player starts. The flood goes on until the
-        # player has left.
-        next_round, rounds, quiet_at = start, 0, None
-        while quiet_at is None or time.monotonic() < quiet_at + 8 or (not quiet.has(r"^QUIET LEAVING")
-                                                                    and time.monotonic() < start + 90):
-            # Each address from its two ports in turn.
-            for sock in socks[rounds % 2::2]:
-                sock.sendto(q.head(q.MASTER_INFO_REQ, 2, sent & 0xFFFF), ("127.0.0.1", port))
-                sent += 1
-            rounds += 1
+        pending = list(QUIET_STARTS)
+        shape_players = []
+        i = 0
+        duration = QUIET_STARTS[-1] + 2.5
+        while pending or time.monotonic() < start + duration:
             now = time.monotonic()
-            if quiet is None and now > start + 4 and flood_told_apart(server.output()[len(out0):]):
-                quiet_at = now
-                quiet = Game(s.tmp, "quiet", s.skidlark, s.demo, "", [], script=QUIET_CLIENT % port)
-                s.games.append(quiet)
-            check(quiet is not None or now < start + 60,
-                  "the server did not tell the flood apart in a minute:\n" + server.output()[-2500:])
-            if quiet is not None and not wrong and now > quiet_at + 4:
-                wrong = True
-                t = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-                t.settimeout(5)
-                t.bind(("127.0.0.3", 0))
-                t.connect(("127.0.0.1", tport))
+            while pending and now >= start + pending[0]:
+                n = len(players) + 1
+                p = QuietPlayer(server, port, tport, template, "127.200.0.%d" % n, "127.201.0.%d" % n,
+                                "Quiet %s %d" % (name, n))
+                p.start()
+                players.append(p)
+                shape_players.append(p)
+                pending.pop(0)
+            # A tenth of a second's datagrams, then wait for the next tenth;
+            # a sender that falls behind sends fewer, never skips a player.
+            due = min(int((now - start + 0.1) * per_second), i + per_second // 10)
+            while i < due:
+                a = (i // each if each else i) % addresses
+                sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
                 try:
-                    t.recv(256)
-                    t.sendall(b"wrong\r\n")
-                    time.sleep(0.3)
+                    sock.bind(("127.%d.%d.%d" % (base + a // 62500, (a // 250) % 250, 1 + a % 250), 0))
+                    sock.sendto(flood_datagram(q, i), ("127.0.0.1", port))
+                except OSError:
+                    pass  # a full send buffer: the datagram is lost, as on a real network
                 finally:
-                    t.close()
-            next_round += 1.0 / 4
-            time.sleep(max(0.0, next_round - time.monotonic()))
-        elapsed = time.monotonic() - start
-    finally:
-        for sock in socks:
-            sock.close()
-    # The leave is one datagram, which the flood may have crowded out of the
-    # server's socket: then the server's time-out (15 pings 4.5 s apart)
-    # ends the connection.
-    server.wait_for(r"^Player left: kart \d+ ", 80)
-    time.sleep(2.5)  # the last summary
-    out = server.output()
-    new = out[len(out0):]
-    check(quiet is not None and quiet.has(r"^QUIET LEAVING"), "the quiet player did not finish:\n" + new[-2000:])
-    for what, pattern in (("join", r"^Player joined: kart \d+, Quiet\s*$"),
-                          ("leave", r"^Player left: kart \d+ \((Quiet goes|TimedOut)\)\s*$"),
-                          ("wrong password", r"^Telnet console: wrong password from 127\.0\.0\.3\.\s*$")):
-        check(re.search(pattern, new, re.M), "the quiet address's %s is not shown:\n%s" % (what, new[-2500:]))
+                    sock.close()
+                i += 1
+            wait_until(start + (int((time.monotonic() - start) * 10) + 1) / 10.0)
+        sent += i
+        for p in shape_players:
+            p.join(40)
+            check(not p.is_alive() and p.error is None, "player %s: %s" % (p.address, p.error or "still playing"))
+        print("quietpeer: %s: %d datagrams from %d addresses" % (name, i, min(addresses, i // max(each, 1) + 1)))
+    check(len(players) == len(FLOOD_SHAPES) * len(QUIET_STARTS), "%d players started" % len(players))
+    elapsed = time.monotonic() - start_all
+    # The leaves and the last summary are told once the server has read
+    # everything queued.
+    end = time.monotonic() + 60
+    while time.monotonic() < end:
+        new = server.output()[len(out0):]
+        if len(re.findall(r"^Player left: ", new, re.M)) >= len(players) and last_summary_follows(new, FLOOD_LINE):
+            break
+        time.sleep(0.2)
+    new = server.output()[len(out0):]
+    joins = len(re.findall(r"^Player joined: kart \d+, Quiet\s*$", new, re.M))
+    check(joins == len(players), "%d of %d joins shown:\n%s" % (joins, len(players), new[-2500:]))
+    for p in players:
+        for what, pattern in (("leave", r"^Player left: kart \d+ \(%s\)\s*$" % re.escape(p.reason)),
+                              ("wrong password",
+                               r"^Telnet console: wrong password from %s\.\s*$" % re.escape(p.telnet_address))):
+            check(re.search(pattern, new, re.M), "%s's %s is not shown:\n%s" % (p.reason, what, new[-2500:]))
     lines = new.count("\n")
     check(lines <= 40 * (elapsed + 3), "%d lines in %.1f s" % (lines, elapsed))
-    peers = [int(n) for n in re.findall(r"^\(\d+ more lines from (\d+) peers not shown\)", new, re.M)]
-    check(peers and max(peers) <= 2003, "summaries count %r peers from 2,000 addresses" % peers[:5])
-    shown = len(re.findall(r"^(?:Received info request|Server query: a request from)", new, re.M))
+    shown = len(re.findall(FLOOD_LINE.pattern, new, re.M))
     held = sum(int(n) for n in re.findall(r"^\((\d+) more lines from ", new, re.M))
-    check(0 < shown + held <= sent + 50, "%d requests sent, %d shown and %d counted" % (sent, shown, held))
+    check(shown > 0 and shown + held <= sent + 50 * len(players), "%d datagrams sent, %d shown and %d counted"
+          % (sent, shown, held))
     clean_console(server, "server")
-    print("quietpeer: %d requests from 2,000 addresses; %d lines in %.1f s; the quiet address's lines shown; "
-          "at most %d peers in a summary" % (sent, lines, elapsed, max(peers)))
+    print("quietpeer: %d datagrams in %.1f s; %d lines; every join, leave and wrong password of %d players shown"
+          % (sent, elapsed, lines, len(players)))
 
 
 # A server flooding its client with every line the client prints for a

@@ -72,7 +72,8 @@ void DemoNetInterface::noteDropped(const NetAddress* address) {
   ++mDroppedTotal;
   char text[256];
   Net::addressToString(address, text);
-  PeerLog::printf(text, PeerLog::Warning, "Server query: a request from %s over the answer rate limit dropped.", text);
+  PeerLog::unconnectedf(text, PeerLog::Warning, "Server query: a request from %s over the answer rate limit dropped.",
+                        text);
 }
 
 bool DemoNetInterface::admitRequest(const NetAddress* address, U32 now) {
@@ -81,7 +82,7 @@ bool DemoNetInterface::admitRequest(const NetAddress* address, U32 now) {
   return false;
 }
 
-bool DemoNetInterface::admitAnswerBytes(U32 bytes, U32 now, const NetAddress* address) {
+bool DemoNetInterface::answerBudgetHolds(U32 bytes, U32 now, const NetAddress* address) {
   const U64 full = U64(AnswerBytesPerSecond) * 1000;
   if (mBudgetStarted) mBudgetMilli = std::min<U64>(full, mBudgetMilli + U64(now - mBudgetTime) * AnswerBytesPerSecond);
   mBudgetStarted = true;
@@ -90,6 +91,11 @@ bool DemoNetInterface::admitAnswerBytes(U32 bytes, U32 now, const NetAddress* ad
     noteDropped(address);
     return false;
   }
+  return true;
+}
+
+bool DemoNetInterface::admitAnswerBytes(U32 bytes, U32 now, const NetAddress* address) {
+  if (!answerBudgetHolds(bytes, now, address)) return false;
   mBudgetMilli -= U64(bytes) * 1000;
   return true;
 }
@@ -139,8 +145,8 @@ void DemoNetInterface::handleMasterInfoRequest(const NetAddress* address, const 
   if (!sendAnswer(out, address)) return;
   char text[256];
   Net::addressToString(address, text);
-  PeerLog::printf(text, PeerLog::Info, "Received info request from %s [%s].",
-                  fromMaster ? "a master server" : "a machine", text);
+  PeerLog::unconnectedf(text, PeerLog::Info, "Received info request from %s [%s].",
+                        fromMaster ? "a master server" : "a machine", text);
 }
 
 void DemoNetInterface::handlePingRequest(const NetAddress* address, const Header& h) {
@@ -163,10 +169,26 @@ void DemoNetInterface::handleInfoRequest(const NetAddress* address, const Header
   if (!doesAllowConnections() || (h.flags & OfflineQuery)) return;
   if (!admitRequest(address, Platform::getRealMilliseconds())) return;
   InfoAnswer answer;
-  // The script runs first: it may send packets of its own through the
-  // shared packet stream.
+  // The answer without its state text must fit the budget before the
+  // script runs: a flood from many sources then costs no script calls.
+  fillInfoAnswer(answer);
+  U8 buffer[MaxPacketDataSize];
+  BitStream measure(buffer, S32(sizeof buffer));
+  writeHeader(&measure, InfoResponse, h.flags, h.key);
+  answer.write(&measure, (h.flags & NoStringCompress) != 0);
+  if (!answerBudgetHolds(U32(measure.getPosition()), Platform::getRealMilliseconds(), address)) return;
+  // The script may send packets of its own through the shared packet
+  // stream, and change what the answer reports.
   answer.state = Con::evaluate("onServerInfoQuery();");
   if (!doesAllowConnections()) return;
+  fillInfoAnswer(answer);
+  BitStream* out = BitStream::getPacketStream();
+  writeHeader(out, InfoResponse, h.flags, h.key);
+  answer.write(out, (h.flags & NoStringCompress) != 0);
+  sendAnswer(out, address);
+}
+
+void DemoNetInterface::fillInfoAnswer(InfoAnswer& answer) {
   answer.gameType = var("$Server::GameType");
   answer.missionType = var("$Server::MissionType");
   answer.missionName = var("$Server::MissionName");
@@ -177,10 +199,6 @@ void DemoNetInterface::handleInfoRequest(const NetAddress* address, const Header
   answer.botCount = U8(varU32("$Server::BotCount"));
   answer.cpuSpeed = U16(Platform::SystemInfo.processor.mhz);
   answer.info = var("$Pref::Server::Info");
-  BitStream* out = BitStream::getPacketStream();
-  writeHeader(out, InfoResponse, h.flags, h.key);
-  answer.write(out, (h.flags & NoStringCompress) != 0);
-  sendAnswer(out, address);
 }
 
 //-----------------------------------------------------------------------------

@@ -39,11 +39,16 @@ class DemoNetInterface : public NetInterface {
   // False when the answer to the address would pass the byte budget (the
   // drop is counted and told the same way).
   bool admitAnswerBytes(U32 bytes, U32 now, const NetAddress* address);
+  // The same check without spending: whether the budget holds that many
+  // bytes now.
+  bool answerBudgetHolds(U32 bytes, U32 now, const NetAddress* address);
   U32 getDroppedCount() const { return mDroppedTotal; }
   void resetAnswerLimits();
 
  private:
   void noteDropped(const NetAddress* address);
+  // Every field of an info answer but the script's state text.
+  static void fillInfoAnswer(ServerQuery::InfoAnswer& answer);
   // Sends the packet stream unless it overflowed or the budget is spent.
   bool sendAnswer(BitStream* out, const NetAddress* address);
 

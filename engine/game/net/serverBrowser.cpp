@@ -118,7 +118,7 @@ bool ServerBrowser::addPingEntry(const NetAddress& address, bool refresh) {
   if (!isServerAddress(address)) {
     char text[256];
     Net::addressToString(&address, text);
-    PeerLog::printf("the server list", PeerLog::Warning, "Server query: %s cannot be a server; skipped.", text);
+    PeerLog::unconnectedf("the server list", PeerLog::Warning, "Server query: %s cannot be a server; skipped.", text);
     return false;
   }
   if (isFinished(address) || findWork(mPingList, address) >= 0) return false;
@@ -382,7 +382,7 @@ void ServerBrowser::processPings(U32 g) {
         mBroadcastKey = makeKey(w.generation, w.key);
       } else {
         // A master can list many servers, each retried: their lines.
-        PeerLog::printf(where.c_str(), PeerLog::Info, "Pinging Server %s (%u)...", where.c_str(), w.tries);
+        PeerLog::unconnectedf(where.c_str(), PeerLog::Info, "Pinging Server %s (%u)...", where.c_str(), w.tries);
       }
       sendRequest(PingRequest, w.address, makeKey(w.generation, w.key));
       ++i;
@@ -391,7 +391,7 @@ void ServerBrowser::processPings(U32 g) {
     QueryWork gone = w;
     if (!gone.broadcast) {
       const std::string where = browserAddressText(gone.address);
-      PeerLog::printf(where.c_str(), PeerLog::Info, "Ping to server %s timed out.", where.c_str());
+      PeerLog::unconnectedf(where.c_str(), PeerLog::Info, "Ping to server %s timed out.", where.c_str());
     }
     if (ServerRecord* r = findRecord(gone.address)) r->status |= ServerRecord::TimedOut;
     addFinished(gone.address);
@@ -420,14 +420,14 @@ void ServerBrowser::processPings(U32 g) {
         --w.tries;
         w.key = nextPacketKey();
         const std::string where = browserAddressText(w.address);
-        PeerLog::printf(where.c_str(), PeerLog::Info, "Querying Server %s (%u)...", where.c_str(), w.tries);
+        PeerLog::unconnectedf(where.c_str(), PeerLog::Info, "Querying Server %s (%u)...", where.c_str(), w.tries);
         r->status |= ServerRecord::Querying;
         sendRequest(InfoRequest, w.address, makeKey(w.generation, w.key));
         ++i;
         continue;
       }
       const std::string where = browserAddressText(w.address);
-      PeerLog::printf(where.c_str(), PeerLog::Info, "Query to server %s timed out.", where.c_str());
+      PeerLog::unconnectedf(where.c_str(), PeerLog::Info, "Query to server %s timed out.", where.c_str());
       r->status |= ServerRecord::TimedOut;
       mQueryList.erase(mQueryList.begin() + i);
     }
@@ -468,28 +468,34 @@ void ServerBrowser::handlePingResponse(const NetAddress* address, const Header& 
 
   U32 g = mGeneration;
   std::string where = browserAddressText(*address);
+  // What a server's answer says is a share of its own beside our lines
+  // about pinging and querying it.
+  const std::string answerKey = where + " answer";
   ServerRecord* record = findRecord(*address);
   bool filters = mFilter.type == QueryFilter::Master && !(record && record->isUpdating()) && !entry.refresh;
   U32 now = Platform::getVirtualMilliseconds();
 
   bool passed = false;
   if (answer.versionText != VersionText) {
-    Con::printf("Server %s is a different version.", where.c_str());
+    PeerLog::unconnectedf(answerKey.c_str(), PeerLog::Info, "Server %s is a different version.", where.c_str());
     if (record) record->status |= ServerRecord::TimedOut;
   } else if (answer.currentProtocol < MinimumProtocol) {
-    Con::printf("Protocol for server %s does not meet minimum protocol.", where.c_str());
+    PeerLog::unconnectedf(answerKey.c_str(), PeerLog::Info, "Protocol for server %s does not meet minimum protocol.",
+                          where.c_str());
     if (record) record->status |= ServerRecord::TimedOut;
   } else if (answer.minimumProtocol > CurrentProtocol) {
-    Con::printf("You do not meet the minimum protocol for server %s.", where.c_str());
+    PeerLog::unconnectedf(answerKey.c_str(), PeerLog::Info, "You do not meet the minimum protocol for server %s.",
+                          where.c_str());
     if (record) record->status |= ServerRecord::TimedOut;
   } else {
     U32 ping = now > entry.time ? now - entry.time : 0;
     if (filters && mFilter.maxPing && ping > mFilter.maxPing) {
-      Con::printf("Server %s filtered out by maximum ping.", where.c_str());
+      PeerLog::unconnectedf(answerKey.c_str(), PeerLog::Info, "Server %s filtered out by maximum ping.", where.c_str());
       removeRecord(*address);
     } else if (filters && (mFilter.filterFlags & QueryFilter::CurrentVersion) &&
                answer.version != U32(GameVersion::Number)) {
-      Con::printf("Server %s filtered out by version number.", where.c_str());
+      PeerLog::unconnectedf(answerKey.c_str(), PeerLog::Info, "Server %s filtered out by version number.",
+                            where.c_str());
       removeRecord(*address);
     } else {
       if (!record && !roomForServer()) return;
@@ -535,8 +541,9 @@ void ServerBrowser::handleInfoResponse(const NetAddress* address, const Header& 
   bool update = r->isUpdating();
   bool filters = !update && mFilter.type == QueryFilter::Master;
   std::string where = browserAddressText(*address);
-  auto filteredOut = [&](const char* line) {
-    Con::printf(line, where.c_str());
+  const std::string answerKey = where + " answer";
+  auto filteredOut = [&](const char* by) {
+    PeerLog::unconnectedf(answerKey.c_str(), PeerLog::Info, "Server %s filtered out by %s.", where.c_str(), by);
     removeRecord(*address);
   };
 
@@ -545,8 +552,9 @@ void ServerBrowser::handleInfoResponse(const NetAddress* address, const Header& 
     r->gameType = answer.gameType;
     if (filters && Platform::strICmp(mFilter.gameType.c_str(), "any") != 0 &&
         Platform::strICmp(mFilter.gameType.c_str(), r->gameType.c_str()) != 0) {
-      Con::printf("Server %s filtered out by rules set. (%s:%s)", where.c_str(),
-                  PeerLog::escape(mFilter.gameType).c_str(), PeerLog::escape(r->gameType).c_str());
+      // The peer log escapes the line, the server's text with it.
+      PeerLog::unconnectedf(answerKey.c_str(), PeerLog::Info, "Server %s filtered out by rules set. (%s:%s)",
+                            where.c_str(), mFilter.gameType.c_str(), r->gameType.c_str());
       removeRecord(*address);
       return;
     }
@@ -556,8 +564,8 @@ void ServerBrowser::handleInfoResponse(const NetAddress* address, const Header& 
     r->missionType = answer.missionType;
     if (filters && Platform::strICmp(mFilter.missionType.c_str(), "any") != 0 &&
         Platform::strICmp(mFilter.missionType.c_str(), r->missionType.c_str()) != 0) {
-      Con::printf("Server %s filtered out by mission type. (%s:%s)", where.c_str(),
-                  PeerLog::escape(mFilter.missionType).c_str(), PeerLog::escape(r->missionType).c_str());
+      PeerLog::unconnectedf(answerKey.c_str(), PeerLog::Info, "Server %s filtered out by mission type. (%s:%s)",
+                            where.c_str(), mFilter.missionType.c_str(), r->missionType.c_str());
       removeRecord(*address);
       return;
     }
@@ -570,21 +578,21 @@ void ServerBrowser::handleInfoResponse(const NetAddress* address, const Header& 
   // 4. Status flags.
   r->status = answer.status;
   if (filters && (mFilter.filterFlags & QueryFilter::Dedicated) && !(answer.status & StatusDedicated))
-    return filteredOut("Server %s filtered out by dedicated flag.");
+    return filteredOut("dedicated flag");
   if (filters && (mFilter.filterFlags & QueryFilter::NoPassword) && (answer.status & StatusPassworded))
-    return filteredOut("Server %s filtered out by no-password flag.");
+    return filteredOut("no-password flag");
   r->status = answer.status | ServerRecord::Responded;
   // 5. Players.
   r->playerCount = answer.playerCount;
   if (filters && (answer.playerCount < mFilter.minPlayers || answer.playerCount > mFilter.maxPlayers))
-    return filteredOut("Server %s filtered out by player count.");
+    return filteredOut("player count");
   // 6. Maximum players and bots.
   r->maxPlayers = answer.maxPlayers;
   r->botCount = answer.botCount;
-  if (filters && answer.botCount > mFilter.maxBots) return filteredOut("Server %s filtered out by maximum bot count.");
+  if (filters && answer.botCount > mFilter.maxBots) return filteredOut("maximum bot count");
   // 7. Processor speed.
   r->cpuSpeed = answer.cpuSpeed;
-  if (filters && answer.cpuSpeed < mFilter.minCPU) return filteredOut("Server %s filtered out by minimum CPU speed.");
+  if (filters && answer.cpuSpeed < mFilter.minCPU) return filteredOut("minimum CPU speed");
   // 8, 9. Info and state texts.
   if (r->info.empty() || (update && r->info != answer.info)) r->info = answer.info;
   if (r->state.empty() || (update && r->state != answer.state)) r->state = answer.state;

@@ -174,8 +174,8 @@ void TCPObject::deliverLine(std::string line, bool cut) {
   if (cut)
     // A peer can send over-long lines at will.
     PeerLog::printf(describe().c_str(), PeerLog::Warning,
-                    "TCPObject: a line received by %s was longer than %u bytes; the rest was dropped.",
-                    describe().c_str(), unsigned(MaxLineLength));
+                    "%s: a line received by %s was longer than %u bytes; the rest was dropped.",
+                    getClassName(), describe().c_str(), unsigned(MaxLineLength));
   onLine(line.c_str());
 }
 

@@ -304,6 +304,29 @@ TEST_F(ServerQueries, ByteBudgetAndEveryDropToldAsTheSourcesLine) {
   EXPECT_EQ(linesWith("(" + std::to_string(10 - PeerLog::LinesPerSecond) + " more lines from ").size(), 1u);
 }
 
+// With the byte budget spent, an info request is dropped before the game's
+// script runs: a flood from many sources costs no script calls. Each round
+// spends the budget to its last byte, then asks; however long the machine
+// takes between the two, a script call is always followed by its answer.
+TEST_F(ServerQueries, InfoRequestChecksTheBudgetBeforeTheScriptRuns) {
+  PeerSocket client;
+  const NetAddress a = client.address();
+  Con::setVariable("$Pref::Server::Info", std::string(1200, 'i').c_str());
+  Con::setVariable("$testState", "");
+  Con::evaluate("$infoCalls = 0; function onServerInfoQuery() { $infoCalls++; return \"\"; }");
+  const U32 rounds = 5;
+  size_t answers = 0;
+  for (U32 i = 0; i < rounds; ++i) {
+    while (net()->admitAnswerBytes(1, Platform::getRealMilliseconds(), &a)) {
+    }
+    feed(a, header(InfoRequest, NoStringCompress, 100 + i));
+    answers += ofKind(client.drain(5), InfoResponse).size();
+  }
+  answers += ofKind(client.drain(5), InfoResponse).size();
+  EXPECT_EQ(size_t(Con::getIntVariable("$infoCalls")), answers);
+  EXPECT_EQ(net()->getDroppedCount(), rounds + (rounds - answers));
+}
+
 TEST_F(ServerQueries, ForgedRequestsAreAnsweredOnlyUpToTheBurst) {
   PeerLog::reset();
   PeerSocket victim;

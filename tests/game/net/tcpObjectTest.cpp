@@ -143,7 +143,7 @@ TEST_F(TCPObjectFeed, LongLinesAreCutAtTheBound) {
   TCPObject* tcp = makeFed<TCPObject>("Probe");
   feed(kFakeTag, {longLine + "\nnext\n" + atBound + "\r\n" + longLine.substr(0, 100)});
   EXPECT_EQ(linesWith("longer than 65536").size(), 1u);
-  EXPECT_EQ(linesWith("Probe (").size(), 1u);
+  EXPECT_EQ(linesWith("TCPObject: a line received by Probe (").size(), 1u);
   feed(kFakeTag, {longLine + "\r\n"});
   ASSERT_EQ(recorded().size(), 4u);
   EXPECT_EQ(recorded()[0], longLine.substr(0, TCPObject::MaxLineLength));
@@ -162,7 +162,7 @@ TEST_F(TCPObjectFeed, LongLinesAreCutAtTheBound) {
   ASSERT_EQ(recorded().size(), 2u);
   EXPECT_EQ(recorded()[0].size(), size_t(TCPObject::MaxLineLength));
   EXPECT_EQ(recorded()[1], "ok");
-  EXPECT_EQ(linesWith("HProbe (").size(), 1u);
+  EXPECT_EQ(linesWith("HTTPObject: a line received by HProbe (").size(), 1u);
   http->deleteObject();
 }
 
