@@ -1160,9 +1160,9 @@ function clientCmdGo(%elapsed)
    if (%elapsed < 0 || %elapsed > 86400000)
       %elapsed = 0;
    $Race::started = true;
+   // The HUD's clock counts from here, in whole milliseconds, as the
+   // single-player race's does.
    $Race::startSimTime = getSimTime() - %elapsed;
-   gameTimerReset(%elapsed / 60000);
-   gameTimerStart();
    RaceMessage.setText("Go!");
    RaceMessage.setVisible(true);
    $Race::countDownEvent = schedule(1000, 0, hideRaceMessage);
@@ -1365,7 +1365,7 @@ function netClientUpdateHUD()
    if (!$Race::started)
       return;
    if (!$Net::finished)
-      RaceTimeText.setText("Time " @ gameTimerTime(false));
+      RaceTimeText.setText("Time " @ convertTime(getSimTime() - $Race::startSimTime));
    %place = $Net::place $= "" ? "" : "   Place " @ $Net::place;
    // Once another player has finished: the time left to finish.
    %left = netSecondsLeft();
