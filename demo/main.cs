@@ -37,6 +37,14 @@ function onExit()
 exec("network.cs");
 if ($Net::dedicated)
 {
+   // A server on a port nobody asked for would wait for players who look
+   // for it elsewhere.
+   if ($Net::argError !$= "")
+   {
+      error("The server does not start.");
+      quit(1);
+      return;
+   }
    startDedicatedServer();
    return;
 }
@@ -161,19 +169,48 @@ function optionsWholeNumber(%text, %min, %max)
 function saveOptions()
 {
    %file = new FileObject();
-   if (!%file.openForWrite("options.txt"))
+   %saved = %file.openForWrite("options.txt");
+   if (%saved)
    {
-      error("The options could not be saved.");
-      %file.delete();
-      return;
+      // No control byte goes into the file, whatever set the name.
+      %written = %file.writeLine("name\t" @ netCleanName($pref::Player::name)) TAB
+                 %file.writeLine("laps\t" @ $Race::laps) TAB
+                 %file.writeLine("karts\t" @ $Race::kartCount) TAB
+                 %file.writeLine("music\t" @ $pref::Audio::musicVolume) TAB
+                 %file.close();
+      // A write or the close that failed says false; one that says nothing
+      // ("") has nothing to tell.
+      for (%w = 0; %w < getFieldCount(%written); %w++)
+         if (getField(%written, %w) !$= "" && !getField(%written, %w))
+            %saved = false;
    }
-   // No control byte goes into the file, whatever set the name.
-   %file.writeLine("name\t" @ netCleanName($pref::Player::name));
-   %file.writeLine("laps\t" @ $Race::laps);
-   %file.writeLine("karts\t" @ $Race::kartCount);
-   %file.writeLine("music\t" @ $pref::Audio::musicVolume);
-   %file.close();
    %file.delete();
+   if (!%saved)
+      error("The options could not be saved.");
+   optionsSaveShown(%saved ? "" : "The options could not be saved.");
+}
+
+// A line on the title screen under the network's: the options could not be
+// kept (shown until they are).
+function optionsSaveShown(%text)
+{
+   if (!$haveCanvas || !isObject(MainScreen))
+      return;
+   if (!isObject(OptionsSaveText))
+   {
+      if (%text $= "")
+         return;
+      %t = new GuiTextCtrl(OptionsSaveText)
+      {
+         profile = "SkidlarkTextProfile";
+         horizSizing = "width";
+         vertSizing = "bottom";
+         position = "0 170";
+         extent = "800 30";
+      };
+      MainScreen.add(%t);
+   }
+   OptionsSaveText.setText(%text);
 }
 loadOptions();
 
@@ -482,6 +519,10 @@ echo("Type script at the % prompt; quit() ends the program.");
 // A root script that set $Race::startAtOnce (the tests) skips the title.
 if ($Race::startAtOnce && $haveCanvas && $Net::connectTo $= "")
    startRace();
+// A command line the game could not use is told on the title; Enter then
+// races alone.
+if ($Net::argError !$= "")
+   netTitleText($Net::argError @ " Enter races alone.");
 // A client joins the server named on the command line.
 if ($Net::connectTo !$= "")
 {

@@ -34,34 +34,70 @@ if ($Net::finishGrace $= "")
    $Net::finishGrace = 30000;
 
 // ---------------------------------------------------------------------------
-// The command line.
+// The command line. A port or an address that is none is an error: a
+// server ends with exit code 1 (main.cs), a client shows it on the title.
+// An option the game does not know is named and left alone.
 
 function readNetArgs()
 {
    %port = $Net::defaultPort;
-   for (%i = 1; %i < $GameProject::argc; %i++)
+   $Net::argError = "";
+   %first = 1;
+   if ($GameProject::argc > 2 && $GameProject::argv1 $= "-project")
+      %first = 3;
+   // The engine takes the argument in this place as the root script (or
+   // leaves it) when it is no option.
+   if (%first < $GameProject::argc && getSubStr($GameProject::argv[%first], 0, 1) !$= "-")
+      %first++;
+   for (%i = %first; %i < $GameProject::argc; %i++)
    {
       %arg = $GameProject::argv[%i];
       %next = %i + 1 < $GameProject::argc ? $GameProject::argv[%i + 1] : "";
+      // An option where a value belongs is no value: it is read as itself.
+      %hasValue = %next !$= "" && getSubStr(%next, 0, 1) !$= "-";
       if (%arg $= "-dedicated")
          $Net::dedicated = true;
       else if (%arg $= "-port")
       {
-         %i++;
-         if (netPortText(%next))
+         if (%hasValue)
+            %i++;
+         if (%hasValue && netPortText(%next))
             %port = %next;
+         else if (%hasValue)
+            netArgError("-port: \"" @ netArgShown(%next) @ "\" is no port (1-65535).");
          else
-            error("-port: \"" @ %next @ "\" is not a port (1-65535); using " @ %port);
+            netArgError("-port: a port (1-65535) must follow.");
       }
       else if (%arg $= "-connect")
       {
-         %i++;
-         $Net::connectTo = netAddressText(%next);
-         if ($Net::connectTo $= "")
-            error("-connect: \"" @ %next @ "\" is not an address like 127.0.0.1 or 127.0.0.1:28000");
+         if (%hasValue)
+            %i++;
+         $Net::connectTo = %hasValue ? netAddressText(%next) : "";
+         if (!%hasValue)
+            netArgError("-connect: an address like 127.0.0.1:28000 must follow.");
+         else if ($Net::connectTo $= "")
+            netArgError("-connect: \"" @ netArgShown(%next) @ "\" is no address like 127.0.0.1:28000.");
       }
+      else
+         error("Unknown option \"" @ netArgShown(%arg) @ "\" left alone (the game's options are -dedicated, -port PORT and -connect ADDRESS[:PORT]).");
    }
    $Net::port = %port;
+}
+
+// The first error is the one the title shows.
+function netArgError(%text)
+{
+   error(%text);
+   if ($Net::argError $= "")
+      $Net::argError = %text;
+}
+
+// An argument as the console and the title show it: control bytes escaped,
+// at most 30 bytes of it.
+function netArgShown(%text)
+{
+   %cut = netCutText(%text, 30);
+   return expandEscape(%cut) @ (%cut $= %text ? "" : "...");
 }
 
 // True when %text is a port number: digits only, 1-65535.
@@ -86,7 +122,6 @@ function netAddressText(%text)
    return %host @ ":" @ %port;
 }
 
-readNetArgs();
 
 // A key state from a client: exactly "0" or "1".
 function netKeyBit(%value)
@@ -139,7 +174,7 @@ function startDedicatedServer()
    if (!setNetPort($Net::port))
    {
       error("The server cannot listen on port " @ $Net::port @ ".");
-      quit();
+      quit(1);
       return;
    }
    allowConnections(true);
@@ -200,6 +235,7 @@ function buildServerRace(%peer)
       $Net::sentStanding[%i] = "";
       $Net::braking[%i] = false;
       $Net::silent[%i] = false;
+      $Net::left[%i] = false;
    }
    // A player who went silent in the last race drives its kart again in
    // this one: the stand-in goes and the connection controls the kart.
@@ -345,6 +381,7 @@ function GameConnection::onConnect(%this, %name)
    $Net::playerClient[%kart] = %this;
    $Net::playerName[%kart] = %name;
    $Net::playerReady[%kart] = false;
+   $Net::left[%kart] = false;
    serverHeard(%kart);
    %this.setControlObject("NetKart" @ %kart);
    %this.activateGhosting();
@@ -364,6 +401,8 @@ function GameConnection::onDrop(%this, %reason)
    if (%kart < 0)
       return;
    $Net::playerClient[%kart] = "";
+   // The results of this race say so, whoever drives the kart on.
+   $Net::left[%kart] = true;
    peerEcho(%this.getAddress(), "Player left: kart " @ %kart @ " (" @ %reason @ ")");
    %idle = "NetIdle" @ %kart;
    if (isObject(%idle))
@@ -495,7 +534,10 @@ function serverCmdReady(%client)
    }
    else if ($Race::started)
    {
-      commandToClient(%client, 'Go');
+      // A player who joins a race that runs takes its clock, and hears its
+      // lap and place on the next tick even when they have not changed.
+      $Net::sentStanding[%kart] = "";
+      commandToClient(%client, 'Go', getSimTime() - $Race::startSimTime);
       if (isEventPending($Net::graceEvent))
          commandToClient(%client, 'RaceEndsIn', $Net::raceEndsAt - getSimTime());
    }
@@ -805,10 +847,14 @@ function serverSendResultsTo(%client)
    commandToClient(%client, 'ResultsBegin');
    for (%i = 0; %i < $Race::kartCount; %i++)
    {
-      if ($Race::finishTime[%i] !$= "")
+      // A player who left is shown so, whoever drove the kart on; in a race
+      // that is over a kart without a time did not finish.
+      if (%i < $Net::maxPlayers && $Net::left[%i])
+         %time = "left";
+      else if ($Race::finishTime[%i] !$= "")
          %time = convertTime($Race::finishTime[%i] - $Race::startSimTime);
       else
-         %time = $Net::timeUp ? "not finished" : "racing";
+         %time = $Race::over ? "not finished" : "racing";
       %laps = $Race::lap[%i] > $Race::laps ? $Race::laps : $Race::lap[%i];
       %name = %i < $Net::maxPlayers ? $Net::playerName[%i] : "";
       commandToClient(%client, 'ResultRow', racePlace(%i), %i, %laps, %time, %name);
@@ -879,6 +925,13 @@ function netClientStatus(%text, %peer)
       peerEcho(%peer, "Network: " @ %text);
    else
       echo("Network: " @ %text);
+   netTitleText(%text);
+}
+
+// A line on the title screen under the title: what the network or the
+// command line has to tell.
+function netTitleText(%text)
+{
    if (!$haveCanvas)
       return;
    if (!isObject(NetStatusText))
@@ -936,10 +989,31 @@ function netConnect()
    setNetPort(0);
    %c = new GameConnection(ServerConnection);
    %c.setConnectArgs($pref::Player::name);
-   %c.connect($Net::connectTo);
+   // An address that cannot be used gets no handshake, and so no callback:
+   // it is told here, as a server that does not answer is.
+   if (!%c.connect($Net::connectTo))
+   {
+      %c.delete();
+      netLeaveRace("Cannot connect: " @ netAddressProblem($Net::connectTo) @ ". Enter tries again.");
+      return;
+   }
    netClientStatus("Connecting to " @ $Net::connectTo @ " ...");
    if ($Net::trace && $Net::traceEvent $= "")
       netTraceTick();
+}
+
+// Why the engine could not use "HOST:PORT" (its port is one): a host of
+// digits and dots is a number that is no address, any other a name that
+// does not resolve.
+function netAddressProblem(%address)
+{
+   %host = getSubStr(%address, 0, strpos(%address, ":"));
+   %numeric = true;
+   for (%c = 0; %c < strlen(%host) && %numeric; %c++)
+      %numeric = strpos("0123456789.", getSubStr(%host, %c, 1)) >= 0;
+   if (%numeric)
+      return %host @ " is no address";
+   return "the name " @ %host @ " does not resolve";
 }
 
 function GameConnection::onConnectionAccepted(%this)
@@ -1075,14 +1149,20 @@ function clientCmdCountDown(%step)
    peerEcho(netServerPeer(), "Count-down: " @ (%step > 0 ? %step : "Go!"));
 }
 
-function clientCmdGo()
+// %elapsed: milliseconds the race has run (0 at its start; more for a
+// player who joins a race that runs).
+function clientCmdGo(%elapsed)
 {
    if (!$Net::inRace || $Race::started)
       return;
+   // At most a day, so that a server's number cannot stop the clock.
+   %elapsed = mFloor(%elapsed);
+   if (%elapsed < 0 || %elapsed > 86400000)
+      %elapsed = 0;
    $Race::started = true;
-   $Race::startSimTime = getSimTime();
-   gameTimerReset(0);
-   gameTimerStart();
+   // The HUD's clock counts from here, in whole milliseconds, as the
+   // single-player race's does.
+   $Race::startSimTime = getSimTime() - %elapsed;
    RaceMessage.setText("Go!");
    RaceMessage.setVisible(true);
    $Race::countDownEvent = schedule(1000, 0, hideRaceMessage);
@@ -1285,7 +1365,7 @@ function netClientUpdateHUD()
    if (!$Race::started)
       return;
    if (!$Net::finished)
-      RaceTimeText.setText("Time " @ gameTimerTime(false));
+      RaceTimeText.setText("Time " @ convertTime(getSimTime() - $Race::startSimTime));
    %place = $Net::place $= "" ? "" : "   Place " @ $Net::place;
    // Once another player has finished: the time left to finish.
    %left = netSecondsLeft();
@@ -1310,3 +1390,6 @@ function netWaitingText()
    %left = netSecondsLeft();
    return "Waiting for the other player" @ (%left $= "" ? "" : ": the race ends in " @ %left @ " s");
 }
+
+// Read once every function above is defined.
+readNetArgs();

@@ -144,12 +144,14 @@ new GuiControl(OptionsScreen)
          extent = "130 30";
          text = "Name";
       };
+      // Not bound to $pref::Player::name: a bound field takes the variable
+      // cut to maxLength bytes, and the name is 20 characters, as in the
+      // options file. The field counts characters.
       new GuiTextEditCtrl(OptionsNameEdit)
       {
          profile = "SkidlarkEditProfile";
          position = "160 30";
          extent = "270 30";
-         variable = "$pref::Player::name";
          maxLength = 20;
          altCommand = "optionsNameEntered();";
       };
@@ -243,6 +245,7 @@ function openOptions()
       for (%n = 2; %n <= 4; %n++)
          OptionsKartsPopUp.add(%n, %n);
    OptionsKartsPopUp.setSelected($Race::kartCount, false);
+   OptionsNameEdit.setText($pref::Player::name);
    OptionsNameEdit.makeFirstResponder(true);
    echo("Options open.");
 }
@@ -251,8 +254,9 @@ function closeOptions()
 {
    if (Canvas.getContent() != OptionsScreen.getId())
       return;
-   // What was typed in the laps field counts even without Return.
+   // What was typed in the laps and name fields counts even without Return.
    optionsLapsEntered();
+   $pref::Player::name = OptionsNameEdit.getText();
    Canvas.setContent(MainScreen);
    saveOptions();
    echo("Options closed: name " @ $pref::Player::name @ ", " @ $Race::laps @ " laps, music "
@@ -261,6 +265,7 @@ function closeOptions()
 
 function optionsNameEntered()
 {
+   $pref::Player::name = OptionsNameEdit.getText();
    echo("Player name: " @ $pref::Player::name);
 }
 

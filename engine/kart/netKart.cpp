@@ -243,9 +243,12 @@ void NetKart::unpackUpdate(NetConnection* connection, BitStream* stream) {
   }
 
   if (!mRecord || m.id != mKartId) {
-    PeerLog::printf(connection->getPeerText().c_str(), PeerLog::Warning,
-                    "[%u] >>> NetKart[%u]<%u>::unpackUpdate(): Kart changing ID from %u to %u",
-                    Platform::getVirtualMilliseconds(), U32(mSerial), U32(getId()), U32(mKartId), U32(m.id));
+    // Every ghost binds on its first update: a notice of a normal event,
+    // which a game that asks for none ($Con::notices = false) does not hear.
+    if (Con::getBoolVariable("$Con::notices", true))
+      PeerLog::printf(connection->getPeerText().c_str(), PeerLog::Warning,
+                      "[%u] >>> NetKart[%u]<%u>::unpackUpdate(): Kart changing ID from %u to %u",
+                      Platform::getVirtualMilliseconds(), U32(mSerial), U32(getId()), U32(mKartId), U32(m.id));
     SimObjectPtr<NetKart> self = this;
     char oldId[16], newId[16];
     snprintf(oldId, sizeof oldId, "%d", mKartId);
@@ -506,7 +509,7 @@ void NetKart::readPacketData(GameConnection* connection, BitStream* stream) {
     return;
   }
   if (c2dStaticSprite* sprite = spriteOf(mRecord)) {
-    if (mKartId != 0)
+    if (mKartId != 0 && Con::getBoolVariable("$Con::notices", true))
       PeerLog::printf(connection->getPeerText().c_str(), PeerLog::Warning,
                       "[%u] >>> NetKart[%u]<%u>::readPacketData(): Kart not translated to local ID: %u ",
                       Platform::getVirtualMilliseconds(), U32(mSerial), U32(getId()), U32(mKartId));

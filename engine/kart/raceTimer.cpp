@@ -115,8 +115,10 @@ ConsoleFunction(gameTimerReset, void, 1, 1, "(minutes) Sets the race clock and t
     Con::errorf("gameTimerReset: %s is not a time in minutes", argv[1]);
     return;
   }
-  Con::printf("Timer set to: %02g:%02g:%03g", F64(timer.minutes()), F64(timer.seconds()),
-              F64(timer.milliseconds()));
+  // A notice of a normal event: a game that asks for none does not hear it.
+  if (Con::getBoolVariable("$Con::notices", true))
+    Con::printf("Timer set to: %02g:%02g:%03g", F64(timer.minutes()), F64(timer.seconds()),
+                F64(timer.milliseconds()));
 }
 
 ConsoleFunction(gameTimerStart, void, 0, 0, "() Starts timing from now.") {

@@ -766,10 +766,8 @@ StringTableEntry getPrefsPath(const char* fileName) {
   if (company.empty()) company = "Brindlemark";
   if (product.empty()) product = "Skidlark HD v0.9.5";
   std::string userData = Platform::getUserDataDirectory();
-  if (userData.empty()) {
-    Con::errorf("getPrefsPath - no user data folder (HOME is not set).");
-    return nullptr;
-  }
+  // getUserDataDirectory has said why, once.
+  if (userData.empty()) return nullptr;
   // A name that is a path would move the folder out of the user data folder.
   for (const std::string* name : {&company, &product}) {
     if (name->find('/') != std::string::npos || name->find('\\') != std::string::npos || *name == "." ||

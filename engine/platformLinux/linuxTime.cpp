@@ -114,7 +114,43 @@ void getLocalTime(LocalTime& lt) {
   lt.isdst = t.tm_isdst > 0;
 }
 
+namespace {
+
+// Why the folder cannot be had: the first folder of the path that is not
+// one or cannot be made, with the system's reason.
+std::string userDataProblem(const std::string& dir) {
+  std::string prefix;
+  size_t at = 0;
+  while (at < dir.size()) {
+    size_t slash = dir.find('/', at + 1);
+    if (slash == std::string::npos) slash = dir.size();
+    prefix = dir.substr(0, slash);
+    at = slash;
+    struct stat st;
+    if (stat(prefix.c_str(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) return "\"" + prefix + "\" is not a folder";
+      continue;
+    }
+    const int statError = errno;
+    if (statError != ENOENT) return "\"" + prefix + "\": " + strerror(statError);
+    if (mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
+      return "\"" + prefix + "\" cannot be made: " + strerror(errno);
+  }
+  return "\"" + dir + "\" cannot be used";
+}
+
+// Each reason once: every prefs path asks again, many times a run.
+void reportUserDataProblem(const std::string& why) {
+  static std::string reported;
+  if (why == reported) return;
+  reported = why;
+  Con::errorf("getUserDataDirectory - no user data folder: %s.", why.c_str());
+}
+
+}  // namespace
+
 StringTableEntry getUserDataDirectory() {
+  const char* none = StringTable ? _StringTable::EmptyString : "";
   std::string dir;
   const char* xdg = getenv("XDG_DATA_HOME");
   // A relative XDG_DATA_HOME is invalid and ignored.
@@ -122,13 +158,20 @@ StringTableEntry getUserDataDirectory() {
     dir = xdg;
   } else {
     const char* home = getenv("HOME");
-    if (!home || home[0] != '/') return StringTable ? _StringTable::EmptyString : "";
+    if (!home || home[0] != '/') {
+      reportUserDataProblem(std::string(home && *home ? "HOME is not a full path" : "HOME is not set") +
+                            (xdg && *xdg ? " and XDG_DATA_HOME is not a full path" : ""));
+      return none;
+    }
     dir = std::string(home) + "/.local/share";
   }
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   Platform::createPath((dir + "/").c_str(), 0700);
   struct stat st;
-  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return StringTable ? _StringTable::EmptyString : "";
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    reportUserDataProblem(std::string(xdg && xdg[0] == '/' ? "XDG_DATA_HOME " : "") + userDataProblem(dir));
+    return none;
+  }
   // Paths are case-sensitive here, so intern them that way.
   return StringTable ? StringTable->insert(dir.c_str(), true) : "";
 }

@@ -62,14 +62,17 @@ ConsoleMethod(NetConnection, getGhostID, S32, 1, 1, "") {
   return object->getGhostIndex(dynamic_cast<NetObject*>(found));
 }
 
-// (address) Starts the connect handshake with that address.
-ConsoleMethod(NetConnection, connect, void, 1, 1, "") {
+// (address) Starts the connect handshake with that address; false when the
+// address cannot be used (not one, or a name that does not resolve), so that
+// a caller waiting for the handshake's callbacks knows none will come.
+ConsoleMethod(NetConnection, connect, bool, 1, 1, "") {
   NetAddress address;
   if (!Net::stringToAddress(argv[2], &address, false)) {
     Con::errorf("NetConnection::connect: invalid address - %s", argv[2]);
-    return;
+    return false;
   }
   object->connect(&address);
+  return true;
 }
 
 // Connects to a second object of this class in this program; "" on success,

@@ -142,6 +142,27 @@ if(XVFB AND Python3_Interpreter_FOUND)
                    $<TARGET_FILE:skidlark> ${CMAKE_SOURCE_DIR}/demo $<TARGET_FILE:skidlark_nettest>)
   set_tests_properties(NetRaceDemo.ServerRefusesAClientsGhostEvent PROPERTIES LABELS net TIMEOUT 240)
 endif()
+# The player before and between network races, in the real program: bad
+# command lines told on the title (a client) or ending with exit code 1 (a
+# server), an unknown option named, an unusable user data folder told once,
+# a failed options save shown and the name field's 20 characters kept; and,
+# with one dedicated server and two clients on 127.0.0.1, a player who
+# leaves and joins again taking the race's clock and place, and the table
+# of a finisher whose rival leaves showing who left and who did not finish.
+if(XVFB AND Python3_Interpreter_FOUND)
+  set(net_player_modes
+      title NetPlayerDemo.TitleTellsWhatTheCommandLineAndOptionsCannotDo
+      server NetPlayerDemo.DedicatedServerRefusesABadPort
+      rejoin NetPlayerDemo.RejoinTakesTheRaceClockAndTheTableShowsWhoLeft)
+  while(net_player_modes)
+    list(POP_FRONT net_player_modes mode name)
+    add_test(NAME ${name}
+             COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/kart/net-player-demo.py ${mode}
+                     $<TARGET_FILE:skidlark> ${CMAKE_SOURCE_DIR}/demo)
+    set_tests_properties(${name} PROPERTIES LABELS "gl;net" TIMEOUT 240)
+  endwhile()
+  set_tests_properties(NetPlayerDemo.DedicatedServerRefusesABadPort PROPERTIES LABELS net)
+endif()
 # Peers joining the dedicated server and leaving at once, about 60 times a
 # second from many loopback addresses: the waiting race is built once, the
 # lines they cause are held to their share of the log, and a player who
