@@ -320,11 +320,11 @@ class Session:
         check(g.wait_for(r"^Server ready on port %d" % port, 60), "the server did not start:\n" + g.output()[-3000:])
         return g
 
-    def client(self, tag, port, switches=""):
+    def client(self, tag, port, switches="", script='exec("main.cs");'):
         x = Xvfb()
         self.xservers.append(x)
         g = Game(self.tmp, tag, self.skidlark, self.demo, "$Net::trace = true;\n" + switches,
-                 ["-connect", "127.0.0.1:%d" % port], display=x.display)
+                 ["-connect", "127.0.0.1:%d" % port], display=x.display, script=script)
         self.games.append(g)
         return g
 
@@ -668,12 +668,12 @@ def play(s):
     print("play: raced, finished, raced again, B left, the server went away")
 
 
-def two_players(s, port, a_switches="", b_switches=""):
+def two_players(s, port, a_switches="", b_switches="", b_script='exec("main.cs");'):
     """Clients A and B, each on an X server of its own, joined as karts 0
     and 1."""
     a = s.client("clientA", port, a_switches)
     check(a.wait_for(r"^Joined as kart 0\s*$", 90), "client A did not join")
-    b = s.client("clientB", port, b_switches)
+    b = s.client("clientB", port, b_switches, b_script)
     check(b.wait_for(r"^Joined as kart 1\s*$", 90), "client B did not join")
     return a, b
 
@@ -1025,7 +1025,9 @@ def grace(s):
 def resume(s):
     port = nd.free_udp_port()
     server = s.server("$Race::laps = 3;\n$Net::waitForPlayers = 60000;\n", port)
-    a, b = two_players(s, port)
+    # B hears the engine's notices (the game asks for none), so a kart
+    # changing places would show.
+    a, b = two_players(s, port, b_script='exec("main.cs");\n$Con::notices = true;')
     check(b.wait_for(r"^Count-down: Go!", 60), "client B heard no Go!")
     joined = len(b.output())
     b.proc.send_signal(signal.SIGSTOP)
