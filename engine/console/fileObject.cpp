@@ -218,7 +218,10 @@ ConsoleMethod(StreamObject, getPosition, S32, 0, 0, "() The position.") { return
 ConsoleMethod(StreamObject, setPosition, bool, 1, 1, "(pos) Moves to the position.") {
   return object->setPosition(U32(ConsoleLib::toInt(argv[2])));
 }
-ConsoleMethod(StreamObject, getStreamSize, S32, 0, 0, "() The size.") { return S32(object->getStreamSize()); }
+// Sizes go up to 4 GiB - 1 (a zip entry may declare that much): never shown negative.
+ConsoleMethod(StreamObject, getStreamSize, const char*, 0, 0, "() The size.") {
+  return ConsoleLib::returnText(std::to_string(object->getStreamSize()));
+}
 ConsoleMethod(StreamObject, readLine, const char*, 0, 0, "() Reads a line.") { return object->readLine(); }
 ConsoleMethod(StreamObject, writeLine, void, 1, 1, "(text) Writes a line.") { object->writeLine(argv[2]); }
 ConsoleMethod(StreamObject, readSTString, const char*, 0, 1, "([caseSensitive]) Reads a string.") {
