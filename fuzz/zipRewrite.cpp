@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "core/stream.h"
 #include "core/stringTable.h"
 #include "core/zip/zipArchive.h"
 #include "fuzzTarget.h"
