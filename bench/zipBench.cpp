@@ -1,10 +1,14 @@
 // Zip and bit-stream speed. Reading a deflated entry is set beside Info-ZIP's
-// `unzip -p` on the same archive (goal: no slower than 1.1 times); bit
-// streams report how many megabits they write and read per second.
+// `unzip -p` on the same archive (goal: no slower than 1.1 times); encrypted
+// entries of 10, 20 and 40 KiB are read line by line (goal: time linear in
+// the size); bit streams report how many megabits they write and read per
+// second.
 //
 //   build/zip_bench          (optimised build; needs zip and unzip)
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +20,7 @@
 
 #include "console/console.h"
 #include "core/bitStream.h"
+#include "core/stream.h"
 #include "core/stringTable.h"
 #include "core/zip/zipArchive.h"
 
@@ -150,6 +155,67 @@ BENCHMARK(BM_BitStreamReadInts);
 BENCHMARK(BM_BitStreamUnalignedBytes);
 BENCHMARK(BM_BitStreamStrings);
 
+// Encrypted entries of 10, 20 and 40 KiB of text read line by line, stored
+// and deflated (zip -P, the engine's default password), in alternating
+// rounds: every round reads each of the six once, in turn. The time per KiB
+// of the 40 KiB entry over that of the 10 KiB one is 1 when reading is
+// linear in the entry's size (4 when it grows with its square), and stored
+// over deflated compares two entries of the same text read the same way.
+struct LinesRow {
+  double msPerKiB[3][2] = {};  // [size][stored, deflated], median of the rounds
+};
+
+double readLines(Zip::ZipArchive& zip, const char* name) {
+  auto start = std::chrono::steady_clock::now();
+  Stream* s = zip.openFile(name);
+  U8 line[256];
+  U32 lines = 0;
+  if (s) {
+    while (s->getStatus() == Stream::Ok && lines < 1000000) {
+      s->readLine(line, sizeof line);
+      ++lines;
+    }
+    zip.closeFile(s);
+  }
+  benchmark::DoNotOptimize(lines);
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+LinesRow encryptedLines(int rounds) {
+  const std::string dir = archive().dir;
+  const int sizes[3] = {10, 20, 40};
+  std::string files;
+  for (int kib : sizes) {
+    std::string text;
+    for (int i = 0; text.size() < size_t(kib) * 1024; ++i) text += "lap " + std::to_string(i) + " of the encrypted race\n";
+    text.resize(size_t(kib) * 1024);
+    std::ofstream(dir + "/t" + std::to_string(kib) + ".txt", std::ios::binary) << text;
+    files += " t" + std::to_string(kib) + ".txt";
+  }
+  std::string cmd = "cd '" + dir + "' && rm -f crypt0.zip crypt6.zip && zip -q -0 -P plovkirt crypt0.zip" + files +
+                    " && zip -q -6 -P plovkirt crypt6.zip" + files;
+  if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "zip failed\n");
+  Zip::ZipArchive stored, deflated;
+  stored.openArchive((dir + "/crypt0.zip").c_str());
+  deflated.openArchive((dir + "/crypt6.zip").c_str());
+  std::vector<double> times[3][2];
+  for (int r = 0; r < rounds; ++r) {
+    for (int k = 0; k < 3; ++k) {
+      std::string name = "t" + std::to_string(sizes[k]) + ".txt";
+      times[k][0].push_back(readLines(stored, name.c_str()) / sizes[k]);
+      times[k][1].push_back(readLines(deflated, name.c_str()) / sizes[k]);
+    }
+  }
+  LinesRow row;
+  for (int k = 0; k < 3; ++k)
+    for (int m = 0; m < 2; ++m) {
+      std::vector<double>& t = times[k][m];
+      std::sort(t.begin(), t.end());
+      row.msPerKiB[k][m] = t[t.size() / 2];
+    }
+  return row;
+}
+
 // Keeps each benchmark's time per iteration for the ratio line.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -172,6 +238,14 @@ int main(int argc, char** argv) {
   auto unzip = reporter.times.find("BM_UnzipP/min_time:2.000");
   if (engine != reporter.times.end() && unzip != reporter.times.end())
     std::printf("\ndeflated entry read, engine / unzip -p: %.2f (goal: at most 1.10)\n", engine->second / unzip->second);
+  const LinesRow row = encryptedLines(15);
+  std::printf("\nencrypted entries read line by line, ms per KiB (median of 15 alternating rounds):\n");
+  const char* labels[3] = {"10 KiB", "20 KiB", "40 KiB"};
+  for (int k = 0; k < 3; ++k)
+    std::printf("  %s: stored %.4f, deflated %.4f, stored / deflated %.2f\n", labels[k], row.msPerKiB[k][0],
+                row.msPerKiB[k][1], row.msPerKiB[k][0] / row.msPerKiB[k][1]);
+  std::printf("  per KiB, 40 KiB / 10 KiB: stored %.2f, deflated %.2f (linear: 1; quadratic: 4)\n",
+              row.msPerKiB[2][0] / row.msPerKiB[0][0], row.msPerKiB[2][1] / row.msPerKiB[0][1]);
   fs::remove_all(archive().dir);
   return 0;
 }

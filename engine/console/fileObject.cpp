@@ -220,7 +220,7 @@ ConsoleMethod(StreamObject, getPosition, S32, 0, 0, "() The position.") { return
 ConsoleMethod(StreamObject, setPosition, bool, 1, 1, "(pos) Moves to the position.") {
   return object->setPosition(U32(ConsoleLib::toInt(argv[2])));
 }
-// A text, not an S32: a size of 2 GiB or more is not shown negative.
+// Sizes go up to 4 GiB - 1 (a zip entry may declare that much): never shown negative.
 ConsoleMethod(StreamObject, getStreamSize, const char*, 0, 0, "() The size.") {
   return ConsoleLib::returnText(std::to_string(object->getStreamSize()));
 }

@@ -1,8 +1,8 @@
 # The real program against small inputs that ask for huge costs: a datagram
-# flood on loopback, picture bombs, zip bombs and zip entries read line by
-# line. The timeouts are the time bounds.
+# flood on loopback, picture bombs, zip bombs, zip entries read line by line
+# and entries of a mounted archive read whole. The timeouts are the time bounds.
 if(Python3_Interpreter_FOUND)
-  foreach(case datagram-flood pictures zip-script zip-reads)
+  foreach(case datagram-flood pictures zip-script zip-reads zip-folder)
     add_test(NAME Bombs.${case}
              COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/bombs/run-bomb-test
                      $<TARGET_FILE:skidlark> ${case})

@@ -58,5 +58,30 @@ echo("write outside the game: ", %z.openArchive("/tmp/skidlark-zip-outside.zip",
 echo("hostile: ", %z.openArchive("files/hostile.bin"));
 echo("hostile count: ", %z.getFileEntryCount(), " ", getField(%z.getFileEntry(0), 0));
 %z.closeArchive();
+// What cannot be read whole is never rewritten.
+%crc = getFileCRC("files/hostile.bin");
+echo("hostile readwrite: ", %z.openArchive("files/hostile.bin", "readwrite"));
+%z.closeArchive();
+echo("hostile unchanged: ", getFileCRC("files/hostile.bin") $= %crc);
+
+echo("-- an archive holding a stored archive, with a comment");
+echo("openArchive: ", %z.openArchive("files/bundle.zip"));
+for (%i = 0; %i < %z.getFileEntryCount(); %i++)
+  echo("entry: ", getField(%z.getFileEntry(%i), 0));
+%z.closeArchive();
+
+echo("-- a name held twice, written");
+echo("openArchive readwrite: ", %z.openArchive("files/twice.zip", "readwrite"));
+%s = %z.openFileForWrite("same.txt");
+%s.writeLine("written");
+%z.closeFile(%s);
+%z.closeArchive();
+%z.openArchive("files/twice.zip");
+for (%i = 0; %i < %z.getFileEntryCount(); %i++)
+  echo("entry: ", getField(%z.getFileEntry(%i), 0));
+%r = %z.openFileForRead("same.txt");
+echo("read: ", %r.readLine());
+%z.closeFile(%r);
+%z.closeArchive();
 %z.delete();
 quit();

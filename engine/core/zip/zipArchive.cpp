@@ -125,21 +125,25 @@ void EndOfCentralDir::setZipComment(U32 length, const U8* bytes) {
   mZipComment.assign(reinterpret_cast<const char*>(bytes), bytes ? length : 0);
 }
 
+// The signature can also stand inside an entry's data or the comment (a
+// stored archive inside the archive): the last record that is consistent
+// wins, one whose comment reaches the end of the file exactly and whose
+// directory starts before it.
 bool EndOfCentralDir::findInStream(Stream* s) {
   U32 start = s->getPosition();
   U32 size = s->getStreamSize();
-  if (size < 4) return false;
-  U32 sig = 0;
-  if (size >= BaseSize && s->setPosition(size - BaseSize) && s->read(&sig) && sig == Signature) {
-    return s->setPosition(size - BaseSize);
-  }
-  // A comment follows the record: scan the last 64 KiB for its signature.
+  if (size < BaseSize) return false;
   U32 from = size > 65536 ? size - 65536 : 0;
   std::vector<U8> tail(size - from);
   if (s->setPosition(from) && s->read(U32(tail.size()), tail.data())) {
-    for (U32 i = 0; i + 4 <= tail.size(); ++i) {
-      U32 v = U32(tail[i]) | U32(tail[i + 1]) << 8 | U32(tail[i + 2]) << 16 | U32(tail[i + 3]) << 24;
-      if (v == Signature) return s->setPosition(from + i);
+    auto u16 = [&](U32 i) { return U32(tail[i]) | U32(tail[i + 1]) << 8; };
+    auto u32 = [&](U32 i) { return u16(i) | u16(i + 2) << 16; };
+    for (U32 i = U32(tail.size()) - BaseSize + 1; i-- > 0;) {
+      if (u32(i) != Signature) continue;
+      U64 at = U64(from) + i;
+      U64 cdOffset = u32(i + 16), commentLen = u16(i + 20);
+      if (at + BaseSize + commentLen != size || cdOffset > at) continue;
+      return s->setPosition(U32(at));
     }
   }
   s->setPosition(start);
@@ -172,13 +176,11 @@ class CompressorStored : public Compressor {
  public:
   CompressorStored() : Compressor("Stored", 0) {}
   Stream* createReadStream(const CentralDir* cdir, Stream* source) const override {
-    U32 length = cdir->mCompressedSize;
-    if (cdir->mFlags & FileHeader::Encrypted) length -= ZipCryptRStream::HeaderSize;
-    auto* window = new ResizeFilterStream;
+    U32 held = cdir->mCompressedSize;
+    if (cdir->mFlags & FileHeader::Encrypted) held -= ZipCryptRStream::HeaderSize;
+    auto* window = new ZipStoredRStream;
     window->attachStream(source);
-    // An empty window may stand anywhere; an empty source has only one place.
-    U32 start = length == 0 ? 0 : source->getPosition();
-    if (source->getStreamSize() > 0 && !window->setStreamOffset(start, length)) {
+    if (!window->setWindow(source->getPosition(), held, cdir->mUncompressedSize, cdir->mFilename)) {
       delete window;
       return nullptr;
     }
@@ -196,6 +198,7 @@ class CompressorDeflate : public Compressor {
     if (cdir->mFlags & FileHeader::Encrypted) length -= ZipCryptRStream::HeaderSize;
     in->setUncompressedSize(cdir->mUncompressedSize);
     in->setCompressedSize(length);
+    in->setName(cdir->mFilename);
     if (!in->attachStream(source)) {
       delete in;
       return nullptr;
@@ -266,6 +269,8 @@ bool ZipArchive::openArchive(const char* path, AccessMode mode) {
   mOwnedStream = std::move(file);
   mFilename = path;
   if (!openArchive(mOwnedStream.get(), mode)) {
+    // Closing must not write: the file stays as it is.
+    mMode = Read;
     closeArchive();
     return false;
   }
@@ -281,8 +286,24 @@ bool ZipArchive::openArchive(Stream* stream, AccessMode mode) {
     mEOCD = EndOfCentralDir();
     return true;
   }
-  bool ok = readCentralDirectory();
-  return mode == Read ? ok : true;
+  // An empty stream holds nothing to lose: in read-write mode it starts a new
+  // archive, as a file that did not exist does.
+  if (mode == ReadWrite && stream->getStreamSize() == 0) {
+    clearDirectory();
+    mEOCD = EndOfCentralDir();
+    return true;
+  }
+  const char* why = nullptr;
+  if (readCentralDirectory(&why)) return true;
+  // Anything else that cannot be read is never rewritten: the close would
+  // write an archive holding only what was added.
+  if (mode == ReadWrite)
+    Log::errorf("ZipArchive::openArchive - %s: cannot be opened for writing: %s; the file is left as it is",
+                nameForMessages(), why);
+  mStream = nullptr;
+  mMode = Read;
+  clearDirectory();
+  return false;
 }
 
 void ZipArchive::clearDirectory() {
@@ -291,16 +312,22 @@ void ZipArchive::clearDirectory() {
   mRoot->mIsDirectory = true;
 }
 
-bool ZipArchive::readCentralDirectory() {
+bool ZipArchive::readCentralDirectory(const char** why) {
   clearDirectory();
-  if (!mEOCD.findInStream(mStream) || !mEOCD.read(mStream)) return false;
+  if (!mEOCD.findInStream(mStream) || !mEOCD.read(mStream)) {
+    *why = "no end of central directory record in its last 64 KiB";
+    return false;
+  }
   if (mEOCD.mDiskNum != mEOCD.mStartCDDiskNum || mEOCD.mNumEntriesInThisCD != mEOCD.mTotalEntriesInCD) {
     if (isVerbose())
       Log::errorf("ZipArchive::readCentralDirectory - %s: Zips that span multiple disks are not supported.",
                   nameForMessages());
+    *why = "it spans multiple disks";
     return false;
   }
+  *why = "its central directory cannot be read";
   if (!mStream->setPosition(mEOCD.mCDOffset)) return false;
+  bool refused = false;
   for (U32 i = 0; i < mEOCD.mNumEntriesInThisCD; ++i) {
     CentralDir cd;
     if (!cd.read(mStream)) {
@@ -308,8 +335,16 @@ bool ZipArchive::readCentralDirectory() {
       clearDirectory();
       return false;
     }
+    if (!isSafeEntryName(cd.mFilename.c_str())) refused = true;
     insertEntry(cd, true);
   }
+  // A rewrite would drop the refused entries.
+  if (refused && mMode == ReadWrite) {
+    *why = "it holds entries whose names are refused";
+    clearDirectory();
+    return false;
+  }
+  *why = nullptr;
   return true;
 }
 
@@ -505,13 +540,20 @@ Stream* ZipArchive::openForWrite(const char* path) {
     Log::errorf("ZipArchive::openFile - %s: %.255s names a folder, not a file", nameForMessages(), path);
     return nullptr;
   }
+  // Every record of the name goes: an archive may hold it more than once, and
+  // one left behind would be written back and found by reads.
+  std::vector<FileNode*> same;
   if (FileNode* existing = findFileInfo(name.c_str()); existing && !existing->mIsDirectory) {
-    if (existing->mCD.mInternalFlags & CentralDir::OpenForWrite) {
+    for (auto& e : mEntries)
+      if (e->mParent == existing->mParent && e->mName == existing->mName) same.push_back(e.get());
+  }
+  for (FileNode* n : same) {
+    if (n->mCD.mInternalFlags & CentralDir::OpenForWrite) {
       if (isVerbose()) Log::errorf("ZipArchive::openFile - File %s is already open", path);
       return nullptr;
     }
-    removeEntry(existing);
   }
+  for (FileNode* n : same) removeEntry(n);
   const Compressor* deflate = Compressor::findCompressor(8);
   CentralDir cd;
   cd.mFilename = name;

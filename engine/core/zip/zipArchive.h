@@ -165,7 +165,8 @@ class ZipArchive {
   static bool isSafeEntryName(const char* name);
 
  private:
-  bool readCentralDirectory();
+  // False with the reason in why when the directory cannot be read.
+  bool readCentralDirectory(const char** why);
   // Adds a record read from the central directory (or made for writing).
   FileNode* insertEntry(const CentralDir& cd, bool reportUnsafe);
   void removeEntry(FileNode* node);

@@ -24,6 +24,7 @@ bool ZipSubRStream::attachStream(Stream* io) {
   mStartPos = mSourcePos = io->getPosition();
   mPosition = 0;
   mEOS = false;
+  mReported = false;
   mInBuffer.reset(new U8[InBufferSize]);
   mZip = std::make_unique<z_stream>();
   memset(mZip.get(), 0, sizeof(z_stream));
@@ -65,20 +66,9 @@ bool ZipSubRStream::fail(const char* why) {
   return false;
 }
 
-// Delivers what the deflate data really holds, up to its end, whatever the
-// declared size says (as other zip readers do); the declared size only
-// decides whether a read cut short by the end counts as a success.
-bool ZipSubRStream::_read(U32 numBytes, void* buffer) {
-  if (numBytes == 0) return true;
-  if (getStatus() != Ok || !mZip) return false;
-  if (mEOS) {
-    // Nothing is left: a success here would hand back stale bytes.
-    setStatus(EOS);
-    return false;
-  }
-  U8* out = static_cast<U8*>(buffer);
-  U32 delivered = 0;
-  while (delivered < numBytes) {
+bool ZipSubRStream::inflateInto(U8* out, U32 want, U32* delivered) {
+  *delivered = 0;
+  while (*delivered < want) {
     bool inputLeft = mSourcePos - mStartPos < mCompressedSize;
     if (mZip->avail_in == 0 && inputLeft) {
       U32 n = std::min(InBufferSize, mCompressedSize - (mSourcePos - mStartPos));
@@ -91,13 +81,13 @@ bool ZipSubRStream::_read(U32 numBytes, void* buffer) {
       mZip->next_in = mInBuffer.get();
       mZip->avail_in = got;
     }
-    U32 want = numBytes - delivered;
-    mZip->next_out = out + delivered;
-    mZip->avail_out = want;
+    U32 room = want - *delivered;
+    mZip->next_out = out + *delivered;
+    mZip->avail_out = room;
     uInt inBefore = mZip->avail_in;
     int ret = inflate(mZip.get(), Z_SYNC_FLUSH);
-    U32 produced = want - mZip->avail_out;
-    delivered += produced;
+    U32 produced = room - mZip->avail_out;
+    *delivered += produced;
     if (ret == Z_STREAM_END) {
       mEOS = true;
       break;
@@ -107,15 +97,60 @@ bool ZipSubRStream::_read(U32 numBytes, void* buffer) {
     if (produced == 0 && mZip->avail_in == inBefore && !(mSourcePos - mStartPos < mCompressedSize))
       return fail("unexpected end of data");
   }
-  mPosition += delivered;
-  // Cut short by the end: fine at or past the declared size (the last piece
-  // of the entry), a failure when the data stops before it.
-  if (delivered == 0 || (delivered < numBytes && mPosition < mUncompressedSize)) {
-    setStatus(EOS);
-    return false;
-  }
-  setStatus(Ok);
   return true;
+}
+
+bool ZipSubRStream::sizeFault(Status status) {
+  if (!mReported) {
+    if (status == EOS)
+      Log::errorf("ZipSubRStream::read - %s ends after %u of the %u bytes it declares", mName.c_str(), mPosition,
+                  mUncompressedSize);
+    else
+      Log::errorf("ZipSubRStream::read - %s holds more than the %u bytes it declares; refused", mName.c_str(),
+                  mUncompressedSize);
+  }
+  mReported = true;
+  setStatus(status);
+  return false;
+}
+
+// Never delivers more than the declared size: a caller sizes its buffer by
+// it. Data that goes on past it is an error, found by the read that reaches
+// it, so a reader of the whole entry never takes a lie for the whole text.
+bool ZipSubRStream::_read(U32 numBytes, void* buffer) {
+  if (numBytes == 0) return true;
+  if (getStatus() != Ok || !mZip) return false;
+  U8* out = static_cast<U8*>(buffer);
+  const U32 left = mUncompressedSize - mPosition;
+  const U32 want = std::min(numBytes, left);
+  U32 delivered = 0;
+  if (want > 0 && !mEOS) {
+    bool ok = inflateInto(out, want, &delivered);
+    mPosition += delivered;
+    if (!ok) return false;
+  }
+  if (mPosition < mUncompressedSize) {
+    if (delivered == numBytes) {
+      setStatus(Ok);
+      return true;
+    }
+    // The data ended before the declared size.
+    return sizeFault(EOS);
+  }
+  if (!mEOS) {
+    // At the declared end the deflate data must end too.
+    U8 probe = 0;
+    U32 more = 0;
+    if (!inflateInto(&probe, 1, &more)) return false;
+    if (more) return sizeFault(IOError);
+  }
+  // A read cut short by the end delivered the entry's last piece.
+  if (delivered > 0) {
+    setStatus(Ok);
+    return true;
+  }
+  setStatus(EOS);
+  return false;
 }
 
 bool ZipSubRStream::setPosition(U32 pos) {
@@ -133,6 +168,52 @@ bool ZipSubRStream::setPosition(U32 pos) {
     if (mPosition == before) break;
   }
   return ok && mPosition == pos;
+}
+
+// --- ZipStoredRStream -------------------------------------------------------------
+
+bool ZipStoredRStream::setWindow(U32 start, U32 held, U32 declared, const std::string& name) {
+  mHeld = held;
+  mDeclared = declared;
+  mName = name;
+  mReported = false;
+  U32 length = std::min(held, declared);
+  // An empty window may stand anywhere; an empty source has only one place.
+  if (length == 0 && getStream() && getStream()->getStreamSize() == 0) return true;
+  return setStreamOffset(length == 0 ? 0 : start, length);
+}
+
+bool ZipStoredRStream::setPosition(U32 pos) {
+  return pos <= ResizeFilterStream::getStreamSize() && ResizeFilterStream::setPosition(pos);
+}
+
+bool ZipStoredRStream::sizeFault(Status status) {
+  if (!mReported) {
+    if (status == EOS)
+      Log::errorf("ZipStoredRStream::read - %s ends after %u of the %u bytes it declares", mName.c_str(), mHeld,
+                  mDeclared);
+    else
+      Log::errorf("ZipStoredRStream::read - %s holds more than the %u bytes it declares; refused", mName.c_str(),
+                  mDeclared);
+  }
+  mReported = true;
+  setStatus(status);
+  return false;
+}
+
+bool ZipStoredRStream::_read(U32 numBytes, void* buffer) {
+  if (numBytes == 0) return true;
+  const U32 length = ResizeFilterStream::getStreamSize();
+  const U32 want = std::min(numBytes, length - std::min(length, getPosition()));
+  if (want > 0 && !ResizeFilterStream::_read(want, buffer)) return false;
+  if (getPosition() < mDeclared) {
+    if (want == numBytes) return true;
+    return sizeFault(EOS);
+  }
+  if (mHeld > mDeclared) return sizeFault(IOError);
+  if (want == numBytes) return true;
+  setStatus(EOS);
+  return false;
 }
 
 // --- ZipSubWStream ---------------------------------------------------------------
@@ -260,7 +341,7 @@ bool ZipCryptRStream::attachStream(Stream* io) {
     return false;
   }
   for (U8 b : header) updateKeys(U8(b ^ decryptByte()));
-  mDataStart = mPos;
+  mDataStart = mWanted = mPos;
   setStatus(Ok);
   return true;
 }
@@ -271,8 +352,32 @@ void ZipCryptRStream::detachStream() {
   setStatus(Closed);
 }
 
+bool ZipCryptRStream::catchUp() {
+  if (mWanted == mPos) return true;
+  if (mWanted < mPos) {
+    // The keys cannot run backwards: decrypt again from the header.
+    Stream* source = mStream;
+    U32 wanted = mWanted;
+    if (!source->setPosition(mStartPos)) return false;
+    setPassword(mPassword.c_str());
+    if (!attachStream(source)) return false;
+    mWanted = wanted;
+  }
+  U8 scratch[1024];
+  while (mPos < mWanted) {
+    U32 n = std::min<U32>(sizeof(scratch), mWanted - mPos);
+    if (!readSource(n, scratch)) return false;
+    for (U32 i = 0; i < n; ++i) updateKeys(U8(scratch[i] ^ decryptByte()));
+  }
+  return true;
+}
+
 bool ZipCryptRStream::_read(U32 numBytes, void* buffer) {
   if (!mStream) return false;
+  if (!catchUp()) {
+    setStatus(IOError);
+    return false;
+  }
   bool cut = false;
   if (mPos >= mEndPos) {
     numBytes = 0;
@@ -293,29 +398,27 @@ bool ZipCryptRStream::_read(U32 numBytes, void* buffer) {
     out[i] ^= decryptByte();
     updateKeys(out[i]);
   }
+  mWanted = mPos;
   // A read cut at the end did not deliver everything asked for.
   setStatus(cut ? EOS : Ok);
   return !cut;
 }
 
 U32 ZipCryptRStream::fillBuffer(U32 numBytes, void* buffer) {
-  if (!mStream || mPos >= mEndPos) return 0;
+  if (!mStream || !catchUp() || mPos >= mEndPos) return 0;
   numBytes = std::min(numBytes, mEndPos - mPos);
-  return readSource(numBytes, buffer) ? numBytes : 0;
+  if (!readSource(numBytes, buffer)) return 0;
+  mWanted = mPos;
+  return numBytes;
 }
 
+// The move happens when the next read needs it. A window over this stream
+// puts the position back after every read and moves forward again before
+// the next one, so moving at once would decrypt the entry from its start
+// for every read.
 bool ZipCryptRStream::setPosition(U32 pos) {
-  if (!mStream || pos > mEndPos) return false;
-  if (pos < mPos) {
-    Stream* source = mStream;
-    if (!source->setPosition(mStartPos)) return false;
-    setPassword(mPassword.c_str());
-    if (!attachStream(source)) return false;
-  }
-  U8 scratch[1024];
-  while (mPos < pos) {
-    if (!read(std::min<U32>(sizeof(scratch), pos - mPos), scratch)) return false;
-  }
+  if (!mStream || pos > mEndPos || pos < mDataStart) return false;
+  mWanted = pos;
   return true;
 }
 

@@ -26,6 +26,8 @@ class ZipSubRStream : public FilterStream {
   // and how many compressed bytes the source holds for the entry.
   void setUncompressedSize(U32 size) { mUncompressedSize = size; }
   void setCompressedSize(U32 size) { mCompressedSize = size; }
+  // The entry's name, for messages.
+  void setName(const std::string& name) { mName = name; }
 
   bool attachStream(Stream* io) override;
   void detachStream() override;
@@ -42,16 +44,46 @@ class ZipSubRStream : public FilterStream {
  private:
   bool restart();
   bool fail(const char* why);
+  // Inflates up to want bytes; false (reported) on damaged data.
+  bool inflateInto(U8* out, U32 want, U32* delivered);
+  // The data ends before the declared size (EOS) or goes on past it
+  // (IOError): said once, false.
+  bool sizeFault(Status status);
 
   Stream* mStream = nullptr;
   U32 mUncompressedSize = 0;
   U32 mCompressedSize = 0;
   U32 mPosition = 0;
   bool mEOS = false;
+  bool mReported = false;
+  std::string mName;
   std::unique_ptr<z_stream> mZip;
   std::unique_ptr<U8[]> mInBuffer;
   U32 mStartPos = 0;   // first compressed byte in the source
   U32 mSourcePos = 0;  // next compressed byte to fetch
+};
+
+// A stored entry: the window of its data, which never yields more than the
+// entry declares. Data that goes on past the declared size is an error, found
+// by the read that reaches it; data that ends before it is one too.
+class ZipStoredRStream : public ResizeFilterStream {
+ public:
+  // held: the bytes the archive holds for the entry, from start.
+  bool setWindow(U32 start, U32 held, U32 declared, const std::string& name);
+
+  bool setPosition(U32 pos) override;
+  U32 getStreamSize() override { return mDeclared; }
+
+ protected:
+  bool _read(U32 numBytes, void* buffer) override;
+
+ private:
+  bool sizeFault(Status status);
+
+  U32 mHeld = 0;
+  U32 mDeclared = 0;
+  bool mReported = false;
+  std::string mName;
 };
 
 // Deflates what is written into the destination.
@@ -107,7 +139,7 @@ class ZipCryptRStream : public FilterStream {
 
   // Positions are those of the source.
   bool hasCapability(Capability cap) const override { return mStream && mStream->hasCapability(cap); }
-  U32 getPosition() const override { return mPos; }
+  U32 getPosition() const override { return mWanted; }
   bool setPosition(U32 pos) override;
   U32 getStreamSize() override { return mStream ? mStream->getStreamSize() : 0; }
 
@@ -122,12 +154,15 @@ class ZipCryptRStream : public FilterStream {
   void updateKeys(U8 c);
   U8 decryptByte() const;
   bool readSource(U32 numBytes, void* buffer);
+  // Brings the keys to the position last asked for.
+  bool catchUp();
 
   Stream* mStream = nullptr;
   U32 mStartPos = 0;
   U32 mDataStart = 0;
   U32 mEndPos = 0;
-  U32 mPos = 0;
+  U32 mPos = 0;     // where the keys stand
+  U32 mWanted = 0;  // where the next read starts
   U32 mKeys[3] = {};
   std::string mPassword;
 };

@@ -363,20 +363,62 @@ TEST_F(ZipTest, HostileArchivesAreRefused) {
 }
 
 // Entries read byte by byte and line by line give exactly what unzip -p
-// prints, with or without a final newline and whatever size their records
-// declare; once the data is used up every read fails with status EOS.
-TEST_F(ZipTest, EntriesReadAsUnzipPrintsThemWhateverTheirSizesSay) {
+// prints, with or without a final newline; once the data is used up every
+// read fails with status EOS. An entry whose record lies never yields more
+// than it declares: the read that reaches the declared size fails when more
+// data follows, and data that stops short of it ends in EOS; both say so.
+TEST_F(ZipTest, EntriesReadAsUnzipPrintsThemAndNeverPastTheirDeclaredSize) {
   makeFixtures();
+  struct Liar {
+    const char* archive;
+    const char* entry;
+    U32 declared;
+    const char* bytes;  // what byte-by-byte reads deliver
+    Stream::Status status;
+    const char* message;
+  } liars[] = {
+      {"endings", "small-deflated.txt", 1, "", Stream::IOError, "small-deflated.txt holds more than the 1 bytes it declares"},
+      {"endings", "small-stored.txt", 1, "", Stream::IOError, "small-stored.txt holds more than the 1 bytes it declares"},
+      {"endings", "big-deflated.txt", 100, "ech", Stream::EOS, "big-deflated.txt ends after 3 of the 100 bytes it declares"},
+      {"endings", "big-stored.txt", 100, "ech", Stream::EOS, "big-stored.txt ends after 3 of the 100 bytes it declares"},
+      {"declares-4gib", "deflated.txt", 0xFFFFFFFF, "ech", Stream::EOS, "deflated.txt ends after 3 of the 4294967295 bytes"},
+      {"declares-4gib", "stored.txt", 0xFFFFFFFF, "ech", Stream::EOS, "stored.txt ends after 3 of the 4294967295 bytes"},
+  };
+  for (const Liar& l : liars) {
+    SCOPED_TRACE(l.entry);
+    Zip::ZipArchive zip;
+    ASSERT_TRUE(zip.openArchive((root + "/py/" + l.archive + ".zip").c_str()));
+    Stream* s = zip.openFile(l.entry);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->getStreamSize(), l.declared);
+    con.clear();
+    std::string bytes;
+    char c = 0;
+    while (bytes.size() < 1000 && s->read(1, &c)) bytes += c;
+    EXPECT_EQ(bytes, l.bytes);
+    EXPECT_EQ(s->getStatus(), l.status);
+    EXPECT_FALSE(s->read(1, &c));
+    EXPECT_EQ(con.lines().size(), 1u);
+    EXPECT_TRUE(hasLine(con, l.message));
+    // One large read, as a reader of the whole entry does: refused whole.
+    ASSERT_TRUE(s->setPosition(0));
+    std::vector<char> all(std::min<U32>(l.declared, 1 << 16));
+    EXPECT_FALSE(s->read(U32(all.size()), all.data()));
+    zip.closeFile(s);
+  }
+
   const std::string archive = root + "/py/endings.zip";
   Zip::ZipArchive zip;
   ASSERT_TRUE(zip.openArchive(archive.c_str()));
   ASSERT_EQ(zip.numEntries(), 10u);
   for (U32 i = 0; i < zip.numEntries(); ++i) {
     const std::string name = zip[i].mFilename;
+    if (name.starts_with("small") || name.starts_with("big")) continue;
     SCOPED_TRACE(name);
     const std::string expect = unzipP(archive, name);
     ASSERT_FALSE(expect.empty());
 
+    con.clear();
     Stream* s = zip.openFile(name.c_str());
     ASSERT_NE(s, nullptr);
     std::string bytes;
@@ -404,11 +446,122 @@ TEST_F(ZipTest, EntriesReadAsUnzipPrintsThemWhateverTheirSizesSay) {
     }
     EXPECT_EQ(lines, expectLines);
     zip.closeFile(s);
+    EXPECT_TRUE(con.lines().empty());
   }
 }
 
-// Extraction writes the bytes the entry really holds and stops, with an
-// error, as soon as they pass the size the entry declares.
+// A read-write open of a file that exists but cannot be read as an archive
+// fails, says why and leaves every byte; closing the failed archive writes
+// nothing. A file that does not exist starts a new archive.
+TEST_F(ZipTest, ReadWriteOpensNeverRewriteWhatTheyCannotRead) {
+  makeFixtures();
+  std::mt19937 rng(7);
+  std::string garbage(5000, '\0');
+  for (char& c : garbage) c = char(rng());
+  put("garbage.zip", garbage);
+  put("src/save.txt", "the saved game\n");
+  ASSERT_EQ(runCommand("cd " + quote(root + "/src") + " && zip -q ../cut.zip save.txt"), 0);
+  put("cut.zip", readFile(root + "/cut.zip").substr(0, 60));
+  // The long comment puts a valid archive's end record before the last
+  // 64 KiB, where it is not looked for.
+  std::string listing;
+  ASSERT_EQ(runCommand("unzip -Z1 " + quote(root + "/py/long-comment.zip"), &listing), 0);
+  ASSERT_EQ(listing, "save.txt\n");
+  struct Case {
+    const char* file;
+    const char* reason;
+  } cases[] = {
+      {"py/long-comment.zip", "no end of central directory record in its last 64 KiB"},
+      {"py/spans-disks.zip", "it spans multiple disks"},
+      {"py/truncated-central-directory.zip", "its central directory cannot be read"},
+      {"py/escape-dotdot.zip", "it holds entries whose names are refused"},
+      {"garbage.zip", "no end of central directory record"},
+      {"cut.zip", "no end of central directory record"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = root + "/" + c.file;
+    const std::string before = readFile(path);
+    con.clear();
+    {
+      Zip::ZipArchive zip;
+      EXPECT_FALSE(zip.openArchive(path.c_str(), Zip::ZipArchive::ReadWrite));
+      EXPECT_EQ(zip.openFile("save.txt", Zip::ZipArchive::Write), nullptr);
+      EXPECT_TRUE(zip.closeArchive());
+    }
+    EXPECT_TRUE(hasLine(con, std::string(c.file) + ": cannot be opened for writing: " + c.reason));
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_FALSE(fs::exists(path + ".new"));
+    EXPECT_FALSE(fs::exists(path + ".old"));
+  }
+
+  for (const char* fresh : {"new.zip", "empty.zip"}) {
+    SCOPED_TRACE(fresh);
+    const std::string path = root + "/" + fresh;
+    if (std::string(fresh) == "empty.zip") put(fresh, "");
+    Zip::ZipArchive zip;
+    ASSERT_TRUE(zip.openArchive(path.c_str(), Zip::ZipArchive::ReadWrite));
+    Stream* s = zip.openFile("a.txt", Zip::ZipArchive::Write);
+    ASSERT_NE(s, nullptr);
+    s->write(5, "fresh");
+    zip.closeFile(s);
+    EXPECT_TRUE(zip.closeArchive());
+    EXPECT_EQ(unzipP(path, "a.txt"), "fresh");
+  }
+}
+
+// The end record is the last consistent one: a stored archive inside the
+// archive carries a signature of its own, in the last 64 KiB too.
+TEST_F(ZipTest, AnArchiveHoldingAStoredArchiveOpens) {
+  put("inner/a.txt", "inside the bundle\n");
+  put("outer/other.txt", "beside the bundle\n");
+  put("comment.txt", "the outer archive's comment\n");
+  ASSERT_EQ(runCommand("cd " + quote(root + "/inner") + " && zip -q ../outer/bundle.zip a.txt && cd ../outer && "
+                       "zip -q -0 -z ../outer.zip bundle.zip other.txt < ../comment.txt"),
+            0);
+  const std::string path = root + "/outer.zip";
+  std::string listing;
+  ASSERT_EQ(runCommand("unzip -Z1 " + quote(path), &listing), 0);
+  ASSERT_EQ(listing, "bundle.zip\nother.txt\n");
+  Zip::ZipArchive zip;
+  ASSERT_TRUE(zip.openArchive(path.c_str()));
+  ASSERT_EQ(zip.numEntries(), 2u);
+  EXPECT_EQ(zip[0].mFilename, "bundle.zip");
+  EXPECT_EQ(zip[1].mFilename, "other.txt");
+  EXPECT_EQ(zip.getEndOfCentralDir().mZipComment, "the outer archive's comment");
+  EXPECT_EQ(readEntry(zip, "bundle.zip"), readFile(root + "/outer/bundle.zip"));
+  EXPECT_EQ(readEntry(zip, "other.txt"), "beside the bundle\n");
+}
+
+// Writing a name the archive holds twice replaces both records: the archive
+// then holds one, and reads see what was written, before and after closing.
+TEST_F(ZipTest, WritingANameHeldTwiceReplacesEveryRecord) {
+  makeFixtures();
+  const std::string path = root + "/py/twice.zip";
+  {
+    Zip::ZipArchive zip;
+    ASSERT_TRUE(zip.openArchive(path.c_str(), Zip::ZipArchive::ReadWrite));
+    ASSERT_EQ(zip.numEntries(), 3u);
+    Stream* s = zip.openFile("same.txt", Zip::ZipArchive::Write);
+    ASSERT_NE(s, nullptr);
+    s->write(7, "written");
+    zip.closeFile(s);
+    EXPECT_EQ(readEntry(zip, "same.txt"), "written");
+    EXPECT_TRUE(zip.closeArchive());
+  }
+  std::string listing;
+  ASSERT_EQ(runCommand("unzip -Z1 " + quote(path), &listing), 0);
+  EXPECT_EQ(listing, "other.txt\nsame.txt\n");
+  EXPECT_EQ(unzipP(path, "same.txt"), "written");
+  Zip::ZipArchive zip;
+  ASSERT_TRUE(zip.openArchive(path.c_str()));
+  EXPECT_EQ(zip.numEntries(), 2u);
+  EXPECT_EQ(readEntry(zip, "same.txt"), "written");
+  EXPECT_EQ(readEntry(zip, "other.txt"), "other");
+}
+
+// Extraction writes no more than the entry declares and fails, with an
+// error, when its data goes on past that size or stops short of it.
 TEST_F(ZipTest, ExtractStopsAtTheDeclaredSize) {
   makeFixtures();
   Zip::ZipArchive zip;
@@ -421,8 +574,8 @@ TEST_F(ZipTest, ExtractStopsAtTheDeclaredSize) {
   } cases[] = {
       {"passwd-deflated.txt", true, nullptr, "/etc/passwd"},
       {"lines-stored.txt", true, nullptr, "one\r\ntwo\n\nthree\rfour"},
-      {"small-deflated.txt", false, "holds more than the 1 bytes it declares", "e"},
-      {"small-stored.txt", false, "holds more than the 1 bytes it declares", "e"},
+      {"small-deflated.txt", false, "holds more than the 1 bytes it declares", ""},
+      {"small-stored.txt", false, "holds more than the 1 bytes it declares", ""},
       {"big-deflated.txt", false, "holds fewer bytes than the 100 it declares", ""},
       {"big-stored.txt", false, "holds fewer bytes than the 100 it declares", ""},
   };
