@@ -37,7 +37,10 @@ BehaviorInstance* BehaviorInterface::getBehavior(StringTableEntry templateName) 
   return component() ? component()->getBehavior(templateName) : nullptr;
 }
 void BehaviorInterface::clearBehaviors() {
-  if (component()) component()->clearBehaviors();
+  BehaviorComponent* owner = component();
+  if (!owner) return;
+  SimObject::Hold hold(owner);
+  owner->clearBehaviors();
 }
 bool BehaviorInterface::reOrder(BehaviorInstance* bi, U32 index) { return component() && component()->reOrder(bi, index); }
 S32 BehaviorInterface::getBehaviorCount() { return component() ? component()->getBehaviorCount() : 0; }
@@ -110,6 +113,9 @@ BehaviorInstance* BehaviorComponent::getBehavior(StringTableEntry templateName) 
 }
 
 void BehaviorComponent::clearBehaviors() {
+  // An onBehaviorRemove that deletes the owner empties the list through the
+  // owner's onRemove; the caller holds the owner, so the test below reads
+  // live memory and the loop ends.
   while (!mBehaviors.empty()) {
     auto* bi = static_cast<BehaviorInstance*>(mBehaviors.first());
     // removeBehavior always takes it off the list, so the loop ends.

@@ -665,20 +665,24 @@ inline void noteFramePosition(CodeBlock* block, U32 ip) {
 // Result of an instruction handled outside the dispatch loop.
 enum class Step { GoOn, StackFault, EnterScript };
 
-// The state's this object with its id, as a call saves and restores it.
+// The state's this object with its id and serial, as a call saves and
+// restores it.
 struct ThisNote {
   SimObject* object;
   U32 id;
+  U64 serial;
 };
-inline ThisNote takeThis() { return {gEvalState.thisObject, gEvalState.thisId}; }
+inline ThisNote takeThis() { return {gEvalState.thisObject, gEvalState.thisId, gEvalState.thisSerial}; }
 inline void putThis(ThisNote note) {
   gEvalState.thisObject = note.object;
   gEvalState.thisId = note.id;
+  gEvalState.thisSerial = note.serial;
 }
-// An object just found: live, so its id can be read.
+// An object just found: live, so its id and serial can be read.
 inline void putThis(SimObject* object) {
   gEvalState.thisObject = object;
   gEvalState.thisId = object ? object->getId() : 0;
+  gEvalState.thisSerial = object ? object->getObjectSerial() : 0;
 }
 
 // A script function call the dispatch loop is to enter itself.
@@ -876,6 +880,10 @@ Step addObject(RunState& rs, U32& ip, U32 opIp) {
     placeInInstantGroup(objectCreated);
   } else {
     SimObject* parent = Sim::findObject(groupAddId);
+    // The declaration holds the object it is building and the one it is
+    // declared in while one takes the other in: a callback of the adoption
+    // may delete either.
+    SimObject::Hold holdParent(parent), holdChild(objectCreated);
     if (auto* grp = dynamic_cast<SimGroup*>(parent)) {
       grp->addObject(objectCreated);
     } else if (parent && parent->adoptDeclaredChild(objectCreated, block->getFileLine(opIp))) {
@@ -935,6 +943,9 @@ bool resolveCall(RunState& rs, U32& ip, U32 opIp) {
 // the call asks for it.
 Step storeCallbackResult(RunState& rs, Namespace::Entry* entry, U32& ip, U32 opIp, StringTableEntry fnToCall,
                          U32 callArgc, const char** callArgv, SimObject* thisObj) {
+  // The method's object stays readable until its result is taken, whatever
+  // the method deletes.
+  SimObject::Hold hold(thisObj);
   CodeBlock* block = rs.block;
   U32 next = ip < block->codeSize ? U32(block->code[ip]) : U32(OP_Invalid);
   switch (entry->mType) {
@@ -1359,6 +1370,7 @@ struct Activation {
   // while it is held, so each use finds it again (liveCurrent).
   SimObject* curObject = nullptr;
   SimObjectId curObjectId = 0;
+  U64 curObjectSerial = 0;
   bool curIsNew = false;
   // Set by a fused shape that found the object and goes straight on to
   // its field's load or save (nothing runs between): that one use takes
@@ -1372,6 +1384,7 @@ struct Activation {
   // has no components of its own.
   SimObject* saveObject = nullptr;
   SimObjectId saveObjectId = 0;
+  U64 saveObjectSerial = 0;
   enum class Source : U8 { None, Text, Variable, Field } componentSource = Source::None;
   // Where the last variable and object field loads ended; a SelectObject
   // that starts there took its text from them.
@@ -1412,6 +1425,7 @@ struct Activation {
   void clearNotes() {
     curObject = saveObject = nullptr;
     curObjectId = saveObjectId = 0;
+    curObjectSerial = saveObjectSerial = 0;
     curIsNew = curFresh = false;
     componentSource = Source::None;
     varLoadEnd = fieldLoadEnd = 0;
@@ -1836,6 +1850,13 @@ inline void finishInlineCall(Activation* A, const char* ret, bool keepNumber = f
   if (A->callType == 1) putThis(A->callSaveThis);
 }
 
+// The object now registered under a kept id when it is the one kept: the
+// same address and the same serial (a later object may take both the id
+// and the address of a deleted one).
+inline SimObject* sameObject(SimObject* found, SimObject* kept, U64 serial) {
+  return found && found == kept && found->getObjectSerial() == serial ? kept : nullptr;
+}
+
 // The object a field instruction works on: the current one while it is
 // still registered under its id (the one being declared while the
 // declaration holds it), else null.
@@ -1847,12 +1868,12 @@ inline SimObject* liveCurrent(Activation* A) {
   }
   if (!o) return nullptr;
   if (A->curIsNew && A->rs.objectCreated.getObject() == o) return o;
-  return A->curObjectId && Sim::findObject(A->curObjectId) == o ? o : nullptr;
+  return A->curObjectId ? sameObject(Sim::findObject(A->curObjectId), o, A->curObjectSerial) : nullptr;
 }
 
 inline SimObject* liveSaved(Activation* A) {
   SimObject* o = A->saveObject;
-  return o && A->saveObjectId && Sim::findObject(A->saveObjectId) == o ? o : nullptr;
+  return o && A->saveObjectId ? sameObject(Sim::findObject(A->saveObjectId), o, A->saveObjectSerial) : nullptr;
 }
 
 // SelectObject: the object the top text (or a number not yet written)
@@ -1866,6 +1887,7 @@ __attribute__((always_inline)) inline void selectObjectFromTop(Activation* A, bo
   if (fromField) {
     A->saveObject = A->curObject;
     A->saveObjectId = A->curObjectId;
+    A->saveObjectSerial = A->curObjectSerial;
   } else {
     A->saveObject = nullptr;
   }
@@ -1894,6 +1916,7 @@ __attribute__((always_inline)) inline void selectObjectFromTop(Activation* A, bo
   A->curObject = found;
   if (found) {
     A->curObjectId = found->getId();
+    A->curObjectSerial = found->getObjectSerial();
     A->componentSource = Source::None;
     return;
   }
@@ -2294,6 +2317,7 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
       case OP_SelectNewObject: lbl_OP_SelectNewObject:
         A->curObject = A->rs.objectCreated;
         A->curObjectId = A->curObject ? A->curObject->getId() : 0;
+        A->curObjectSerial = A->curObject ? A->curObject->getObjectSerial() : 0;
         A->curIsNew = true;
         A->curFresh = false;
         A->saveObject = nullptr;
@@ -2910,5 +2934,6 @@ void Con::interruptScripts() {
 
 SimObject* ExprEvalState::liveThisObject() const {
   if (!thisObject || !thisId) return thisObject;
-  return Sim::findObject(SimObjectId(thisId)) == thisObject ? thisObject : nullptr;
+  SimObject* found = Sim::findObject(SimObjectId(thisId));
+  return found == thisObject && found->getObjectSerial() == thisSerial ? thisObject : nullptr;
 }

@@ -431,8 +431,17 @@ const char* executefGlobal(S32 argc, ...) {
   return executeGlobal(argc, argv);
 }
 
+// Every callback C++ raises on an object comes here: the object is held for
+// the whole call, so the caller may read it afterwards and look at
+// isRemoved() before going on (a deleted group unregisters its members).
 const char* execute(SimObject* object, S32 argc, const char** argv, bool thisCallOnly) {
   if (argc < 2 || !object) return "";
+  // A deletion that has finished leaves nothing to call.
+  if (object->isFreePending()) {
+    discardArgFrame();
+    return "";
+  }
+  SimObject::Hold hold(object);
   // A component container hands the call to its children first.
   if (!thisCallOnly) {
     SimObjectPtr<SimObject> alive(object);
@@ -462,11 +471,14 @@ const char* execute(SimObject* object, S32 argc, const char** argv, bool thisCal
   argv[1] = idBuffer;
   SimObject* oldThis = gEvalState.thisObject;
   const U32 oldThisId = gEvalState.thisId;
+  const U64 oldThisSerial = gEvalState.thisSerial;
   gEvalState.thisObject = object;
   gEvalState.thisId = object->getId();
+  gEvalState.thisSerial = object->getObjectSerial();
   const char* ret = ent->execute(argc, argv, nullptr);
   gEvalState.thisObject = oldThis;
   gEvalState.thisId = oldThisId;
+  gEvalState.thisSerial = oldThisSerial;
   argv[1] = oldArg1;
   // The result may live in a shared buffer; callers copy what they keep.
   return ret ? ret : "";

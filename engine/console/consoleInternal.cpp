@@ -14,6 +14,7 @@
 
 #include "console/codeBlock.h"
 #include "console/dictionary.h"
+#include "console/simObject.h"
 #include "console/stringStack.h"
 #include "core/stringTable.h"
 
@@ -443,6 +444,8 @@ const char* Namespace::Entry::execute(S32 argc, const char** argv, ExprEvalState
 
   // The method's object may have been deleted since the call began.
   SimObject* thisObject = gEvalState.liveThisObject();
+  // Held while its method runs, whatever the method deletes.
+  SimObject::Hold hold(thisObject);
   switch (mType) {
     case StringCallbackType: {
       const char* ret = cb.mStringCallbackFunc(thisObject, argc, argv);

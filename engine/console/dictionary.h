@@ -232,11 +232,13 @@ class FrameStack {
 
 class ExprEvalState {
  public:
-  // The object of the method call in progress, with its id when it was
-  // set: a script may delete the object while the pointer is held, so
-  // readers take liveThisObject(), which finds it again by the id.
+  // The object of the method call in progress, with its id and serial when
+  // it was set: a script may delete the object while the pointer is kept,
+  // so readers take liveThisObject(), which finds it again by the id and
+  // knows it by the serial (ids are reused, and so may be the address).
   SimObject* thisObject = nullptr;
   U32 thisId = 0;
+  U64 thisSerial = 0;
   Dictionary::Entry* currentVariable = nullptr;
   bool traceOn = false;
   Dictionary globalVars;
@@ -245,8 +247,9 @@ class ExprEvalState {
   ExprEvalState();
   ~ExprEvalState();
 
-  // thisObject while it is still the object registered under thisId (an
-  // object not registered when it was set is taken as it is); else null.
+  // thisObject while it is still the object registered under thisId with
+  // the same serial (an object not registered when it was set is taken as
+  // it is); else null.
   SimObject* liveThisObject() const;
   ExprEvalState(const ExprEvalState&) = delete;
   ExprEvalState& operator=(const ExprEvalState&) = delete;

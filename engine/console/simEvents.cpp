@@ -256,7 +256,10 @@ void runEventsUntil(U32 time) {
     event->nextEvent = nullptr;
     gCurrentTime = event->time;
     SimObject* obj = event->destObject;
-    if (obj && !obj->isDeleted()) event->process(obj);
+    if (obj && !obj->isDeleted()) {
+      SimObject::Hold hold(obj);
+      event->process(obj);
+    }
     delete event;
   }
   gCurrentTime = time;

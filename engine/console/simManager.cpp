@@ -102,6 +102,7 @@ SimNameDictionary* gNameDictionary = nullptr;
 SimGroup* gRootGroup = nullptr;
 SimDataBlockGroup* gDataBlockGroup = nullptr;
 SimObjectId gNextObjectId = Sim::DynamicObjectIdFirst;
+U64 gNextRegistrationSerial = 1;
 
 struct NamedSet {
   const char* name;
@@ -293,6 +294,7 @@ bool SimObject::registerObject() {
   }
   mFlags &= ~(Deleted | Removed);
   if (mId == 0) mId = SimRegistry::takeNextObjectId();
+  mObjectSerial = gNextRegistrationSerial++;
   SimRegistry::insertObject(this);
 
   ++mBusy;
@@ -343,6 +345,7 @@ void SimObject::unregisterObject() {
 }
 
 void SimObject::deleteObject() {
+  if (mFlags & FreePending) return;  // deleted already, still held
   if (mBusy || (mFlags & Deleted)) {
     Con::errorf("SimObject::deleteObject - object %d is being added or removed and cannot be deleted now.", S32(mId));
     return;
@@ -355,6 +358,12 @@ void SimObject::deleteObject() {
     --mBusy;
   }
   detachFromSim();
+  // Code still inside the object (a method, a routed event, a callback)
+  // frees it when it lets go.
+  if (mHoldCount) {
+    mFlags |= FreePending;
+    return;
+  }
   delete this;
 }
 
@@ -452,6 +461,11 @@ SimObject* findObject(const char* name) {
     cache.generation = generation;
   }
   return obj;
+}
+
+SimObject* findLiveObject(SimObjectId id, U64 serial) {
+  SimObject* found = findObject(id);
+  return found && found->getObjectSerial() == serial ? found : nullptr;
 }
 
 SimObjectId getNextObjectId() { return gNextObjectId; }

@@ -40,6 +40,10 @@ bool findObject(SimObjectId id, T*& out) {
   return out != nullptr;
 }
 
+// The object registered under `id` when it is the one that got `serial` at
+// its registration, else null: ids and addresses are reused, serials never.
+SimObject* findLiveObject(SimObjectId id, U64 serial);
+
 // The next id an object registered without one receives.
 SimObjectId getNextObjectId();
 

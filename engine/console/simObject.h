@@ -109,6 +109,9 @@ class SimObject : public ConsoleObject {
   enum Flags : U32 {
     Deleted = 1u << 0,
     Removed = 1u << 1,
+    // Deleted while held: gone for scripts, its memory kept until the last
+    // holder lets go.
+    FreePending = 1u << 2,
     Added = 1u << 3,
     Selected = 1u << 4,
     Expanded = 1u << 5,
@@ -126,6 +129,25 @@ class SimObject : public ConsoleObject {
     // A watch is two records, one in each object's list: each points at
     // the other, so either side drops both without searching.
     Notify* pair = nullptr;
+  };
+
+  // Keeps an object's memory while code is inside it: a deletion meanwhile
+  // does at once all that scripts can see and frees the object when the
+  // last hold ends. The code checks isRemoved() after a callback before
+  // going on.
+  class Hold {
+   public:
+    explicit Hold(SimObject* object) : mObject(object) {
+      if (mObject) ++mObject->mHoldCount;
+    }
+    ~Hold() {
+      if (mObject) mObject->releaseHold();
+    }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+   private:
+    SimObject* mObject;
   };
 
   explicit SimObject(U8 linkMask = 0);
@@ -192,6 +214,21 @@ class SimObject : public ConsoleObject {
   void assignName(const char* name);
 
   SimObjectId getId() const { return mId; }
+  // Given at each registration and never given again: tells an object from
+  // a later one that took its id (and perhaps its address).
+  U64 getObjectSerial() const { return mObjectSerial; }
+  bool isHeld() const { return mHoldCount != 0; }
+  // Frees an object its owner is done with (a group's member when the group
+  // goes), or marks it deleted and leaves that to its last holder.
+  void destroyWhenReleased() {
+    if (!mHoldCount) {
+      delete this;
+      return;
+    }
+    mFlags |= Deleted | FreePending;
+  }
+  // Deleted, with only its holders still inside it.
+  bool isFreePending() const { return (mFlags & FreePending) != 0; }
   const char* getIdString() const;
   StringTableEntry getName() const { return mObjectName; }
   SimGroup* getGroup() const { return mGroup; }
@@ -301,7 +338,12 @@ class SimObject : public ConsoleObject {
   // Nesting of registration and unregistration in progress: deleting the
   // object from inside its own onAdd or onRemove is refused.
   U32 mBusy = 0;
+  U32 mHoldCount = 0;
+  U64 mObjectSerial = 0;
 
+  void releaseHold() {
+    if (--mHoldCount == 0 && (mFlags & FreePending)) delete this;
+  }
   void setFlag(U32 bit, bool on) { mFlags = on ? (mFlags | bit) : (mFlags & ~bit); }
   void addNotify(Notify* n);
   void removeNotify(void* ptr, S32 type);

@@ -49,6 +49,9 @@ void ProcessList::forEachObject(Fn fn) {
     GameBase* obj = list.getProcessNext();
     obj->plUnlink();
     obj->plLinkBefore(&mHead);
+    // The tick holds its object: a callback that deletes it leaves the rest
+    // of the tick readable memory.
+    SimObject::Hold hold(obj);
     fn(obj);
   }
 }

@@ -153,8 +153,12 @@ void UndoManager::clampStack(Vector<UndoAction*>& stack) {
 }
 
 void UndoManager::clearAll() {
+  // An action's onRemove may delete the manager; its caller holds it, so the
+  // stacks are emptied all the same (as its destruction would), and a
+  // deleted manager hears no onClear.
   clearStack(mUndoStack);
   clearStack(mRedoStack);
+  if (isRemoved()) return;
   Con::executef(this, 1, "onClear");
 }
 

@@ -605,6 +605,9 @@ bool c2dSceneGraph::passFilter(const c2dSceneObject* object) {
 
 void c2dSceneGraph::processTick() {
   if (!mSentinel) return;
+  // The tick holds the scene: code after a callback that deleted it reads
+  // live memory and stops at the check below.
+  SimObject::Hold hold(this);
   SimObjectPtr<c2dSceneGraph> self(this);
   processDeleteRequests(false);
   if (!self) return;

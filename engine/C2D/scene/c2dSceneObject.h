@@ -591,7 +591,11 @@ class c2dSceneObject : public BehaviorComponent, public c2dPhysicsOwner {
   Vector<c2dCollisionStatus> mCollisionList;
   // resolveCollisions walks its own copy: a callback may refill the list above.
   Vector<c2dCollisionStatus> mResolveList;
-  Vector<SimObjectId> mResolveIds;
+  struct ResolveKey {
+    SimObjectId id;
+    U64 serial;
+  };
+  Vector<ResolveKey> mResolveIds;
   RectF mSwept;
   c2dRecordKey mRecordKey;
   U32 mReferenceId = 0;

@@ -371,9 +371,10 @@ bool c2dSceneObject::checkCollisions(F32 time, c2dCollisionStatus& status, c2dDe
 }
 
 namespace {
-// The object with this id when it is still the same one.
-c2dSceneObject* stillAlive(SimObjectId id, const c2dSceneObject* object) {
-  return object && Sim::findObject(id) == object ? const_cast<c2dSceneObject*>(object) : nullptr;
+// The object registered under this id and serial when it is still the one
+// kept (a later object may take a deleted one's id and address).
+c2dSceneObject* stillAlive(SimObjectId id, U64 serial, const c2dSceneObject* object) {
+  return object && Sim::findLiveObject(id, serial) == object ? const_cast<c2dSceneObject*>(object) : nullptr;
 }
 
 // After the callbacks: a destination they deleted is none in the record (its
@@ -389,6 +390,7 @@ void c2dSceneObject::dispatchCollision(c2dCollisionStatus& status, c2dDebugStats
   SimObjectPtr<c2dSceneObject> self(this);
   c2dSceneObject* dst = status.dstObject;
   const SimObjectId dstId = dst ? dst->getId() : 0;
+  const U64 dstSerial = dst ? dst->getObjectSerial() : 0;
   stats.contactPoints += status.contactCount;
   if (mPhysics.getContactHistoryOn() && !status.overlapped &&
       !Con::getBoolVariable("$pref::C2D::contactHistorySolvedOnly", true))
@@ -397,26 +399,26 @@ void c2dSceneObject::dispatchCollision(c2dCollisionStatus& status, c2dDebugStats
     stats.collisionsHandled++;
     c2dPhysics::resolveCollision(status);
     if (!self) return;
-    dst = stillAlive(dstId, dst);
+    dst = stillAlive(dstId, dstSerial, dst);
     status.dstObject = dst;
   }
   if (mCollisionCallback) {
     onCollision(status);
     if (!self) return;
-    dst = stillAlive(dstId, dst);
+    dst = stillAlive(dstId, dstSerial, dst);
   }
   if (dst && dst->mCollisionCallback && Con::getBoolVariable("$pref::C2D::dualCollisionCallbacks", true)) {
     c2dCollisionStatus mirrored;
     c2dPhysics::mirrorCollisionStatus(status, mirrored);
     dst->onCollision(mirrored);
     if (!self) return;
-    dst = stillAlive(dstId, dst);
+    dst = stillAlive(dstId, dstSerial, dst);
   }
   // The record no longer names a destination its callbacks deleted.
   forgetDeletedDestination(status, dst);
   notifyCollision(&status);
   if (!self) return;
-  dst = stillAlive(dstId, dst);
+  dst = stillAlive(dstId, dstSerial, dst);
   if (dst) dst->notifyCollision(&status);
 }
 
@@ -428,14 +430,16 @@ void c2dSceneObject::resolveCollisions(Vector<c2dCollisionStatus>& list, c2dDebu
   std::sort(mResolveList.begin(), mResolveList.end(),
             [](const c2dCollisionStatus& a, const c2dCollisionStatus& b) { return a.collisionTime < b.collisionTime; });
   mResolveIds.clear();
-  for (const c2dCollisionStatus& r : mResolveList) mResolveIds.push_back(r.dstObject ? r.dstObject->getId() : 0);
+  for (const c2dCollisionStatus& r : mResolveList)
+    mResolveIds.push_back(r.dstObject ? ResolveKey{r.dstObject->getId(), r.dstObject->getObjectSerial()}
+                                      : ResolveKey{0, 0});
   const U32 count = mResolveList.size();
   for (U32 k = 0; k < count; k++) {
     if (!self) return;
     // A callback may also run this; the buffer is then someone else's.
     if (k >= mResolveList.size()) return;
     c2dCollisionStatus status = mResolveList[k];
-    c2dSceneObject* dst = stillAlive(mResolveIds[k], status.dstObject);
+    c2dSceneObject* dst = stillAlive(mResolveIds[k].id, mResolveIds[k].serial, status.dstObject);
     if (!dst) continue;
     status.srcSolve = false;
     status.dstSolve = !mIsTrigger && dst->respondsPhysically(false);
@@ -451,25 +455,25 @@ void c2dSceneObject::resolveCollisions(Vector<c2dCollisionStatus>& list, c2dDebu
       c2dPhysics::resolveCollision(status);
       if (!self) return;
       if (!(mPhysics.getPosition() == before)) mPhysics.setPosition(before);
-      dst = stillAlive(mResolveIds[k], dst);
+      dst = stillAlive(mResolveIds[k].id, mResolveIds[k].serial, dst);
       status.dstObject = dst;
     }
     if (mCollisionCallback) {
       onCollision(status);
       if (!self) return;
-      dst = stillAlive(mResolveIds[k], dst);
+      dst = stillAlive(mResolveIds[k].id, mResolveIds[k].serial, dst);
     }
     if (dst && dst->mCollisionCallback && Con::getBoolVariable("$pref::C2D::dualCollisionCallbacks", true)) {
       c2dCollisionStatus mirrored;
       c2dPhysics::mirrorCollisionStatus(status, mirrored);
       dst->onCollision(mirrored);
       if (!self) return;
-      dst = stillAlive(mResolveIds[k], dst);
+      dst = stillAlive(mResolveIds[k].id, mResolveIds[k].serial, dst);
     }
     forgetDeletedDestination(status, dst);
     notifyCollision(&status);
     if (!self) return;
-    dst = stillAlive(mResolveIds[k], dst);
+    dst = stillAlive(mResolveIds[k].id, mResolveIds[k].serial, dst);
     if (dst) dst->notifyCollision(&status);
   }
 }

@@ -98,23 +98,30 @@ void GuiButtonBaseCtrl::onMouseDown(const GuiEvent&) {
   if (!mActive) return;
   if (mProfile && mProfile->mCanKeyFocus) setFirstResponder();
   playSound(true);
+  // Locking the mouse tells the control under it that the mouse left.
   mouseLock();
+  if (isRemoved()) return;
   mDepressed = true;
   setUpdate();
 }
 
+// The callbacks below may delete the button or its dialog: the caller holds
+// the button, which stops at isRemoved() before touching its state again.
 void GuiButtonBaseCtrl::onMouseUp(const GuiEvent&) {
   if (!mActive) return;
   mouseUnlock();
+  if (isRemoved()) return;
   setUpdate();
   // Only a press that began here and never left the button clicks it.
   if (mDepressed) onAction();
+  if (isRemoved()) return;
   mDepressed = false;
 }
 
 void GuiButtonBaseCtrl::onMouseEnter(const GuiEvent&) {
   setUpdate();
   if (mUseMouseEvents) callIfDefined("onMouseEnter");
+  if (isRemoved()) return;
   if (isMouseLocked()) {
     mDepressed = true;
     mMouseOver = true;
@@ -129,11 +136,13 @@ void GuiButtonBaseCtrl::onMouseLeave(const GuiEvent&) {
   mouseUnlock();
   setUpdate();
   if (mUseMouseEvents) callIfDefined("onMouseLeave");
+  if (isRemoved()) return;
   mMouseOver = false;
 }
 
 void GuiButtonBaseCtrl::onRightMouseUp(const GuiEvent& event) {
   callIfDefined("onRightClick");
+  if (isRemoved()) return;
   Parent::onRightMouseUp(event);
 }
 
@@ -150,6 +159,7 @@ void GuiButtonBaseCtrl::acceleratorKeyRelease(U32) {
   if (mDepressed) {
     mDepressed = false;
     onAction();
+    if (isRemoved()) return;
   }
   setUpdate();
 }
@@ -193,6 +203,7 @@ void GuiButtonBaseCtrl::onAction() {
   }
   setUpdate();
   callIfDefined("onClick");
+  if (isRemoved()) return;
   Parent::onAction();
 }
 

@@ -63,6 +63,7 @@ void GuiCheckBoxCtrl::onMouseDown(const GuiEvent& event) {
   if (mProfile && mProfile->mCanKeyFocus) setFirstResponder();
   playSound(true);
   mouseLock();
+  if (isRemoved()) return;
   mDepressed = true;
   setUpdate();
 }
@@ -73,8 +74,10 @@ void GuiCheckBoxCtrl::onMouseUp(const GuiEvent& event) {
     return;
   }
   mouseUnlock();
+  if (isRemoved()) return;
   setUpdate();
   if (mDepressed) onAction();
+  if (isRemoved()) return;
   mDepressed = false;
 }
 
@@ -95,6 +98,8 @@ void GuiCheckBoxCtrl::onAction() {
     }
     if (mConsoleVariable && mConsoleVariable[0]) setVariable(mStateOn ? "1" : "0");
     if (mConsoleCommand && mConsoleCommand[0]) Con::evaluate(mConsoleCommand, false);
+    // The command may delete the box or its dialog.
+    if (isRemoved()) return;
   }
   setUpdate();
   callIfDefined("onClick");

@@ -29,11 +29,11 @@ void guiRenderHeaderBar(GuiControlProfile* profile, S32 startX, S32 endX, S32 to
   qglDrawBitmapSubRect(texture, Point2I(rightX, y), r[4]);
 }
 
-void GuiAppendedLayout::note(const GuiControl& container, U32 listCount, SimObjectId lastObjId, bool settled) {
+void GuiAppendedLayout::note(const GuiControl& container, U32 listCount, U64 lastObjSerial, bool settled) {
   SimObject* lastObj = container.last();
-  valid = settled && container.size() == listCount && (lastObj ? lastObj->getId() : 0) == lastObjId;
+  valid = settled && container.size() == listCount && (lastObj ? lastObj->getObjectSerial() : 0) == lastObjSerial;
   count = listCount;
-  lastId = lastObjId;
+  lastSerial = lastObjSerial;
   const auto* lastCtrl = valid ? dynamic_cast<const GuiControl*>(lastObj) : nullptr;
   lastBounds = lastCtrl ? lastCtrl->getBounds() : RectI();
   lastVisible = lastCtrl && lastCtrl->isVisible();
@@ -44,7 +44,7 @@ bool GuiAppendedLayout::holdsFor(const GuiControl& container, SimObject* obj) co
   const U32 n = container.size();
   if (!valid || n == 0 || container.at(n - 1) != obj) return false;
   SimObject* before = n > 1 ? container.at(n - 2) : nullptr;
-  if (count != n - 1 || (before ? before->getId() : 0) != lastId || fieldEpoch != GuiFieldEpoch::current()) return false;
+  if (count != n - 1 || (before ? before->getObjectSerial() : 0) != lastSerial || fieldEpoch != GuiFieldEpoch::current()) return false;
   const auto* ctrl = dynamic_cast<const GuiControl*>(before);
   return !ctrl || (ctrl->getBounds() == lastBounds && ctrl->isVisible() == lastVisible);
 }

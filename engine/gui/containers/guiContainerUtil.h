@@ -41,17 +41,19 @@ void guiRenderHeaderBar(GuiControlProfile* profile, S32 startX, S32 endX, S32 to
 struct GuiAppendedLayout {
   bool valid = false;
   U32 count = 0;            // list size, with the last object, when it ran
-  SimObjectId lastId = 0;   // ids are never reused, so a deleted one matches nothing
+  // The last child's serial: ids are reused (message and data-block ids) and
+  // so may be addresses, serials never, so a deleted child matches nothing.
+  U64 lastSerial = 0;
   RectI lastBounds;                 // the last child as the layout left it
   bool lastVisible = false;
   U32 fieldEpoch = 0;
 
   // Records the layout that ran over `count` children ending with the one of
-  // id `lastId` (0 for an empty list); it holds only if the list is still
+  // serial `lastSerial` (0 for an empty list); it holds only if the list is still
   // that one and `settled` is true. The layout's callbacks may have deleted
   // that child: it is looked for in the list, never reached through a
   // pointer kept across them.
-  void note(const GuiControl& container, U32 count, SimObjectId lastId, bool settled);
+  void note(const GuiControl& container, U32 count, U64 lastSerial, bool settled);
   // Whether `obj`, just appended to the container, follows the children the
   // last layout placed, with nothing changed under it.
   bool holdsFor(const GuiControl& container, SimObject* obj) const;

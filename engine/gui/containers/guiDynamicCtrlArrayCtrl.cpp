@@ -43,7 +43,7 @@ void GuiDynamicCtrlArrayControl::refresh() {
   mResizing = true;
   SimObjectPtr<GuiDynamicCtrlArrayControl> self(this);
   const U32 count = size();
-  const SimObjectId lastId = empty() ? 0 : last()->getId();
+  const U64 lastSerial = empty() ? 0 : last()->getObjectSerial();
   mCols = std::max(1, getWidth() / mColSize);
   S32 n = 0;
   S32 lastRow = 0;
@@ -53,7 +53,7 @@ void GuiDynamicCtrlArrayControl::refresh() {
   if (!self) return;
   mResizing = false;
   finishLayout(lastRow);
-  noteLayout(count, lastId, n, lastRow);
+  noteLayout(count, lastSerial, n, lastRow);
 }
 
 // Puts the n-th visible child in its cell; others are skipped.
@@ -79,8 +79,8 @@ void GuiDynamicCtrlArrayControl::finishLayout(S32 lastRow) {
   mBounds.extent.y = guiClampCoord64((lastRow + 1) * rowStep);
 }
 
-void GuiDynamicCtrlArrayControl::noteLayout(U32 count, SimObjectId lastId, S32 placed, S32 lastRow) {
-  mLaidOut.list.note(*this, count, lastId, true);
+void GuiDynamicCtrlArrayControl::noteLayout(U32 count, U64 lastSerial, S32 placed, S32 lastRow) {
+  mLaidOut.list.note(*this, count, lastSerial, true);
   mLaidOut.width = getWidth();
   mLaidOut.colSize = mColSize;
   mLaidOut.rowSize = mRowSize;
@@ -101,14 +101,14 @@ void GuiDynamicCtrlArrayControl::placeAppended(SimObject* obj) {
   SimObjectPtr<GuiDynamicCtrlArrayControl> self(this);
   mResizing = true;
   const U32 count = size();
-  const SimObjectId id = obj->getId();
+  const U64 serial = obj->getObjectSerial();
   S32 n = mLaidOut.placed;
   S32 lastRow = mLaidOut.lastRow;
   placeChild(obj, n, lastRow);
   if (!self) return;
   mResizing = false;
   finishLayout(lastRow);
-  noteLayout(count, id, n, lastRow);
+  noteLayout(count, serial, n, lastRow);
 }
 
 void GuiDynamicCtrlArrayControl::resize(const Point2I& newPosition, const Point2I& newExtent) {

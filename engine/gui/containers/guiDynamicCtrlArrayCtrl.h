@@ -40,7 +40,7 @@ class GuiDynamicCtrlArrayControl : public GuiControl {
   void finishLayout(S32 lastRow);
   bool appendHolds(SimObject* obj) const;
   void placeAppended(SimObject* obj);
-  void noteLayout(U32 count, SimObjectId lastId, S32 placed, S32 lastRow);
+  void noteLayout(U32 count, U64 lastSerial, S32 placed, S32 lastRow);
 
   // What the last whole layout left.
   struct LaidOut {

@@ -135,30 +135,30 @@ void GuiStackControl::fitColumn(S64 total) {
 void GuiStackControl::stackFromLeft(bool reverse) {
   SimObjectPtr<GuiStackControl> self(this);
   const U32 count = size();
-  const SimObjectId lastId = empty() ? 0 : last()->getId();
+  const U64 lastSerial = empty() ? 0 : last()->getObjectSerial();
   const S32 height = getHeight();
   const S64 total = placeInRow(visibleChildren(this, reverse), 0);
   if (!self) return;
   fitRow(total);
-  if (self && !reverse) noteLayout(count, lastId, height, total);
+  if (self && !reverse) noteLayout(count, lastSerial, height, total);
 }
 
 void GuiStackControl::stackFromTop(bool reverse) {
   SimObjectPtr<GuiStackControl> self(this);
   const U32 count = size();
-  const SimObjectId lastId = empty() ? 0 : last()->getId();
+  const U64 lastSerial = empty() ? 0 : last()->getObjectSerial();
   const S32 width = getWidth();
   const S64 total = placeInColumn(visibleChildren(this, reverse), 0);
   if (!self) return;
   fitColumn(total);
-  if (self && !reverse) noteLayout(count, lastId, width, total);
+  if (self && !reverse) noteLayout(count, lastSerial, width, total);
 }
 
 // Kept only when nothing moved under the layout: the children it placed are
 // still the list, and the stack kept the cross size it gave them.
-void GuiStackControl::noteLayout(U32 count, SimObjectId lastId, S32 crossSize, S64 total) {
+void GuiStackControl::noteLayout(U32 count, U64 lastSerial, S32 crossSize, S64 total) {
   const bool row = mStackingType == stackingTypeHoriz;
-  mLaidOut.list.note(*this, count, lastId,
+  mLaidOut.list.note(*this, count, lastSerial,
                      (row || mStackingType == stackingTypeVert) && (row ? getHeight() : getWidth()) == crossSize);
   mLaidOut.type = mStackingType;
   mLaidOut.padding = mPadding;
@@ -180,14 +180,14 @@ void GuiStackControl::placeAppended(SimObject* obj) {
   if (auto* ctrl = dynamic_cast<GuiControl*>(obj); ctrl && ctrl->isVisible()) added.emplace_back(ctrl);
   const bool row = mStackingType == stackingTypeHoriz;
   const U32 count = size();
-  const SimObjectId id = obj->getId();
+  const U64 serial = obj->getObjectSerial();
   const S32 cross = row ? getHeight() : getWidth();
   const S64 total = row ? placeInRow(added, mLaidOut.total) : placeInColumn(added, mLaidOut.total);
   if (!self) return;
   if (row) fitRow(total);
   else fitColumn(total);
   if (!self) return;
-  noteLayout(count, id, cross, total);
+  noteLayout(count, serial, cross, total);
   mResizing = false;
 }
 

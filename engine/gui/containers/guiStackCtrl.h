@@ -66,7 +66,7 @@ class GuiStackControl : public GuiControl {
   // Whether the appended child can be placed alone, and doing it.
   bool appendHolds(SimObject* obj) const;
   void placeAppended(SimObject* obj);
-  void noteLayout(U32 count, SimObjectId lastId, S32 crossSize, S64 total);
+  void noteLayout(U32 count, U64 lastSerial, S32 crossSize, S64 total);
 
   // What the last whole layout left; it holds only for the forward stackings.
   struct LaidOut {

@@ -27,6 +27,16 @@ IMPLEMENT_CONOBJECT(GuiCanvas);
 
 namespace {
 
+// Routes an input event into a control, held for the whole call: a callback
+// that deletes the control or its dialog leaves it readable until the
+// handler returns, and the handler stops at isRemoved().
+template <class Handler, class Arg>
+auto routeEventTo(GuiControl* ctrl, Handler handler, const Arg& arg) {
+  SimObject::Hold hold(ctrl);
+  return (ctrl->*handler)(arg);
+}
+
+
 // X keeps no desktop-wide double-click time; this is the usual desktop
 // default.
 constexpr U32 kDoubleClickTimeMs = 500;
@@ -405,10 +415,10 @@ void GuiCanvas::findMouseControl(const GuiEvent& event) {
   SimObjectPtr<GuiControl> self(this), hit = findHitControl(event.mousePoint, -1);
   if (hit == mMouseControl.getObject()) return;
   // The leave callback may delete the control under the mouse or the canvas.
-  if (GuiControl* old = mMouseControl) old->onMouseLeave(event);
+  if (GuiControl* old = mMouseControl) routeEventTo(old, &GuiControl::onMouseLeave, event);
   if (!self) return;
   mMouseControl = hit.getObject();
-  if (hit) hit->onMouseEnter(event);
+  if (hit) routeEventTo(hit, &GuiControl::onMouseEnter, event);
 }
 
 bool GuiCanvas::findMouseControlSafely(const GuiEvent& event) {
@@ -430,7 +440,7 @@ void GuiCanvas::mouseLock(GuiControl* lockingControl) {
   if (over && over != lockingControl) {
     GuiEvent event = mLastEvent;
     event.mousePoint = getCursorPos();
-    over->onMouseLeave(event);
+    routeEventTo(over, &GuiControl::onMouseLeave, event);
   }
 }
 
@@ -443,7 +453,7 @@ void GuiCanvas::mouseUnlock(GuiControl* lockingControl) {
   if (hit != lockingControl) {
     mMouseControl = hit;
     mMouseControlClicked = false;
-    if (hit) hit->onMouseEnter(event);
+    if (hit) routeEventTo(hit, &GuiControl::onMouseEnter, event);
     if (!self) return;
   }
   mMouseCapturedControl = nullptr;
@@ -460,9 +470,9 @@ void GuiCanvas::checkLockMouseMove(const GuiEvent& event) {
   if (hit == mMouseControl.getObject()) return;
   SimObjectPtr<GuiControl> self(this), stillHit(hit);
   if (mMouseControl.getObject() == locked) {
-    if (locked) locked->onMouseLeave(event);
+    if (locked) routeEventTo(locked, &GuiControl::onMouseLeave, event);
   } else if (hit == locked && locked) {
-    locked->onMouseEnter(event);
+    routeEventTo(locked, &GuiControl::onMouseEnter, event);
   }
   if (self) mMouseControl = stillHit.getObject();
 }
@@ -474,7 +484,7 @@ void GuiCanvas::rootMouseDown(const GuiEvent& event) {
   mMouseButtonDown = true;
   SimObjectPtr<GuiControl> self(this);
   if (GuiControl* locked = mMouseCapturedControl) {
-    locked->onMouseDown(event);
+    routeEventTo(locked, &GuiControl::onMouseDown, event);
   } else {
     // The top-most child with an active or modal hit takes the press.
     for (S32 i = S32(size()) - 1; i >= 0; --i) {
@@ -482,7 +492,7 @@ void GuiCanvas::rootMouseDown(const GuiEvent& event) {
       GuiControl* ctrl = childAt(this, U32(i));
       GuiControl* hit = ctrl->findHitControl(event.mousePoint - ctrl->getPosition(), -1);
       if (hit && (hit->isActive() || isModal(hit))) {
-        hit->onMouseDown(event);
+        routeEventTo(hit, &GuiControl::onMouseDown, event);
         break;
       }
     }
@@ -493,104 +503,104 @@ void GuiCanvas::rootMouseDown(const GuiEvent& event) {
 void GuiCanvas::rootMouseUp(const GuiEvent& event) {
   mMouseButtonDown = false;
   if (GuiControl* locked = mMouseCapturedControl) {
-    locked->onMouseUp(event);
+    routeEventTo(locked, &GuiControl::onMouseUp, event);
     return;
   }
   if (!findMouseControlSafely(event)) return;
-  if (GuiControl* over = mMouseControl) over->onMouseUp(event);
+  if (GuiControl* over = mMouseControl) routeEventTo(over, &GuiControl::onMouseUp, event);
 }
 
 void GuiCanvas::rootMouseMove(const GuiEvent& event) {
   if (mMouseCapturedControl) {
     checkLockMouseMove(event);
-    if (GuiControl* locked = mMouseCapturedControl) locked->onMouseMove(event);
+    if (GuiControl* locked = mMouseCapturedControl) routeEventTo(locked, &GuiControl::onMouseMove, event);
     return;
   }
   if (!findMouseControlSafely(event)) return;
-  if (GuiControl* over = mMouseControl) over->onMouseMove(event);
+  if (GuiControl* over = mMouseControl) routeEventTo(over, &GuiControl::onMouseMove, event);
 }
 
 void GuiCanvas::rootMouseDragged(const GuiEvent& event) {
   if (mMouseCapturedControl) {
     checkLockMouseMove(event);
-    if (GuiControl* locked = mMouseCapturedControl) locked->onMouseDragged(event);
+    if (GuiControl* locked = mMouseCapturedControl) routeEventTo(locked, &GuiControl::onMouseDragged, event);
     return;
   }
   if (!findMouseControlSafely(event)) return;
-  if (GuiControl* over = mMouseControl) over->onMouseDragged(event);
+  if (GuiControl* over = mMouseControl) routeEventTo(over, &GuiControl::onMouseDragged, event);
 }
 
 void GuiCanvas::rootRightMouseDown(const GuiEvent& event) {
   mMouseRightButtonDown = true;
   if (GuiControl* locked = mMouseCapturedControl) {
-    locked->onRightMouseDown(event);
+    routeEventTo(locked, &GuiControl::onRightMouseDown, event);
     return;
   }
   if (!findMouseControlSafely(event)) return;
-  if (GuiControl* over = mMouseControl) over->onRightMouseDown(event);
+  if (GuiControl* over = mMouseControl) routeEventTo(over, &GuiControl::onRightMouseDown, event);
 }
 
 void GuiCanvas::rootRightMouseUp(const GuiEvent& event) {
   mMouseRightButtonDown = false;
   if (GuiControl* locked = mMouseCapturedControl) {
-    locked->onRightMouseUp(event);
+    routeEventTo(locked, &GuiControl::onRightMouseUp, event);
     return;
   }
   if (!findMouseControlSafely(event)) return;
-  if (GuiControl* over = mMouseControl) over->onRightMouseUp(event);
+  if (GuiControl* over = mMouseControl) routeEventTo(over, &GuiControl::onRightMouseUp, event);
 }
 
 void GuiCanvas::rootRightMouseDragged(const GuiEvent& event) {
   if (mMouseCapturedControl) {
     checkLockMouseMove(event);
-    if (GuiControl* locked = mMouseCapturedControl) locked->onRightMouseDragged(event);
+    if (GuiControl* locked = mMouseCapturedControl) routeEventTo(locked, &GuiControl::onRightMouseDragged, event);
     return;
   }
   if (!findMouseControlSafely(event)) return;
-  if (GuiControl* over = mMouseControl) over->onRightMouseDragged(event);
+  if (GuiControl* over = mMouseControl) routeEventTo(over, &GuiControl::onRightMouseDragged, event);
 }
 
 void GuiCanvas::rootMiddleMouseDown(const GuiEvent& event) {
   mMouseMiddleButtonDown = true;
   if (GuiControl* locked = mMouseCapturedControl) {
-    locked->onMiddleMouseDown(event);
+    routeEventTo(locked, &GuiControl::onMiddleMouseDown, event);
     return;
   }
   if (!findMouseControlSafely(event)) return;
-  if (GuiControl* over = mMouseControl) over->onMiddleMouseDown(event);
+  if (GuiControl* over = mMouseControl) routeEventTo(over, &GuiControl::onMiddleMouseDown, event);
 }
 
 void GuiCanvas::rootMiddleMouseUp(const GuiEvent& event) {
   mMouseMiddleButtonDown = false;
   if (GuiControl* locked = mMouseCapturedControl) {
-    locked->onMiddleMouseUp(event);
+    routeEventTo(locked, &GuiControl::onMiddleMouseUp, event);
     return;
   }
   if (!findMouseControlSafely(event)) return;
-  if (GuiControl* over = mMouseControl) over->onMiddleMouseUp(event);
+  if (GuiControl* over = mMouseControl) routeEventTo(over, &GuiControl::onMiddleMouseUp, event);
 }
 
 void GuiCanvas::rootMiddleMouseDragged(const GuiEvent& event) {
   if (mMouseCapturedControl) {
     checkLockMouseMove(event);
-    if (GuiControl* locked = mMouseCapturedControl) locked->onMiddleMouseDragged(event);
+    if (GuiControl* locked = mMouseCapturedControl) routeEventTo(locked, &GuiControl::onMiddleMouseDragged, event);
     return;
   }
   if (!findMouseControlSafely(event)) return;
-  if (GuiControl* over = mMouseControl) over->onMiddleMouseDragged(event);
+  if (GuiControl* over = mMouseControl) routeEventTo(over, &GuiControl::onMiddleMouseDragged, event);
 }
 
 bool GuiCanvas::rootMouseWheelUp(const GuiEvent& event) {
-  if (GuiControl* locked = mMouseCapturedControl) return locked->onMouseWheelUp(event);
+  if (GuiControl* locked = mMouseCapturedControl) return routeEventTo(locked, &GuiControl::onMouseWheelUp, event);
   if (!findMouseControlSafely(event)) return true;
-  if (GuiControl* over = mMouseControl) return over->onMouseWheelUp(event);
+  if (GuiControl* over = mMouseControl) return routeEventTo(over, &GuiControl::onMouseWheelUp, event);
   return false;
 }
 
 bool GuiCanvas::rootMouseWheelDown(const GuiEvent& event) {
-  if (GuiControl* locked = mMouseCapturedControl) return locked->onMouseWheelDown(event);
+  if (GuiControl* locked = mMouseCapturedControl) return routeEventTo(locked, &GuiControl::onMouseWheelDown, event);
   if (!findMouseControlSafely(event)) return true;
-  if (GuiControl* over = mMouseControl) return over->onMouseWheelDown(event);
+  if (GuiControl* over = mMouseControl) return routeEventTo(over, &GuiControl::onMouseWheelDown, event);
   return false;
 }
 
@@ -603,10 +613,10 @@ void GuiCanvas::rootScreenTouchDown(const GuiEvent& event) {
     SimObjectPtr<GuiControl> hit = ctrl->findHitControl(event.mousePoint - ctrl->getPosition(), -1);
     GuiControl* locked = mMouseCapturedControl;
     // The leave callback may delete the hit control or the canvas.
-    if (locked && hit != locked) locked->onMouseLeave(event);
+    if (locked && hit != locked) routeEventTo(locked, &GuiControl::onMouseLeave, event);
     if (!self) return;
     if (hit && (hit->isActive() || isModal(hit))) {
-      hit->onMouseDown(event);
+      routeEventTo(hit, &GuiControl::onMouseDown, event);
       break;
     }
   }
@@ -620,7 +630,7 @@ void GuiCanvas::rootScreenTouchUp(const GuiEvent& event) {
     GuiControl* ctrl = childAt(this, U32(i));
     GuiControl* hit = ctrl->findHitControl(event.mousePoint - ctrl->getPosition(), -1);
     if (hit && (hit->isActive() || isModal(hit))) {
-      hit->onMouseUp(event);
+      routeEventTo(hit, &GuiControl::onMouseUp, event);
       break;
     }
   }
@@ -680,9 +690,9 @@ bool GuiCanvas::fireAccelerator(const InputEvent& event, bool press) {
     GuiControl* ctrl = entry.ctrl;
     if (!ctrl) continue;
     if (press)
-      ctrl->acceleratorKeyPress(entry.index);
+      routeEventTo(ctrl, &GuiControl::acceleratorKeyPress, entry.index);
     else
-      ctrl->acceleratorKeyRelease(entry.index);
+      routeEventTo(ctrl, &GuiControl::acceleratorKeyRelease, entry.index);
     return true;
   }
   return false;
@@ -718,8 +728,9 @@ void GuiCanvas::dispatchMouseMove() {
 
 bool GuiCanvas::processInputEvent(const InputEvent& event) {
   // A key callback that deletes the canvas ends the routing: the event is taken.
+  SimObject::Hold hold(this);
   SimObjectPtr<GuiControl> self(this);
-  if (GuiControl* focus = mFirstResponder; focus && focus->onInputEvent(event)) return true;
+  if (GuiControl* focus = mFirstResponder; focus && routeEventTo(focus, &GuiControl::onInputEvent, event)) return true;
   if (!self) return true;
 
   if (event.deviceType == KeyboardDeviceType) {
@@ -729,7 +740,7 @@ bool GuiCanvas::processInputEvent(const InputEvent& event) {
 
     switch (event.action) {
       case SI_MAKE:
-        if (GuiControl* focus = mFirstResponder; focus && focus->onKeyDown(mLastEvent)) return true;
+        if (GuiControl* focus = mFirstResponder; focus && routeEventTo(focus, &GuiControl::onKeyDown, mLastEvent)) return true;
         if (!self) return true;
         if (mCursorEnabled && event.objInst == KEY_TAB && !empty()) {
           if (event.modifier & SI_SHIFT) {
@@ -740,13 +751,13 @@ bool GuiCanvas::processInputEvent(const InputEvent& event) {
         }
         return fireAccelerator(event, true);
       case SI_BREAK:
-        if (GuiControl* focus = mFirstResponder; focus && focus->onKeyUp(mLastEvent)) return true;
+        if (GuiControl* focus = mFirstResponder; focus && routeEventTo(focus, &GuiControl::onKeyUp, mLastEvent)) return true;
         if (!self) return true;
         return fireAccelerator(event, false);
       case SI_REPEAT:
         // Every repeat is the GUI's, handled or not.
         if (!fireAccelerator(event, true) && self)
-          if (GuiControl* focus = mFirstResponder) focus->onKeyRepeat(mLastEvent);
+          if (GuiControl* focus = mFirstResponder) routeEventTo(focus, &GuiControl::onKeyRepeat, mLastEvent);
         return true;
       default:
         return false;
