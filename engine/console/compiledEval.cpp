@@ -662,6 +662,19 @@ inline void noteFramePosition(CodeBlock* block, U32 ip) {
   }
 }
 
+// The innermost frame's code and position as noteFramePosition left them.
+inline void innermostFramePosition(CodeBlock*& block, U32& ip) {
+  block = nullptr;
+  ip = 0;
+  if (gEvalState.stack.pending) {
+    block = gPendingCode;
+    ip = gPendingIp;
+  } else if (const Dictionary* top = gEvalState.stack.topOnStack()) {
+    block = top->code;
+    ip = top->ip;
+  }
+}
+
 // Result of an instruction handled outside the dispatch loop.
 enum class Step { GoOn, StackFault, EnterScript };
 
@@ -1364,6 +1377,12 @@ struct Activation {
   Activation* pendingBelow;
   CodeBlock* belowCode;
   U32 belowIp;
+  // Code run inside the frame below it (an eval, a breakpoint's condition)
+  // notes its own block as that frame's position; the block may be freed
+  // once the run ends, so the frame gets back the position it had.
+  bool restoresOuterPosition = false;
+  CodeBlock* outerCode = nullptr;
+  U32 outerIp = 0;
 
   // The object the last SelectObject found (or the one being declared),
   // with its id: a script run by a field's hook or a call may delete it
@@ -1419,6 +1438,7 @@ struct Activation {
     callSaveThis = {};
     typedCall = false;
     framePending = false;
+    restoresOuterPosition = false;
     clearNotes();
   }
   // The object, field and doc notes of the statements.
@@ -1569,6 +1589,8 @@ Activation* enterRun(CodeBlock* block, U32& ip, const char* functionName, Namesp
   A->packageName = packageName;
   A->isCall = argv != nullptr;
   A->popFrame = popFrame;
+  A->restoresOuterPosition = !argv && !popFrame;
+  if (A->restoresOuterPosition) innermostFramePosition(A->outerCode, A->outerIp);
   A->frameWaterMark = frameWaterMark;
   A->entryFLT = entryFLT;
   A->entryUINT = entryUINT;
@@ -1657,6 +1679,7 @@ __attribute__((noinline)) Entered enterScriptCall(Activation* caller, Namespace:
   A->isCall = true;
   A->inlineCall = true;
   A->popFrame = false;
+  A->restoresOuterPosition = false;
   A->curObject = A->saveObject = nullptr;
   A->curFresh = false;
   A->componentSource = Activation::Source::None;
@@ -1803,6 +1826,8 @@ void leaveRun(Activation* A, const char* retValue) {
     --gEvalState.stack.pending;
   } else if (A->popFrame) {
     gEvalState.popFrame();
+  } else if (A->restoresOuterPosition) {
+    noteFramePosition(A->outerCode, A->outerIp);
   }
   if (A->isCall) {
     if (gEvalState.traceOn)

@@ -84,8 +84,12 @@ void GameInterface::processEvents() {
     taken = mCurrentQueue;
     mCurrentQueue = (mCurrentQueue == &mEventQueue1) ? &mEventQueue2 : &mEventQueue1;
   }
+  // Each record leaves the queue before it is handled: a handler that ends
+  // the program (a fatal assertion, a lost display) sends the exit through
+  // clearEventQueue, which must find only records nobody has freed.
   for (U32 i = 0; i < taken->size(); ++i) {
     Event* ev = (*taken)[i];
+    (*taken)[i] = nullptr;
     processEvent(*ev);
     free(ev);
   }

@@ -1,12 +1,15 @@
 // The main window on SDL and the window services of the platform.
 #include "platformLinux/linuxWindow.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <string>
 #include <strings.h>
 
 #include "console/console.h"
+#include "platform/platform.h"
 #include "platformLinux/linuxInput.h"
 #include "platformLinux/linuxLibrary.h"
 
@@ -37,6 +40,27 @@ std::string clipTitle(const char* text) {
   return out;
 }
 
+// Xlib calls this when the connection to the X server breaks (the server
+// went away). Returning would let Xlib exit through the destructors, which
+// would talk to the lost display again: say so and end here.
+int onDisplayLost(void* /*display*/) {
+  Con::errorf("Platform - the connection to the X server was lost; exiting.");
+  fflush(nullptr);
+  Platform::forceShutdown(1);
+}
+
+// SDL loads Xlib for its X11 driver; the handler is set in that copy,
+// which the handle (never closed) keeps loaded.
+void watchDisplayConnection() {
+  const char* current = SDL_GetCurrentVideoDriver();
+  if (!current || strcmp(current, "x11") != 0) return;
+  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (!xlib) return;
+  using IOErrorHandler = int (*)(void*);
+  using SetIOErrorHandler = IOErrorHandler (*)(IOErrorHandler);
+  if (void* set = dlsym(xlib, "XSetIOErrorHandler")) asFunction<SetIOErrorHandler>(set)(onDisplayLost);
+}
+
 }  // namespace
 
 namespace LinuxWindow {
@@ -52,10 +76,12 @@ bool initVideo() {
     bool dummy = driver && strcasecmp(driver, "dummy") == 0;
     if (!dummy && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
       const char* current = SDL_GetCurrentVideoDriver();
-      if (current && strcmp(current, "dummy") == 0)
+      if (current && strcmp(current, "dummy") == 0) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-      else
+      } else {
         gWin.videoUp = true;
+        watchDisplayConnection();
+      }
     }
   }
   return gWin.videoUp;

@@ -32,3 +32,16 @@ if(Python3_Interpreter_FOUND)
     set_tests_properties(GameProgram.${case} PROPERTIES LABELS net TIMEOUT 180)
   endforeach()
 endif()
+# The real program ending from inside a batch of events: a fatal script
+# assertion while a loopback peer streams lines, and the X server of its
+# window killed while it draws (on an Xvfb server of the test's own).
+if(Python3_Interpreter_FOUND)
+  add_test(NAME ExitInBatch.FatalAssertWhileLinesStream
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/game/run-exit-in-batch-test
+                   $<TARGET_FILE:skidlark> assert)
+  set_tests_properties(ExitInBatch.FatalAssertWhileLinesStream PROPERTIES LABELS net TIMEOUT 120)
+  add_test(NAME ExitInBatch.DisplayLostWhileDrawing
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/game/run-exit-in-batch-test
+                   $<TARGET_FILE:skidlark> xlost)
+  set_tests_properties(ExitInBatch.DisplayLostWhileDrawing PROPERTIES LABELS gl TIMEOUT 120)
+endif()

@@ -128,6 +128,29 @@ TEST_F(EventQueue, RecordsBehindAQuitAreDroppedAndNothingRunsAfterIt) {
   EXPECT_EQ(callLog().size(), 2u);
 }
 
+TEST_F(EventQueue, AnExitFromAHandlerFreesEachRecordOfTheBatchOnce) {
+  // An exit from inside a handler reaches clearEventQueue (through the
+  // application object's destructor) while the batch is still walked: the
+  // record handled before, the one being handled and those behind it.
+  rec.onTime = [](QueueRecordingGame& g) {
+    if (callLog().size() == 2) g.clearEventQueue();
+  };
+  for (U32 ms : {1u, 2u, 3u, 4u}) {
+    TimeEvent t;
+    t.elapsedTime = ms;
+    rec.postEvent(t);
+  }
+  rec.processEvents();
+  EXPECT_EQ(callLog(), (std::vector<std::string>{"time 1", "time 2"}));
+  EXPECT_EQ(rec.getQueuedEventCount(), 0u);
+  rec.onTime = nullptr;
+  TimeEvent t;
+  t.elapsedTime = 5;
+  rec.postEvent(t);
+  rec.processEvents();
+  EXPECT_EQ(callLog().back(), "time 5");
+}
+
 TEST_F(EventQueue, BadRecordsAreRefusedWithoutReachingAHandler) {
   struct Case {
     U16 type;
