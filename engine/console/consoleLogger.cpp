@@ -89,9 +89,7 @@ bool ConsoleLogger::detach() {
   auto it = std::find(list.begin(), list.end(), this);
   if (it != list.end()) list.erase(it);
   mAttached = false;
-  errno = 0;
-  if (!mStream.flush()) reportWriteFailure(errno);
-  mStream.close();
+  if (!mStream.closeChecked()) reportWriteFailure(errno);
   return true;
 }
 

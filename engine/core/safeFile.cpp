@@ -153,9 +153,7 @@ bool SafeFile::commit(bool complete) {
     return false;
   }
   if (mStream.getStatus() != Stream::Ok && mStream.getStatus() != Stream::EOS) return fail("a write failed", EIO);
-  errno = 0;
-  if (!mStream.flush()) return fail("a write failed", mStream.mError ? mStream.mError : errno ? errno : EIO);
-  mStream.close();
+  if (!mStream.closeChecked()) return fail("a write failed", mStream.mError ? mStream.mError : errno);
   if (!Platform::fileRename(mTemp.c_str(), mTarget.c_str()))
     return fail("it could not be replaced", errno);
   setLive(mTemp, false);
