@@ -407,8 +407,8 @@ TEST_F(ZipTest, EntriesReadAsUnzipPrintsThemWhateverTheirSizesSay) {
   }
 }
 
-// Extraction writes the bytes the entry really holds and stops, with an
-// error, as soon as they pass the size the entry declares.
+// Extraction stops, with an error, as soon as the entry's bytes pass the size
+// it declares; an extraction that fails leaves no file.
 TEST_F(ZipTest, ExtractStopsAtTheDeclaredSize) {
   makeFixtures();
   Zip::ZipArchive zip;
@@ -421,8 +421,8 @@ TEST_F(ZipTest, ExtractStopsAtTheDeclaredSize) {
   } cases[] = {
       {"passwd-deflated.txt", true, nullptr, "/etc/passwd"},
       {"lines-stored.txt", true, nullptr, "one\r\ntwo\n\nthree\rfour"},
-      {"small-deflated.txt", false, "holds more than the 1 bytes it declares", "e"},
-      {"small-stored.txt", false, "holds more than the 1 bytes it declares", "e"},
+      {"small-deflated.txt", false, "holds more than the 1 bytes it declares", ""},
+      {"small-stored.txt", false, "holds more than the 1 bytes it declares", ""},
       {"big-deflated.txt", false, "holds fewer bytes than the 100 it declares", ""},
       {"big-stored.txt", false, "holds fewer bytes than the 100 it declares", ""},
   };
