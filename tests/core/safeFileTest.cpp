@@ -272,14 +272,21 @@ TEST_F(SafeFileRun, AKilledSaveLeavesOldOrNewAndTheNextSaveSweepsUp) {
       execl(CORVEX_SKIDLARK, CORVEX_SKIDLARK, static_cast<char*>(nullptr));
       _exit(127);
     }
-    // Killed while a temporary file is being written (the second save's in
-    // the later rounds, when the target already holds a whole one).
+    // Killed while a temporary file is being written: stopped once one is
+    // seen, killed if it is still there, else let go on.
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    bool ended = false;
+    bool ended = false, caught = false;
     int status = 0;
-    while (leftovers(out).empty() && std::chrono::steady_clock::now() < limit) {
-      if ((ended = waitpid(pid, &status, WNOHANG) == pid)) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!caught && !ended && std::chrono::steady_clock::now() < limit) {
+      if (leftovers(out).empty()) {
+        ended = waitpid(pid, &status, WNOHANG) == pid;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        continue;
+      }
+      kill(pid, SIGSTOP);
+      waitpid(pid, &status, WUNTRACED);
+      caught = !leftovers(out).empty();
+      if (!caught) kill(pid, SIGCONT);
     }
     if (!ended) {
       kill(pid, SIGKILL);
