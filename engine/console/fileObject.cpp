@@ -36,7 +36,8 @@ FileObject::FileObject() = default;
 FileObject::~FileObject() { close(); }
 
 bool FileObject::close() {
-  const bool ok = !mOut.isOpen() || mOut.commit();
+  const bool ok = !mOpenFailed && (!mOut.isOpen() || mOut.commit());
+  mOpenFailed = false;
   delete[] mFileBuffer;
   mFileBuffer = nullptr;
   mBufferSize = mCurPos = 0;
@@ -70,8 +71,11 @@ bool FileObject::openForWrite(const char* fileName, bool append) {
   const char* path = prefsWritePath(fileName);
   if (!path || !*path) return false;
   close();
+  // Until the next open, close says the lines written went nowhere.
+  mOpenFailed = true;
   if (!ResourceManager || !ResourceManager->isValidWriteFileName(path, "FileObject::openForWrite")) return false;
   if (!mOut.open(path, "FileObject::openForWrite", append)) return false;
+  mOpenFailed = false;
   if (append) mOut.stream().setPosition(mOut.stream().getStreamSize());
   return true;
 }

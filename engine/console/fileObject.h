@@ -20,7 +20,7 @@ class FileObject : public SimObject {
   // puts in the file's place; the old file stays whole until then.
   bool openForWrite(const char* fileName, bool append = false);
   // False after an error line when the written file could not replace the
-  // old one.
+  // old one, or when the last openForWrite failed.
   bool close();
   bool isEOF() const { return mCurPos == mBufferSize; }
   const char* readLine();
@@ -35,6 +35,7 @@ class FileObject : public SimObject {
   U32 mBufferSize = 0;
   U32 mCurPos = 0;
   SafeFile mOut;
+  bool mOpenFailed = false;
 };
 
 class StreamObject : public SimObject {

@@ -196,7 +196,7 @@ TEST_F(SafeFileRun, EveryWriterKeepsTheOldFileAndSaysWhyWhenTheSaveFails) {
     EXPECT_EQ(rc, 0) << out;
     // What a script sees of a failed options save.
     const bool opens = cond == "full" || cond == "sizelimit";
-    EXPECT_NE(out.find(opens ? "FILEOBJECT open 1 close 0" : "FILEOBJECT open 0 close 1"), std::string::npos) << out;
+    EXPECT_NE(out.find(opens ? "FILEOBJECT open 1 close 0" : "FILEOBJECT open 0 close 0"), std::string::npos) << out;
     for (const Writer& w : kWriters) {
       SCOPED_TRACE(w.name);
       const std::string target = folderOf(w) + "/" + w.file, after = dir + "/after/" + w.name;
