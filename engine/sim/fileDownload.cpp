@@ -183,7 +183,11 @@ void NetConnection::storeChunk(const U8* data, U32 length) {
   }
   mMissingFiles.erase(mMissingFiles.begin());
   if (mDownloadSize) file.stream().write(mDownloadSize, mDownloadBuffer.data());
-  file.commit();
+  // A file that could not be saved whole is not there to load.
+  if (!file.commit()) {
+    setLastError("Couldn't open file downloaded by server.");
+    return;
+  }
   ++mNumDownloadedFiles;
   mDownloadBuffer.clear();
   mDownloadBuffer.shrink_to_fit();
