@@ -20,6 +20,7 @@
 #include "core/stringTable.h"
 #include "platform/platformAssert.h"
 #include "core/resManager.h"
+#include "core/safeFile.h"
 #include "platform/platformFile.h"
 
 using Compiler::CodeWord;
@@ -231,13 +232,13 @@ bool CodeBlock::compileToFile(const char* dsoPath, const char* scriptName, const
     Platform::deleteFile(dsoPath);
     return false;
   }
-  Platform::createPath(dsoPath);
-  FileStream file;
-  if (!file.open(dsoPath, File::Write)) return false;
-  bool written = file.write(U32(out.data.size()), out.data.data());
-  file.close();
-  if (!written) Platform::deleteFile(dsoPath);
-  return written;
+  SafeFile file;
+  if (!file.open(dsoPath, "CodeBlock::compileToFile")) return false;
+  file.stream().write(U32(out.data.size()), out.data.data());
+  if (file.commit()) return true;
+  // The old file was compiled from an older script.
+  if (Platform::isFile(dsoPath)) Platform::deleteFile(dsoPath);
+  return false;
 }
 
 StmtNode* CodeBlock::parseOnly(const char* fileName, const char* script) {

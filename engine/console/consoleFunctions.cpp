@@ -13,6 +13,7 @@
 #include "console/scriptPath.h"
 #include "core/fileStream.h"
 #include "core/resManager.h"
+#include "core/safeFile.h"
 #include "platform/journal.h"
 #include "core/stringTable.h"
 #include "core/wholeFile.h"
@@ -107,33 +108,35 @@ StringTableEntry scriptName(const std::string& fullPath) {
 }
 
 // Compiles text into a compiled file; false on a syntax error or when the
-// file cannot be written (the compiler reports its own errors). A failed
-// compile leaves no file behind, so a stale one never shadows the script.
-bool compileToFile(const std::string& compiled, StringTableEntry name, const char* text) {
+// file cannot be written (the compiler reports its own errors; writeFailed
+// tells the two apart). A failed compile leaves no file behind, so a stale
+// one never shadows the script.
+bool compileToFile(const std::string& compiled, StringTableEntry name, const char* text, bool* writeFailed = nullptr) {
+  if (writeFailed) *writeFailed = true;
   if (!ResManager::checkWritePath("compile", compiled.c_str())) return false;
-  FileStream out;
-  if (!out.open(compiled.c_str(), File::Write)) {
+  SafeFile file;
+  if (!file.open(compiled.c_str(), "compile")) {
     Con::errorf("compile: cannot write %s.", compiled.c_str());
     return false;
   }
+  Stream& out = file.stream();
   out.write(kDsoVersion);
   CodeBlock block;
-  bool ok = block.compile(out, name, text) && out.getStatus() == Stream::Ok;
-  out.close();
-  if (!ok) Platform::deleteFile(compiled.c_str());
-  return ok;
+  const bool compiledOk = block.compile(out, name, text);
+  if (writeFailed) *writeFailed = compiledOk;
+  if (file.commit(compiledOk)) return true;
+  // The old compiled file came from an older script.
+  if (Platform::isFile(compiled.c_str())) Platform::deleteFile(compiled.c_str());
+  return false;
 }
 
-// Loads a compiled file positioned after its version word and runs it.
-bool runCompiled(Stream& in, StringTableEntry name, bool noCalls) {
+// Reads a compiled file positioned after its version word; null when it is
+// damaged (the reader has said why).
+CodeBlock* readCompiled(Stream& in, StringTableEntry name) {
   CodeBlock* block = new CodeBlock;
-  if (!block->read(name, in)) {
-    delete block;
-    return false;
-  }
-  // The run holds the block; it is freed with its last reference.
-  block->exec(0, nullptr, nullptr, 0, nullptr, noCalls, nullptr, -1);
-  return true;
+  if (block->read(name, in)) return block;
+  delete block;
+  return nullptr;
 }
 
 void runText(StringTableEntry name, const char* text, bool noCalls) {
@@ -239,20 +242,27 @@ bool execScript(const char* file, bool noCalls, bool journaled) {
   }
 
   StringTableEntry name = scriptName(path);
-  FileStream compiledIn;
-  bool haveCompiled = false;
-  if (useCompiled && compiledIsCurrent(path, compiled) && compiledIn.open(compiled.c_str(), File::Read)) {
-    U32 version = 0;
-    if (compiledIn.read(&version) && version == kDsoVersion) {
-      haveCompiled = true;
-    } else {
-      Con::warnf("exec: Found an old DSO (%s, ver %u < %u), ignoring.", compiled.c_str(), version, kDsoVersion);
-      compiledIn.close();
+  // The compiled file read whole, ready to run.
+  CodeBlock* loaded = nullptr;
+  if (useCompiled && compiledIsCurrent(path, compiled)) {
+    FileStream compiledIn;
+    if (compiledIn.open(compiled.c_str(), File::Read)) {
+      U32 version = 0;
+      if (!compiledIn.read(&version) || version != kDsoVersion) {
+        Con::warnf("exec: Found an old DSO (%s, ver %u < %u), ignoring.", compiled.c_str(), version, kDsoVersion);
+      } else if (!(loaded = readCompiled(compiledIn, name)) && scriptExists) {
+        // A damaged compiled file (cut short by a full disk) is set aside
+        // like an old one, so the script is compiled again.
+        Con::warnf("exec: %s cannot be read, ignoring.", compiled.c_str());
+      } else if (!loaded) {
+        Con::errorf("exec: cannot load %s.", compiled.c_str());
+        return false;
+      }
     }
   }
 
   std::unique_ptr<char[]> text;
-  if (!haveCompiled && scriptExists) {
+  if (!loaded && scriptExists) {
     U32 size = 0;
     bool tooLarge = false;
     text = readWholeFile(path, size, "exec", tooLarge);
@@ -263,23 +273,28 @@ bool execScript(const char* file, bool noCalls, bool journaled) {
     }
     if (useCompiled) {
       Con::printf("Compiling %s...", name);
-      // The compiler has reported the errors; half a compiled file is not run.
-      if (!compileToFile(compiled, name, text.get())) return false;
-      if (!compiledIn.open(compiled.c_str(), File::Read)) return false;
-      U32 version = 0;
-      if (!compiledIn.read(&version) || version != kDsoVersion) return false;
-      haveCompiled = true;
+      // The compiler has reported the errors; half a compiled file is not
+      // run. A compiled file that cannot be written (a full disk) leaves the
+      // script to run from its text.
+      bool writeFailed = false;
+      if (compileToFile(compiled, name, text.get(), &writeFailed)) {
+        FileStream compiledIn;
+        U32 version = 0;
+        if (!compiledIn.open(compiled.c_str(), File::Read) || !compiledIn.read(&version) || version != kDsoVersion ||
+            !(loaded = readCompiled(compiledIn, name))) {
+          Con::errorf("exec: cannot load %s.", compiled.c_str());
+          return false;
+        }
+      } else if (!writeFailed) {
+        return false;
+      }
     }
   }
 
   auto start = std::chrono::steady_clock::now();
-  if (haveCompiled) {
-    bool ok = runCompiled(compiledIn, name, noCalls);
-    compiledIn.close();
-    if (!ok) {
-      Con::errorf("exec: cannot load %s.", compiled.c_str());
-      return false;
-    }
+  if (loaded) {
+    // The run holds the block; it is freed with its last reference.
+    loaded->exec(0, nullptr, nullptr, 0, nullptr, noCalls, nullptr, -1);
     Con::printf("Loaded compiled script %s. Took %.0f ms", name, msSince(start));
     return true;
   }

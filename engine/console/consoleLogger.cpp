@@ -1,12 +1,15 @@
 #include "console/consoleLogger.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "core/resManager.h"
 #include "core/stringTable.h"
+#include "platform/platformFile.h"
 #include "platform/platformString.h"
 
 IMPLEMENT_CONOBJECT(ConsoleLogger);
@@ -66,12 +69,15 @@ bool ConsoleLogger::attach() {
   if (mAttached) return false;
   initLogger();
   if (!ResManager::checkWritePath("ConsoleLogger::attach", mFileName)) return false;
-  // An unopened file makes later writes do nothing.
-  if (mAppend) {
-    if (mStream.open(mFileName, File::WriteAppend)) mStream.setPosition(mStream.getStreamSize());
-  } else {
-    mStream.open(mFileName, File::Write);
+  errno = 0;
+  bool opened = !Platform::isDirectory(mFileName) && mStream.open(mFileName, mAppend ? File::WriteAppend : File::Write);
+  if (!opened) {
+    const int error = Platform::isDirectory(mFileName) ? EISDIR : errno;
+    Con::errorf("ConsoleLogger::attach - cannot open '%s' (%s).", mFileName, error ? strerror(error) : "unknown reason");
+    return false;
   }
+  if (mAppend) mStream.setPosition(mStream.getStreamSize());
+  mWriteFailed = false;
   attachedLoggers().push_back(this);
   mAttached = true;
   return true;
@@ -79,17 +85,31 @@ bool ConsoleLogger::attach() {
 
 bool ConsoleLogger::detach() {
   if (!mAttached) return false;
-  mStream.close();
   auto& list = attachedLoggers();
   auto it = std::find(list.begin(), list.end(), this);
   if (it != list.end()) list.erase(it);
   mAttached = false;
+  if (!mStream.closeChecked()) reportWriteFailure(errno);
   return true;
 }
 
+void ConsoleLogger::reportWriteFailure(int error) {
+  if (mWriteFailed) return;
+  mWriteFailed = true;
+  Con::errorf("ConsoleLogger - writing to '%s' failed (%s); lines are lost.", mFileName,
+              error ? strerror(error) : "unknown reason");
+}
+
 void ConsoleLogger::logCallback(S32 level, const char* line) {
-  for (ConsoleLogger* logger : attachedLoggers())
-    if (logger->mLevel <= level) logger->mStream.writeLine(line);
+  // The failure line is itself logged: the list may change under it.
+  std::vector<ConsoleLogger*> loggers = attachedLoggers();
+  for (ConsoleLogger* logger : loggers) {
+    if (logger->mLevel > level || logger->mWriteFailed) continue;
+    const auto& now = attachedLoggers();
+    if (std::find(now.begin(), now.end(), logger) == now.end()) continue;
+    errno = 0;
+    if (!logger->mStream.writeLine(line)) logger->reportWriteFailure(errno);
+  }
 }
 
 ConsoleMethod(ConsoleLogger, attach, bool, 0, 0, "() Starts copying console lines to the file.") {

@@ -1,6 +1,8 @@
 #pragma once
 // Copies console lines at or above a level into a file of its own; any
-// number of loggers can be attached at once.
+// number of loggers can be attached at once. A log grows line by line, so it
+// is written in place: a file that cannot be opened fails the attach, and the
+// first write that fails says so with the reason.
 #include "console/simObject.h"
 #include "core/fileStream.h"
 
@@ -27,8 +29,11 @@ class ConsoleLogger : public SimObject {
  private:
   static void logCallback(S32 level, const char* line);
   static void initLogger();
+  // Says once per attach that the log lost lines.
+  void reportWriteFailure(int error);
 
   bool mAttached = false;
+  bool mWriteFailed = false;
   FileStream mStream;
   bool mAppend = false;
   StringTableEntry mFileName = nullptr;

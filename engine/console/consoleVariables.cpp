@@ -122,15 +122,15 @@ bool removeVariable(const char* name) {
 
 //-----------------------------------------------------------------------------
 
-ConsoleFunction(export, void, 1, 3, "(pattern [, filename [, append]]) Write matching variables as script.") {
+ConsoleFunction(export, bool, 1, 3, "(pattern [, filename [, append]]) Write matching variables as script; false when the file could not be written.") {
   const char* fileName = nullptr;
   char path[1024];
   if (argc > 2) {
-    if (!Con::expandScriptPath(path, sizeof(path), argv[2]) || !path[0]) return;
+    if (!Con::expandScriptPath(path, sizeof(path), argv[2]) || !path[0]) return false;
     fileName = path;
   }
   bool append = argc > 3 && consoleTextToBool(argv[3]);
-  gEvalState.globalVars.exportVariables(argv[1], fileName, append);
+  return gEvalState.globalVars.exportVariables(argv[1], fileName, append);
 }
 
 ConsoleFunction(deleteVariables, void, 1, 1, "(pattern) Delete the global variables matching the pattern.") {

@@ -8,8 +8,7 @@
 #include <cstring>
 #include <string>
 #include <strings.h>
-#include "core/resManager.h"
-#include "platform/platformFile.h"
+#include "core/safeFile.h"
 #include <vector>
 
 #include "console/console.h"
@@ -440,35 +439,27 @@ bool Dictionary::removeVariable(StringTableEntry name) {
   return true;
 }
 
-void Dictionary::exportVariables(const char* pattern, const char* fileName, bool append) {
+bool Dictionary::exportVariables(const char* pattern, const char* fileName, bool append) {
   needEntries();
-  if (!pattern) return;
+  if (!pattern) return false;
   std::vector<Entry*> matches;
   hashTable->forEach([&](Entry* e) {
     if (WildcardMatchList::isMatch(pattern, e->name)) matches.push_back(e);
   });
-  if (matches.empty()) return;
+  if (matches.empty()) return true;
   std::stable_sort(matches.begin(), matches.end(),
                    [](Entry* a, Entry* b) { return strcasecmp(a->name, b->name) < 0; });
 
-  FILE* file = nullptr;
+  SafeFile out;
+  Stream* file = nullptr;
   if (fileName) {
-    std::string path = fileName;
-    if (!ResManager::checkWritePath("export", path.c_str())) return;
     // Like every write through the resource manager: no bare file names.
-    if (path.find('/') != std::string::npos && Platform::createPath(path.c_str())) {
-      if (append) {
-        file = fopen(path.c_str(), "r+b");
-        if (!file) file = fopen(path.c_str(), "w+b");
-        if (file) fseek(file, 0, SEEK_END);
-      } else {
-        file = fopen(path.c_str(), "wb");
-      }
-    }
-    if (!file) {
+    if (!strchr(fileName, '/') || !out.open(fileName, "export", append)) {
       Con::errorf("Unable to open file '%s for writing.", fileName);
-      return;
+      return false;
     }
+    file = &out.stream();
+    if (append) file->setPosition(file->getStreamSize());
   }
 
   const char* cat = file ? "\r\n" : "";
@@ -500,10 +491,10 @@ void Dictionary::exportVariables(const char* pattern, const char* fileName, bool
     }
     line += ';';
     line += cat;
-    if (file) fwrite(line.data(), 1, line.size(), file);
+    if (file) file->write(U32(line.size()), line.data());
     else Con::printf("%s", line.c_str());
   }
-  if (file) fclose(file);
+  return !file || out.commit();
 }
 
 void Dictionary::deleteVariables(const char* pattern) {

@@ -139,7 +139,9 @@ class Dictionary {
 
   // Writes matching variables as a preferences script (to the console when
   // fileName is null).
-  void exportVariables(const char* pattern, const char* fileName, bool append);
+  // False after an error line when the file could not be written (the old
+  // file is then kept whole).
+  bool exportVariables(const char* pattern, const char* fileName, bool append);
   void deleteVariables(const char* pattern);
   const char* tabComplete(const char* prevText, S32 baseLen, bool forward);
 

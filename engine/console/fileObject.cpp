@@ -36,11 +36,13 @@ FileObject::FileObject() = default;
 
 FileObject::~FileObject() { close(); }
 
-void FileObject::close() {
-  mStream.close();
+bool FileObject::close() {
+  const bool ok = !mOpenFailed && (!mOut.isOpen() || mOut.commit());
+  mOpenFailed = false;
   delete[] mFileBuffer;
   mFileBuffer = nullptr;
   mBufferSize = mCurPos = 0;
+  return ok;
 }
 
 bool FileObject::readMemory(const char* fileName) {
@@ -71,9 +73,12 @@ bool FileObject::openForWrite(const char* fileName, bool append) {
   const char* path = prefsWritePath(fileName);
   if (!path || !*path) return false;
   close();
+  // Until the next open, close says the lines written went nowhere.
+  mOpenFailed = true;
   if (!ResourceManager || !ResourceManager->isValidWriteFileName(path, "FileObject::openForWrite")) return false;
-  if (!ResourceManager->openFileForWrite(mStream, path, append ? File::WriteAppend : File::Write)) return false;
-  if (append) mStream.setPosition(mStream.getStreamSize());
+  if (!mOut.open(path, "FileObject::openForWrite", append)) return false;
+  mOpenFailed = false;
+  if (append) mOut.stream().setPosition(mOut.stream().getStreamSize());
   return true;
 }
 
@@ -107,9 +112,10 @@ void FileObject::peekLine(char* line, U32 size) const {
   line[n] = 0;
 }
 
-void FileObject::writeLine(const char* text) {
-  mStream.write(U32(strlen(text)), text);
-  mStream.write(2, "\r\n");
+bool FileObject::writeLine(const char* text) {
+  if (!mOut.isOpen()) return false;
+  Stream& out = mOut.stream();
+  return out.write(U32(strlen(text)), text) && out.write(2, "\r\n");
 }
 
 ConsoleMethod(FileObject, openForRead, bool, 1, 1, "(filename) Reads the whole file; false when it does not exist.") {
@@ -142,7 +148,9 @@ ConsoleMethod(FileObject, writeObject, void, 1, 2, "(object, [prefix]) Writes th
   stream.write(U32(strlen(prefix)), prefix);
   obj->write(stream, 0);
 }
-ConsoleMethod(FileObject, close, void, 0, 0, "() Closes the file.") { object->close(); }
+ConsoleMethod(FileObject, close, bool, 0, 0, "() Closes the file; false when what was written could not be saved.") {
+  return object->close();
+}
 
 //-----------------------------------------------------------------------------
 // StreamObject
@@ -261,14 +269,24 @@ bool FileStreamObject::open(const char* fileName, File::AccessMode mode) {
   if (mode != File::Read &&
       (!ResourceManager || !ResourceManager->isValidWriteFileName(expanded, "FileStreamObject::open")))
     return false;
-  if (!mFileStream.open(expanded, mode)) return false;
-  mStream = &mFileStream;
+  if (mode == File::Read) {
+    if (!mFileStream.open(expanded, mode)) return false;
+    mStream = &mFileStream;
+    return true;
+  }
+  // Opening by name creates no folders.
+  const char* slash = strrchr(expanded, '/');
+  if (slash && slash != expanded && !Platform::isDirectory(std::string(expanded, size_t(slash - expanded)).c_str())) return false;
+  if (!mOut.open(expanded, "FileStreamObject::open", mode != File::Write)) return false;
+  mStream = &mOut.stream();
   return true;
 }
 
-void FileStreamObject::close() {
+bool FileStreamObject::close() {
   mFileStream.close();
+  const bool ok = !mOut.isOpen() || mOut.commit();
   mStream = nullptr;
+  return ok;
 }
 
 ConsoleMethod(FileStreamObject, open, bool, 2, 2, "(filename, mode) Opens the file; mode is Read, Write, ReadWrite or WriteAppend.") {
@@ -281,4 +299,6 @@ ConsoleMethod(FileStreamObject, open, bool, 2, 2, "(filename, mode) Opens the fi
   Con::errorf("FileStreamObject::open - Mode must be one of Read, Write, ReadWrite or WriteAppend.");
   return false;
 }
-ConsoleMethod(FileStreamObject, close, void, 0, 0, "() Closes the file.") { object->close(); }
+ConsoleMethod(FileStreamObject, close, bool, 0, 0, "() Closes the file; false when what was written could not be saved.") {
+  return object->close();
+}

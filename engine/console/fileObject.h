@@ -5,6 +5,7 @@
 // by name.
 #include "console/simObject.h"
 #include "core/fileStream.h"
+#include "core/safeFile.h"
 
 class FileObject : public SimObject {
   typedef SimObject Parent;
@@ -15,20 +16,26 @@ class FileObject : public SimObject {
   DECLARE_CONOBJECT(FileObject);
 
   bool readMemory(const char* fileName);
+  // Writes go to a temporary file that close (or the object's deletion)
+  // puts in the file's place; the old file stays whole until then.
   bool openForWrite(const char* fileName, bool append = false);
-  void close();
+  // False after an error line when the written file could not replace the
+  // old one, or when the last openForWrite failed.
+  bool close();
   bool isEOF() const { return mCurPos == mBufferSize; }
   const char* readLine();
   // The next line (at most 511 characters) without moving the cursor.
   void peekLine(char* line, U32 size) const;
-  void writeLine(const char* text);
-  Stream& getWriteStream() { return mStream; }
+  // False when the line could not be written (close then fails too).
+  bool writeLine(const char* text);
+  Stream& getWriteStream() { return mOut.stream(); }
 
  private:
   char* mFileBuffer = nullptr;
   U32 mBufferSize = 0;
   U32 mCurPos = 0;
-  FileStream mStream;
+  SafeFile mOut;
+  bool mOpenFailed = false;
 };
 
 class StreamObject : public SimObject {
@@ -74,9 +81,13 @@ class FileStreamObject : public StreamObject {
   // Keeps the ordinary registration: scripts may create file stream objects.
   bool onAdd() override { return SimObject::onAdd(); }
 
+  // A mode that writes works on a temporary file (holding the file's
+  // contents for ReadWrite and WriteAppend) that close puts in its place.
   bool open(const char* fileName, File::AccessMode mode);
-  void close();
+  // False after an error line when written data could not replace the file.
+  bool close();
 
  private:
   FileStream mFileStream;
+  SafeFile mOut;
 };

@@ -18,10 +18,10 @@
 #include "console/simSet.h"
 #include "core/fileStream.h"
 #include "core/resManager.h"
+#include "core/safeFile.h"
 #include "core/wholeFile.h"
 #include "core/stringTable.h"
 #include "platform/platformFile.h"
-#include "platform/platformRandom.h"
 #include "platform/platformString.h"
 #include "platform/threads/mutex.h"
 
@@ -127,35 +127,12 @@ bool persistBytesLeft(Stream* stream, U64 needed) {
   return pos <= size && U64(size - pos) >= needed;
 }
 
-// Writes a whole file through a temporary file (created exclusively) that
-// is renamed into place, so a failed write leaves the old file as it was.
-bool writeFileSafely(const char* path, const std::function<bool(Stream&)>& body) {
-  if (!path || !*path) return false;
-  if (!ResManager::checkWritePath("SimObject::save", path)) return false;
-  Platform::createPath(path);
-  std::string tmp;
-  FileStream stream;
-  for (U32 attempt = 0; attempt < 100 && tmp.empty(); attempt++) {
-    U32 salt = attempt;
-    Platform::getRandomBytes(&salt, sizeof salt);
-    std::string candidate = std::string(path) + ".tmp" + std::to_string(salt & 0xffffff) + "_" + std::to_string(attempt);
-    if (!ResManager::checkWritePath("SimObject::save", candidate.c_str())) return false;
-    if (stream.open(candidate.c_str(), File::ReadWriteNew)) tmp = candidate;
-  }
-  if (tmp.empty()) return false;
-  bool ok = body(stream);
-  ok = ok && stream.flush() && (stream.getStatus() == Stream::Ok || stream.getStatus() == Stream::EOS);
-  stream.close();
-  if (!ok || !Platform::fileRename(tmp.c_str(), path)) {
-    Platform::deleteFile(tmp.c_str());
-    return false;
-  }
-  // Let the resource manager know the file (it may be new).
-  if (ResourceManager) {
-    FileStream reg;
-    if (ResourceManager->openFileForWrite(reg, path, File::ReadWrite)) reg.close();
-  }
-  return true;
+// Writes a whole file through the core's safe replacement, so a failed write
+// leaves the old file as it was.
+bool writeFileSafely(const char* path, const char* caller, const std::function<bool(Stream&)>& body) {
+  SafeFile file;
+  if (!file.open(path, caller)) return false;
+  return file.commit(body(file.stream()));
 }
 
 // The file's lines (CR, LF or CR LF end one); false when it cannot be read,
@@ -323,7 +300,7 @@ bool SimObject::save(const char* path, bool selectedOnly) {
   size_t lastSlash = p.rfind('/'), firstSlash = p.find('/');
   Con::setVariable("$DocRoot", lastSlash == std::string::npos ? "" : p.substr(0, lastSlash + 1).c_str());
   Con::setVariable("$ModRoot", firstSlash == std::string::npos ? "" : p.substr(0, firstSlash + 1).c_str());
-  bool ok = writeFileSafely(path, [&](Stream& s) {
+  bool ok = writeFileSafely(path, "SimObject::save", [&](Stream& s) {
     for (size_t i = 0; i < begin; i++) writeText(s, old[i] + "\r\n");
     writeText(s, std::string(Sim::ObjectWriteBegin) + "\r\n");
     write(s, 0, selectedOnly ? SelectedOnly : 0);
@@ -521,7 +498,7 @@ ConsoleFunction(saveObject, bool, 2, 2, "(object, fileName) Writes the object to
   if (!strchr(expanded, '/')) return false;
   bool result = false;
   // A record that fails leaves the file as it was.
-  bool written = writeFileSafely(expanded, [&](Stream& s) {
+  bool written = writeFileSafely(expanded, "saveObject", [&](Stream& s) {
     result = Sim::saveObjectStream(object, &s);
     return result;
   });

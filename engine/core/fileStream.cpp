@@ -1,6 +1,7 @@
 #include "core/fileStream.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 FileStream::FileStream() { setStatus(Closed); }
@@ -34,13 +35,28 @@ bool FileStream::open(const char* path, File::AccessMode mode) {
 }
 
 void FileStream::close() {
-  if (getStatus() == Closed) return;
-  flush();
-  mFile.close();
+  const int saved = errno;
+  closeChecked();
+  errno = saved;
+}
+
+bool FileStream::closeChecked() {
+  if (getStatus() == Closed) return false;
+  errno = 0;
+  bool ok = flush();
+  int error = errno;
+  // Some file systems report a lost write only when the file is closed.
+  if (mFile.close() != File::Closed) {
+    if (ok) error = errno;
+    ok = false;
+    mFile.close();
+  }
   mCapabilities = 0;
   setStatus(Closed);
   dropBuffer();
   mEOF = false;
+  errno = ok ? 0 : error ? error : EIO;
+  return ok;
 }
 
 U32 FileStream::getPosition() const { return bufferLoaded() ? mBuffPos : mFile.getPosition(); }

@@ -15,6 +15,9 @@ class FileStream : public Stream {
   // Every mode starts at the beginning of the file, WriteAppend included.
   virtual bool open(const char* path, File::AccessMode mode);
   virtual void close();
+  // Writes what is buffered and closes the file; false when the write or the
+  // close failed, with errno giving the reason. The stream is closed either way.
+  bool closeChecked();
   bool flush();
 
   bool hasCapability(Capability cap) const override { return (mCapabilities & U32(cap)) != 0; }

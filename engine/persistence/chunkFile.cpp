@@ -11,6 +11,7 @@
 #include "core/bitStream.h"
 #include "core/crc.h"
 #include "core/fileStream.h"
+#include "core/safeFile.h"
 #include "core/stringTable.h"
 #include "platform/platformFile.h"
 
@@ -151,14 +152,13 @@ U32 ChunkFile::readPackedU32(BitStream& stream) {
 // Files
 
 bool ChunkFile::save(const char* path) {
-  FileStream file;
-  if (!ResourceManager || !ResourceManager->openFileForWrite(file, path)) {
-    Con::errorf("ChunkFile::save - cannot open '%s' for write.", path);
+  SafeFile out;
+  if (!path || !strchr(path, '/') || !out.open(path, "ChunkFile::save")) {
+    Con::errorf("ChunkFile::save - cannot open '%s' for write.", path ? path : "");
     return false;
   }
-  bool ok = file.write(4, kMagic) && file.write(FileVersion) && mRoot && saveInner(file, mRoot, 0);
-  file.close();
-  return ok;
+  Stream& file = out.stream();
+  return out.commit(file.write(4, kMagic) && file.write(FileVersion) && mRoot && saveInner(file, mRoot, 0));
 }
 
 bool ChunkFile::saveInner(Stream& file, SimChunk* chunk, U32 depth) {

@@ -15,6 +15,7 @@
 #include "console/stringStack.h"
 #include "core/fileStream.h"
 #include "core/resManager.h"
+#include "core/safeFile.h"
 #include "core/wholeFile.h"
 #include "persistence/xmlFormat.h"
 #include "platform/platformFile.h"
@@ -105,17 +106,15 @@ bool SimXMLDocument::saveFile(const char* path) {
   if (!Con::expandScriptPath(expanded, sizeof expanded, path) || !expanded[0]) return false;
   StringTableEntry prefs = getPrefsPath(Platform::stripBasePath(expanded));
   if (!prefs || !*prefs) return false;
-  FileStream stream;
-  if (!ConsoleLib::isValidWriteFileName(prefs) || !ResourceManager ||
-      !ResourceManager->openFileForWrite(stream, prefs)) {
+  SafeFile file;
+  if (!ConsoleLib::isValidWriteFileName(prefs) || !file.open(prefs, "SimXMLDocument::saveFile")) {
     Con::errorf("Unable to open file '%s for writing.", prefs);
     return false;
   }
   std::string text;
   XmlFormat::print(*mDocument, text);
-  bool ok = stream.write(U32(text.size()), text.data());
-  stream.close();
-  return ok;
+  file.stream().write(U32(text.size()), text.data());
+  return file.commit();
 }
 
 void SimXMLDocument::parse(const char* text) {

@@ -6,6 +6,7 @@
 
 #include "core/fileStream.h"
 #include "core/resManager.h"
+#include "core/safeFile.h"
 #include "platform/gameInterface.h"
 #include "platform/logSink.h"
 #include "platform/platformAssert.h"
@@ -14,8 +15,25 @@
 
 namespace {
 
-// Stays open until the program ends or another journal is opened.
-std::unique_ptr<FileStream> gStream;
+// A recording is written to a temporary file beside the journal (flushed
+// after every event, so a run that crashes leaves it behind) and replaces the
+// journal when recording stops or the program ends.
+struct Recording {
+  SafeFile file;
+  ~Recording() { file.commit(); }
+};
+std::unique_ptr<Recording> gRecording;
+// The journal played back.
+std::unique_ptr<FileStream> gPlayback;
+// The open one of the two; stays open until the program ends or another
+// journal is opened.
+Stream* gStream = nullptr;
+
+void closeJournal() {
+  gStream = nullptr;
+  gRecording.reset();
+  gPlayback.reset();
+}
 // Set when a recorded value could not be read: playback ends at the next step.
 bool gPlaybackFailed = false;
 
@@ -34,41 +52,46 @@ namespace Journal {
 
 bool record(const char* path, const char* shownName) {
   if (!Game) return false;
-  gStream.reset(new FileStream);
+  closeJournal();
   gPlaybackFailed = false;
   Game->setJournalMode(GameInterface::JournalSave);
   if (!shownName) shownName = path ? path : "";
   // The mode stays at recording when the file cannot be opened; nothing is
   // written then.
-  if (!path || !*path || !ResourceManager || !ResourceManager->isValidWriteFileName(path) ||
-      !ResourceManager->openFileForWrite(*gStream, path, File::Write)) {
+  std::unique_ptr<Recording> recording(new Recording);
+  if (!path || !*path || !strchr(path, '/') || !ResourceManager || !ResourceManager->isValidWriteFileName(path) ||
+      !recording->file.open(path, "saveJournal")) {
     Log::errorf("saveJournal - cannot write the journal \"%s\".", shownName);
-    gStream.reset();
     return false;
   }
-  // Typed lines and network payloads may hold passwords: owner only.
-  Platform::makeFilePrivate(path);
+  gRecording = std::move(recording);
+  gStream = &gRecording->file.stream();
+  // Typed lines and network payloads may hold passwords: owner only (the
+  // journal takes the temporary file's mode).
+  Platform::makeFilePrivate(gRecording->file.temporaryPath().c_str());
   return true;
 }
 
 bool play(const char* path, bool breakAtEnd, const char* shownName) {
   if (!Game) return false;
-  gStream.reset(new FileStream);
+  closeJournal();
+  gPlayback.reset(new FileStream);
   gPlaybackFailed = false;
   Game->setJournalMode(GameInterface::JournalPlay);
   Game->setJournalBreak(breakAtEnd);
   if (!shownName) shownName = path ? path : "";
   // A journal that does not open ends playback at the first step.
-  if (!path || !*path || !gStream->open(path, File::Read)) {
+  if (!path || !*path || !gPlayback->open(path, File::Read)) {
     Log::errorf("playJournal - cannot read the journal \"%s\".", shownName);
-    gStream.reset();
+    gPlayback.reset();
     return false;
   }
+  gStream = gPlayback.get();
   return true;
 }
 
 void stop() {
-  gStream.reset();
+  closeJournal();
   gPlaybackFailed = false;
   if (Game) {
     Game->setJournalMode(GameInterface::JournalOff);
@@ -79,7 +102,7 @@ void stop() {
 bool isRecording() { return getMode() == GameInterface::JournalSave; }
 bool isPlaying() { return getMode() == GameInterface::JournalPlay; }
 
-Stream* getStream() { return gStream.get(); }
+Stream* getStream() { return gStream; }
 
 void writeEvent(const Event& event) {
   if (!isRecording() || !gStream) return;
@@ -89,7 +112,7 @@ void writeEvent(const Event& event) {
   if (event.size > sizeof(Event))
     gStream->write(U32(event.size - sizeof(Event)), reinterpret_cast<const U8*>(&event) + sizeof(Event));
   // Kept on disk at once, so a run that crashes leaves its journal behind.
-  gStream->flush();
+  if (gRecording) static_cast<FileStream&>(*gStream).flush();
 }
 
 ReadResult readRecord(Stream& stream, U8* buffer) {

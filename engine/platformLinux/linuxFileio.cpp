@@ -1,6 +1,7 @@
 // Files, folders and paths on POSIX.
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include "core/stringTable.h"
 #include "platform/platform.h"
 #include "platform/platformFile.h"
+#include "platform/platformFileReplace.h"
 
 namespace {
 
@@ -719,6 +721,31 @@ bool fileRename(const char* oldName, const char* newName) {
   if (emptyPath(oldName) || emptyPath(newName)) return false;
   if (strlen(oldName) > kMaxShortPath || strlen(newName) > kMaxShortPath) return false;
   return ::rename(oldName, newName) == 0;
+}
+
+bool copyFileMode(const char* from, const char* to) {
+  struct stat st;
+  if (emptyPath(from) || emptyPath(to) || ::stat(from, &st) != 0) return false;
+  return ::chmod(to, st.st_mode & 07777) == 0;
+}
+
+bool listNamesWithPrefix(const char* folder, const char* prefix, std::vector<std::string>& names) {
+  DIR* dir = ::opendir(emptyPath(folder) ? "/" : folder);
+  if (!dir) return false;
+  const size_t length = prefix ? strlen(prefix) : 0;
+  while (dirent* ent = ::readdir(dir))
+    if (strncmp(ent->d_name, prefix ? prefix : "", length) == 0 && strcmp(ent->d_name, ".") && strcmp(ent->d_name, ".."))
+      names.emplace_back(ent->d_name);
+  ::closedir(dir);
+  return true;
+}
+
+U32 getProcessId() { return U32(::getpid()); }
+
+bool isProcessRunning(U32 pid) {
+  if (pid == 0 || pid > U32(INT_MAX)) return false;
+  // EPERM: it runs under another user.
+  return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
 bool pathCopy(const char* from, const char* to, bool noOverwrite) {

@@ -18,6 +18,7 @@
 #include "console/scriptPath.h"
 #include "core/fileStream.h"
 #include "core/resManager.h"
+#include "core/safeFile.h"
 #include "core/stream.h"
 #include "qgl/gBitmap.h"
 
@@ -261,14 +262,14 @@ namespace {
 // Writes the bitmap to `name`: PNG when the name holds ".png", else JPEG.
 // 0 when written, else -1 after the console line.
 S32 writeConverted(const GBitmap& bitmap, const std::string& name, const char* what) {
-  FileStream stream;
-  if (!ConsoleLib::isValidWriteFileName(name.c_str()) || !ResourceManager ||
-      !ResourceManager->openFileForWrite(stream, name.c_str())) {
+  SafeFile file;
+  if (!ConsoleLib::isValidWriteFileName(name.c_str()) || !ResourceManager || name.find('/') == std::string::npos ||
+      !file.open(name.c_str(), "png2jpg")) {
     Con::errorf("Error: unable to open file: %s for writing\n", name.c_str());
     return -1;
   }
   const bool png = name.find(".png") != std::string::npos;
-  const bool ok = png ? bitmap.writePNG(stream) : bitmap.writeJPEG(stream);
+  const bool ok = file.commit(png ? bitmap.writePNG(file.stream()) : bitmap.writeJPEG(file.stream()));
   if (!ok) {
     Con::errorf("Error: couldn't write %s as a %s\n", what, png ? "png" : "jpg");
     return -1;

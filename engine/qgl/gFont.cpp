@@ -11,6 +11,7 @@
 
 #include "console/console.h"
 #include "core/fileStream.h"
+#include "core/safeFile.h"
 #include "core/stream.h"
 #include "core/stringTable.h"
 #include "core/unicode.h"
@@ -626,12 +627,12 @@ void GFont::exportStrip(const char* fileName, U32 padding, U32 kerning) {
     }
     x += 2 * p + c.width + k;
   }
-  FileStream out;
-  if (!ResourceManager || !ResourceManager->openFileForWrite(out, fileName)) {
-    Con::errorf("GFont::exportStrip - failed to open '%s' for writing.", fileName);
+  SafeFile out;
+  if (!ResourceManager || !fileName || !strchr(fileName, '/') || !out.open(fileName, "GFont::exportStrip")) {
+    Con::errorf("GFont::exportStrip - failed to open '%s' for writing.", fileName ? fileName : "");
     return;
   }
-  strip.writePNG(out, false);
+  out.commit(strip.writePNG(out.stream(), false));
 }
 
 void GFont::importStrip(const char* fileName, U32 padding, U32 kerning) {

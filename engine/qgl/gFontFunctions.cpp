@@ -9,6 +9,7 @@
 #include "console/consoleLibraryUtil.h"
 #include "console/scriptPath.h"
 #include "core/fileStream.h"
+#include "core/safeFile.h"
 #include "core/findMatch.h"
 #include "core/unicode.h"
 #include "platform/platformFile.h"
@@ -55,13 +56,13 @@ void populateRange(GFont& font, U32 first, U32 end, const char* caller) {
 }
 
 // A cache file goes only where scripts may write.
-bool writeFontFile(GFont& font, const char* path) {
-  FileStream out;
-  if (!path || !ConsoleLib::isValidWriteFileName(path) || !ResourceManager->openFileForWrite(out, path)) {
+bool writeFontFile(GFont& font, const char* path, const char* caller) {
+  SafeFile out;
+  if (!path || !strchr(path, '/') || !ConsoleLib::isValidWriteFileName(path) || !out.open(path, caller)) {
     Con::errorf("      o Could not open '%s' for write!", path ? path : "");
     return false;
   }
-  return font.write(out);
+  return out.commit(font.write(out.stream()));
 }
 
 // A script's file name for writing, made full; null (console error) when
@@ -184,7 +185,7 @@ ConsoleFunction(writeFontCache, void, 0, 0, "") {
     }
     const char* path = font->getFileName() ? font->getFileName() : name.c_str();
     Con::printf("      o Writing '%s' to disk...", path);
-    writeFontFile(*font, path);
+    writeFontFile(*font, path, "writeFontCache");
   }
 }
 
@@ -205,7 +206,7 @@ ConsoleFunction(duplicateCachedFont, void, 3, 3, "") {
   else
     target = getPrefsPath(path);
   Con::printf("      o Writing duplicate font '%s' to disk...", target ? target : path);
-  writeFontFile(*font, target);
+  writeFontFile(*font, target, "duplicateCachedFont");
 }
 
 // (face, size, file, padding, kerning) Writes the font's glyphs side by side as a picture.

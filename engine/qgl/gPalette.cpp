@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/fileStream.h"
-#include "core/resManager.h"
+#include "core/safeFile.h"
 #include "core/stream.h"
 
 namespace {
@@ -87,12 +87,9 @@ bool GPalette::readMSPalette(const char* fileName) {
 }
 
 bool GPalette::writeMSPalette(const char* fileName) const {
-  FileStream stream;
-  if (!fileName) return false;
-  bool opened = (ResourceManager && strchr(fileName, '/')) ? ResourceManager->openFileForWrite(stream, fileName)
-                                                            : stream.open(fileName, File::Write);
-  if (!opened) return false;
-  return writeMSPalette(stream);
+  SafeFile file;
+  if (!fileName || !file.open(fileName, "GPalette::writeMSPalette")) return false;
+  return file.commit(writeMSPalette(file.stream()));
 }
 
 U8 GPalette::findClosest(const ColorI& c) const {

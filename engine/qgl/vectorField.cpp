@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "core/fileStream.h"
 #include "core/frameAllocator.h"
+#include "core/safeFile.h"
 #include "qgl/glBinding.h"
 
 #ifndef GL_POLYGON_MODE
@@ -239,7 +240,7 @@ bool VectorField::loadField(const char* fileName) {
 }
 
 bool VectorField::saveField(const char* fileName) const {
-  FileStream stream;
-  if (!fileName || !stream.open(fileName, File::Write)) return false;
-  return writeField(stream);
+  SafeFile file;
+  if (!fileName || !file.open(fileName, "VectorField::saveField")) return false;
+  return file.commit(writeField(file.stream()));
 }

@@ -13,6 +13,7 @@
 #include "console/simSet.h"
 #include "core/fileStream.h"
 #include "core/resManager.h"
+#include "core/safeFile.h"
 #include "core/stringTable.h"
 #include "platform/platformInput.h"
 
@@ -678,28 +679,27 @@ void ActionMap::writeBindings(Stream* stream) const {
   }
 }
 
-void ActionMap::dumpActionMap(const char* fileName, bool append) const {
+bool ActionMap::dumpActionMap(const char* fileName, bool append) const {
   if (!fileName) {
     writeBindings(nullptr);
-    return;
+    return true;
   }
   const char* name = getName() && *getName() ? getName() : getIdString();
   if (!isPlainName(name) && strcmp(name, getIdString()) != 0) {
     Con::errorf("ActionMap::save - the map name '%s' cannot be written as a script name.", name);
-    return;
+    return false;
   }
   char path[1024];
-  FileStream stream;
-  File::AccessMode mode = append ? File::WriteAppend : File::Write;
+  SafeFile file;
   // A path the expansion refuses is not written at all; nor is a bare file
   // name, which the resource manager refuses.
-  bool open = Con::expandScriptPath(path, sizeof path, fileName) &&
-              ResManager::checkWritePath("ActionMap::save", path) && strchr(path, '/') &&
-              (ResourceManager ? ResourceManager->openFileForWrite(stream, path, mode) : stream.open(path, mode));
+  bool open = Con::expandScriptPath(path, sizeof path, fileName) && strchr(path, '/') &&
+              file.open(path, "ActionMap::save", append);
   if (!open) {
     Con::errorf("Unable to open file '%s' for writing.", fileName);
-    return;
+    return false;
   }
+  Stream& stream = file.stream();
   if (append) stream.setPosition(stream.getStreamSize());
   if (!append) {
     const char header[] = "// Corvex Input Map File\n";
@@ -711,7 +711,7 @@ void ActionMap::dumpActionMap(const char* fileName, bool append) const {
                    mapName);
   stream.write(U32(n < 0 ? 0 : (n >= S32(sizeof head) ? sizeof head - 1 : n)), head);
   writeBindings(&stream);
-  stream.close();
+  return file.commit();
 }
 
 // ---- processing
@@ -856,10 +856,10 @@ ConsoleMethod(ActionMap, unbindObj, bool, 3, 3,
   return object->processUnbind(argv[2], argv[3], target);
 }
 
-ConsoleMethod(ActionMap, save, void, 0, 2, "([fileName], [append]) Saves the map as script.") {
+ConsoleMethod(ActionMap, save, bool, 0, 2, "([fileName], [append]) Saves the map as script; false when the file could not be written.") {
   const char* fileName = argc > 2 ? argv[2] : nullptr;
   bool append = argc > 3 && consoleTextToBool(argv[3]);
-  object->dumpActionMap(fileName, append);
+  return object->dumpActionMap(fileName, append);
 }
 
 ConsoleMethod(ActionMap, push, void, 0, 0, "() Makes the map active.") {

@@ -81,7 +81,8 @@ class ActionMap : public SimObject {
   std::string getDeadZone(const char* device, const char* action) const;
 
   // Writes the map as script to a file (null: prints the binding lines).
-  void dumpActionMap(const char* fileName, bool append) const;
+  // False after an error line when the file could not be written.
+  bool dumpActionMap(const char* fileName, bool append) const;
 
   // The first node for the event, anykey included; null when none.
   const Node* findNode(U32 deviceType, U32 deviceInst, U32 modifiers, U32 action) const;

@@ -14,6 +14,7 @@
 #include "core/unicode.h"
 #include "core/fileStream.h"
 #include "core/resManager.h"
+#include "core/safeFile.h"
 #include "platform/platform.h"
 #include "platform/platformFile.h"
 #include "sim/netConnection.h"
@@ -174,15 +175,19 @@ void NetConnection::storeChunk(const U8* data, U32 length) {
   std::string target = folder + "/" + path;
   // Downloads never replace a file already there.
   bool ok = !folder.empty() && isDownloadableName(path.c_str()) && !Platform::isFile(target.c_str());
-  FileStream stream;
-  if (ok && ResourceManager) ok = ResourceManager->openFileForWrite(stream, target.c_str(), File::Write);
+  SafeFile file;
+  if (ok) ok = ResourceManager && file.open(target.c_str(), "GameConnection::download");
   if (!ok) {
     setLastError("Couldn't open file downloaded by server.");
     return;
   }
   mMissingFiles.erase(mMissingFiles.begin());
-  if (mDownloadSize) stream.write(mDownloadSize, mDownloadBuffer.data());
-  stream.close();
+  if (mDownloadSize) file.stream().write(mDownloadSize, mDownloadBuffer.data());
+  // A file that could not be saved whole is not there to load.
+  if (!file.commit()) {
+    setLastError("Couldn't open file downloaded by server.");
+    return;
+  }
   ++mNumDownloadedFiles;
   mDownloadBuffer.clear();
   mDownloadBuffer.shrink_to_fit();

@@ -13,6 +13,7 @@
 #include "core/bitStream.h"
 #include "core/fileStream.h"
 #include "core/resManager.h"
+#include "core/safeFile.h"
 #include "platform/platform.h"
 #include "platform/platformNet.h"
 #include "sim/connectionStringTable.h"

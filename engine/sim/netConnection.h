@@ -16,6 +16,7 @@
 
 class BitStream;
 class FileStream;
+class SafeFile;
 class Stream;
 class ConnectionStringTable;
 class NetEvent;
@@ -487,7 +488,8 @@ class NetConnection : public ConnectionProtocol, public SimGroup {
   char mLastFileErrorBuffer[256] = {};
 
   // Recording and playback.
-  std::unique_ptr<FileStream> mRecordingStream;
+  // Replaces its file when recording stops.
+  std::unique_ptr<SafeFile> mRecordingStream;
   Stream* mPlaybackStream = nullptr;
   U32 mNextBlockType = 0;
   U32 mNextBlockSize = 0;

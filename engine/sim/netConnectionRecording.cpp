@@ -12,6 +12,7 @@
 #include "core/bitStream.h"
 #include "core/fileStream.h"
 #include "core/resManager.h"
+#include "core/safeFile.h"
 #include "core/wholeFile.h"
 #include "sim/connectionStringTable.h"
 #include "sim/netConnection.h"
@@ -41,9 +42,10 @@ F32 bitsFloat(U32 bits) {
 // Recording
 
 bool NetConnection::startConnectionRecording(const char* fileName) {
-  if (!fileName || !*fileName || !ResourceManager) return false;
-  auto stream = std::make_unique<FileStream>();
-  if (!ResourceManager->openFileForWrite(*stream, fileName, File::Write)) return false;
+  if (!fileName || !strchr(fileName, '/') || !ResourceManager) return false;
+  auto file = std::make_unique<SafeFile>();
+  if (!file->open(fileName, "GameConnection::startRecording")) return false;
+  Stream* stream = &file->stream();
   stream->write(mProtocolVersion);
 
   InfiniteBitStream block;
@@ -55,21 +57,22 @@ bool NetConnection::startConnectionRecording(const char* fileName) {
   block.getBuffer()[size - 1] = 0;
   stream->write(size);
   stream->write(size, block.getBuffer());
-  if (stream->getStatus() != Stream::Ok) return false;
-  mRecordingStream = std::move(stream);
+  if (stream->getStatus() != Stream::Ok) return file->commit(false);
+  mRecordingStream = std::move(file);
   return true;
 }
 
 void NetConnection::writeRecordBlock(U32 type, U32 size, const void* data) {
   if (!mRecordingStream || type >= MaxBlockTypes || size > MaxBlockSize) return;
-  mRecordingStream->write(U16((type << BlockSizeBits) | size));
-  if (size) mRecordingStream->write(size, data);
+  Stream& stream = mRecordingStream->stream();
+  stream.write(U16((type << BlockSizeBits) | size));
+  if (size) stream.write(size, data);
 }
 
 void NetConnection::stopRecording() {
   if (!mRecordingStream) return;
-  mRecordingStream->close();
-  mRecordingStream.reset();
+  std::unique_ptr<SafeFile> file = std::move(mRecordingStream);
+  file->commit();
 }
 
 //-----------------------------------------------------------------------------

@@ -303,6 +303,7 @@ TEST(GBitmapStream, DamagedStreamsAreRefused) {
 
 TEST(GPalette, RiffFilesRoundTripWithoutAlpha) {
   std::string dir = corvex::test::makeTempDir("palette");
+  corvex::test::MainDirScope mainDir(dir);
   GPalette p;
   p.paletteType = 7;
   for (U32 i = 0; i < 256; ++i) p.colors[i].set(U8(i), U8(i + 1), U8(i + 2), U8(i + 3));

@@ -13,6 +13,7 @@
 #include "core/bitUtil.h"
 #include "core/fileStream.h"
 #include "core/resManager.h"
+#include "core/safeFile.h"
 #include "core/stringTable.h"
 #include "math/mPoint.h"
 #include "math/mRect.h"
@@ -703,8 +704,9 @@ bool c2dImageMapDatablock::createTexturePages() {
       char file[1024], path[1024];
       std::snprintf(file, sizeof file, "imageMapDump/%s_Page_%d.png", pageBaseName(), S32(i));
       if (!Con::expandScriptFilename(path, sizeof path, file)) std::snprintf(path, sizeof path, "%s", file);
-      FileStream stream;
-      if (ResourceManager && ResourceManager->openFileForWrite(stream, path)) image->writePNG(stream);
+      SafeFile out;
+      if (ResourceManager && strchr(path, '/') && out.open(path, "c2dImageMapDatablock::dumpPages"))
+        out.commit(image->writePNG(out.stream()));
     }
     char name[512];
     std::snprintf(name, sizeof name, "%s_%d", pageBaseName(), S32(i));

@@ -8,6 +8,7 @@
 #include "C2D/scene/c2dSceneGraph.h"
 #include "console/console.h"
 #include "core/resManager.h"
+#include "core/safeFile.h"
 
 namespace {
 
@@ -143,12 +144,12 @@ bool c2dSaveParticleFile(const char* path, const char* caller, const char* kind,
                          const std::function<bool()>& stop, const std::function<bool(Stream&)>& write) {
   char expanded[1024];
   c2dRecord::expandPath(expanded, path, true);
-  c2dRecord::SafeFile file;
+  SafeFile file;
   if (!file.open(expanded, caller)) {
     Con::warnf("%s - Could not open File '%s' for %s Save.", caller, expanded, kind);
     return false;
   }
-  if (!stop() || !write(file.stream()) || !file.commit()) {
+  if (!stop() || !file.commit(write(file.stream()))) {
     Con::warnf("%s - Error Saving %s!", caller, saving);
     return false;
   }

@@ -7,6 +7,7 @@
 #include "C2D/scene/c2dSceneObject.h"
 #include "console/console.h"
 #include "core/resManager.h"
+#include "core/safeFile.h"
 #include "platform/platformString.h"
 
 namespace {
@@ -26,7 +27,7 @@ bool c2dSceneGraph::saveScene(const char* path) {
   char expanded[1024];
   c2dRecord::expandPath(expanded, path, true);
   // Written beside the target and renamed over it only when whole.
-  c2dRecord::SafeFile file;
+  SafeFile file;
   if (!file.open(expanded, "c2dSceneGraph::saveScene()")) {
     Con::warnf("c2dSceneGraph::saveScene() - Could not open File '%s' for Scene-Save.", expanded);
     return false;
@@ -34,7 +35,7 @@ bool c2dSceneGraph::saveScene(const char* path) {
   SimObjectPtr<c2dSceneGraph> self(this);
   processDeleteRequests(true);
   if (!self) return false;
-  if (!saveStream(file.stream(), raiseSaveKey(), 1) || !file.commit()) {
+  if (!file.commit(saveStream(file.stream(), raiseSaveKey(), 1))) {
     Con::warnf("c2dSceneGraph::saveScene() - Could not write SceneGraph contents to file '%s' for Scene-Save.",
                expanded);
     return false;

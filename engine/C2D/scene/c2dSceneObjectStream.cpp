@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "core/bitStream.h"
 #include "core/resManager.h"
+#include "core/safeFile.h"
 #include "platform/platformString.h"
 
 namespace {
@@ -398,12 +399,12 @@ bool c2dSceneObject::saveCopy(const char* fileName) {
   }
   char path[1024];
   c2dRecord::expandPath(path, fileName, true);
-  c2dRecord::SafeFile file;
+  SafeFile file;
   if (!file.open(path, "c2dSceneObject::saveCopy()")) {
     Con::warnf("c2dSceneObject::saveCopy() - Could not open File '%s' for Copy.", path);
     return false;
   }
-  if (!saveStream(file.stream(), c2dSceneGraph::raiseSaveKey(), 1) || !file.commit()) {
+  if (!file.commit(saveStream(file.stream(), c2dSceneGraph::raiseSaveKey(), 1))) {
     Con::warnf("c2dSceneObject::saveCopy() - Error Saving Copy!");
     return false;
   }

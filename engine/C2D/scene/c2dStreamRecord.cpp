@@ -4,9 +4,6 @@
 
 #include "console/console.h"
 #include "console/scriptPath.h"
-#include "core/resManager.h"
-#include "platform/platformFile.h"
-#include "platform/platformRandom.h"
 
 namespace c2dRecord {
 
@@ -78,43 +75,6 @@ void expandPath(char out[1024], const char* path, bool forWrite) {
     std::strncpy(out, path, 1023);
     out[1023] = 0;
   }
-}
-
-SafeFile::~SafeFile() {
-  if (mTemp.empty()) return;
-  mStream.close();
-  Platform::deleteFile(mTemp.c_str());
-}
-
-bool SafeFile::open(const char* path, const char* caller) {
-  if (!path || !*path || !ResManager::getWriteTarget(path, mTarget)) return false;
-  if (!ResManager::checkWritePath(caller, mTarget.c_str())) return false;
-  Platform::createPath(mTarget.c_str());
-  for (U32 attempt = 0; attempt < 100; ++attempt) {
-    U32 salt = attempt;
-    Platform::getRandomBytes(&salt, sizeof salt);
-    std::string candidate = mTarget + ".tmp" + std::to_string(salt & 0xffffff) + "_" + std::to_string(attempt);
-    if (mStream.open(candidate.c_str(), File::ReadWriteNew)) {
-      mTemp = candidate;
-      return true;
-    }
-  }
-  return false;
-}
-
-bool SafeFile::commit() {
-  if (mTemp.empty()) return false;
-  const bool written = mStream.flush() && (mStream.getStatus() == Stream::Ok || mStream.getStatus() == Stream::EOS);
-  mStream.close();
-  const bool ok = written && Platform::fileRename(mTemp.c_str(), mTarget.c_str());
-  if (!ok) Platform::deleteFile(mTemp.c_str());
-  mTemp.clear();
-  // The resource manager learns of the file (it may be new).
-  if (ok && ResourceManager) {
-    FileStream known;
-    if (ResourceManager->openFileForWrite(known, mTarget.c_str(), File::ReadWrite)) known.close();
-  }
-  return ok;
 }
 
 }  // namespace c2dRecord

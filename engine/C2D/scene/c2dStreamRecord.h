@@ -39,7 +39,6 @@
 
 #include "console/simObject.h"
 #include "math/mPoint.h"
-#include "core/fileStream.h"
 #include "core/stream.h"
 #include "platform/types.h"
 
@@ -120,27 +119,6 @@ bool readShortString(Stream& stream, char buffer[256]);
 // A script-relative file name expanded for reading or writing into out (1024
 // bytes); the name as given when it cannot be expanded.
 void expandPath(char out[1024], const char* path, bool forWrite);
-
-// A file written through a temporary file beside it, renamed into place only
-// by commit: a failed save leaves the previous file as it was.
-class SafeFile {
- public:
-  SafeFile() = default;
-  ~SafeFile();
-  SafeFile(const SafeFile&) = delete;
-  SafeFile& operator=(const SafeFile&) = delete;
-  // False when the target may not be written or the temporary file cannot
-  // be made (missing folders are created); caller begins the refusal.
-  bool open(const char* path, const char* caller);
-  Stream& stream() { return mStream; }
-  // Flushes, closes and renames; false (the temporary file gone) on failure.
-  bool commit();
-
- private:
-  FileStream mStream;
-  std::string mTarget;
-  std::string mTemp;
-};
 
 }  // namespace c2dRecord
 

@@ -15,6 +15,7 @@
 #include "console/consoleTypes.h"
 #include "console/simManager.h"
 #include "core/resManager.h"
+#include "core/safeFile.h"
 #include "platform/platformString.h"
 
 namespace {
@@ -362,12 +363,12 @@ bool c2dTileMap::saveTileMap(const char* path) {
   char expanded[1024];
   c2dRecord::expandPath(expanded, path, true);
   // Written beside the target and renamed over it only when whole.
-  c2dRecord::SafeFile file;
+  SafeFile file;
   if (!file.open(expanded, "c2dTileMap::saveTileMap()")) {
     Con::warnf("c2dTileMap::saveTileMap() - Could not open File '%s' for TileMap Save.", expanded);
     return false;
   }
-  if (!saveStream(file.stream(), c2dSceneGraph::raiseSaveKey(), 0) || !file.commit()) {
+  if (!file.commit(saveStream(file.stream(), c2dSceneGraph::raiseSaveKey(), 0))) {
     Con::warnf("c2dTileMap::saveTileMap() - Could not Save to Stream '%s' for TileMap Save.", expanded);
     return false;
   }
@@ -413,12 +414,12 @@ bool c2dTileLayer::saveTileLayer(const char* path) {
   }
   char expanded[1024];
   c2dRecord::expandPath(expanded, path, true);
-  c2dRecord::SafeFile file;
+  SafeFile file;
   if (!file.open(expanded, "c2dTileLayer::saveTileLayer()")) {
     Con::warnf("c2dTileMap::saveTileLayer() - Could not open File '%s' for Tile-Layer Save.", expanded);
     return false;
   }
-  if (!saveStream(file.stream(), c2dSceneGraph::raiseSaveKey(), 0) || !file.commit()) {
+  if (!file.commit(saveStream(file.stream(), c2dSceneGraph::raiseSaveKey(), 0))) {
     Con::warnf("c2dTileMap::saveTileLayer() - Could not Save to Stream '%s' for Tile-Layer Save.", expanded);
     return false;
   }

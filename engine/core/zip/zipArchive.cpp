@@ -8,6 +8,7 @@
 #include "core/fileStream.h"
 #include "core/filterStream.h"
 #include "core/resManager.h"
+#include "core/safeFile.h"
 #include "core/zip/zipStreams.h"
 #include "platform/logSink.h"
 #include "platform/platformFile.h"
@@ -668,26 +669,23 @@ bool ZipArchive::extractFile(const char* pathInZip, const char* fileName, bool* 
   if (crcFailed) *crcFailed = false;
   const CentralDir* cd = getFileEntry(pathInZip);
   if (!cd || !ResourceManager) return false;
-  FileStream out;
-  if (!ResourceManager->openFileForWrite(out, fileName, File::Write)) return false;
+  SafeFile out;
+  if (!fileName || !strchr(fileName, '/') || !out.open(fileName, "ZipArchive::extractFile")) return false;
   Stream* in = openFileForRead(cd);
-  if (!in) {
-    out.close();
-    return false;
-  }
+  if (!in) return false;
   CentralDir scratch;
   ZipStatFilter stat(&scratch);
   stat.attachStream(in);
-  bool ok = copyDeclaredSize(stat, out, cd);
+  bool ok = copyDeclaredSize(stat, out.stream(), cd);
   stat.detachStream();
   closeFile(in);
-  out.close();
   if (ok && scratch.mCRC32 != cd->mCRC32) {
     if (crcFailed) *crcFailed = true;
     if (isVerbose()) Log::errorf("ZipArchive::extractFile - CRC failure extracting file %s", cd->mFilename.c_str());
     return false;
   }
-  return ok;
+  // A file that could not be extracted whole keeps what it held.
+  return out.commit(ok);
 }
 
 bool ZipArchive::closeArchive() {

@@ -8,6 +8,7 @@
 #include "console/simManager.h"
 #include "core/fileStream.h"
 #include "core/resManager.h"
+#include "core/safeFile.h"
 #include "core/stream.h"
 #include "platform/platformFile.h"
 #include "platform/platformString.h"
@@ -28,11 +29,9 @@ bool LangFile::load(const char* path) {
 
 bool LangFile::save(const char* path) {
   if (mStrings.empty() || !ResourceManager || !path) return false;
-  FileStream stream;
-  if (!ResourceManager->openFileForWrite(stream, path)) return false;
-  const bool ok = write(stream);
-  stream.close();
-  return ok;
+  SafeFile file;
+  if (!strchr(path, '/') || !file.open(path, "LangFile::save")) return false;
+  return file.commit(write(file.stream()));
 }
 
 bool LangFile::read(Stream& stream) { return readRecords(stream, nullptr); }

@@ -14,6 +14,7 @@
 #include "console/simManager.h"
 #include "core/fileStream.h"
 #include "core/resManager.h"
+#include "core/safeFile.h"
 #include "core/wholeFile.h"
 #include "gui/containers/guiScrollCtrl.h"
 #include "gui/core/guiCanvas.h"
@@ -475,11 +476,11 @@ void GuiEditCtrl::moveSelection(S32 dx, S32 dy) {
 
 void GuiEditCtrl::saveSelection(const char* fileName) {
   if (mSelectedControls.empty() || !ResourceManager) return;
-  FileStream stream;
+  SafeFile file;
   // The resource manager's own line names the path when it cannot write.
   StringTableEntry path = selectionWritePath(fileName);
-  if (!path || !ResourceManager->isValidWriteFileName(path, "saveSelection") ||
-      !ResourceManager->openFileForWrite(stream, path))
+  if (!path || !strchr(path, '/') || !ResourceManager->isValidWriteFileName(path, "saveSelection") ||
+      !file.open(path, "saveSelection"))
     return;
   SimSet* clip = new SimSet;
   if (!clip->registerObject()) {
@@ -489,9 +490,9 @@ void GuiEditCtrl::saveSelection(const char* fileName) {
   Sim::getRootGroup()->addObject(clip);
   clip->assignName("guiClipboard");
   for (GuiControl* c : mSelectedControls) clip->addObject(c);
-  clip->write(stream, 0);
+  clip->write(file.stream(), 0);
   clip->deleteObject();
-  stream.close();
+  file.commit();
 }
 
 void GuiEditCtrl::loadSelection(const char* fileName) {

@@ -561,7 +561,8 @@ TEST_F(ZipTest, WritingANameHeldTwiceReplacesEveryRecord) {
 }
 
 // Extraction writes no more than the entry declares and fails, with an
-// error, when its data goes on past that size or stops short of it.
+// error, when its data goes on past that size or stops short of it; an
+// extraction that fails leaves no file.
 TEST_F(ZipTest, ExtractStopsAtTheDeclaredSize) {
   makeFixtures();
   Zip::ZipArchive zip;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,7 @@ TEST(VectorField, RenderDrawsOneStripPerRowPair) {
 TEST(VectorField, FileKeepsThePointsColumnByColumn) {
   const std::string dir = corvex::test::makeTempDir("vfield");
   const std::string path = dir + "/warp.vf";
+  corvex::test::MainDirScope mainDir(dir);
   VectorField field(Point2I(2, 3), 1, 2, 0, shiftX);
   ASSERT_TRUE(field.saveField(path.c_str()));
   EXPECT_EQ(corvex::test::readFile(path),
@@ -125,7 +127,11 @@ TEST(VectorField, FileKeepsThePointsColumnByColumn) {
 
   VectorField missing((dir + "/none.vf").c_str());
   EXPECT_TRUE(missing.isEmpty());
-  EXPECT_FALSE(field.saveField((dir + "/no/such/folder.vf").c_str()));
+  // A folder in the file's place is left as it is.
+  std::filesystem::create_directories(dir + "/taken.vf");
+  corvex::test::writeFile(dir + "/taken.vf/keep", "x");
+  EXPECT_FALSE(field.saveField((dir + "/taken.vf").c_str()));
+  EXPECT_EQ(corvex::test::readFile(dir + "/taken.vf/keep"), "x");
   corvex::test::removeTree(dir);
 }
 
