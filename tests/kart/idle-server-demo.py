@@ -238,24 +238,26 @@ def connect_all(port, count):
 
 def descriptors(server):
     import resource
-    # More telnet connections from one address than the console takes: the
-    # first two get the banner, the others a reason and the close.
+    # More telnet connections from one address than the console keeps
+    # waiting: each gets the banner, and each newcomer past the address's
+    # share has its oldest told why and closed; the last two stay.
     socks = connect_all(server.telnet_port, 10)
     try:
         for i, sock in enumerate(socks):
             got = b""
             end = time.monotonic() + 10
-            while b"Enter Password:" not in got and time.monotonic() < end:
+            while time.monotonic() < end:
+                if i >= 8 and b"Enter Password:" in got:
+                    break
                 chunk = sock.recv(4096)
                 if not chunk:
                     break
                 got += chunk
-            if i < 2:
-                check(b"Enter Password:" in got, "connection %d: no banner: %r" % (i, got))
-            else:
-                check(got.startswith(b"Too many connections") and b"Enter Password:" not in got,
-                      "connection %d was not refused at once: %r" % (i, got))
-        check(server.wait_for(r"Telnet console: a connection from 127\.0\.0\.1 refused; 2 from it", 10),
+            check(b"Enter Password:" in got, "connection %d: no banner: %r" % (i, got))
+            if i < 8:
+                check(got.rstrip(b"\r\n").endswith(b"this one, the oldest, is closed."),
+                      "connection %d was not told why it was closed: %r" % (i, got))
+        check(server.wait_for(r"Telnet console: a waiting connection from 127\.0\.0\.1 closed to make room", 10),
               "no word of the closed connections:\n" + server.output()[-2000:])
     finally:
         for sock in socks:
