@@ -41,8 +41,7 @@ if ($Net::dedicated)
    // for it elsewhere.
    if ($Net::argError !$= "")
    {
-      error("The server does not start.");
-      quit(1);
+      quitWithErrorMessage("The server does not start.");
       return;
    }
    startDedicatedServer();

@@ -173,8 +173,7 @@ function startDedicatedServer()
    exec("race.cs");
    if (!setNetPort($Net::port))
    {
-      error("The server cannot listen on port " @ $Net::port @ ".");
-      quit(1);
+      quitWithErrorMessage("The server cannot listen on port " @ $Net::port @ ".");
       return;
    }
    allowConnections(true);

@@ -368,14 +368,11 @@ ConsoleFunction(compile, bool, 1, 1, "(fileName) Compiles a script file into its
   return compileToFile(compiledFileName(path), name, text.get());
 }
 
-// ([exitCode]) Ends the program after this frame, with exit code 0 or the one
-// given (a script that cannot do what its command line asked ends with 1).
-ConsoleFunction(quit, void, 0, 1, "() Ends the program after this frame.") {
+ConsoleFunction(quit, void, 0, 0, "() Ends the program after this frame.") {
   // A replayed script's quit is in the journal as its quit event, which
   // arrives in its place; a live one now would cut the replay short.
   if (Journal::isPlaying()) return;
-  const S32 code = argc > 1 ? atoi(argv[1]) : 0;
-  Platform::postQuitMessage(code >= 0 && code <= 255 ? U32(code) : 1u);
+  Platform::postQuitMessage(0);
 }
 
 ConsoleFunction(quitWithErrorMessage, void, 1, 1, "(message) Reports the message and ends the program with exit code 1.") {

@@ -216,7 +216,7 @@ def server(s):
         except subprocess.TimeoutExpired:
             raise Failure("%s: the server did not end:\n%s" % (args, g.output()[-2000:]))
         check(code == 1, "%s: exit code %d" % (args, code))
-        check(g.has(said) and g.has(r"^The server does not start\."), "%s: not told:\n%s" % (args, g.output()[-2000:]))
+        check(g.has(said) and g.has(r"The server does not start\."), "%s: not told:\n%s" % (args, g.output()[-2000:]))
         check(not g.has(r"^Server ready"), "%s: the server served" % args)
     port = nd.free_udp_port()
     g = start(s, "server-good", ["-dedicated", "-port", str(port)], None)
