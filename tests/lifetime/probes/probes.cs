@@ -1,0 +1,538 @@
+// Callbacks that delete what the engine is inside. Each probe builds a small
+// setup, names its candidate victims in $pv[...] (the object whose callback
+// runs, its parent or owner or set or scene, the other party, the next
+// sibling a loop visits) and makes the callback fire; the callback deletes
+// the victim the run asks for. The run must reach its end with every probe
+// fired and nothing read after it was freed.
+function onExit() {}
+function resetCanvas() { if (isObject(Canvas)) Canvas.repaint(); }
+$pref::Video::windowedRes = "640 480 32";
+$pref::Video::displayDevice = "OpenGL";
+new GuiControlProfile(GuiDefaultProfile) { fontType = "DejaVu Sans"; fontSize = 14; border = 1; opaque = 1; };
+new GuiControlProfile(ProbeTextProfile : GuiDefaultProfile) { canKeyFocus = 1; };
+createCanvas("Probes");
+new GuiControl(Screen) { extent = "640 480"; };
+Canvas.setContent(Screen);
+
+$probeCount = 0;
+function addProbe(%name, %victims) {
+  $probeName[$probeCount] = %name;
+  $probeVictims[$probeCount] = %victims;
+  $probeCount++;
+}
+
+// Every callback a probe raises lands here.
+function strike() {
+  $fired = true;
+  if (!$armed)
+    return;
+  $armed = false;
+  %v = $pv[$victim];
+  if (isObject(%v))
+    %v.delete();
+}
+
+// The callbacks of every probed class: one namespace, one body.
+function probeCallbacks(%names) {
+  for (%i = 0; %i < getWordCount(%names); %i++)
+    eval("function Probe::" @ getWord(%names, %i) @ "(%this, %a, %b, %c, %d, %e, %f, %g) { strike(); return 1; }");
+}
+probeCallbacks("onAdd onRemove onWake onSleep onClick onAction onMouseEnter onMouseLeave onRightClick onDialogPush" SPC
+  "onDialogPop onSelect onUnSelect onDoubleClick onCancel onTabSelected onValidate onReturn onResize onURL" SPC
+  "onAddUndo onRemoveUndo onUndo onRedo onClear undo redo onBehaviorAdd onBehaviorRemove onBehaviorMissing" SPC
+  "onComponentAdd onComponentRemove onMessageReceived onMessageObjectReceived onAddToQueue onRemoveFromQueue" SPC
+  "onAddSelection onRemoveSelection onClearSelection onInspect onDeleteSelection onObjectDeleteCompleted" SPC
+  "onClearSelected onAddSelected onAddNewCtrl onSelectionMoved onPreSelectionNudged onPostSelectionNudged" SPC
+  "onTrashSelection onAddToScene onRemoveFromScene onTimer onUpdate onCollision onWorldLimit onAnimationStart" SPC
+  "onAnimationEnd onFrameChange onChildAdded onChildRemoved onChildResized onParentResized onSelectItem" SPC
+  "onMenuSelect onMenuItemSelect onEvent onTick onSafeDelete onUpdateScene onUpdateSceneTick");
+
+// A group of three: the middle one is the probe's object, the last the
+// sibling a loop visits next.
+function trio(%make) {
+  %g = new SimGroup();
+  for (%i = 0; %i < 3; %i++)
+    %g.add(eval("return " @ %make @ ";"));
+  return %g;
+}
+
+// ---- buttons, check boxes, plain controls ------------------------------------
+function dialog(%inner) {
+  %d = new GuiControl() { position = "10 10"; extent = "300 200"; };
+  Screen.add(%d);
+  %d.add(%inner);
+  $pv["parent"] = %d;
+  $pv["self"] = %inner;
+  $top = %d;
+  return %inner;
+}
+addProbe("buttonClick", "self parent");
+function probe_buttonClick() {
+  dialog(new GuiButtonCtrl() { class = "Probe"; text = "Close"; extent = "80 24"; }).performClick();
+}
+addProbe("buttonCommand", "self parent");
+function probe_buttonCommand() {
+  dialog(new GuiButtonCtrl() { text = "Close"; extent = "80 24"; command = "strike();"; }).performClick();
+}
+addProbe("checkBoxCommand", "self parent");
+function probe_checkBoxCommand() {
+  dialog(new GuiCheckBoxCtrl() { text = "Tick"; extent = "80 24"; command = "strike();"; }).performClick();
+}
+addProbe("checkBoxClick", "self parent");
+function probe_checkBoxClick() {
+  dialog(new GuiCheckBoxCtrl() { class = "Probe"; text = "Tick"; extent = "80 24"; }).performClick();
+}
+addProbe("radioClick", "self parent");
+function probe_radioClick() {
+  dialog(new GuiRadioCtrl() { class = "Probe"; text = "One"; groupNum = 1; extent = "80 24"; }).performClick();
+}
+addProbe("controlWake", "self parent");
+function probe_controlWake() {
+  %d = new GuiControl() { extent = "300 200"; };
+  %d.add(new GuiControl() { class = "Probe"; extent = "10 10"; });
+  $pv["parent"] = %d;
+  $pv["self"] = %d.getObject(0);
+  $top = %d;
+  $armed = true;
+  Screen.add(%d);
+}
+addProbe("controlSleep", "self parent");
+function probe_controlSleep() {
+  %d = new GuiControl() { extent = "300 200"; };
+  %d.add(new GuiControl() { class = "Probe"; extent = "10 10"; });
+  Screen.add(%d);
+  $pv["parent"] = %d;
+  $pv["self"] = %d.getObject(0);
+  $top = %d;
+  $armed = true;
+  Screen.remove(%d);
+}
+addProbe("dialogPush", "self");
+function probe_dialogPush() {
+  %d = new GuiControl() { class = "Probe"; extent = "640 480"; };
+  $pv["self"] = %d;
+  $top = %d;
+  $armed = true;
+  Canvas.pushDialog(%d);
+}
+addProbe("dialogPop", "self");
+function probe_dialogPop() {
+  %d = new GuiControl() { class = "Probe"; extent = "640 480"; };
+  $pv["self"] = %d;
+  $top = %d;
+  Canvas.pushDialog(%d);
+  $armed = true;
+  Canvas.popDialog(%d);
+}
+
+addProbe("controlAdd", "self parent sibling");
+function probe_controlAdd() {
+  $pv["parent"] = "ProbeBuilt";
+  $pv["self"] = "ProbeFirst";
+  $pv["sibling"] = "ProbeSecond";
+  $armed = true;
+  $top = new GuiControl(ProbeBuilt) { extent = "100 100";
+    new GuiControl(ProbeFirst) { class = "Probe"; extent = "10 10"; };
+    new GuiControl(ProbeSecond) { class = "Probe"; extent = "10 10"; };
+  };
+  if (isObject($top))
+    Screen.add($top);
+  for (%i = 0; %i < 2; %i++)
+    if (isObject(getWord("ProbeFirst ProbeSecond", %i)))
+      getWord("ProbeFirst ProbeSecond", %i).delete();
+}
+addProbe("controlRemove", "self parent sibling");
+function probe_controlRemove() {
+  %d = new GuiControl() { extent = "100 100"; };
+  for (%i = 0; %i < 3; %i++)
+    %d.add(new GuiControl() { class = "Probe"; extent = "10 10"; });
+  Screen.add(%d);
+  $pv["parent"] = %d;
+  $pv["self"] = %d.getObject(0);
+  $pv["sibling"] = %d.getObject(1);
+  $armed = true;
+  %d.delete();
+}
+
+// ---- lists ------------------------------------------------------------------
+addProbe("textListSelect", "self parent");
+function probe_textListSelect() {
+  %l = dialog(new GuiTextListCtrl() { class = "Probe"; extent = "100 100"; command = "strike();"; });
+  %l.addRow(1, "one");
+  %l.addRow(2, "two");
+  $armed = true;
+  %l.setSelectedRow(1);
+}
+addProbe("listBoxSelect", "self parent");
+function probe_listBoxSelect() {
+  %l = dialog(new GuiListBoxCtrl() { class = "Probe"; extent = "100 100"; allowMultipleSelections = 1; });
+  %l.addItem("one");
+  %l.addItem("two");
+  %l.addItem("three");
+  $armed = true;
+  %l.setCurSelRange(0, 2);
+  if (isObject(%l)) {
+    $armed = true;
+    %l.clearSelection();
+  }
+}
+addProbe("popUpSelect", "self parent");
+function probe_popUpSelect() {
+  %p = dialog(new GuiPopUpMenuCtrl() { class = "Probe"; extent = "100 20"; command = "strike();"; });
+  %p.add("one", 1);
+  %p.add("two", 2);
+  $armed = true;
+  %p.setSelected(2);
+  if (isObject(%p)) {
+    $armed = true;
+    %p.setFirstSelected();
+  }
+}
+addProbe("tabSelect", "self parent sibling");
+function probe_tabSelect() {
+  %b = dialog(new GuiTabBookCtrl() { class = "Probe"; extent = "200 150"; });
+  for (%i = 0; %i < 3; %i++)
+    %b.add(new GuiTabPageCtrl() { text = "Page" @ %i; });
+  $pv["sibling"] = %b.getObject(1);
+  $armed = true;
+  %b.selectPage(1);
+  if (isObject(%b)) {
+    $armed = true;
+    %b.selectPageName("Page2");
+  }
+}
+addProbe("treeSelect", "self parent");
+function probe_treeSelect() {
+  %t = dialog(new GuiTreeViewCtrl() { class = "Probe"; extent = "200 150"; multipleSelections = 1; });
+  %a = %t.insertItem(0, "root", "r");
+  %b = %t.insertItem(%a, "leaf", "l");
+  %c = %t.insertItem(%a, "leaf2", "l2");
+  for (%i = 0; %i < 4 && isObject(%t); %i++) {
+    $armed = true;
+    switch (%i) {
+      case 0: %t.selectItem(%b);
+      case 1: %t.addSelection(%c);
+      case 2: %t.removeSelection(%c);
+      case 3: %t.clearSelection();
+    }
+  }
+}
+addProbe("textEditValidate", "self parent");
+function probe_textEditValidate() {
+  %e = dialog(new GuiTextEditCtrl() { class = "Probe"; profile = ProbeTextProfile; extent = "100 20";
+    validate = "strike();"; text = "x"; });
+  $armed = true;
+  %e.forceValidateText();
+}
+addProbe("mlTextResize", "self parent");
+function probe_mlTextResize() {
+  %t = dialog(new GuiMLTextCtrl() { class = "Probe"; extent = "100 20"; });
+  $armed = true;
+  %t.setText("a longer text" NL "on" NL "three lines");
+  %t.forceReflow();
+}
+addProbe("notifyChild", "self parent other");
+function probe_notifyChild() {
+  %n = dialog(new GuiScriptNotifyCtrl() { class = "Probe"; extent = "100 100"; onChildAdded = 1;
+    onChildRemoved = 1; onChildResized = 1; onResize = 1; });
+  %c = new GuiControl() { extent = "10 10"; };
+  $pv["other"] = %c;
+  $armed = true;
+  %n.add(%c);
+  if (isObject(%c) && isObject(%n)) {
+    $armed = true;
+    %c.resize(1, 1, 20, 20);
+  }
+  if (isObject(%c) && isObject(%n)) {
+    $armed = true;
+    %n.remove(%c);
+  }
+  if (isObject(%c))
+    %c.delete();
+}
+
+// ---- the editor -------------------------------------------------------------
+addProbe("editorSelect", "self parent other sibling");
+function probe_editorSelect() {
+  %e = dialog(new GuiEditCtrl() { class = "Probe"; extent = "300 200"; });
+  %root = new GuiControl() { extent = "300 200"; };
+  Screen.add(%root);
+  for (%i = 0; %i < 3; %i++)
+    %root.add(new GuiControl() { position = %i * 20 SPC 0; extent = "10 10"; });
+  $pv["other"] = %root;
+  $pv["sibling"] = %root.getObject(1);
+  %e.setRoot(%root);
+  for (%i = 0; %i < 6 && isObject(%e); %i++) {
+    $armed = true;
+    switch (%i) {
+      case 0: %e.selectAll();
+      case 1: %e.moveSelection(1, 1);
+      case 2: %e.select(%root.getCount() ? %root.getObject(0) : 0);
+      case 3: %e.addNewCtrl(new GuiControl() { extent = "5 5"; });
+      case 4: %e.deleteSelection();
+      case 5: %e.setRoot(0);
+    }
+  }
+  if (isObject(%root))
+    %root.delete();
+}
+
+// ---- undo ------------------------------------------------------------------
+function undoSetup() {
+  %m = new UndoManager() { class = "Probe"; numLevels = 2; };
+  %a = new UndoScriptAction() { class = "Probe"; actionName = "a"; };
+  %b = new UndoScriptAction() { class = "Probe"; actionName = "b"; };
+  $pv["self"] = %m;
+  $pv["other"] = %a;
+  $pv["sibling"] = %b;
+  $top = %m;
+  return %m;
+}
+addProbe("undoAdd", "self other sibling");
+function probe_undoAdd() {
+  %m = undoSetup();
+  $armed = true;
+  $pv["other"].addToManager(%m);
+  if (isObject(%m) && isObject($pv["sibling"])) {
+    $armed = true;
+    $pv["sibling"].addToManager(%m);
+  }
+  if (isObject(%m)) {
+    $armed = true;
+    (new UndoScriptAction() { actionName = "c"; }).addToManager(%m);
+  }
+}
+addProbe("undoUndoRedo", "self other sibling");
+function probe_undoUndoRedo() {
+  %m = undoSetup();
+  $pv["other"].addToManager(%m);
+  $pv["sibling"].addToManager(%m);
+  for (%i = 0; %i < 4 && isObject(%m); %i++) {
+    $armed = true;
+    if (%i % 2) %m.redo(); else %m.undo();
+  }
+}
+addProbe("undoClear", "self other sibling");
+function probe_undoClear() {
+  %m = undoSetup();
+  $pv["other"].addToManager(%m);
+  $pv["sibling"].addToManager(%m);
+  $armed = true;
+  %m.clearAll();
+}
+
+// ---- behaviours and components ----------------------------------------------
+if (!isObject(ProbeTemplate))
+  new BehaviorTemplate(ProbeTemplate);
+function ProbeTemplate::onBehaviorAdd(%this) { strike(); }
+function ProbeTemplate::onBehaviorRemove(%this) { strike(); }
+addProbe("behaviors", "self parent sibling");
+function probe_behaviors() {
+  %o = new BehaviorComponent() { class = "Probe"; };
+  $top = %o;
+  $pv["parent"] = %o;
+  for (%i = 0; %i < 3; %i++) {
+    $armed = %i == 1;
+    %b[%i] = ProbeTemplate.createInstance();
+    if (isObject(%o))
+      %o.addBehavior(%b[%i]);
+  }
+  $pv["self"] = %b[1];
+  $pv["sibling"] = %b[2];
+  if (!isObject(%o))
+    return;
+  $armed = true;
+  %o.removeBehavior(%b[0]);
+  if (isObject(%o)) {
+    $armed = true;
+    %o.clearBehaviors();
+  }
+}
+addProbe("behaviorMissing", "self");
+function probe_behaviorMissing() {
+  $pv["self"] = "";
+  $armed = true;
+  $top = new BehaviorComponent(ProbeLost) { class = "Probe"; _behavior0 = "NoSuchTemplate"; _behavior1 = "ProbeTemplate"; };
+  $pv["self"] = $top;
+}
+function ProbeLost::onBehaviorMissing(%this) { $pv["self"] = %this; strike(); }
+addProbe("components", "self parent sibling");
+function probe_components() {
+  %car = new DynamicConsoleMethodComponent() { class = "Probe"; };
+  $top = %car;
+  $pv["parent"] = %car;
+  for (%i = 0; %i < 3; %i++)
+    %c[%i] = new SimComponent() { class = "Probe"; };
+  $pv["self"] = %c[1];
+  $pv["sibling"] = %c[2];
+  $armed = true;
+  %car.addComponents(%c[0], %c[1], %c[2]);
+  if (isObject(%car)) {
+    $armed = true;
+    %car.removeComponents(%c[0], %c[1], %c[2]);
+  }
+  for (%i = 0; %i < 3; %i++)
+    if (isObject(%c[%i]))
+      %c[%i].delete();
+}
+addProbe("declaredComponent", "self parent");
+function probe_declaredComponent() {
+  $armed = true;
+  $pv["parent"] = "ProbeCar";
+  $pv["self"] = "ProbeWheel";
+  $top = new DynamicConsoleMethodComponent(ProbeCar) {
+    new SimComponent(ProbeWheel) { class = "Probe"; };
+    new SimComponent(ProbeSpare) { };
+  };
+  if (isObject(ProbeWheel))
+    ProbeWheel.delete();
+  if (isObject(ProbeSpare))
+    ProbeSpare.delete();
+}
+
+// ---- script objects, messages, events ---------------------------------------
+addProbe("scriptObject", "self parent sibling");
+function probe_scriptObject() {
+  %g = new ScriptGroup() { class = "Probe"; };
+  $top = %g;
+  $pv["parent"] = %g;
+  %a = new ScriptObject() { class = "Probe"; };
+  %b = new ScriptObject() { class = "Probe"; };
+  %g.add(%a);
+  %g.add(%b);
+  $pv["self"] = %a;
+  $pv["sibling"] = %b;
+  $armed = true;
+  %g.delete();
+}
+addProbe("messages", "self other sibling");
+function probe_messages() {
+  registerMessageQueue("ProbeQueue");
+  %l0 = new ScriptMsgListener() { class = "Probe"; };
+  %l1 = new ScriptMsgListener() { class = "Probe"; };
+  %l2 = new ScriptMsgListener() { class = "Probe"; };
+  %m = new Message() { class = "Probe"; };
+  $pv["self"] = %l0;
+  $pv["sibling"] = %l1;
+  $pv["other"] = %m;
+  $armed = true;
+  registerMessageListener("ProbeQueue", %l0);
+  registerMessageListener("ProbeQueue", %l1);
+  registerMessageListener("ProbeQueue", %l2);
+  $armed = true;
+  dispatchMessage("ProbeQueue", "ev", "data");
+  if (isObject(%m)) {
+    $armed = true;
+    dispatchMessageObject("ProbeQueue", %m);
+  }
+  for (%i = 0; %i < 3; %i++)
+    if (isObject(%l[%i]))
+      %l[%i].delete();
+  if (isObject(%m))
+    %m.delete();
+}
+function ProbeSub::onEvent(%this, %data) { strike(); }
+addProbe("eventManager", "self other sibling");
+function probe_eventManager() {
+  %em = new EventManager() { queue = "ProbeEvents"; };
+  %em.registerEvent("Bang");
+  for (%i = 0; %i < 3; %i++) {
+    %s[%i] = new ScriptObject() { class = "ProbeSub"; };
+    %em.subscribe(%s[%i], "Bang", "onEvent");
+  }
+  $pv["self"] = %s[0];
+  $pv["sibling"] = %s[1];
+  $pv["other"] = %em;
+  $armed = true;
+  %em.postEvent("Bang", "x");
+  for (%i = 0; %i < 3; %i++)
+    if (isObject(%s[%i]))
+      %s[%i].delete();
+  if (isObject(%em))
+    %em.delete();
+}
+
+// ---- the scene ----------------------------------------------------------------
+function sceneSetup() {
+  %s = new c2dSceneGraph() { class = "Probe"; };
+  $top = %s;
+  $pv["parent"] = %s;
+  return %s;
+}
+addProbe("sceneAdd", "self parent sibling");
+function probe_sceneAdd() {
+  %s = sceneSetup();
+  for (%i = 0; %i < 3; %i++)
+    %o[%i] = new c2dSceneObject() { class = "Probe"; Size = "2 2"; };
+  $pv["self"] = %o[0];
+  $pv["sibling"] = %o[1];
+  for (%i = 0; %i < 3 && isObject(%s); %i++) {
+    $armed = true;
+    if (isObject(%o[%i]))
+      %s.addToScene(%o[%i]);
+  }
+  if (isObject(%s)) {
+    $armed = true;
+    %s.clearScene();
+  }
+  for (%i = 0; %i < 3; %i++)
+    if (isObject(%o[%i]))
+      %o[%i].delete();
+}
+
+// ---- the run ------------------------------------------------------------------
+// Runs each listed probe once per victim, one after the other; a callback
+// raised later (a timer, a tick) is waited for, up to $probeWaitMs.
+$probeWaitMs = 20000;
+function runProbes(%list) {
+  $runList = %list;
+  $runIndex = 0;
+  $runVictim = 0;
+  schedule(0, 0, "startProbe");
+}
+function probeIndex(%name) {
+  for (%i = 0; %i < $probeCount; %i++)
+    if ($probeName[%i] $= %name)
+      return %i;
+  return -1;
+}
+function startProbe() {
+  if ($runIndex >= getWordCount($runList)) {
+    echo("probes done");
+    quit();
+    return;
+  }
+  %name = getWord($runList, $runIndex);
+  %i = probeIndex(%name);
+  if (%i < 0) {
+    echo("no probe ", %name);
+    $runIndex++;
+    schedule(0, 0, "startProbe");
+    return;
+  }
+  $victim = getWord($probeVictims[%i], $runVictim);
+  deleteVariables("$pv*");
+  $top = "";
+  $fired = false;
+  $armed = false;
+  $probeStart = getRealTime();
+  eval("probe_" @ %name @ "();");
+  schedule(0, 0, "endProbe");
+}
+function endProbe() {
+  if (!$fired && getRealTime() - $probeStart < $probeWaitMs) {
+    schedule(10, 0, "endProbe");
+    return;
+  }
+  %name = getWord($runList, $runIndex);
+  echo("probe ", %name, " ", $victim, ": ", $fired ? "fired" : "not fired");
+  $armed = false;
+  if (isObject($top))
+    $top.delete();
+  $runVictim++;
+  if ($runVictim >= getWordCount($probeVictims[probeIndex(%name)])) {
+    $runVictim = 0;
+    $runIndex++;
+  }
+  schedule(0, 0, "startProbe");
+}
