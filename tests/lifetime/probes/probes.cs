@@ -33,11 +33,18 @@ function strike() {
 }
 
 // The callbacks of every probed class: one namespace, one body.
-function probeCallbacks(%names) {
-  for (%i = 0; %i < getWordCount(%names); %i++)
-    eval("function Probe::" @ getWord(%names, %i) @ "(%this, %a, %b, %c, %d, %e, %f, %g) { strike(); return 1; }");
+// A namespace links to one class only: one namespace per probed class.
+function pc(%class) {
+  %ns = "Probe" @ %class;
+  if (!$pcMade[%ns]) {
+    $pcMade[%ns] = true;
+    for (%i = 0; %i < getWordCount($probeCallbacks); %i++)
+      eval("function " @ %ns @ "::" @ getWord($probeCallbacks, %i) @
+           "(%this, %a, %b, %c, %d, %e, %f, %g) { strike(); return 1; }");
+  }
+  return %ns;
 }
-probeCallbacks("onAdd onRemove onWake onSleep onClick onAction onMouseEnter onMouseLeave onRightClick onDialogPush" SPC
+$probeCallbacks = ("onAdd onRemove onWake onSleep onClick onAction onMouseEnter onMouseLeave onRightClick onDialogPush" SPC
   "onDialogPop onSelect onUnSelect onDoubleClick onCancel onTabSelected onValidate onReturn onResize onURL" SPC
   "onAddUndo onRemoveUndo onUndo onRedo onClear undo redo onBehaviorAdd onBehaviorRemove onBehaviorMissing" SPC
   "onComponentAdd onComponentRemove onMessageReceived onMessageObjectReceived onAddToQueue onRemoveFromQueue" SPC
@@ -45,7 +52,8 @@ probeCallbacks("onAdd onRemove onWake onSleep onClick onAction onMouseEnter onMo
   "onClearSelected onAddSelected onAddNewCtrl onSelectionMoved onPreSelectionNudged onPostSelectionNudged" SPC
   "onTrashSelection onAddToScene onRemoveFromScene onTimer onUpdate onCollision onWorldLimit onAnimationStart" SPC
   "onAnimationEnd onFrameChange onChildAdded onChildRemoved onChildResized onParentResized onSelectItem" SPC
-  "onMenuSelect onMenuItemSelect onEvent onTick onSafeDelete onUpdateScene onUpdateSceneTick");
+  "onMenuSelect onMenuItemSelect onEvent onTick onSafeDelete onUpdateScene onUpdateSceneTick onCollapsed" SPC
+  "onExpanded onDefineIcons");
 
 // A group of three: the middle one is the probe's object, the last the
 // sibling a loop visits next.
@@ -68,7 +76,7 @@ function dialog(%inner) {
 }
 addProbe("buttonClick", "self parent");
 function probe_buttonClick() {
-  dialog(new GuiButtonCtrl() { class = "Probe"; text = "Close"; extent = "80 24"; }).performClick();
+  dialog(new GuiButtonCtrl() { class = pc("GuiButtonCtrl"); text = "Close"; extent = "80 24"; }).performClick();
 }
 addProbe("buttonCommand", "self parent");
 function probe_buttonCommand() {
@@ -80,16 +88,16 @@ function probe_checkBoxCommand() {
 }
 addProbe("checkBoxClick", "self parent");
 function probe_checkBoxClick() {
-  dialog(new GuiCheckBoxCtrl() { class = "Probe"; text = "Tick"; extent = "80 24"; }).performClick();
+  dialog(new GuiCheckBoxCtrl() { class = pc("GuiCheckBoxCtrl"); text = "Tick"; extent = "80 24"; }).performClick();
 }
 addProbe("radioClick", "self parent");
 function probe_radioClick() {
-  dialog(new GuiRadioCtrl() { class = "Probe"; text = "One"; groupNum = 1; extent = "80 24"; }).performClick();
+  dialog(new GuiRadioCtrl() { class = pc("GuiRadioCtrl"); text = "One"; groupNum = 1; extent = "80 24"; }).performClick();
 }
 addProbe("controlWake", "self parent");
 function probe_controlWake() {
   %d = new GuiControl() { extent = "300 200"; };
-  %d.add(new GuiControl() { class = "Probe"; extent = "10 10"; });
+  %d.add(new GuiControl() { class = pc("GuiControl"); extent = "10 10"; });
   $pv["parent"] = %d;
   $pv["self"] = %d.getObject(0);
   $top = %d;
@@ -99,7 +107,7 @@ function probe_controlWake() {
 addProbe("controlSleep", "self parent");
 function probe_controlSleep() {
   %d = new GuiControl() { extent = "300 200"; };
-  %d.add(new GuiControl() { class = "Probe"; extent = "10 10"; });
+  %d.add(new GuiControl() { class = pc("GuiControl"); extent = "10 10"; });
   Screen.add(%d);
   $pv["parent"] = %d;
   $pv["self"] = %d.getObject(0);
@@ -109,7 +117,7 @@ function probe_controlSleep() {
 }
 addProbe("dialogPush", "self");
 function probe_dialogPush() {
-  %d = new GuiControl() { class = "Probe"; extent = "640 480"; };
+  %d = new GuiControl() { class = pc("GuiControl"); extent = "640 480"; };
   $pv["self"] = %d;
   $top = %d;
   $armed = true;
@@ -117,7 +125,7 @@ function probe_dialogPush() {
 }
 addProbe("dialogPop", "self");
 function probe_dialogPop() {
-  %d = new GuiControl() { class = "Probe"; extent = "640 480"; };
+  %d = new GuiControl() { class = pc("GuiControl"); extent = "640 480"; };
   $pv["self"] = %d;
   $top = %d;
   Canvas.pushDialog(%d);
@@ -132,8 +140,8 @@ function probe_controlAdd() {
   $pv["sibling"] = "ProbeSecond";
   $armed = true;
   $top = new GuiControl(ProbeBuilt) { extent = "100 100";
-    new GuiControl(ProbeFirst) { class = "Probe"; extent = "10 10"; };
-    new GuiControl(ProbeSecond) { class = "Probe"; extent = "10 10"; };
+    new GuiControl(ProbeFirst) { class = pc("GuiControl"); extent = "10 10"; };
+    new GuiControl(ProbeSecond) { class = pc("GuiControl"); extent = "10 10"; };
   };
   if (isObject($top))
     Screen.add($top);
@@ -145,7 +153,7 @@ addProbe("controlRemove", "self parent sibling");
 function probe_controlRemove() {
   %d = new GuiControl() { extent = "100 100"; };
   for (%i = 0; %i < 3; %i++)
-    %d.add(new GuiControl() { class = "Probe"; extent = "10 10"; });
+    %d.add(new GuiControl() { class = pc("GuiControl"); extent = "10 10"; });
   Screen.add(%d);
   $pv["parent"] = %d;
   $pv["self"] = %d.getObject(0);
@@ -157,7 +165,7 @@ function probe_controlRemove() {
 // ---- lists ------------------------------------------------------------------
 addProbe("textListSelect", "self parent");
 function probe_textListSelect() {
-  %l = dialog(new GuiTextListCtrl() { class = "Probe"; extent = "100 100"; command = "strike();"; });
+  %l = dialog(new GuiTextListCtrl() { class = pc("GuiTextListCtrl"); extent = "100 100"; command = "strike();"; });
   %l.addRow(1, "one");
   %l.addRow(2, "two");
   $armed = true;
@@ -165,7 +173,7 @@ function probe_textListSelect() {
 }
 addProbe("listBoxSelect", "self parent");
 function probe_listBoxSelect() {
-  %l = dialog(new GuiListBoxCtrl() { class = "Probe"; extent = "100 100"; allowMultipleSelections = 1; });
+  %l = dialog(new GuiListBoxCtrl() { class = pc("GuiListBoxCtrl"); extent = "100 100"; allowMultipleSelections = 1; });
   %l.addItem("one");
   %l.addItem("two");
   %l.addItem("three");
@@ -178,7 +186,7 @@ function probe_listBoxSelect() {
 }
 addProbe("popUpSelect", "self parent");
 function probe_popUpSelect() {
-  %p = dialog(new GuiPopUpMenuCtrl() { class = "Probe"; extent = "100 20"; command = "strike();"; });
+  %p = dialog(new GuiPopUpMenuCtrl() { class = pc("GuiPopUpMenuCtrl"); extent = "100 20"; command = "strike();"; });
   %p.add("one", 1);
   %p.add("two", 2);
   $armed = true;
@@ -190,7 +198,7 @@ function probe_popUpSelect() {
 }
 addProbe("tabSelect", "self parent sibling");
 function probe_tabSelect() {
-  %b = dialog(new GuiTabBookCtrl() { class = "Probe"; extent = "200 150"; });
+  %b = dialog(new GuiTabBookCtrl() { class = pc("GuiTabBookCtrl"); extent = "200 150"; });
   for (%i = 0; %i < 3; %i++)
     %b.add(new GuiTabPageCtrl() { text = "Page" @ %i; });
   $pv["sibling"] = %b.getObject(1);
@@ -203,7 +211,7 @@ function probe_tabSelect() {
 }
 addProbe("treeSelect", "self parent");
 function probe_treeSelect() {
-  %t = dialog(new GuiTreeViewCtrl() { class = "Probe"; extent = "200 150"; multipleSelections = 1; });
+  %t = dialog(new GuiTreeViewCtrl() { class = pc("GuiTreeViewCtrl"); extent = "200 150"; multipleSelections = 1; });
   %a = %t.insertItem(0, "root", "r");
   %b = %t.insertItem(%a, "leaf", "l");
   %c = %t.insertItem(%a, "leaf2", "l2");
@@ -219,21 +227,21 @@ function probe_treeSelect() {
 }
 addProbe("textEditValidate", "self parent");
 function probe_textEditValidate() {
-  %e = dialog(new GuiTextEditCtrl() { class = "Probe"; profile = ProbeTextProfile; extent = "100 20";
+  %e = dialog(new GuiTextEditCtrl() { class = pc("GuiTextEditCtrl"); profile = ProbeTextProfile; extent = "100 20";
     validate = "strike();"; text = "x"; });
   $armed = true;
   %e.forceValidateText();
 }
 addProbe("mlTextResize", "self parent");
 function probe_mlTextResize() {
-  %t = dialog(new GuiMLTextCtrl() { class = "Probe"; extent = "100 20"; });
+  %t = dialog(new GuiMLTextCtrl() { class = pc("GuiMLTextCtrl"); extent = "100 20"; });
   $armed = true;
   %t.setText("a longer text" NL "on" NL "three lines");
   %t.forceReflow();
 }
 addProbe("notifyChild", "self parent other");
 function probe_notifyChild() {
-  %n = dialog(new GuiScriptNotifyCtrl() { class = "Probe"; extent = "100 100"; onChildAdded = 1;
+  %n = dialog(new GuiScriptNotifyCtrl() { class = pc("GuiScriptNotifyCtrl"); extent = "100 100"; onChildAdded = 1;
     onChildRemoved = 1; onChildResized = 1; onResize = 1; });
   %c = new GuiControl() { extent = "10 10"; };
   $pv["other"] = %c;
@@ -254,7 +262,7 @@ function probe_notifyChild() {
 // ---- the editor -------------------------------------------------------------
 addProbe("editorSelect", "self parent other sibling");
 function probe_editorSelect() {
-  %e = dialog(new GuiEditCtrl() { class = "Probe"; extent = "300 200"; });
+  %e = dialog(new GuiEditCtrl() { class = pc("GuiEditCtrl"); extent = "300 200"; });
   %root = new GuiControl() { extent = "300 200"; };
   Screen.add(%root);
   for (%i = 0; %i < 3; %i++)
@@ -279,9 +287,9 @@ function probe_editorSelect() {
 
 // ---- undo ------------------------------------------------------------------
 function undoSetup() {
-  %m = new UndoManager() { class = "Probe"; numLevels = 2; };
-  %a = new UndoScriptAction() { class = "Probe"; actionName = "a"; };
-  %b = new UndoScriptAction() { class = "Probe"; actionName = "b"; };
+  %m = new UndoManager() { class = pc("UndoManager"); numLevels = 2; };
+  %a = new UndoScriptAction() { class = pc("UndoScriptAction"); actionName = "a"; };
+  %b = new UndoScriptAction() { class = pc("UndoScriptAction"); actionName = "b"; };
   $pv["self"] = %m;
   $pv["other"] = %a;
   $pv["sibling"] = %b;
@@ -328,7 +336,7 @@ function ProbeTemplate::onBehaviorAdd(%this) { strike(); }
 function ProbeTemplate::onBehaviorRemove(%this) { strike(); }
 addProbe("behaviors", "self parent sibling");
 function probe_behaviors() {
-  %o = new BehaviorComponent() { class = "Probe"; };
+  %o = new BehaviorComponent() { class = pc("BehaviorComponent"); };
   $top = %o;
   $pv["parent"] = %o;
   for (%i = 0; %i < 3; %i++) {
@@ -352,17 +360,17 @@ addProbe("behaviorMissing", "self");
 function probe_behaviorMissing() {
   $pv["self"] = "";
   $armed = true;
-  $top = new BehaviorComponent(ProbeLost) { class = "Probe"; _behavior0 = "NoSuchTemplate"; _behavior1 = "ProbeTemplate"; };
+  $top = new BehaviorComponent(ProbeLost) { class = pc("BehaviorComponent"); _behavior0 = "NoSuchTemplate"; _behavior1 = "ProbeTemplate"; };
   $pv["self"] = $top;
 }
 function ProbeLost::onBehaviorMissing(%this) { $pv["self"] = %this; strike(); }
 addProbe("components", "self parent sibling");
 function probe_components() {
-  %car = new DynamicConsoleMethodComponent() { class = "Probe"; };
+  %car = new DynamicConsoleMethodComponent() { class = pc("DynamicConsoleMethodComponent"); };
   $top = %car;
   $pv["parent"] = %car;
   for (%i = 0; %i < 3; %i++)
-    %c[%i] = new SimComponent() { class = "Probe"; };
+    %c[%i] = new SimComponent() { class = pc("SimComponent"); };
   $pv["self"] = %c[1];
   $pv["sibling"] = %c[2];
   $armed = true;
@@ -381,7 +389,7 @@ function probe_declaredComponent() {
   $pv["parent"] = "ProbeCar";
   $pv["self"] = "ProbeWheel";
   $top = new DynamicConsoleMethodComponent(ProbeCar) {
-    new SimComponent(ProbeWheel) { class = "Probe"; };
+    new SimComponent(ProbeWheel) { class = pc("SimComponent"); };
     new SimComponent(ProbeSpare) { };
   };
   if (isObject(ProbeWheel))
@@ -393,11 +401,11 @@ function probe_declaredComponent() {
 // ---- script objects, messages, events ---------------------------------------
 addProbe("scriptObject", "self parent sibling");
 function probe_scriptObject() {
-  %g = new ScriptGroup() { class = "Probe"; };
+  %g = new ScriptGroup() { class = pc("ScriptGroup"); };
   $top = %g;
   $pv["parent"] = %g;
-  %a = new ScriptObject() { class = "Probe"; };
-  %b = new ScriptObject() { class = "Probe"; };
+  %a = new ScriptObject() { class = pc("ScriptObject"); };
+  %b = new ScriptObject() { class = pc("ScriptObject"); };
   %g.add(%a);
   %g.add(%b);
   $pv["self"] = %a;
@@ -408,10 +416,10 @@ function probe_scriptObject() {
 addProbe("messages", "self other sibling");
 function probe_messages() {
   registerMessageQueue("ProbeQueue");
-  %l0 = new ScriptMsgListener() { class = "Probe"; };
-  %l1 = new ScriptMsgListener() { class = "Probe"; };
-  %l2 = new ScriptMsgListener() { class = "Probe"; };
-  %m = new Message() { class = "Probe"; };
+  %l0 = new ScriptMsgListener() { class = pc("ScriptMsgListener"); };
+  %l1 = new ScriptMsgListener() { class = pc("ScriptMsgListener"); };
+  %l2 = new ScriptMsgListener() { class = pc("ScriptMsgListener"); };
+  %m = new Message() { class = pc("Message"); };
   $pv["self"] = %l0;
   $pv["sibling"] = %l1;
   $pv["other"] = %m;
@@ -454,7 +462,7 @@ function probe_eventManager() {
 
 // ---- the scene ----------------------------------------------------------------
 function sceneSetup() {
-  %s = new c2dSceneGraph() { class = "Probe"; };
+  %s = new c2dSceneGraph() { class = pc("c2dSceneGraph"); };
   $top = %s;
   $pv["parent"] = %s;
   return %s;
@@ -463,7 +471,7 @@ addProbe("sceneAdd", "self parent sibling");
 function probe_sceneAdd() {
   %s = sceneSetup();
   for (%i = 0; %i < 3; %i++)
-    %o[%i] = new c2dSceneObject() { class = "Probe"; Size = "2 2"; };
+    %o[%i] = new c2dSceneObject() { class = pc("c2dSceneObject"); Size = "2 2"; };
   $pv["self"] = %o[0];
   $pv["sibling"] = %o[1];
   for (%i = 0; %i < 3 && isObject(%s); %i++) {
@@ -478,6 +486,107 @@ function probe_sceneAdd() {
   for (%i = 0; %i < 3; %i++)
     if (isObject(%o[%i]))
       %o[%i].delete();
+}
+
+addProbe("sceneTimer", "self parent");
+function probe_sceneTimer() {
+  %s = sceneSetup();
+  %o = new c2dSceneObject() { class = pc("c2dSceneObject"); Size = "2 2"; scenegraph = %s; };
+  $pv["self"] = %o;
+  $armed = true;
+  %o.setTimerOn(1);
+}
+addProbe("sceneUpdate", "self parent sibling");
+function probe_sceneUpdate() {
+  %s = sceneSetup();
+  for (%i = 0; %i < 3; %i++) {
+    %o[%i] = new c2dSceneObject() { class = pc("c2dSceneObject"); Size = "2 2"; scenegraph = %s; };
+    %o[%i].enableUpdateCallback();
+  }
+  $pv["self"] = %o[0];
+  $pv["sibling"] = %o[1];
+  $armed = true;
+}
+
+// ---- calls that reach several objects, later events ------------------------------
+function ProbeTemplate::poke(%this) { strike(); }
+addProbe("behaviorMethod", "self parent sibling");
+function probe_behaviorMethod() {
+  %o = new BehaviorComponent();
+  $top = %o;
+  $pv["parent"] = %o;
+  for (%i = 0; %i < 3; %i++) {
+    %b[%i] = ProbeTemplate.createInstance();
+    %o.addBehavior(%b[%i]);
+  }
+  $pv["self"] = %b[0];
+  $pv["sibling"] = %b[1];
+  $armed = true;
+  %o.poke();
+}
+function ProbePart::poke(%this) { strike(); }
+function ProbeLater::poke(%this) { strike(); }
+addProbe("componentMethod", "self parent sibling");
+function probe_componentMethod() {
+  %car = new DynamicConsoleMethodComponent();
+  $top = %car;
+  $pv["parent"] = %car;
+  for (%i = 0; %i < 3; %i++)
+    %c[%i] = new DynamicConsoleMethodComponent() { class = "ProbePart"; };
+  %car.addComponents(%c[0], %c[1], %c[2]);
+  $pv["self"] = %c[0];
+  $pv["sibling"] = %c[1];
+  $armed = true;
+  %car.poke();
+  for (%i = 0; %i < 3; %i++)
+    if (isObject(%c[%i]))
+      %c[%i].delete();
+}
+addProbe("scheduled", "self parent");
+function probe_scheduled() {
+  %g = new SimGroup();
+  %o = new ScriptObject() { class = "ProbeLater"; };
+  %g.add(%o);
+  $top = %g;
+  $pv["parent"] = %g;
+  $pv["self"] = %o;
+  $armed = true;
+  %o.schedule(1, "poke");
+}
+addProbe("autoScrollTick", "self parent");
+function probe_autoScrollTick() {
+  %a = dialog(new GuiAutoScrollCtrl() { class = pc("GuiAutoScrollCtrl"); extent = "100 100"; tickCallback = 1; });
+  %a.add(new GuiControl() { extent = "100 300"; });
+  $armed = true;
+}
+addProbe("rolloutCollapse", "self parent");
+function probe_rolloutCollapse() {
+  %r = dialog(new GuiRolloutCtrl() { class = pc("GuiRolloutCtrl"); extent = "100 100"; caption = "R"; });
+  %r.add(new GuiControl() { extent = "100 80"; });
+  Canvas.repaint();
+  $armed = true;
+  %r.collapse();
+}
+addProbe("formResize", "self parent");
+function probe_formResize() {
+  %f = dialog(new GuiFormCtrl() { class = pc("GuiFormCtrl"); extent = "100 100"; caption = "F"; });
+  $armed = true;
+  %f.resize(0, 0, 150, 120);
+}
+addProbe("treeWake", "self parent");
+function probe_treeWake() {
+  %d = new GuiControl() { extent = "200 200"; };
+  %t = new GuiTreeViewCtrl() { class = pc("GuiTreeViewCtrl"); extent = "200 150"; };
+  %d.add(%t);
+  $pv["parent"] = %d;
+  $pv["self"] = %t;
+  $top = %d;
+  $armed = true;
+  Screen.add(%d);
+  if (isObject(%t)) {
+    $armed = true;
+    %t.open(Screen);
+  }
 }
 
 // ---- the run ------------------------------------------------------------------
