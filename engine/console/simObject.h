@@ -335,6 +335,16 @@ class SimObject : public ConsoleObject {
   void releaseHold() {
     if (--mHoldCount == 0 && (mFlags & FreePending)) delete this;
   }
+  // Frees a member its group let go of, or leaves that to the last holder
+  // when code is still inside it.
+  void freeOrLeaveToHolder() {
+    mFlags |= Deleted;
+    if (mHoldCount) {
+      mFlags |= FreePending;
+      return;
+    }
+    delete this;
+  }
   void setFlag(U32 bit, bool on) { mFlags = on ? (mFlags | bit) : (mFlags & ~bit); }
   void addNotify(Notify* n);
   void removeNotify(void* ptr, S32 type);
