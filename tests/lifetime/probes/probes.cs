@@ -8,7 +8,7 @@ function onExit() {}
 function resetCanvas() { if (isObject(Canvas)) Canvas.repaint(); }
 $pref::Video::windowedRes = "640 480 32";
 $pref::Video::displayDevice = "OpenGL";
-new GuiControlProfile(GuiDefaultProfile) { fontType = "DejaVu Sans"; fontSize = 14; border = 1; opaque = 1; };
+new GuiControlProfile(GuiDefaultProfile) { fontType = "DejaVu Sans"; fontSize = 14; border = 1; opaque = 1; modal = 1; };
 new GuiControlProfile(ProbeTextProfile : GuiDefaultProfile) { canKeyFocus = 1; };
 createCanvas("Probes");
 new GuiControl(Screen) { extent = "640 480"; };
@@ -21,8 +21,11 @@ function addProbe(%name, %victims) {
   $probeCount++;
 }
 
-// Every callback a probe raises lands here.
-function strike() {
+// Every callback a probe raises lands here. With $strikeOn set, only that
+// callback counts.
+function strike(%callback) {
+  if ($strikeOn !$= "" && %callback !$= $strikeOn)
+    return;
   $fired = true;
   if (!$armed)
     return;
@@ -40,7 +43,7 @@ function pc(%class) {
     $pcMade[%ns] = true;
     for (%i = 0; %i < getWordCount($probeCallbacks); %i++)
       eval("function " @ %ns @ "::" @ getWord($probeCallbacks, %i) @
-           "(%this, %a, %b, %c, %d, %e, %f, %g) { strike(); return 1; }");
+           "(%this, %a, %b, %c, %d, %e, %f, %g) { strike(\"" @ getWord($probeCallbacks, %i) @ "\"); return 1; }");
   }
   return %ns;
 }
@@ -53,7 +56,21 @@ $probeCallbacks = ("onAdd onRemove onWake onSleep onClick onAction onMouseEnter 
   "onTrashSelection onAddToScene onRemoveFromScene onTimer onUpdate onCollision onWorldLimit onAnimationStart" SPC
   "onAnimationEnd onFrameChange onChildAdded onChildRemoved onChildResized onParentResized onSelectItem" SPC
   "onMenuSelect onMenuItemSelect onEvent onTick onSafeDelete onUpdateScene onUpdateSceneTick onCollapsed" SPC
-  "onExpanded onDefineIcons");
+  "onExpanded onDefineIcons onTabComplete onDeleteKey onRightMouseDown onRightMouseUp onMouseDown onMouseUp" SPC
+  "onMouseDragged click onInputEvent onHotTrackItem onMouseInMenu onSubmenuSelect onControlDragEnter" SPC
+  "onControlDragExit onControlDragged onControlDropped onGainFirstResponder onLoseFirstResponder onKeyDown" SPC
+  "onInstantGroupSelected onSetBreakPoint onRemoveBreakPoint onSetWatch urlClickCallback onPreEdit onPostEdit" SPC
+  "onDelete onRemoveSelected onSelectionParentChange onAddNewCtrlSet onControlInspectPreApply" SPC
+  "onControlInspectPostApply onTouchDown onTouchUp onTouchMoved onTouchDragged onRightMouseDragged" SPC
+  "onMouseWheelUp onMouseWheelDown onExtentChange onMouseEvent onEnter onStay onLeave onStopEffect" SPC
+  "onParticleCollision onReachNode onPathFinished onUpdatePath onRotationTarget onPositionTarget onKill" SPC
+  "onTileScript onConnected onLine onDisconnect onConnectFailed onConnectRequest onDNSResolved onDNSFailed");
+
+// Real input: the runner plays the steps with xdotool, W standing for the
+// program's window ("mousemove --window W x y", "key --window W Return").
+function input(%steps) {
+  echo("input " @ %steps);
+}
 
 // A group of three: the middle one is the probe's object, the last the
 // sibling a loop visits next.
@@ -589,10 +606,240 @@ function probe_treeWake() {
   }
 }
 
+// ---- real input in the window ---------------------------------------------------
+// The dialog sits at 10 10, its control at the dialog's 0 0: window
+// coordinates are the canvas's. Each probe arms the one callback it waits for.
+function away() { return "mousemove --window W 600 460 sleep 0.1"; }
+function button() {
+  return dialog(new GuiButtonCtrl() { class = pc("GuiButtonCtrl"); text = "B"; extent = "80 24"; useMouseEvents = 1; });
+}
+addProbe("buttonEnter", "self parent");
+function probe_buttonEnter() {
+  button();
+  $strikeOn = "onMouseEnter";
+  $armed = true;
+  input(away() SPC "mousemove --window W 50 22");
+}
+addProbe("buttonLeave", "self parent");
+function probe_buttonLeave() {
+  button();
+  $strikeOn = "onMouseLeave";
+  $armed = true;
+  input(away() SPC "mousemove --window W 50 22 sleep 0.1" SPC away());
+}
+addProbe("buttonRightClick", "self parent");
+function probe_buttonRightClick() {
+  button();
+  $strikeOn = "onRightClick";
+  $armed = true;
+  input(away() SPC "mousemove --window W 50 22 click 3");
+}
+addProbe("buttonRealClick", "self parent");
+function probe_buttonRealClick() {
+  button();
+  $strikeOn = "onClick";
+  $armed = true;
+  input(away() SPC "mousemove --window W 50 22 click 1");
+}
+new GuiControlProfile(ProbeWindowProfile : GuiDefaultProfile) { bitmap = "pieces"; modal = 1; };
+addProbe("windowClose", "self parent");
+function probe_windowClose() {
+  // 200 wide: the close button's middle is 188 5 from the window's corner.
+  dialog(new GuiWindowCtrl() { profile = ProbeWindowProfile; text = "W"; extent = "200 150"; closeCommand = "strike();"; });
+  $armed = true;
+  input(away() SPC "mousemove --window W 198 15 click 1");
+}
+
+// Text edits: clicked for the keys, a second edit to take the keys away.
+function edit(%fields) {
+  %d = new GuiControl() { position = "10 10"; extent = "300 200"; };
+  Screen.add(%d);
+  %e = eval("return new GuiTextEditCtrl() { class = pc(\"GuiTextEditCtrl\"); profile = ProbeTextProfile;" @
+            " extent = \"120 20\"; text = \"x\"; " @ %fields @ " };");
+  %d.add(%e);
+  %d.add(new GuiTextEditCtrl() { profile = ProbeTextProfile; position = "0 100"; extent = "120 20"; });
+  $pv["parent"] = %d;
+  $pv["self"] = %e;
+  $top = %d;
+  return %e;
+}
+addProbe("editReturn", "self parent");
+function probe_editReturn() {
+  edit("");
+  $strikeOn = "onReturn";
+  $armed = true;
+  input(away() SPC "mousemove --window W 40 20 click 1 sleep 0.1 key --window W Return");
+}
+addProbe("editEscape", "self parent");
+function probe_editEscape() {
+  edit("escapeCommand = \"strike(\\\"escape\\\");\";");
+  $strikeOn = "escape";
+  $armed = true;
+  input(away() SPC "mousemove --window W 40 20 click 1 sleep 0.1 key --window W Escape");
+}
+addProbe("editTab", "self parent");
+function probe_editTab() {
+  edit("tabComplete = 1;");
+  $strikeOn = "onTabComplete";
+  $armed = true;
+  input(away() SPC "mousemove --window W 40 20 click 1 sleep 0.1 key --window W Tab key --window W shift+Tab");
+}
+addProbe("editValidate", "self parent");
+function probe_editValidate() {
+  edit("validate = \"strike(\\\"validate\\\");\";");
+  $strikeOn = "validate";
+  $armed = true;
+  input(away() SPC "mousemove --window W 40 20 click 1 sleep 0.1 mousemove --window W 40 120 click 1");
+}
+addProbe("editOnValidate", "self parent");
+function probe_editOnValidate() {
+  edit("");
+  $strikeOn = "onValidate";
+  $armed = true;
+  input(away() SPC "mousemove --window W 40 20 click 1 sleep 0.1 mousemove --window W 40 120 click 1");
+}
+addProbe("mlEditEscape", "self parent");
+function probe_mlEditEscape() {
+  %e = dialog(new GuiMLTextEditCtrl() { profile = ProbeTextProfile; extent = "120 60"; escapeCommand = "strike();"; });
+  %e.makeFirstResponder(1);
+  $armed = true;
+  input(away() SPC "mousemove --window W 40 20 click 1 sleep 0.1 key --window W Escape");
+}
+
+// Lists: rows of about 18 pixels; the first row is at 10..27.
+function textList() {
+  %l = dialog(new GuiTextListCtrl() { class = pc("GuiTextListCtrl"); profile = ProbeTextProfile; extent = "100 100";
+    altCommand = "strike(\"alt\");"; });
+  %l.addRow(1, "one");
+  %l.addRow(2, "two");
+  return %l;
+}
+addProbe("textListReturn", "self parent");
+function probe_textListReturn() {
+  textList();
+  $strikeOn = "alt";
+  $armed = true;
+  input(away() SPC "mousemove --window W 30 15 click 1 sleep 0.1 key --window W Return");
+}
+addProbe("textListDelete", "self parent");
+function probe_textListDelete() {
+  textList();
+  $strikeOn = "onDeleteKey";
+  $armed = true;
+  input(away() SPC "mousemove --window W 30 15 click 1 sleep 0.1 key --window W Delete");
+}
+addProbe("textListDoubleClick", "self parent");
+function probe_textListDoubleClick() {
+  textList();
+  $strikeOn = "alt";
+  $armed = true;
+  input(away() SPC "mousemove --window W 30 15 click --repeat 2 --delay 80 1");
+}
+addProbe("textListRightClick", "self parent");
+function probe_textListRightClick() {
+  textList();
+  $strikeOn = "onRightMouseDown";
+  $armed = true;
+  input(away() SPC "mousemove --window W 30 15 click 3");
+}
+function listBox(%multiple) {
+  %l = dialog(new GuiListBoxCtrl() { class = pc("GuiListBoxCtrl"); profile = ProbeTextProfile; extent = "100 100";
+    allowMultipleSelections = %multiple; });
+  %l.addItem("one");
+  %l.addItem("two");
+  %l.addItem("three");
+  return %l;
+}
+addProbe("listBoxClick", "self parent");
+function probe_listBoxClick() {
+  listBox(1);
+  $strikeOn = "onSelect";
+  $armed = true;
+  input(away() SPC "mousemove --window W 30 13 click 1");
+}
+addProbe("listBoxDoubleClick", "self parent");
+function probe_listBoxDoubleClick() {
+  listBox(1);
+  $strikeOn = "onDoubleClick";
+  $armed = true;
+  input(away() SPC "mousemove --window W 30 13 click --repeat 2 --delay 80 1");
+}
+addProbe("listBoxDoubleClickSingle", "self parent");
+function probe_listBoxDoubleClickSingle() {
+  listBox(0);
+  $strikeOn = "onDoubleClick";
+  $armed = true;
+  input(away() SPC "mousemove --window W 30 13 click --repeat 2 --delay 80 1");
+}
+addProbe("listBoxDrag", "self parent");
+function probe_listBoxDrag() {
+  listBox(1);
+  $strikeOn = "onMouseDragged";
+  $armed = true;
+  input(away() SPC "mousemove --window W 30 13 mousedown 1 sleep 0.1 mousemove --window W 30 40 sleep 0.1 mousemove --window W 30 60 mouseup 1");
+}
+
+// Controls that hand the mouse or keys to script.
+function mouseEventCtrl(%callback) {
+  dialog(new GuiMouseEventCtrl() { class = pc("GuiMouseEventCtrl"); extent = "100 100"; lockMouse = 1; });
+  $strikeOn = %callback;
+  $armed = true;
+  input(away() SPC "mousemove --window W 50 50 click 1 click 3");
+}
+addProbe("mouseEventDown", "self parent");
+function probe_mouseEventDown() { mouseEventCtrl("onMouseDown"); }
+addProbe("mouseEventUp", "self parent");
+function probe_mouseEventUp() { mouseEventCtrl("onMouseUp"); }
+addProbe("mouseEventRightDown", "self parent");
+function probe_mouseEventRightDown() { mouseEventCtrl("onRightMouseDown"); }
+addProbe("mouseEventRightUp", "self parent");
+function probe_mouseEventRightUp() { mouseEventCtrl("onRightMouseUp"); }
+addProbe("sliderDrag", "self parent");
+function probe_sliderDrag() {
+  dialog(new GuiSliderCtrl() { class = pc("GuiSliderCtrl"); extent = "200 20"; range = "0 10"; });
+  $strikeOn = "onMouseDragged";
+  $armed = true;
+  input(away() SPC "mousemove --window W 20 20 mousedown 1 sleep 0.1 mousemove --window W 80 20 sleep 0.1 mousemove --window W 120 20 mouseup 1");
+}
+addProbe("filterDrag", "self parent");
+function probe_filterDrag() {
+  dialog(new GuiFilterCtrl() { extent = "100 100"; command = "strike();"; });
+  $armed = true;
+  input(away() SPC "mousemove --window W 50 50 mousedown 1 sleep 0.1 mousemove --window W 60 40 mouseup 1");
+}
+addProbe("editSliderDrag", "self parent");
+function probe_editSliderDrag() {
+  dialog(new GuiTextEditSliderCtrl() { profile = ProbeTextProfile; extent = "100 20"; command = "strike();"; range = "0 10"; });
+  $armed = true;
+  input(away() SPC "mousemove --window W 40 20 mousedown 1 sleep 0.1 mousemove --window W 40 100 sleep 0.1 mouseup 1");
+}
+addProbe("fadeinClick", "self parent");
+function probe_fadeinClick() {
+  dialog(new GuiFadeinBitmapCtrl() { class = pc("GuiFadeinBitmapCtrl"); profile = ProbeTextProfile; extent = "100 100"; });
+  $strikeOn = "click";
+  $armed = true;
+  input(away() SPC "mousemove --window W 50 50 mousedown 1 sleep 0.1 mousemove --window W 60 40 mouseup 1");
+}
+addProbe("fadeinKey", "self parent");
+function probe_fadeinKey() {
+  %f = dialog(new GuiFadeinBitmapCtrl() { class = pc("GuiFadeinBitmapCtrl"); profile = ProbeTextProfile; extent = "100 100"; });
+  %f.makeFirstResponder(1);
+  $strikeOn = "click";
+  $armed = true;
+  input("key --window W space");
+}
+addProbe("inputCtrlKey", "self parent");
+function probe_inputCtrlKey() {
+  dialog(new GuiInputCtrl() { class = pc("GuiInputCtrl"); extent = "640 480"; });
+  $strikeOn = "onInputEvent";
+  $armed = true;
+  input("key --window W ctrl+a");
+}
+
 // ---- the run ------------------------------------------------------------------
 // Runs each listed probe once per victim, one after the other; a callback
 // raised later (a timer, a tick) is waited for, up to $probeWaitMs.
-$probeWaitMs = 20000;
+$probeWaitMs = $probeWaitMs $= "" ? 20000 : $probeWaitMs;
 function runProbes(%list) {
   $runList = %list;
   $runIndex = 0;
@@ -624,6 +871,7 @@ function startProbe() {
   $top = "";
   $fired = false;
   $armed = false;
+  $strikeOn = "";
   $probeStart = getRealTime();
   eval("probe_" @ %name @ "();");
   schedule(0, 0, "endProbe");
