@@ -836,6 +836,102 @@ function probe_inputCtrlKey() {
   input("key --window W ctrl+a");
 }
 
+// The scene window: 200 x 200 at 10 10 showing -10..10 of a scene with one
+// object under the middle; every press, drag, release and wheel turn goes to
+// the window and to the object.
+function sceneWindow(%callback) {
+  %w = dialog(new c2dSceneWindow() { class = pc("c2dSceneWindow"); extent = "200 200"; useWindowMouseEvents = 1;
+    useObjectMouseEvents = 1; });
+  %s = new c2dSceneGraph();
+  %o = new c2dSceneObject() { class = pc("c2dSceneObject"); Size = "8 8"; scenegraph = %s; UseMouseEvents = 1; };
+  %w.setSceneGraph(%s);
+  %w.setCurrentCameraArea(-10, -10, 10, 10);
+  $pv["other"] = %s;
+  $pv["sibling"] = %o;
+  $strikeOn = %callback;
+  $armed = true;
+  input(away() SPC "mousemove --window W 110 110 sleep 0.1 mousemove --window W 112 112 mousedown 1 sleep 0.1" SPC
+        "mousemove --window W 114 114 sleep 0.1 mouseup 1 mousedown 3 sleep 0.1 mousemove --window W 110 110 sleep 0.1" SPC
+        "mouseup 3 click 4 click 5");
+}
+addProbe("sceneTouchDown", "self parent other sibling");
+function probe_sceneTouchDown() { sceneWindow("onTouchDown"); }
+addProbe("sceneTouchUp", "self parent other sibling");
+function probe_sceneTouchUp() { sceneWindow("onTouchUp"); }
+addProbe("sceneTouchMoved", "self parent other sibling");
+function probe_sceneTouchMoved() { sceneWindow("onTouchMoved"); }
+addProbe("sceneTouchDragged", "self parent other sibling");
+function probe_sceneTouchDragged() { sceneWindow("onTouchDragged"); }
+addProbe("sceneRightMouseDown", "self parent other sibling");
+function probe_sceneRightMouseDown() { sceneWindow("onRightMouseDown"); }
+addProbe("sceneRightMouseUp", "self parent other sibling");
+function probe_sceneRightMouseUp() { sceneWindow("onRightMouseUp"); }
+addProbe("sceneRightMouseDragged", "self parent other sibling");
+function probe_sceneRightMouseDragged() { sceneWindow("onRightMouseDragged"); }
+addProbe("sceneMouseWheelUp", "self parent other sibling");
+function probe_sceneMouseWheelUp() { sceneWindow("onMouseWheelUp"); }
+addProbe("sceneMouseWheelDown", "self parent other sibling");
+function probe_sceneMouseWheelDown() { sceneWindow("onMouseWheelDown"); }
+
+// The menu bar across the top: a click opens "File", a click on its first
+// item chooses it, ctrl+o is that item's accelerator.
+function menuBar(%callback) {
+  %m = dialog(new GuiMenuBar() { class = pc("GuiMenuBar"); extent = "300 20"; });
+  %m.addMenu("File", 1);
+  %m.addMenuItem("File", "Open", 1, "ctrl o");
+  %m.addMenuItem("File", "More", 2);
+  %m.setMenuItemSubmenuState("File", "More", 1);
+  %m.addSubmenuItem("File", "More", "Deep", 3);
+  $strikeOn = %callback;
+  $armed = true;
+  if (%callback $= "accelerator") {
+    $strikeOn = "onMenuItemSelect";
+    input("key --window W ctrl+o");
+  } else
+    input(away() SPC "mousemove --window W 25 20 sleep 0.1 click 1 sleep 0.2 mousemove --window W 40 62 sleep 0.2" SPC
+          "mousemove --window W 40 42 sleep 0.2 click 1 sleep 0.1" SPC away());
+}
+addProbe("menuBarInMenu", "self parent");
+function probe_menuBarInMenu() { menuBar("onMouseInMenu"); }
+addProbe("menuBarMenu", "self parent");
+function probe_menuBarMenu() { menuBar("onMenuSelect"); }
+addProbe("menuBarItem", "self parent");
+function probe_menuBarItem() { menuBar("onMenuItemSelect"); }
+addProbe("menuBarSubmenu", "self parent");
+function probe_menuBarSubmenu() { menuBar("onSubmenuSelect"); }
+addProbe("menuBarAccelerator", "self parent");
+function probe_menuBarAccelerator() { menuBar("accelerator"); }
+addProbe("menuBarAcceleratorMenu", "self parent");
+function probe_menuBarAcceleratorMenu() {
+  menuBar("accelerator");
+  $strikeOn = "onMenuSelect";
+}
+
+// A pop-up opened with the real mouse, then a row chosen, or closed by a
+// click outside; the Ex kind reports the row under the mouse.
+function popUp(%class, %callback, %steps) {
+  %p = dialog(eval("return new " @ %class @ "() { class = pc(\"" @ %class @ "\"); extent = \"120 24\";" @
+                   " command = \"strike(\\\"command\\\");\"; hotTrackCallback = 1; };"));
+  %p.add("one", 1);
+  %p.add("two", 2);
+  %p.add("three", 3);
+  $strikeOn = %callback;
+  $armed = true;
+  input(away() SPC "mousemove --window W 60 22 click 1 sleep 0.3" SPC %steps);
+}
+$pickRow = "mousemove --window W 60 60 sleep 0.1 mousemove --window W 62 62 sleep 0.1 click 1";
+$outside = "mousemove --window W 500 400 sleep 0.1 click 1";
+addProbe("popUpPick", "self parent");
+function probe_popUpPick() { popUp("GuiPopUpMenuCtrl", "onSelect", $pickRow); }
+addProbe("popUpPickCommand", "self parent");
+function probe_popUpPickCommand() { popUp("GuiPopUpMenuCtrl", "command", $pickRow); }
+addProbe("popUpCancel", "self parent");
+function probe_popUpCancel() { popUp("GuiPopUpMenuCtrl", "onCancel", $outside); }
+addProbe("popUpCancelCommand", "self parent");
+function probe_popUpCancelCommand() { popUp("GuiPopUpMenuCtrl", "command", $outside); }
+addProbe("popUpHotTrack", "self parent");
+function probe_popUpHotTrack() { popUp("GuiPopUpMenuCtrlEx", "onHotTrackItem", $pickRow); }
+
 // ---- the run ------------------------------------------------------------------
 // Runs each listed probe once per victim, one after the other; a callback
 // raised later (a timer, a tick) is waited for, up to $probeWaitMs.
