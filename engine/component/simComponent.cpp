@@ -139,7 +139,7 @@ bool SimComponent::adoptDeclaredChild(SimObject* child, const char* fileLine) {
     char componentIdText[16];
     snprintf(componentIdText, sizeof componentIdText, "%u", unsigned(component->getId()));
     const char* name = component->getName() ? component->getName() : componentIdText;
-    if (!addComponent(component) && !isDeleted())
+    if (!addComponent(component) && !isRemoved())
       Con::errorf("%s: Unable to add component %s, template not loaded?", fileLine, name);
   }
   return true;
@@ -178,7 +178,7 @@ bool SimComponent::addComponent(SimComponent* component) {
   if (!component->onComponentAdd(this) || guardChild.isNull()) return false;
   // The callback may have deleted this container (its caller holds it, so
   // the lock is still ours to release): nothing to join.
-  if (isDeleted()) return false;
+  if (isRemoved()) return false;
   // The script callback may have placed it elsewhere in the meantime.
   if (mComponents.contains(component)) return true;
   if (component->mContainer) return false;

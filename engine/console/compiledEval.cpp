@@ -682,7 +682,7 @@ inline void putThis(ThisNote note) {
 inline void putThis(SimObject* object) {
   gEvalState.thisObject = object;
   gEvalState.thisId = object ? object->getId() : 0;
-  gEvalState.thisSerial = object ? object->getSerial() : 0;
+  gEvalState.thisSerial = object ? object->getObjectSerial() : 0;
 }
 
 // A script function call the dispatch loop is to enter itself.
@@ -1854,7 +1854,7 @@ inline void finishInlineCall(Activation* A, const char* ret, bool keepNumber = f
 // same address and the same serial (a later object may take both the id
 // and the address of a deleted one).
 inline SimObject* sameObject(SimObject* found, SimObject* kept, U64 serial) {
-  return found && found == kept && found->getSerial() == serial ? kept : nullptr;
+  return found && found == kept && found->getObjectSerial() == serial ? kept : nullptr;
 }
 
 // The object a field instruction works on: the current one while it is
@@ -1916,7 +1916,7 @@ __attribute__((always_inline)) inline void selectObjectFromTop(Activation* A, bo
   A->curObject = found;
   if (found) {
     A->curObjectId = found->getId();
-    A->curObjectSerial = found->getSerial();
+    A->curObjectSerial = found->getObjectSerial();
     A->componentSource = Source::None;
     return;
   }
@@ -2317,7 +2317,7 @@ const char* runCode(CodeBlock* block, U32 ip, const char* functionName, Namespac
       case OP_SelectNewObject: lbl_OP_SelectNewObject:
         A->curObject = A->rs.objectCreated;
         A->curObjectId = A->curObject ? A->curObject->getId() : 0;
-        A->curObjectSerial = A->curObject ? A->curObject->getSerial() : 0;
+        A->curObjectSerial = A->curObject ? A->curObject->getObjectSerial() : 0;
         A->curIsNew = true;
         A->curFresh = false;
         A->saveObject = nullptr;
@@ -2935,5 +2935,5 @@ void Con::interruptScripts() {
 SimObject* ExprEvalState::liveThisObject() const {
   if (!thisObject || !thisId) return thisObject;
   SimObject* found = Sim::findObject(SimObjectId(thisId));
-  return found == thisObject && found->getSerial() == thisSerial ? thisObject : nullptr;
+  return found == thisObject && found->getObjectSerial() == thisSerial ? thisObject : nullptr;
 }

@@ -433,7 +433,7 @@ const char* executefGlobal(S32 argc, ...) {
 
 // Every callback C++ raises on an object comes here: the object is held for
 // the whole call, so the caller may read it afterwards and look at
-// isDeleted() before going on.
+// isRemoved() before going on (a deleted group unregisters its members).
 const char* execute(SimObject* object, S32 argc, const char** argv, bool thisCallOnly) {
   if (argc < 2 || !object) return "";
   // A deletion that has finished leaves nothing to call.
@@ -474,7 +474,7 @@ const char* execute(SimObject* object, S32 argc, const char** argv, bool thisCal
   const U64 oldThisSerial = gEvalState.thisSerial;
   gEvalState.thisObject = object;
   gEvalState.thisId = object->getId();
-  gEvalState.thisSerial = object->getSerial();
+  gEvalState.thisSerial = object->getObjectSerial();
   const char* ret = ent->execute(argc, argv, nullptr);
   gEvalState.thisObject = oldThis;
   gEvalState.thisId = oldThisId;

@@ -294,7 +294,7 @@ bool SimObject::registerObject() {
   }
   mFlags &= ~(Deleted | Removed);
   if (mId == 0) mId = SimRegistry::takeNextObjectId();
-  mSerial = gNextRegistrationSerial++;
+  mObjectSerial = gNextRegistrationSerial++;
   SimRegistry::insertObject(this);
 
   ++mBusy;
@@ -465,7 +465,7 @@ SimObject* findObject(const char* name) {
 
 SimObject* findLiveObject(SimObjectId id, U64 serial) {
   SimObject* found = findObject(id);
-  return found && found->getSerial() == serial ? found : nullptr;
+  return found && found->getObjectSerial() == serial ? found : nullptr;
 }
 
 SimObjectId getNextObjectId() { return gNextObjectId; }

@@ -133,7 +133,7 @@ class SimObject : public ConsoleObject {
 
   // Keeps an object's memory while code is inside it: a deletion meanwhile
   // does at once all that scripts can see and frees the object when the
-  // last hold ends. The code checks isDeleted() after a callback before
+  // last hold ends. The code checks isRemoved() after a callback before
   // going on.
   class Hold {
    public:
@@ -216,8 +216,17 @@ class SimObject : public ConsoleObject {
   SimObjectId getId() const { return mId; }
   // Given at each registration and never given again: tells an object from
   // a later one that took its id (and perhaps its address).
-  U64 getSerial() const { return mSerial; }
+  U64 getObjectSerial() const { return mObjectSerial; }
   bool isHeld() const { return mHoldCount != 0; }
+  // Frees an object its owner is done with (a group's member when the group
+  // goes), or marks it deleted and leaves that to its last holder.
+  void destroyWhenReleased() {
+    if (!mHoldCount) {
+      delete this;
+      return;
+    }
+    mFlags |= Deleted | FreePending;
+  }
   // Deleted, with only its holders still inside it.
   bool isFreePending() const { return (mFlags & FreePending) != 0; }
   const char* getIdString() const;
@@ -330,20 +339,10 @@ class SimObject : public ConsoleObject {
   // object from inside its own onAdd or onRemove is refused.
   U32 mBusy = 0;
   U32 mHoldCount = 0;
-  U64 mSerial = 0;
+  U64 mObjectSerial = 0;
 
   void releaseHold() {
     if (--mHoldCount == 0 && (mFlags & FreePending)) delete this;
-  }
-  // Frees a member its group let go of, or leaves that to the last holder
-  // when code is still inside it.
-  void freeOrLeaveToHolder() {
-    mFlags |= Deleted;
-    if (mHoldCount) {
-      mFlags |= FreePending;
-      return;
-    }
-    delete this;
   }
   void setFlag(U32 bit, bool on) { mFlags = on ? (mFlags | bit) : (mFlags & ~bit); }
   void addNotify(Notify* n);

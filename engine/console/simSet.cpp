@@ -241,7 +241,7 @@ SimGroup::~SimGroup() {
       sub->mGroup = nullptr;
     }
     if (sub->isProperlyAdded()) sub->unregisterObject();
-    sub->freeOrLeaveToHolder();
+    sub->destroyWhenReleased();
   }
   if (!deep.empty()) gBottomUp = false;
   for (SimObject* obj : objectList) nameDictionary.remove(obj);
@@ -256,7 +256,7 @@ SimGroup::~SimGroup() {
     // A group destroyed without deleteObject still takes its members out
     // of the registry before freeing them.
     if (obj->isProperlyAdded()) obj->unregisterObject();
-    obj->freeOrLeaveToHolder();
+    obj->destroyWhenReleased();
   }
 }
 

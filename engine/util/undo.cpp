@@ -158,7 +158,7 @@ void UndoManager::clearAll() {
   // deleted manager hears no onClear.
   clearStack(mUndoStack);
   clearStack(mRedoStack);
-  if (isDeleted()) return;
+  if (isRemoved()) return;
   Con::executef(this, 1, "onClear");
 }
 

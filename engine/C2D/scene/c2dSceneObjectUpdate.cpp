@@ -390,7 +390,7 @@ void c2dSceneObject::dispatchCollision(c2dCollisionStatus& status, c2dDebugStats
   SimObjectPtr<c2dSceneObject> self(this);
   c2dSceneObject* dst = status.dstObject;
   const SimObjectId dstId = dst ? dst->getId() : 0;
-  const U64 dstSerial = dst ? dst->SimObject::getSerial() : 0;
+  const U64 dstSerial = dst ? dst->getObjectSerial() : 0;
   stats.contactPoints += status.contactCount;
   if (mPhysics.getContactHistoryOn() && !status.overlapped &&
       !Con::getBoolVariable("$pref::C2D::contactHistorySolvedOnly", true))
@@ -431,7 +431,8 @@ void c2dSceneObject::resolveCollisions(Vector<c2dCollisionStatus>& list, c2dDebu
             [](const c2dCollisionStatus& a, const c2dCollisionStatus& b) { return a.collisionTime < b.collisionTime; });
   mResolveIds.clear();
   for (const c2dCollisionStatus& r : mResolveList)
-    mResolveIds.push_back(r.dstObject ? ResolveKey{r.dstObject->getId(), r.dstObject->SimObject::getSerial()} : ResolveKey{0, 0});
+    mResolveIds.push_back(r.dstObject ? ResolveKey{r.dstObject->getId(), r.dstObject->getObjectSerial()}
+                                      : ResolveKey{0, 0});
   const U32 count = mResolveList.size();
   for (U32 k = 0; k < count; k++) {
     if (!self) return;

@@ -100,28 +100,28 @@ void GuiButtonBaseCtrl::onMouseDown(const GuiEvent&) {
   playSound(true);
   // Locking the mouse tells the control under it that the mouse left.
   mouseLock();
-  if (isDeleted()) return;
+  if (isRemoved()) return;
   mDepressed = true;
   setUpdate();
 }
 
 // The callbacks below may delete the button or its dialog: the caller holds
-// the button, which stops at isDeleted() before touching its state again.
+// the button, which stops at isRemoved() before touching its state again.
 void GuiButtonBaseCtrl::onMouseUp(const GuiEvent&) {
   if (!mActive) return;
   mouseUnlock();
-  if (isDeleted()) return;
+  if (isRemoved()) return;
   setUpdate();
   // Only a press that began here and never left the button clicks it.
   if (mDepressed) onAction();
-  if (isDeleted()) return;
+  if (isRemoved()) return;
   mDepressed = false;
 }
 
 void GuiButtonBaseCtrl::onMouseEnter(const GuiEvent&) {
   setUpdate();
   if (mUseMouseEvents) callIfDefined("onMouseEnter");
-  if (isDeleted()) return;
+  if (isRemoved()) return;
   if (isMouseLocked()) {
     mDepressed = true;
     mMouseOver = true;
@@ -136,13 +136,13 @@ void GuiButtonBaseCtrl::onMouseLeave(const GuiEvent&) {
   mouseUnlock();
   setUpdate();
   if (mUseMouseEvents) callIfDefined("onMouseLeave");
-  if (isDeleted()) return;
+  if (isRemoved()) return;
   mMouseOver = false;
 }
 
 void GuiButtonBaseCtrl::onRightMouseUp(const GuiEvent& event) {
   callIfDefined("onRightClick");
-  if (isDeleted()) return;
+  if (isRemoved()) return;
   Parent::onRightMouseUp(event);
 }
 
@@ -159,7 +159,7 @@ void GuiButtonBaseCtrl::acceleratorKeyRelease(U32) {
   if (mDepressed) {
     mDepressed = false;
     onAction();
-    if (isDeleted()) return;
+    if (isRemoved()) return;
   }
   setUpdate();
 }
@@ -203,7 +203,7 @@ void GuiButtonBaseCtrl::onAction() {
   }
   setUpdate();
   callIfDefined("onClick");
-  if (isDeleted()) return;
+  if (isRemoved()) return;
   Parent::onAction();
 }
 

@@ -63,7 +63,7 @@ void GuiCheckBoxCtrl::onMouseDown(const GuiEvent& event) {
   if (mProfile && mProfile->mCanKeyFocus) setFirstResponder();
   playSound(true);
   mouseLock();
-  if (isDeleted()) return;
+  if (isRemoved()) return;
   mDepressed = true;
   setUpdate();
 }
@@ -74,10 +74,10 @@ void GuiCheckBoxCtrl::onMouseUp(const GuiEvent& event) {
     return;
   }
   mouseUnlock();
-  if (isDeleted()) return;
+  if (isRemoved()) return;
   setUpdate();
   if (mDepressed) onAction();
-  if (isDeleted()) return;
+  if (isRemoved()) return;
   mDepressed = false;
 }
 
@@ -99,7 +99,7 @@ void GuiCheckBoxCtrl::onAction() {
     if (mConsoleVariable && mConsoleVariable[0]) setVariable(mStateOn ? "1" : "0");
     if (mConsoleCommand && mConsoleCommand[0]) Con::evaluate(mConsoleCommand, false);
     // The command may delete the box or its dialog.
-    if (isDeleted()) return;
+    if (isRemoved()) return;
   }
   setUpdate();
   callIfDefined("onClick");

@@ -31,7 +31,7 @@ void guiRenderHeaderBar(GuiControlProfile* profile, S32 startX, S32 endX, S32 to
 
 void GuiAppendedLayout::note(const GuiControl& container, U32 listCount, U64 lastObjSerial, bool settled) {
   SimObject* lastObj = container.last();
-  valid = settled && container.size() == listCount && (lastObj ? lastObj->getSerial() : 0) == lastObjSerial;
+  valid = settled && container.size() == listCount && (lastObj ? lastObj->getObjectSerial() : 0) == lastObjSerial;
   count = listCount;
   lastSerial = lastObjSerial;
   const auto* lastCtrl = valid ? dynamic_cast<const GuiControl*>(lastObj) : nullptr;
@@ -44,7 +44,7 @@ bool GuiAppendedLayout::holdsFor(const GuiControl& container, SimObject* obj) co
   const U32 n = container.size();
   if (!valid || n == 0 || container.at(n - 1) != obj) return false;
   SimObject* before = n > 1 ? container.at(n - 2) : nullptr;
-  if (count != n - 1 || (before ? before->getSerial() : 0) != lastSerial || fieldEpoch != GuiFieldEpoch::current()) return false;
+  if (count != n - 1 || (before ? before->getObjectSerial() : 0) != lastSerial || fieldEpoch != GuiFieldEpoch::current()) return false;
   const auto* ctrl = dynamic_cast<const GuiControl*>(before);
   return !ctrl || (ctrl->getBounds() == lastBounds && ctrl->isVisible() == lastVisible);
 }

@@ -43,7 +43,7 @@ void GuiDynamicCtrlArrayControl::refresh() {
   mResizing = true;
   SimObjectPtr<GuiDynamicCtrlArrayControl> self(this);
   const U32 count = size();
-  const U64 lastSerial = empty() ? 0 : last()->getSerial();
+  const U64 lastSerial = empty() ? 0 : last()->getObjectSerial();
   mCols = std::max(1, getWidth() / mColSize);
   S32 n = 0;
   S32 lastRow = 0;
@@ -101,7 +101,7 @@ void GuiDynamicCtrlArrayControl::placeAppended(SimObject* obj) {
   SimObjectPtr<GuiDynamicCtrlArrayControl> self(this);
   mResizing = true;
   const U32 count = size();
-  const U64 serial = obj->getSerial();
+  const U64 serial = obj->getObjectSerial();
   S32 n = mLaidOut.placed;
   S32 lastRow = mLaidOut.lastRow;
   placeChild(obj, n, lastRow);

@@ -135,7 +135,7 @@ void GuiStackControl::fitColumn(S64 total) {
 void GuiStackControl::stackFromLeft(bool reverse) {
   SimObjectPtr<GuiStackControl> self(this);
   const U32 count = size();
-  const U64 lastSerial = empty() ? 0 : last()->getSerial();
+  const U64 lastSerial = empty() ? 0 : last()->getObjectSerial();
   const S32 height = getHeight();
   const S64 total = placeInRow(visibleChildren(this, reverse), 0);
   if (!self) return;
@@ -146,7 +146,7 @@ void GuiStackControl::stackFromLeft(bool reverse) {
 void GuiStackControl::stackFromTop(bool reverse) {
   SimObjectPtr<GuiStackControl> self(this);
   const U32 count = size();
-  const U64 lastSerial = empty() ? 0 : last()->getSerial();
+  const U64 lastSerial = empty() ? 0 : last()->getObjectSerial();
   const S32 width = getWidth();
   const S64 total = placeInColumn(visibleChildren(this, reverse), 0);
   if (!self) return;
@@ -180,7 +180,7 @@ void GuiStackControl::placeAppended(SimObject* obj) {
   if (auto* ctrl = dynamic_cast<GuiControl*>(obj); ctrl && ctrl->isVisible()) added.emplace_back(ctrl);
   const bool row = mStackingType == stackingTypeHoriz;
   const U32 count = size();
-  const U64 serial = obj->getSerial();
+  const U64 serial = obj->getObjectSerial();
   const S32 cross = row ? getHeight() : getWidth();
   const S64 total = row ? placeInRow(added, mLaidOut.total) : placeInColumn(added, mLaidOut.total);
   if (!self) return;

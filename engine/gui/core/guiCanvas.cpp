@@ -29,7 +29,7 @@ namespace {
 
 // Routes an input event into a control, held for the whole call: a callback
 // that deletes the control or its dialog leaves it readable until the
-// handler returns, and the handler stops at isDeleted().
+// handler returns, and the handler stops at isRemoved().
 template <class Handler, class Arg>
 auto routeEventTo(GuiControl* ctrl, Handler handler, const Arg& arg) {
   SimObject::Hold hold(ctrl);

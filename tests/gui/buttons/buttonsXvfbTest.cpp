@@ -119,4 +119,104 @@ TEST(ButtonsProgram, BitmapButtonShowsItsHighlightPictureUnderThePointer) {
   EXPECT_TRUE(waitForPixel(game, 140, 120, "#0000FF")) << pixel(game, 140, 120);
 }
 
+// A dialog and its button, deleted by the button's own callbacks under real
+// input: each case builds a fresh dialog, the test sends the mouse or key
+// input, the callback deletes the button or the dialog, and the program
+// goes on to the next case. The first is the commonest way to close a
+// dialog: its close button's onClick deletes it.
+TEST(ButtonsProgram, CallbacksThatDeleteTheButtonOrItsDialogUnderRealInput) {
+  CANVAS_NEEDS_DISPLAY();
+  struct Case {
+    const char* button;  // class and fields of the button at 200 150, 120 x 40
+    const char* victim;  // "Dialog" or "Btn"
+    const char* input;   // what the test does once the case is ready
+  };
+  const Case cases[] = {
+      {"GuiButtonCtrl(Btn) { text = \"Close\"; class = \"Doomed\"; }", "Dialog", "click"},
+      {"GuiButtonCtrl(Btn) { class = \"Doomed\"; }", "Btn", "click"},
+      {"GuiButtonCtrl(Btn) { command = \"doom();\"; }", "Dialog", "click"},
+      {"GuiButtonCtrl(Btn) { buttonType = \"ToggleButton\"; command = \"doom();\"; }", "Btn", "click"},
+      {"GuiButtonCtrl(Btn) { class = \"Doomed\"; useMouseEvents = 1; doomOn = \"onMouseEnter\"; }", "Btn", "enter"},
+      {"GuiButtonCtrl(Btn) { class = \"Doomed\"; useMouseEvents = 1; doomOn = \"onMouseEnter\"; }", "Dialog",
+       "enter"},
+      {"GuiButtonCtrl(Btn) { class = \"Doomed\"; useMouseEvents = 1; doomOn = \"onMouseLeave\"; }", "Dialog",
+       "leave"},
+      {"GuiButtonCtrl(Btn) { class = \"Doomed\"; doomOn = \"onRightClick\"; }", "Dialog", "right"},
+      {"GuiButtonCtrl(Btn) { class = \"Doomed\"; accelerator = \"x\"; }", "Btn", "key"},
+      {"GuiButtonCtrl(Btn) { class = \"Doomed\"; accelerator = \"x\"; }", "Dialog", "key"},
+      {"GuiCheckBoxCtrl(Btn) { class = \"Doomed\"; }", "Dialog", "click"},
+      {"GuiCheckBoxCtrl(Btn) { useInactiveState = 1; command = \"doom();\"; }", "Dialog", "click"},
+      {"GuiCheckBoxCtrl(Btn) { useInactiveState = 1; class = \"Doomed\"; }", "Btn", "click"},
+      {"GuiRadioCtrl(Btn) { groupNum = 3; class = \"Doomed\"; }", "Btn", "click"},
+      {"GuiRadioCtrl(Btn) { groupNum = 3; command = \"doom();\"; }", "Dialog", "click"},
+  };
+  const int count = int(sizeof cases / sizeof cases[0]);
+  std::string script = std::string(kWindow) +
+                       "new GuiControlProfile(DialogProfile) { modal = true; fillColor = \"0 0 80 255\"; opaque = 1; };\n"
+                       "function doom() {\n"
+                       "  echo(\"case \" @ $case @ \" fired\");\n"
+                       "  $victim.delete();\n"
+                       "  schedule(0, 0, next);\n"
+                       "}\n"
+                       "function Doomed::onClick(%this) { if (%this.doomOn $= \"\") doom(); }\n"
+                       "function Doomed::onMouseEnter(%this) { if (%this.doomOn $= \"onMouseEnter\") doom(); }\n"
+                       "function Doomed::onMouseLeave(%this) { if (%this.doomOn $= \"onMouseLeave\") doom(); }\n"
+                       "function Doomed::onRightClick(%this) { if (%this.doomOn $= \"onRightClick\") doom(); }\n"
+                       "function next() {\n"
+                       "  echo(\"case \" @ $case @ \" after: dialog \" @ isObject(Dialog) @ \" button \" @ isObject(Btn));\n"
+                       "  if (isObject(Dialog)) Dialog.delete();\n"
+                       "  $case++;\n"
+                       "  if ($case == " + std::to_string(count) + ") { echo(\"all cases done\"); quit(); return; }\n"
+                       "  eval(\"new GuiControl(Dialog) { profile = DialogProfile; position = \\\"100 100\\\";"
+                       " extent = \\\"400 300\\\"; new \" @ $button[$case] @ \"; };\");\n"
+                       "  Btn.position = \"100 50\";\n"
+                       "  Btn.extent = \"120 40\";\n"
+                       "  $victim = $victimOf[$case];\n"
+                       "  Canvas.pushDialog(Dialog);\n"
+                       "  echo(\"case \" @ $case @ \" ready\");\n"
+                       "}\n";
+  for (int i = 0; i < count; ++i) {
+    std::string button = cases[i].button;
+    std::string quoted;
+    for (char c : button) {
+      if (c == '"' || c == '\\') quoted += '\\';
+      quoted += c;
+    }
+    script += "$button[" + std::to_string(i) + "] = \"" + quoted + "\";\n";
+    script += "$victimOf[" + std::to_string(i) + "] = \"" + cases[i].victim + "\";\n";
+  }
+  script += "$case = -1;\nnext();\n";
+  Tree tree(script);
+  SkidlarkUnderX game(tree.dir());
+  ASSERT_TRUE(game.started());
+  ASSERT_NE(game.findWindow("Buttons X Test"), "") << game.output();
+  ASSERT_TRUE(game.focus());
+  const std::string w = "--window " + game.window() + " ";
+  for (int i = 0; i < count; ++i) {
+    const std::string n = "case " + std::to_string(i);
+    ASSERT_TRUE(game.waitFor(n + " ready")) << game.output();
+    // Each case starts with the pointer away from the button.
+    ASSERT_TRUE(game.xdo("mousemove " + w + "20 20"));
+    const std::string input = cases[i].input;
+    if (input == "click") {
+      ASSERT_TRUE(game.xdo("mousemove " + w + "260 170 click 1"));
+    } else if (input == "right") {
+      ASSERT_TRUE(game.xdo("mousemove " + w + "260 170 click 3"));
+    } else if (input == "enter") {
+      ASSERT_TRUE(game.xdo("mousemove " + w + "260 170"));
+    } else if (input == "leave") {
+      ASSERT_TRUE(game.xdo("mousemove " + w + "260 170"));
+      ASSERT_TRUE(game.xdo("mousemove " + w + "20 20"));
+    } else {
+      ASSERT_TRUE(game.xdo("key --window " + game.window() + " x"));
+    }
+    ASSERT_TRUE(game.waitFor(n + " after:")) << game.output();
+    const std::string out = game.output();
+    EXPECT_NE(out.find(n + " fired"), std::string::npos) << out;
+    EXPECT_NE(out.find(n + " after: dialog 0 button 0"), std::string::npos) << out;
+  }
+  EXPECT_EQ(game.waitForExit(), 0) << game.output();
+  EXPECT_NE(game.output().find("all cases done"), std::string::npos) << game.output();
+}
+
 }  // namespace
