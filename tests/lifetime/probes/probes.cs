@@ -69,6 +69,7 @@ $probeCallbacks = ("onAdd onRemove onWake onSleep onClick onAction onMouseEnter 
 // Real input: the runner plays the steps with xdotool, W standing for the
 // program's window ("mousemove --window W x y", "key --window W Return").
 function input(%steps) {
+  $probeInput = %steps;
   echo("input " @ %steps);
 }
 
@@ -609,7 +610,8 @@ function probe_treeWake() {
 // ---- real input in the window ---------------------------------------------------
 // The dialog sits at 10 10, its control at the dialog's 0 0: window
 // coordinates are the canvas's. Each probe arms the one callback it waits for.
-function away() { return "mousemove --window W 600 460 sleep 0.1"; }
+// A click on the bare screen first: it settles a press a deleted control never saw end.
+function away() { return "mousemove --window W 600 460 click 1 sleep 0.1"; }
 function button() {
   return dialog(new GuiButtonCtrl() { class = pc("GuiButtonCtrl"); text = "B"; extent = "80 24"; useMouseEvents = 1; });
 }
@@ -968,11 +970,18 @@ function startProbe() {
   $fired = false;
   $armed = false;
   $strikeOn = "";
+  $probeInput = "";
   $probeStart = getRealTime();
   eval("probe_" @ %name @ "();");
   schedule(0, 0, "endProbe");
 }
 function endProbe() {
+  // The first press after a control went away mid-press can be taken as its
+  // end: input that raised nothing is played once more.
+  if (!$fired && $probeInput !$= "" && getRealTime() - $probeStart > $probeWaitMs / 4) {
+    echo("input " @ $probeInput);
+    $probeInput = "";
+  }
   if (!$fired && getRealTime() - $probeStart < $probeWaitMs) {
     schedule(10, 0, "endProbe");
     return;
