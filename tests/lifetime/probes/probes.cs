@@ -26,9 +26,10 @@ function addProbe(%name, %victims) {
 function strike(%callback) {
   if ($strikeOn !$= "" && %callback !$= $strikeOn)
     return;
-  $fired = true;
+  // Callbacks raised while the probe builds its setup do not count.
   if (!$armed)
     return;
+  $fired = true;
   $armed = false;
   %v = $pv[$victim];
   if (isObject(%v))
@@ -67,10 +68,20 @@ $probeCallbacks = ("onAdd onRemove onWake onSleep onClick onAction onMouseEnter 
   "onTileScript onConnected onLine onDisconnect onConnectFailed onConnectRequest onDNSResolved onDNSFailed");
 
 // Real input: the runner plays the steps with xdotool, W standing for the
-// program's window ("mousemove --window W x y", "key --window W Return").
+// program's window ("mousemove --window W x y", "key --window W Return"),
+// then writes the count of inputs played to "played.txt". A probe ends only
+// after its input was all played, so none of it lands on the next probe.
+$inputsAsked = 0;
 function input(%steps) {
   $probeInput = %steps;
+  $inputsAsked++;
   echo("input " @ %steps);
+}
+function inputsPlayed() {
+  %f = new FileObject();
+  %n = %f.openForRead("played.txt") ? %f.readLine() : 0;
+  %f.delete();
+  return %n;
 }
 
 // A group of three: the middle one is the probe's object, the last the
@@ -94,23 +105,33 @@ function dialog(%inner) {
 }
 addProbe("buttonClick", "self parent");
 function probe_buttonClick() {
-  dialog(new GuiButtonCtrl() { class = pc("GuiButtonCtrl"); text = "Close"; extent = "80 24"; }).performClick();
+  %b = dialog(new GuiButtonCtrl() { class = pc("GuiButtonCtrl"); text = "Close"; extent = "80 24"; });
+  $armed = true;
+  %b.performClick();
 }
 addProbe("buttonCommand", "self parent");
 function probe_buttonCommand() {
-  dialog(new GuiButtonCtrl() { text = "Close"; extent = "80 24"; command = "strike();"; }).performClick();
+  %b = dialog(new GuiButtonCtrl() { text = "Close"; extent = "80 24"; command = "strike();"; });
+  $armed = true;
+  %b.performClick();
 }
 addProbe("checkBoxCommand", "self parent");
 function probe_checkBoxCommand() {
-  dialog(new GuiCheckBoxCtrl() { text = "Tick"; extent = "80 24"; command = "strike();"; }).performClick();
+  %b = dialog(new GuiCheckBoxCtrl() { text = "Tick"; extent = "80 24"; command = "strike();"; });
+  $armed = true;
+  %b.performClick();
 }
 addProbe("checkBoxClick", "self parent");
 function probe_checkBoxClick() {
-  dialog(new GuiCheckBoxCtrl() { class = pc("GuiCheckBoxCtrl"); text = "Tick"; extent = "80 24"; }).performClick();
+  %b = dialog(new GuiCheckBoxCtrl() { class = pc("GuiCheckBoxCtrl"); text = "Tick"; extent = "80 24"; });
+  $armed = true;
+  %b.performClick();
 }
 addProbe("radioClick", "self parent");
 function probe_radioClick() {
-  dialog(new GuiRadioCtrl() { class = pc("GuiRadioCtrl"); text = "One"; groupNum = 1; extent = "80 24"; }).performClick();
+  %b = dialog(new GuiRadioCtrl() { class = pc("GuiRadioCtrl"); text = "One"; groupNum = 1; extent = "80 24"; });
+  $armed = true;
+  %b.performClick();
 }
 addProbe("controlWake", "self parent");
 function probe_controlWake() {
@@ -257,6 +278,30 @@ function probe_mlTextResize() {
   %t.setText("a longer text" NL "on" NL "three lines");
   %t.forceReflow();
 }
+// The notify control's own resize, its parent's, and the keys gained and lost:
+// one callback per probe, so each gets to delete its victim.
+function notifyFocus(%callback) {
+  %n = dialog(new GuiScriptNotifyCtrl() { class = pc("GuiScriptNotifyCtrl"); profile = ProbeTextProfile;
+    extent = "100 100"; onParentResized = 1; onGainFirstResponder = 1; onLoseFirstResponder = 1; });
+  %e = new GuiTextEditCtrl() { profile = ProbeTextProfile; position = "0 150"; extent = "100 20"; };
+  $pv["parent"].add(%e);
+  if (%callback $= "onLoseFirstResponder")
+    %n.makeFirstResponder(1);
+  $strikeOn = %callback;
+  $armed = true;
+  if (%callback $= "onParentResized")
+    $pv["parent"].resize(10, 10, 320, 220);
+  else if (%callback $= "onGainFirstResponder")
+    %n.makeFirstResponder(1);
+  else
+    %e.makeFirstResponder(1);
+}
+addProbe("notifyParentResized", "self parent");
+function probe_notifyParentResized() { notifyFocus("onParentResized"); }
+addProbe("notifyGainKeys", "self parent");
+function probe_notifyGainKeys() { notifyFocus("onGainFirstResponder"); }
+addProbe("notifyLoseKeys", "self parent");
+function probe_notifyLoseKeys() { notifyFocus("onLoseFirstResponder"); }
 addProbe("notifyChild", "self parent other");
 function probe_notifyChild() {
   %n = dialog(new GuiScriptNotifyCtrl() { class = pc("GuiScriptNotifyCtrl"); extent = "100 100"; onChildAdded = 1;
@@ -305,7 +350,9 @@ function probe_editorSelect() {
 
 // ---- undo ------------------------------------------------------------------
 function undoSetup() {
-  %m = new UndoManager() { class = pc("UndoManager"); numLevels = 2; };
+  // A manager takes no class namespace: its name gives it the callbacks.
+  pc("UndoManager");
+  %m = new UndoManager(ProbeUndoManager) { numLevels = 2; };
   %a = new UndoScriptAction() { class = pc("UndoScriptAction"); actionName = "a"; };
   %b = new UndoScriptAction() { class = pc("UndoScriptAction"); actionName = "b"; };
   $pv["self"] = %m;
@@ -832,7 +879,7 @@ function probe_fadeinKey() {
 }
 addProbe("inputCtrlKey", "self parent");
 function probe_inputCtrlKey() {
-  dialog(new GuiInputCtrl() { class = pc("GuiInputCtrl"); extent = "640 480"; });
+  dialog(new GuiInputCtrl() { class = pc("GuiInputCtrl"); profile = ProbeTextProfile; extent = "640 480"; });
   $strikeOn = "onInputEvent";
   $armed = true;
   input("key --window W ctrl+a");
@@ -976,13 +1023,7 @@ function startProbe() {
   schedule(0, 0, "endProbe");
 }
 function endProbe() {
-  // The first press after a control went away mid-press can be taken as its
-  // end: input that raised nothing is played once more.
-  if (!$fired && $probeInput !$= "" && getRealTime() - $probeStart > $probeWaitMs / 4) {
-    echo("input " @ $probeInput);
-    $probeInput = "";
-  }
-  if (!$fired && getRealTime() - $probeStart < $probeWaitMs) {
+  if (inputsPlayed() < $inputsAsked || (!$fired && getRealTime() - $probeStart < $probeWaitMs)) {
     schedule(10, 0, "endProbe");
     return;
   }
