@@ -97,3 +97,17 @@ if(Python3_Interpreter_FOUND)
   add_test(NAME Tools.CheckLocalNames COMMAND ${CMAKE_SOURCE_DIR}/tests/tools/run-check-local-names-test)
   set_tests_properties(Tools.CheckLocalNames PROPERTIES LABELS none TIMEOUT 60)
 endif()
+
+# The callback table: every place the engine raises a script callback is
+# probed, excused or listed open; the probes run in the real program.
+if(Python3_Interpreter_FOUND)
+  add_test(NAME Lifetime.CallbackTable COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/lifetime/run-callback-table check)
+  set_tests_properties(Lifetime.CallbackTable PROPERTIES LABELS none TIMEOUT 60)
+  if(XVFB)
+    add_test(NAME Lifetime.CallbackProbes
+             COMMAND ${WITH_XVFB} -s "-screen 0 1024x768x24" ${Python3_EXECUTABLE}
+                     ${CMAKE_SOURCE_DIR}/tests/lifetime/run-callback-table probes $<TARGET_FILE:skidlark>)
+    set_tests_properties(Lifetime.CallbackProbes PROPERTIES LABELS gl TIMEOUT 300
+                         ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  endif()
+endif()
