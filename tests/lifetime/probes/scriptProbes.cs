@@ -1,0 +1,265 @@
+// Callbacks no input raises, run with no window: the scene ticking on its
+// own, timers, components and loopback sockets. Uses the harness of
+// probes.cs (addProbe, strike, pc, runProbes); each probe deletes one victim.
+exec("./probes.cs");
+$timeAdvance = 16;
+
+// A scene whose objects tick: the scene is the parent victim.
+function tickScene() {
+  %s = new c2dSceneGraph() { class = pc("c2dSceneGraph"); };
+  $top = %s;
+  $pv["parent"] = %s;
+  return %s;
+}
+function body(%s, %pos) {
+  return new c2dSceneObject() { class = pc("c2dSceneObject"); scenegraph = %s; Position = %pos; Size = "2 2"; };
+}
+
+// ---- scene objects ----------------------------------------------------------------
+addProbe("combatKill", "self parent other");
+function probe_combatKill() {
+  %s = tickScene();
+  %o = body(%s, "0 0");
+  %t = new TakesDamageAdvComponent() { lives = 1; };
+  %o.addComponents(%t);
+  %t.health = 1;
+  %gun = new c2dSceneObject() { scenegraph = %s; };
+  %hit = new DealsDamageAdvComponent() { strength = 5; };
+  %gun.addComponents(%hit);
+  $pv["self"] = %o;
+  $pv["other"] = %t;
+  $strikeOn = "onKill";
+  $armed = true;
+  %hit.dealDamage(5, %o.getId());
+}
+
+addProbe("safeDelete", "self parent sibling");
+function probe_safeDelete() {
+  %s = tickScene();
+  for (%i = 0; %i < 3; %i++)
+    %o[%i] = body(%s, %i * 10 SPC 0);
+  $pv["self"] = %o[0];
+  $pv["sibling"] = %o[1];
+  $strikeOn = "onSafeDelete";
+  $armed = true;
+  for (%i = 0; %i < 3; %i++)
+    %o[%i].safeDelete();
+}
+
+addProbe("sceneTick", "parent");
+function probe_sceneTick() {
+  %s = tickScene();
+  body(%s, "0 0");
+  $strikeOn = "onUpdateSceneTick";
+  $armed = true;
+  %s.UseUpdateCallback = true;
+}
+
+// moveTo and rotateTo reach their targets during a tick.
+addProbe("moveTarget", "self parent sibling");
+function probe_moveTarget() {
+  %s = tickScene();
+  for (%i = 0; %i < 3; %i++) {
+    %o[%i] = body(%s, %i * 10 SPC 0);
+    %o[%i].UsesPhysics = true;
+    %o[%i].moveTo(%i * 10 SPC 1, 50, true, true);
+  }
+  $pv["self"] = %o[0];
+  $pv["sibling"] = %o[1];
+  $strikeOn = "onPositionTarget";
+  $armed = true;
+}
+addProbe("rotateTarget", "self parent sibling");
+function probe_rotateTarget() {
+  %s = tickScene();
+  for (%i = 0; %i < 3; %i++) {
+    %o[%i] = body(%s, %i * 10 SPC 0);
+    %o[%i].UsesPhysics = true;
+    %o[%i].rotateTo(20, 200, true, true);
+  }
+  $pv["self"] = %o[0];
+  $pv["sibling"] = %o[1];
+  $strikeOn = "onRotationTarget";
+  $armed = true;
+}
+
+addProbe("worldLimit", "self parent sibling");
+function probe_worldLimit() {
+  %s = tickScene();
+  for (%i = 0; %i < 3; %i++) {
+    %o[%i] = body(%s, %i * 5 SPC 0);
+    %o[%i].UsesPhysics = true;
+    %o[%i].setWorldLimit("CLAMP", "-20 -20 20 20", true);
+    %o[%i].LinearVelocity = "0 400";
+  }
+  $pv["self"] = %o[0];
+  $pv["sibling"] = %o[1];
+  $strikeOn = "onWorldLimit";
+  $armed = true;
+}
+
+// Two bodies run into each other: each is the other's other party.
+addProbe("collision", "self parent other sibling");
+function probe_collision() {
+  %s = tickScene();
+  for (%i = 0; %i < 3; %i++) {
+    %o[%i] = body(%s, %i * 3 SPC 0);
+    %o[%i].CollisionActiveSend = true;
+    %o[%i].CollisionActiveReceive = true;
+    %o[%i].CollisionCallback = true;
+    %o[%i].UsesPhysics = true;
+  }
+  %o[0].LinearVelocity = "100 0";
+  $pv["self"] = %o[0];
+  $pv["other"] = %o[1];
+  $pv["sibling"] = %o[2];
+  $strikeOn = "onCollision";
+  $armed = true;
+}
+
+// A trigger that three bodies enter, stay in and leave.
+addProbe("trigger", "self parent other sibling");
+function probe_trigger() {
+  %s = tickScene();
+  %t = new c2dTrigger() { class = pc("c2dTrigger"); scenegraph = %s; Position = "0 0"; Size = "10 10";
+    EnterCallback = true; StayCallback = true; LeaveCallback = true; };
+  for (%i = 0; %i < 3; %i++) {
+    %o[%i] = body(%s, %i SPC 0);
+    %o[%i].CollisionActiveSend = true;
+    %o[%i].UsesPhysics = true;
+  }
+  $pv["self"] = %t;
+  $pv["other"] = %o[0];
+  $pv["sibling"] = %o[1];
+  $armed = true;
+}
+
+// clone: the copy's onAdd deletes the source, the scene or the copy.
+addProbe("clone", "self parent");
+function probe_clone() {
+  %s = tickScene();
+  %o = body(%s, "0 0");
+  $pv["self"] = %o;
+  $strikeOn = "onAdd";
+  $armed = true;
+  %c = %o.clone(true);
+  if (isObject(%c))
+    %c.delete();
+}
+
+addProbe("sceneGroupAdd", "self");
+function probe_sceneGroupAdd() {
+  $pv["self"] = "ProbeSceneGroup";
+  $strikeOn = "onAdd";
+  $armed = true;
+  $top = new c2dSceneObjectGroup(ProbeSceneGroup) { class = pc("c2dSceneObjectGroup"); };
+}
+addProbe("sceneGroupRemove", "self sibling");
+function probe_sceneGroupRemove() {
+  %s = tickScene();
+  %g = new c2dSceneObjectGroup() { class = pc("c2dSceneObjectGroup"); };
+  for (%i = 0; %i < 3; %i++) {
+    %o[%i] = new c2dSceneObject() { scenegraph = %s; };
+    %g.add(%o[%i]);
+  }
+  $pv["self"] = %g;
+  $pv["sibling"] = %o[0];
+  $strikeOn = "onRemove";
+  $armed = true;
+  %g.delete();
+}
+
+// ---- paths and effects -----------------------------------------------------------
+function pathProbe(%type, %callback, %loops) {
+  %s = tickScene();
+  %p = new c2dPath() { class = pc("c2dPath"); scenegraph = %s; };
+  %p.setPathType(%type);
+  %p.addNode("0 0");
+  %p.addNode("1 0");
+  %p.addNode("2 0");
+  for (%i = 0; %i < 3; %i++) {
+    %o[%i] = body(%s, "0 0");
+    %p.attachObject(%o[%i], 100, 1, 0, 2, "WRAP", %loops, true);
+  }
+  $pv["self"] = %p;
+  $pv["other"] = %o[0];
+  $pv["sibling"] = %o[1];
+  $strikeOn = %callback;
+  $armed = true;
+}
+addProbe("pathNode", "self parent other sibling");
+function probe_pathNode() { pathProbe("LINEAR", "onReachNode", 0); }
+addProbe("pathFinished", "self parent other sibling");
+function probe_pathFinished() { pathProbe("LINEAR", "onPathFinished", 1); }
+addProbe("pathCustom", "self parent other sibling");
+function probe_pathCustom() { pathProbe("CUSTOM", "onUpdatePath", 0); }
+
+addProbe("effectStop", "self parent");
+function probe_effectStop() {
+  %s = tickScene();
+  %e = new c2dParticleEffect() { class = pc("c2dParticleEffect"); scenegraph = %s; };
+  %e.addEmitter();
+  %e.playEffect();
+  $pv["self"] = %e;
+  $strikeOn = "onStopEffect";
+  $armed = true;
+  %e.stopEffect(false, true);
+}
+
+// ---- a scene window resized inside its parent -----------------------------------------
+addProbe("sceneWindowResize", "self parent sibling");
+function probe_sceneWindowResize() {
+  %d = new GuiControl() { extent = "300 200"; };
+  for (%i = 0; %i < 3; %i++)
+    %w[%i] = new c2dSceneWindow() { class = pc("c2dSceneWindow"); extent = "100 100";
+      horizSizing = "width"; vertSizing = "height"; };
+  for (%i = 0; %i < 3; %i++)
+    %d.add(%w[%i]);
+  $top = %d;
+  $pv["parent"] = %d;
+  $pv["self"] = %w[0];
+  $pv["sibling"] = %w[1];
+  $strikeOn = "onExtentChange";
+  $armed = true;
+  %d.resize(0, 0, 400, 300);
+}
+
+// ---- TCP on 127.0.0.1: the program talks to itself --------------------------------
+// The listener adopts the connection; the server end sends three lines at
+// once, so the client's onLine runs with lines still to come.
+// A TCP object takes its callbacks from its name.
+function ProbeTcpClient::onConnected(%this) { strike("onConnected"); }
+function ProbeTcpClient::onLine(%this, %line) { strike("onLine"); }
+function ProbeTcpClient::onDisconnect(%this) { strike("onDisconnect"); }
+// Each probe listens on a port of its own ($probePort is the first free one).
+function ProbeTcpServer::onConnectRequest(%this, %address, %tag) {
+  %c = new TCPObject(ProbeTcpServed, %tag);
+  $top.add(%c);
+  $pv["other"] = %c;
+  %c.send("one\ntwo\nthree\n");
+  if ($probeHangUp)
+    %c.delete();
+}
+function tcpProbe(%callback, %hangUp) {
+  $top = new SimGroup();
+  %l = new TCPObject(ProbeTcpServer);
+  %c = new TCPObject(ProbeTcpClient);
+  $top.add(%l);
+  $top.add(%c);
+  %port = $probePort + $probeTcpCount;
+  $probeTcpCount++;
+  %l.listen(%port);
+  $pv["parent"] = %l;
+  $pv["self"] = %c;
+  $probeHangUp = %hangUp;
+  $strikeOn = %callback;
+  $armed = true;
+  %c.connect("127.0.0.1:" @ %port);
+}
+addProbe("tcpConnected", "self parent");
+function probe_tcpConnected() { tcpProbe("onConnected", false); }
+// The other party is the server's end, made when the client connects.
+addProbe("tcpLine", "self parent other");
+function probe_tcpLine() { tcpProbe("onLine", false); }
+addProbe("tcpDisconnect", "self parent");
+function probe_tcpDisconnect() { tcpProbe("onDisconnect", true); }
