@@ -263,3 +263,88 @@ addProbe("tcpLine", "self parent other");
 function probe_tcpLine() { tcpProbe("onLine", false); }
 addProbe("tcpDisconnect", "self parent");
 function probe_tcpDisconnect() { tcpProbe("onDisconnect", true); }
+
+// ---- the race: the kart table and the race view, ticked by a Mode7Ticker ------------------
+function ProbeKart::powerup(%this) { strike("powerup"); }
+function ProbeKart::fireHog(%this) { strike("fireHog"); }
+function ProbeKart::onTick(%this) { strike("onTick"); }
+function ProbeHud::updateHUD(%this) { strike("updateHUD"); }
+function ProbeHud::onTick(%this) { strike("hudTick"); }
+function kart(%s, %pos) {
+  return new c2dStaticSprite() { class = "ProbeKart"; scenegraph = %s; Position = %pos; Size = "1 1"; };
+}
+// The scene and the ticker go together; the tables forget the karts after.
+function raceScene() {
+  raceDone();
+  %s = tickScene();
+  $top = new SimGroup();
+  $top.add(%s);
+  $top.add(new Mode7Ticker());
+  return %s;
+}
+function raceDone() {
+  setTotalKarts(0);
+  clearKarts();
+  mode7Reset(0);
+  mode7SetTotalSprites(0, 0);
+  setRace(0, "");
+  mode7NumWindows(0);
+}
+function kartProbe(%callback, %powerup, %hedgehog) {
+  %s = raceScene();
+  %wp = kart(%s, "0 -40");
+  for (%i = 0; %i < 3; %i++)
+    %k[%i] = kart(%s, %i * 40 SPC 0);
+  setKarts(%k0, %k1, %k2, "", "", "", "", "");
+  setTotalKarts(3);
+  for (%i = 0; %i < 3; %i++) {
+    setKartAI(%i, 1, 0, 0);
+    setKartWaypoint(%i, %wp, 0);
+    setKartPowerup(%i, %powerup);
+    setKartHedgehog(%i, %hedgehog);
+  }
+  $pv["self"] = %k0;
+  $pv["other"] = %wp;
+  $pv["sibling"] = %k1;
+  $strikeOn = %callback;
+  $armed = true;
+  $top.getObject(1).setProcessTicks(true);
+}
+addProbe("kartPowerup", "self parent other sibling");
+function probe_kartPowerup() { kartProbe("powerup", 1, 0); }
+addProbe("kartHedgehog", "self parent other sibling");
+function probe_kartHedgehog() { kartProbe("fireHog", 0, 2); }
+
+// A view with its camera, ground and HUD; its sprites' parents tick.
+function raceView(%callback) {
+  %s = raceScene();
+  %cam = kart(%s, "0 0");
+  %ground = new c2dScroller() { scenegraph = %s; Size = "100 100"; };
+  mode7NumWindows(1);
+  mode7SetCamera(0, %cam);
+  mode7SetGround(0, %ground);
+  %hud = new c2dSceneObject() { class = "ProbeHud"; scenegraph = %s; };
+  setRace(0, %hud);
+  for (%i = 0; %i < 3; %i++) {
+    %p[%i] = kart(%s, %i * 5 SPC 20);
+    %p[%i].setMode7ShouldTick(true);
+    %o[%i] = kart(%s, %i * 5 SPC 25);
+    %o[%i].setMode7ShouldUpdate(true);
+    %o[%i].mode7AddObject(0, %p[%i]);
+  }
+  $pv["hud"] = %hud;
+  $pv["camera"] = %cam;
+  $pv["ground"] = %ground;
+  $pv["rider"] = %o[0];
+  $pv["ticker"] = %p[0];
+  $pv["nextRider"] = %o[1];
+  $strikeOn = %callback;
+  $armed = true;
+  $top.getObject(1).setProcessTicks(true);
+}
+addProbe("raceHud", "hud parent camera ground");
+function probe_raceHud() { raceView("updateHUD"); }
+addProbe("raceHudTick", "hud parent camera ground");
+function probe_raceHudTick() { raceView("hudTick"); }
+addProbe("raceTick", "ticker rider nextRider parent camera");
+function probe_raceTick() { raceView("onTick"); }
