@@ -348,3 +348,63 @@ addProbe("raceHudTick", "hud parent camera ground");
 function probe_raceHudTick() { raceView("hudTick"); }
 addProbe("raceTick", "ticker rider nextRider parent camera");
 function probe_raceTick() { raceView("onTick"); }
+
+// ---- the script debugger: a breakpoint whose condition deletes ------------------------------
+// The program is its own debugger client on 127.0.0.1. The condition deletes
+// the victim and answers false, so the method runs on without stopping.
+function ProbeDbg::run(%this, %set) {
+  %this.before = 1;
+  %this.after = %set.getCount(); // break here
+  for (%i = 0; %i < %set.getCount(); %i++) %set.getObject(%i).seen = 1;
+}
+// The line of the breakpoint, read from this file.
+function breakpointLine() {
+  %f = new FileObject();
+  %f.openForRead("./scriptProbes.cs");
+  %at = 0;
+  for (%n = 1; !%f.isEOF() && %at == 0; %n++)
+    if (strstr(%f.readLine(), "// break" @ " here") >= 0)
+      %at = %n;
+  %f.delete();
+  return %at;
+}
+function probeBreak() {
+  strike("breakpoint");
+  return 0;
+}
+function ProbeDbgClient::onLine(%this, %line) {
+  if (%line !$= "PASS Connected.")
+    return;
+  %this.send("BRKSET scriptProbes.cs " @ $probeBreakLine @ " false 0 probeBreak()\r\n");
+  dbgPoke();
+}
+function dbgPoke() {
+  if ($fired || !isObject($top))
+    return;
+  if (isObject($pv["self"]))
+    $pv["self"].run($pv["parent"]);
+  schedule(10, 0, "dbgPoke");
+}
+addProbe("breakpointCondition", "self parent");
+function probe_breakpointCondition() {
+  if ($probeBreakLine $= "") {
+    $probeBreakLine = breakpointLine();
+    dbgSetParameters($probePort + 7, "probe");
+  }
+  $top = new SimGroup();
+  %set = new SimSet();
+  for (%i = 0; %i < 3; %i++) {
+    %o[%i] = new ScriptObject() { class = "ProbeDbg"; };
+    %set.add(%o[%i]);
+    $top.add(%o[%i]);
+  }
+  $top.add(%set);
+  %c = new TCPObject(ProbeDbgClient);
+  $top.add(%c);
+  $pv["self"] = %o[0];
+  $pv["parent"] = %set;
+  $strikeOn = "breakpoint";
+  $armed = true;
+  %c.connect("127.0.0.1:" @ ($probePort + 7));
+  %c.send("probe\r\n");
+}
