@@ -408,3 +408,56 @@ function probe_breakpointCondition() {
   %c.connect("127.0.0.1:" @ ($probePort + 7));
   %c.send("probe\r\n");
 }
+
+// ---- game connections: a local pair in the one program ----------------------------------
+// The victims are the client's half and the server's half of the pair.
+function connPair() {
+  $pv["client"] = $probeClient;
+  if (isObject(ClientGroup) && ClientGroup.getCount() > 0)
+    $pv["server"] = ClientGroup.getObject(0);
+}
+function connStrike(%callback) {
+  if ($connCleaning)
+    return;
+  connPair();
+  strike(%callback);
+}
+function GameConnection::onConnectionAccepted(%this) {
+  connStrike("onConnectionAccepted");
+  if (isObject(%this))
+    commandToServer('ProbeHi');
+}
+function GameConnection::onConnect(%this, %a, %b) { connStrike("onConnect"); }
+function GameConnection::onDrop(%this, %reason) { connStrike("onDrop"); }
+function serverCmdProbeHi(%client) {
+  connStrike("serverCmd");
+  if (isObject(%client))
+    commandToClient(%client, 'ProbeYo');
+}
+function clientCmdProbeYo() {
+  connStrike("clientCmd");
+  if ($strikeOn $= "onDrop" && isObject($pv["server"]))
+    $pv["server"].delete();
+}
+function connProbe(%callback) {
+  $connCleaning = true;
+  while (isObject(ClientGroup) && ClientGroup.getCount() > 0)
+    ClientGroup.getObject(0).delete();
+  $connCleaning = false;
+  $top = new SimGroup();
+  $probeClient = new GameConnection();
+  $top.add($probeClient);
+  $strikeOn = %callback;
+  $armed = true;
+  $probeClient.connectLocal();
+}
+addProbe("connAccepted", "client server");
+function probe_connAccepted() { connProbe("onConnectionAccepted"); }
+addProbe("connConnect", "client server");
+function probe_connConnect() { connProbe("onConnect"); }
+addProbe("connServerCmd", "client server");
+function probe_connServerCmd() { connProbe("serverCmd"); }
+addProbe("connClientCmd", "client server");
+function probe_connClientCmd() { connProbe("clientCmd"); }
+addProbe("connDrop", "client server");
+function probe_connDrop() { connProbe("onDrop"); }
