@@ -427,7 +427,13 @@ function GameConnection::onConnectionAccepted(%this) {
   if (isObject(%this))
     commandToServer('ProbeHi');
 }
-function GameConnection::onConnect(%this, %a, %b) { connStrike("onConnect"); }
+function GameConnection::onConnect(%this, %a, %b) {
+  connStrike("onConnect");
+  if ($probeGhosting && isObject(%this))
+    %this.activateGhosting();
+}
+function onGhostAlwaysStarted(%count) { connStrike("onGhostAlwaysStarted"); }
+function GameConnection::onGhostAlwaysObjectsReceived(%this) { connStrike("onGhostAlwaysObjectsReceived"); }
 function GameConnection::onDrop(%this, %reason) { connStrike("onDrop"); }
 function serverCmdProbeHi(%client) {
   connStrike("serverCmd");
@@ -439,11 +445,12 @@ function clientCmdProbeYo() {
   if ($strikeOn $= "onDrop" && isObject($pv["server"]))
     $pv["server"].delete();
 }
-function connProbe(%callback) {
+function connProbe(%callback, %ghosting) {
   $connCleaning = true;
   while (isObject(ClientGroup) && ClientGroup.getCount() > 0)
     ClientGroup.getObject(0).delete();
   $connCleaning = false;
+  $probeGhosting = %ghosting;
   $top = new SimGroup();
   $probeClient = new GameConnection();
   $top.add($probeClient);
@@ -461,3 +468,7 @@ addProbe("connClientCmd", "client server");
 function probe_connClientCmd() { connProbe("clientCmd"); }
 addProbe("connDrop", "client server");
 function probe_connDrop() { connProbe("onDrop"); }
+addProbe("ghostStarted", "client server");
+function probe_ghostStarted() { connProbe("onGhostAlwaysStarted", true); }
+addProbe("ghostReceived", "client server");
+function probe_ghostReceived() { connProbe("onGhostAlwaysObjectsReceived", true); }
