@@ -472,3 +472,27 @@ addProbe("ghostStarted", "client server");
 function probe_ghostStarted() { connProbe("onGhostAlwaysStarted", true); }
 addProbe("ghostReceived", "client server");
 function probe_ghostReceived() { connProbe("onGhostAlwaysObjectsReceived", true); }
+
+// ---- server queries: the status callback cancels, stops or restarts the query -------------
+// The queried port is closed: the pings go unanswered. The victims name what
+// the callback does to the query it is raised from.
+function onServerQueryStatus(%what, %message, %value) {
+  if ($strikeOn !$= "onServerQueryStatus" || %what !$= $queryPhase || !$armed)
+    return;
+  $armed = false;
+  $fired = true;
+  switch$ ($victim) {
+    case "cancel": cancelServerQuery();
+    case "stop": stopServerQuery();
+    case "restart": querySingleServer("127.0.0.1:" @ ($probePort + 6), 0);
+  }
+}
+function queryProbe(%phase) {
+  cancelServerQuery();
+  $queryPhase = %phase;
+  $strikeOn = "onServerQueryStatus";
+  $armed = true;
+  querySingleServer("127.0.0.1:" @ ($probePort + 6), 0);
+}
+addProbe("queryStart", "cancel stop restart");
+function probe_queryStart() { queryProbe("start"); }
