@@ -496,3 +496,19 @@ function queryProbe(%phase) {
 }
 addProbe("queryStart", "cancel stop restart");
 function probe_queryStart() { queryProbe("start"); }
+
+// Particles born inside a body hit it at once.
+addProbe("effectCollision", "self parent");
+function probe_effectCollision() {
+  %s = tickScene();
+  %wall = new c2dSceneObject() { scenegraph = %s; Position = "0 0"; Size = "40 40";
+    CollisionActiveReceive = true; };
+  %e = new c2dParticleEffect() { class = pc("c2dParticleEffect"); scenegraph = %s; Position = "0 0";
+    CollisionActiveSend = true; };
+  %em = %e.addEmitter();
+  %em.setEmitterCollisionStatus(true);
+  %e.playEffect();
+  $pv["self"] = %e;
+  $strikeOn = "onParticleCollision";
+  $armed = true;
+}
