@@ -231,7 +231,8 @@ function probe_sceneWindowResize() {
 function ProbeTcpClient::onConnected(%this) { strike("onConnected"); }
 function ProbeTcpClient::onLine(%this, %line) { strike("onLine"); }
 function ProbeTcpClient::onDisconnect(%this) { strike("onDisconnect"); }
-// Each probe listens on a port of its own ($probePort is the first free one).
+// Each probe run listens on a port of its own: $probePort and up, below the
+// debugger's ($probePort + 15) and the queried one ($probePort + 14).
 function ProbeTcpServer::onConnectRequest(%this, %address, %tag) {
   %c = new TCPObject(ProbeTcpServed, %tag);
   $top.add(%c);
@@ -389,7 +390,7 @@ addProbe("breakpointCondition", "self parent");
 function probe_breakpointCondition() {
   if ($probeBreakLine $= "") {
     $probeBreakLine = breakpointLine();
-    dbgSetParameters($probePort + 7, "probe");
+    dbgSetParameters($probePort + 15, "probe");
   }
   $top = new SimGroup();
   %set = new SimSet();
@@ -405,7 +406,7 @@ function probe_breakpointCondition() {
   $pv["parent"] = %set;
   $strikeOn = "breakpoint";
   $armed = true;
-  %c.connect("127.0.0.1:" @ ($probePort + 7));
+  %c.connect("127.0.0.1:" @ ($probePort + 15));
   %c.send("probe\r\n");
 }
 
@@ -484,7 +485,7 @@ function onServerQueryStatus(%what, %message, %value) {
   switch$ ($victim) {
     case "cancel": cancelServerQuery();
     case "stop": stopServerQuery();
-    case "restart": querySingleServer("127.0.0.1:" @ ($probePort + 6), 0);
+    case "restart": querySingleServer("127.0.0.1:" @ ($probePort + 14), 0);
   }
 }
 function queryProbe(%phase) {
@@ -492,7 +493,7 @@ function queryProbe(%phase) {
   $queryPhase = %phase;
   $strikeOn = "onServerQueryStatus";
   $armed = true;
-  querySingleServer("127.0.0.1:" @ ($probePort + 6), 0);
+  querySingleServer("127.0.0.1:" @ ($probePort + 14), 0);
 }
 addProbe("queryStart", "cancel stop restart");
 function probe_queryStart() { queryProbe("start"); }
