@@ -103,6 +103,11 @@ endif()
 if(Python3_Interpreter_FOUND)
   add_test(NAME Lifetime.CallbackTable COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/lifetime/run-callback-table check)
   set_tests_properties(Lifetime.CallbackTable PROPERTIES LABELS none TIMEOUT 60)
+  # The probes no input raises, in one run of the program with no window.
+  add_test(NAME Lifetime.CallbackProbesScript
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/lifetime/run-callback-table script-probes
+                   $<TARGET_FILE:skidlark>)
+  set_tests_properties(Lifetime.CallbackProbesScript PROPERTIES LABELS net TIMEOUT 300)
   if(XVFB)
     add_test(NAME Lifetime.CallbackProbes
              COMMAND ${WITH_XVFB} -s "-screen 0 1024x768x24" ${Python3_EXECUTABLE}
