@@ -454,10 +454,12 @@ bool Dictionary::exportVariables(const char* pattern, const char* fileName, bool
   Stream* file = nullptr;
   if (fileName) {
     // Like every write through the resource manager: no bare file names.
-    if (!strchr(fileName, '/') || !out.open(fileName, "export", append)) {
+    if (!strchr(fileName, '/')) {
       Con::errorf("Unable to open file '%s for writing.", fileName);
       return false;
     }
+    // A refused open has said why.
+    if (!out.open(fileName, "export", append)) return false;
     file = &out.stream();
     if (append) file->setPosition(file->getStreamSize());
   }
