@@ -25,6 +25,9 @@ class SafeFile {
   // user data folders), is a folder, or the temporary file cannot be made.
   bool open(const char* path, const char* caller, bool keepContents = false);
   bool isOpen() const { return !mTemp.empty(); }
+  // What begins later messages, for a file opened in one call and committed
+  // in another.
+  void setCaller(const char* caller) { mCaller = caller ? caller : "SafeFile::commit"; }
   // Reads and writes go to the temporary file.
   Stream& stream() { return mStream; }
   // The absolute path the commit replaces, and the file written meanwhile
@@ -38,6 +41,9 @@ class SafeFile {
   bool commit(bool complete = true);
   // Drops what was written, leaving the target untouched.
   void discard();
+  // The same, after an error line of commit's form giving what failed and
+  // the system's reason; false.
+  bool fail(const char* what, int error);
 
  private:
   // Remembers the reason of the first failed write.
@@ -49,7 +55,6 @@ class SafeFile {
     bool _write(U32 numBytes, const void* buffer) override;
   };
 
-  bool fail(const char* what, int error);
   void removeLeftovers();
   bool copyTarget();
 

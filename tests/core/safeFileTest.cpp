@@ -33,7 +33,10 @@ const std::string kLaunch = "timeout -k 10 100 env SDL_VIDEODRIVER=dummy CORVEX_
 const char* const kCommon =
     "function onExit() {}\n"
     "function bigText() { %s = \"0123456789abcdef\"; for (%i = 0; %i < 14; %i++) %s = %s @ %s; return %s; }\n"
-    "function line200() { %s = \"\"; for (%i = 0; %i < 20; %i++) %s = %s @ \"0123456789\"; return %s; }\n";
+    "function line200() { %s = \"\"; for (%i = 0; %i < 20; %i++) %s = %s @ \"0123456789\"; return %s; }\n"
+    // What a script sees of an archive's save: closeArchive returns nothing.
+    "function zipHolds(%f, %e) { %z = new ZipObject(); %s = %z.openArchive(%f) ? %z.openFileForRead(%e) : 0;"
+    " %z.closeArchive(); %z.delete(); return %s != 0; }\n";
 
 struct Writer {
   const char* name;
@@ -75,6 +78,13 @@ const Writer kWriters[] = {
     {"extract", false, "big.txt",
      "%z = new ZipObject(); %z.openArchive(\"big.zip\"); %r = %z.extractFile(\"big.txt\", %f); %z.closeArchive(); %z.delete();"},
     {"png2jpg", false, "pic.jpg", "%r = png2jpg(filePath(%f) @ \"/pic.png\") == 0;"},
+    // An archive (noise that does not deflate) written over an old one.
+    {"zipwrite", false, "save.zip",
+     "%z = new ZipObject(); %ok = %z.openArchive(%f, \"write\") && %z.addFile(\"noise.bin\", \"noise.bin\");"
+     "%z.closeArchive(); %z.delete(); %r = %ok && zipHolds(%f, \"noise.bin\");"},
+    {"zipreadwrite", false, "save.zip",
+     "%z = new ZipObject(); %ok = %z.openArchive(%f, \"readwrite\") && %z.addFile(\"noise.bin\", \"noise.bin\");"
+     "%z.closeArchive(); %z.delete(); %r = %ok && zipHolds(%f, \"noise.bin\");"},
 };
 
 struct Condition {
@@ -89,6 +99,9 @@ const Condition kConditions[] = {
 };
 
 std::string oldBytes(const Writer& w) { return std::string("old ") + w.name + " bytes that must survive\n"; }
+
+// An archive's old file is an archive, which a read-write open must read.
+bool isArchive(const Writer& w) { return std::string(w.file).find(".zip") != std::string::npos; }
 
 // A script of about 165 KiB that compiles to far more than 64 KiB.
 std::string bigScript() {
@@ -130,6 +143,16 @@ class SafeFileRun : public ::testing::Test {
     fs::create_directories(dir + "/zipsrc");
     writeFile(dir + "/zipsrc/big.txt", big);
     ASSERT_EQ(runCommand("cd " + sq(dir + "/zipsrc") + " && zip -q -0 ../big.zip big.txt"), 0);
+    std::string noise(200000, '\0');
+    std::uint32_t x = 2463534242u;
+    for (char& c : noise) {
+      x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+      c = char(x >> 24);
+    }
+    writeFile(dir + "/noise.bin", noise);
+    fs::create_directories(dir + "/oldzip");
+    writeFile(dir + "/oldzip/save.txt", "the old saved game\n");
+    ASSERT_EQ(runCommand("cd " + sq(dir + "/oldzip") + " && zip -q ../old.zip save.txt"), 0);
   }
   void TearDown() override { removeTree(dir); }
 
@@ -161,6 +184,8 @@ TEST_F(SafeFileRun, EveryWriterKeepsTheOldFileAndSaysWhyWhenTheSaveFails) {
   main += "quit();\n";
   writeFile(dir + "/main.cs", main);
 
+  const std::string oldArchive = readFile(dir + "/old.zip");
+  auto before = [&](const Writer& w) { return isArchive(w) ? oldArchive : oldBytes(w); };
   for (const Condition& c : kConditions) {
     SCOPED_TRACE(c.name);
     const std::string cond = c.name;
@@ -173,7 +198,7 @@ TEST_F(SafeFileRun, EveryWriterKeepsTheOldFileAndSaysWhyWhenTheSaveFails) {
       fs::create_directories(stage);
       fs::create_directories(after);
       if (cond == "folder") fs::create_directories(stage + "/" + w.file);
-      else writeFile(stage + "/" + w.file, oldBytes(w));
+      else writeFile(stage + "/" + w.file, before(w));
       if (std::string(w.name) == "compile") writeFile(stage + "/big.cs", bigScript());
       if (std::string(w.name) == "png2jpg") fs::copy_file(dir + "/pic.png", stage + "/pic.png");
       // A disk that holds what is there and 64 KiB more.
@@ -208,7 +233,7 @@ TEST_F(SafeFileRun, EveryWriterKeepsTheOldFileAndSaysWhyWhenTheSaveFails) {
         // shadow the script, so a compile that fails removes it.
         EXPECT_FALSE(fs::exists(after + "/" + w.file));
       } else {
-        EXPECT_EQ(readFile(after + "/" + w.file), oldBytes(w));
+        EXPECT_EQ(readFile(after + "/" + w.file), before(w));
       }
       EXPECT_NE(out.find("could not save '" + target + "': "), std::string::npos) << out;
       EXPECT_TRUE(leftovers(after).empty());

@@ -264,12 +264,33 @@ bool ZipArchive::isSafeEntryName(const char* name) {
 bool ZipArchive::openArchive(const char* path, AccessMode mode) {
   if (!path || mode < Read || mode > ReadWrite) return false;
   closeArchive();
-  auto file = std::make_unique<FileStream>();
-  File::AccessMode fileMode = mode == Read ? File::Read : mode == Write ? File::Write : File::ReadWrite;
-  if (!file->open(path, fileMode)) return false;
-  mOwnedStream = std::move(file);
+  const char* readPath = path;
+  if (mode != Read) {
+    // The new archive is written beside the old one, which stays open for
+    // reading until the new one replaces it.
+    mSafe = std::make_unique<SafeFile>();
+    if (!mSafe->open(path, "ZipArchive::openArchive")) {
+      mSafe.reset();
+      return false;
+    }
+    mSafe->setCaller("ZipArchive::closeArchive");
+    readPath = mSafe->target().c_str();
+  }
+  Stream* stream = nullptr;
+  if (mode == Write || (mode == ReadWrite && !Platform::isFile(readPath))) {
+    // Nothing to read: an empty stream starts a new archive.
+    stream = &mSafe->stream();
+  } else {
+    auto file = std::make_unique<FileStream>();
+    if (!file->open(readPath, File::Read)) {
+      mSafe.reset();
+      return false;
+    }
+    mOwnedStream = std::move(file);
+    stream = mOwnedStream.get();
+  }
   mFilename = path;
-  if (!openArchive(mOwnedStream.get(), mode)) {
+  if (!openArchive(stream, mode)) {
     // Closing must not write: the file stays as it is.
     mMode = Read;
     closeArchive();
@@ -597,7 +618,8 @@ void ZipArchive::closeFile(Stream* stream) {
   if (it == mWriting.end()) return;
   mWriting.erase(it);
   CentralDir* cd = temp->getCentralDir();
-  temp->flush();
+  // A failed write is reported when the archive is written.
+  temp->finish();
   cd->mCompressedSize = temp->getStreamSize();
   cd->mInternalFlags = (cd->mInternalFlags & ~U32(CentralDir::OpenForWrite)) | CentralDir::Dirty;
   cd->mVersionMadeBy = 9;
@@ -697,6 +719,8 @@ bool ZipArchive::closeArchive() {
   mWriting.clear();
   if (mOwnedStream) mOwnedStream->close();
   mOwnedStream.reset();
+  // Drops the new archive unless it replaced the file.
+  mSafe.reset();
   mStream = nullptr;
   mFilename.clear();
   clearDirectory();
@@ -728,34 +752,25 @@ bool ZipArchive::copyEntry(FileNode* node, Stream* dest) {
 }
 
 bool ZipArchive::writeArchive() {
-  if (mFilename.empty()) return true;
+  if (mFilename.empty() || !mSafe) return true;
   const char* name = mFilename.c_str();
-  std::string sidePath = mFilename + ".new";
-  FileStream side;
-  Stream* dest = mStream;
-  if (mMode == ReadWrite) {
-    // A side file left from an earlier run is emptied first.
-    if (!side.open(sidePath.c_str(), File::Write)) {
-      Log::errorf("ZipArchive::closeArchive - %s: cannot write %s; the archive is unchanged", name, sidePath.c_str());
-      return false;
-    }
-    dest = &side;
-  } else {
-    dest->setPosition(0);
-  }
+  Stream* dest = &mSafe->stream();
+  // The archive is replaced only when all of it was written: any failure
+  // leaves the file as it was (the commit says why when a write failed).
+  auto failed = [&](const char* what, const std::string& entry) {
+    Log::errorf("ZipArchive::closeArchive - %s: could not %s %.255s; the archive is left as it was", name, what,
+                entry.c_str());
+    return mSafe->commit(false);
+  };
 
   std::vector<FileNode*> written;
-  bool ok = true;
   for (auto& e : mEntries) {
     CentralDir& cd = e->mCD;
-    if (cd.mInternalFlags & (CentralDir::Dirty | CentralDir::Deleted)) continue;
-    if (copyEntry(e.get(), dest)) {
-      written.push_back(e.get());
-    } else {
-      // Left out of the central directory too: its record would point nowhere.
-      Log::errorf("ZipArchive::closeArchive - %s: could not copy %.255s; it is left out", name, cd.mFilename.c_str());
-      ok = false;
-    }
+    // Entries written since opening follow; one never closed was never
+    // finished and is not kept.
+    if (cd.mInternalFlags & (CentralDir::Dirty | CentralDir::Deleted | CentralDir::OpenForWrite)) continue;
+    if (!copyEntry(e.get(), dest)) return failed("copy", cd.mFilename);
+    written.push_back(e.get());
   }
   for (ZipTempStream* temp : mTempFiles) {
     CentralDir* cd = temp->getCentralDir();
@@ -763,71 +778,38 @@ bool ZipArchive::writeArchive() {
     for (auto& e : mEntries)
       if (&e->mCD == cd) node = e.get();
     if (!node || (cd->mInternalFlags & CentralDir::Deleted)) continue;
+    // Its data never reached its temporary file whole.
+    if (temp->writeError())
+      return mSafe->fail((cd->mFilename.substr(0, 255) + " could not be written").c_str(), temp->writeError());
     FileHeader fh = *cd;
     fh.mHeaderSig = FileHeader::Signature;
     U32 offset = dest->getPosition();
-    bool copied = fh.write(dest) && temp->seekTo(0) && (cd->mCompressedSize == 0 || dest->copyFrom(temp));
-    if (copied) {
-      cd->mLocalHeadOffset = offset;
-      written.push_back(node);
-    } else {
-      Log::errorf("ZipArchive::closeArchive - %s: could not write %.255s; it is left out", name, cd->mFilename.c_str());
-      ok = false;
-    }
+    if (!fh.write(dest) || !temp->seekTo(0) || (cd->mCompressedSize != 0 && !dest->copyFrom(temp)))
+      return failed("write", cd->mFilename);
+    cd->mLocalHeadOffset = offset;
+    written.push_back(node);
   }
   // The central directory in list order.
   std::vector<FileNode*> ordered;
   for (auto& e : mEntries)
     if (std::find(written.begin(), written.end(), e.get()) != written.end()) ordered.push_back(e.get());
   if (ordered.size() > 0xFFFF) {
-    Log::errorf("ZipArchive::closeArchive - %s: more than 65535 entries cannot be written", name);
-    ordered.resize(0xFFFF);
-    ok = false;
+    Log::errorf("ZipArchive::closeArchive - %s: more than 65535 entries cannot be written; the archive is left as it was",
+                name);
+    return mSafe->commit(false);
   }
   mEOCD.mCDOffset = dest->getPosition();
-  U16 count = 0;
-  for (FileNode* n : ordered) {
-    if (!n->mCD.write(dest)) {
-      ok = false;
-      break;
-    }
-    ++count;
-  }
+  bool ok = true;
+  for (FileNode* n : ordered) ok = ok && n->mCD.write(dest);
   mEOCD.mCDSize = dest->getPosition() - mEOCD.mCDOffset;
-  mEOCD.mNumEntriesInThisCD = mEOCD.mTotalEntriesInCD = count;
+  mEOCD.mNumEntriesInThisCD = mEOCD.mTotalEntriesInCD = U16(ordered.size());
   mEOCD.mDiskNum = mEOCD.mStartCDDiskNum = 0;
-  bool written_ok = mEOCD.write(dest);
-  if (!written_ok || dest->getStatus() == Stream::IOError) {
-    Log::errorf("ZipArchive::closeArchive - %s: writing the archive failed", name);
-    ok = false;
-    written_ok = false;
+  if (!ok || !mEOCD.write(dest) || dest->getStatus() == Stream::IOError) {
+    Log::errorf("ZipArchive::closeArchive - %s: writing the archive failed; it is left as it was", name);
+    return mSafe->commit(false);
   }
-  if (mMode != ReadWrite) {
-    if (mOwnedStream) mOwnedStream->flush();
-    return ok;
-  }
-
-  side.close();
-  if (mOwnedStream) mOwnedStream->close();
-  if (!written_ok) {
-    Platform::deleteFile(sidePath.c_str());
-    return false;
-  }
-  std::string oldPath = mFilename + ".old";
-  if (!Platform::fileRename(name, oldPath.c_str())) {
-    Log::errorf("ZipArchive::closeArchive - %s: cannot move the archive aside; the new one is left in %s", name,
-                sidePath.c_str());
-    return false;
-  }
-  if (!Platform::fileRename(sidePath.c_str(), name)) {
-    // Put the original back, so the archive stays readable.
-    Platform::fileRename(oldPath.c_str(), name);
-    Log::errorf("ZipArchive::closeArchive - %s: cannot move %s into place; the archive is unchanged", name,
-                sidePath.c_str());
-    return false;
-  }
-  Platform::deleteFile(oldPath.c_str());
-  return ok;
+  // The commit checks the final flush and close before the rename.
+  return mSafe->commit();
 }
 
 }  // namespace Zip

@@ -15,6 +15,7 @@
 
 class Stream;
 class FileStream;
+class SafeFile;
 
 namespace Zip {
 
@@ -130,6 +131,8 @@ class ZipArchive {
   ZipArchive& operator=(const ZipArchive&) = delete;
 
   virtual bool openArchive(Stream* stream, AccessMode mode = Read);
+  // In the write modes nothing touches the file before closeArchive writes
+  // the archive; false when it cannot be replaced there.
   virtual bool openArchive(const char* path, AccessMode mode = Read);
   // Writes the archive first in the write modes; false when that failed.
   virtual bool closeArchive();
@@ -178,7 +181,10 @@ class ZipArchive {
   const char* nameForMessages() const { return mFilename.empty() ? "<no filename>" : mFilename.c_str(); }
 
   Stream* mStream = nullptr;
-  std::unique_ptr<FileStream> mOwnedStream;
+  std::unique_ptr<FileStream> mOwnedStream;  // the archive read from
+  // In the write modes of an archive opened by name: the new archive, which
+  // replaces the file only when it is closed and written whole.
+  std::unique_ptr<SafeFile> mSafe;
   AccessMode mMode = Read;
   EndOfCentralDir mEOCD;
   std::unique_ptr<FileNode> mRoot;

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "core/crc.h"
@@ -494,5 +495,17 @@ void ZipTempStream::close() {
 }
 
 bool ZipTempStream::seekTo(U32 pos) { return FileStream::setPosition(pos); }
+
+bool ZipTempStream::_write(U32 numBytes, const void* buffer) {
+  const bool ok = FileStream::_write(numBytes, buffer);
+  if (!ok && !mWriteError) mWriteError = errno ? errno : EIO;
+  return ok;
+}
+
+bool ZipTempStream::finish() {
+  errno = 0;
+  if (!flush() && !mWriteError) mWriteError = errno ? errno : EIO;
+  return mWriteError == 0;
+}
 
 }  // namespace Zip

@@ -210,12 +210,20 @@ class ZipTempStream : public FileStream {
 
   bool setPosition(U32) override { return false; }
   bool seekTo(U32 pos);
+  // Flushes; false when anything written since opening did not reach the
+  // file, the system's reason kept in writeError.
+  bool finish();
+  int writeError() const { return mWriteError; }
   CentralDir* getCentralDir() const { return mCD; }
   void setCentralDir(CentralDir* cd) { mCD = cd; }
   const char* getFilename() const { return mFilename.c_str(); }
 
+ protected:
+  bool _write(U32 numBytes, const void* buffer) override;
+
  private:
   CentralDir* mCD;
+  int mWriteError = 0;
   bool mDeleteOnClose = false;
   std::string mFilename;
 };

@@ -50,6 +50,17 @@ bool hasLine(const corvex::test::ConsoleCapture& con, const std::string& part) {
   return false;
 }
 
+// Files whose names begin with the archive's: what its saves left beside it.
+std::vector<std::string> filesBeside(const std::string& archive) {
+  std::vector<std::string> found;
+  const fs::path path(archive);
+  for (const auto& e : fs::directory_iterator(path.parent_path())) {
+    const std::string name = e.path().filename().string();
+    if (name != path.filename().string() && name.rfind(path.filename().string(), 0) == 0) found.push_back(name);
+  }
+  return found;
+}
+
 }  // namespace
 
 class ZipTest : public ::testing::Test {
@@ -213,7 +224,7 @@ TEST_F(ZipTest, WrittenArchivesPassOtherTools) {
   EXPECT_EQ(out, "8 9 20 engine comment\n");
   out.clear();
 
-  // Read-write: delete one, replace one, add one; the side files are gone.
+  // Read-write: delete one, replace one, add one; nothing is left beside the archive.
   {
     Zip::ZipArchive zip;
     ASSERT_TRUE(zip.openArchive(zipPath.c_str(), Zip::ZipArchive::ReadWrite));
@@ -228,8 +239,7 @@ TEST_F(ZipTest, WrittenArchivesPassOtherTools) {
     zip.closeFile(b);
     EXPECT_TRUE(zip.closeArchive());
   }
-  EXPECT_FALSE(fs::exists(zipPath + ".new"));
-  EXPECT_FALSE(fs::exists(zipPath + ".old"));
+  EXPECT_TRUE(filesBeside(zipPath).empty());
   EXPECT_EQ(runCommand("unzip -t " + quote(zipPath), &out), 0) << out;
   out.clear();
   ASSERT_EQ(runCommand("zipinfo -1 " + quote(zipPath), &out), 0);
@@ -274,24 +284,36 @@ TEST_F(ZipTest, MistakesGiveErrorsAndNeutralResults) {
   }
   EXPECT_EQ(readFile(zipPath), before);
 
-  // A failing final move keeps the original archive readable.
-  {
-    Zip::ZipArchive zip;
-    ASSERT_TRUE(zip.openArchive(zipPath.c_str(), Zip::ZipArchive::ReadWrite));
-    Stream* s = zip.openFile("b.txt", Zip::ZipArchive::Write);
-    s->write(1, "b");
-    zip.closeFile(s);
-    fs::create_directory(zipPath + ".old");  // the archive cannot be moved aside onto a folder
-    writeFile(zipPath + ".old/x", "x");
-    con.clear();
-    EXPECT_FALSE(zip.closeArchive());
-    EXPECT_TRUE(hasLine(con, "a.zip"));
+  // Nothing touches the archive before it is closed, and a new archive that
+  // cannot take its place leaves it as it was.
+  for (auto mode : {Zip::ZipArchive::Write, Zip::ZipArchive::ReadWrite}) {
+    SCOPED_TRACE(mode);
+    {
+      Zip::ZipArchive zip;
+      ASSERT_TRUE(zip.openArchive(zipPath.c_str(), mode));
+      Stream* s = zip.openFile("b.txt", Zip::ZipArchive::Write);
+      s->write(1, "b");
+      zip.closeFile(s);
+      EXPECT_EQ(readFile(zipPath), before);
+      // A folder takes the archive's place (the archive open for reading
+      // goes on being read): the rename over it fails.
+      fs::rename(zipPath, root + "/a.zip.away");
+      fs::create_directory(zipPath);
+      writeFile(zipPath + "/x", "x");
+      con.clear();
+      EXPECT_FALSE(zip.closeArchive());
+      EXPECT_TRUE(hasLine(con, "ZipArchive::closeArchive - could not save '" + zipPath + "': it could not be replaced"));
+    }
+    EXPECT_EQ(readFile(zipPath + "/x"), "x");
+    fs::remove_all(zipPath);
+    EXPECT_EQ(filesBeside(zipPath), std::vector<std::string>{"a.zip.away"});
+    fs::rename(root + "/a.zip.away", zipPath);
   }
-  EXPECT_EQ(readFile(zipPath), before);
 
-  // The side file left behind is emptied before it is written again.
-  fs::remove_all(zipPath + ".old");
-  writeFile(zipPath + ".new", std::string(100000, 'g'));
+  // A temporary file left by a save that was killed (no process can have
+  // that id) is swept away by the next save.
+  const std::string leftover = zipPath + ".tmp4194305_0";
+  writeFile(leftover, std::string(100000, 'g'));
   {
     Zip::ZipArchive zip;
     ASSERT_TRUE(zip.openArchive(zipPath.c_str(), Zip::ZipArchive::ReadWrite));
@@ -300,6 +322,8 @@ TEST_F(ZipTest, MistakesGiveErrorsAndNeutralResults) {
     zip.closeFile(s);
     EXPECT_TRUE(zip.closeArchive());
   }
+  EXPECT_TRUE(filesBeside(zipPath).empty());
+  EXPECT_EQ(unzipP(zipPath, "c.txt"), "c");
   std::string out;
   EXPECT_EQ(runCommand("unzip -t " + quote(zipPath), &out), 0) << out;
   EXPECT_LT(fs::file_size(zipPath), 1000u);
@@ -491,8 +515,7 @@ TEST_F(ZipTest, ReadWriteOpensNeverRewriteWhatTheyCannotRead) {
     }
     EXPECT_TRUE(hasLine(con, std::string(c.file) + ": cannot be opened for writing: " + c.reason));
     EXPECT_EQ(readFile(path), before);
-    EXPECT_FALSE(fs::exists(path + ".new"));
-    EXPECT_FALSE(fs::exists(path + ".old"));
+    EXPECT_TRUE(filesBeside(path).empty());
   }
 
   for (const char* fresh : {"new.zip", "empty.zip"}) {
