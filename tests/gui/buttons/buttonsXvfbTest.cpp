@@ -124,6 +124,11 @@ TEST(ButtonsProgram, BitmapButtonShowsItsHighlightPictureUnderThePointer) {
 // input, the callback deletes the button or the dialog, and the program
 // goes on to the next case. The first is the commonest way to close a
 // dialog: its close button's onClick deletes it.
+// The canvas fits every dialog to the window before each frame, so the
+// dialog is built at 0 0 and the button placed in window coordinates. The
+// pointer ends a case where the last one left it, often on the button: the
+// next dialog goes up only once the pointer has left the button's place, or
+// its enter callback would fire from the push instead of from the input.
 TEST(ButtonsProgram, CallbacksThatDeleteTheButtonOrItsDialogUnderRealInput) {
   CANVAS_NEEDS_DISPLAY();
   struct Case {
@@ -167,9 +172,15 @@ TEST(ButtonsProgram, CallbacksThatDeleteTheButtonOrItsDialogUnderRealInput) {
                        "  if (isObject(Dialog)) Dialog.delete();\n"
                        "  $case++;\n"
                        "  if ($case == " + std::to_string(count) + ") { echo(\"all cases done\"); quit(); return; }\n"
-                       "  eval(\"new GuiControl(Dialog) { profile = DialogProfile; position = \\\"100 100\\\";"
-                       " extent = \\\"400 300\\\"; new \" @ $button[$case] @ \"; };\");\n"
-                       "  Btn.position = \"100 50\";\n"
+                       "  pushWhenAway();\n"
+                       "}\n"
+                       "function pushWhenAway() {\n"
+                       "  %at = Canvas.getCursorPos();\n"
+                       "  %x = getWord(%at, 0); %y = getWord(%at, 1);\n"
+                       "  if (%x >= 200 && %x < 320 && %y >= 150 && %y < 190) { schedule(20, 0, pushWhenAway); return; }\n"
+                       "  eval(\"new GuiControl(Dialog) { profile = DialogProfile; position = \\\"0 0\\\";"
+                       " extent = \\\"640 480\\\"; new \" @ $button[$case] @ \"; };\");\n"
+                       "  Btn.position = \"200 150\";\n"
                        "  Btn.extent = \"120 40\";\n"
                        "  $victim = $victimOf[$case];\n"
                        "  Canvas.pushDialog(Dialog);\n"
@@ -194,9 +205,9 @@ TEST(ButtonsProgram, CallbacksThatDeleteTheButtonOrItsDialogUnderRealInput) {
   const std::string w = "--window " + game.window() + " ";
   for (int i = 0; i < count; ++i) {
     const std::string n = "case " + std::to_string(i);
-    ASSERT_TRUE(game.waitFor(n + " ready")) << game.output();
     // Each case starts with the pointer away from the button.
     ASSERT_TRUE(game.xdo("mousemove " + w + "20 20"));
+    ASSERT_TRUE(game.waitFor(n + " ready")) << game.output();
     const std::string input = cases[i].input;
     if (input == "click") {
       ASSERT_TRUE(game.xdo("mousemove " + w + "260 170 click 1"));
@@ -213,7 +224,9 @@ TEST(ButtonsProgram, CallbacksThatDeleteTheButtonOrItsDialogUnderRealInput) {
     ASSERT_TRUE(game.waitFor(n + " after:")) << game.output();
     const std::string out = game.output();
     EXPECT_NE(out.find(n + " fired"), std::string::npos) << out;
-    EXPECT_NE(out.find(n + " after: dialog 0 button 0"), std::string::npos) << out;
+    // Deleting the button leaves its dialog up until the next case takes it down.
+    const std::string dialogLeft = std::string(cases[i].victim) == "Dialog" ? "0" : "1";
+    EXPECT_NE(out.find(n + " after: dialog " + dialogLeft + " button 0"), std::string::npos) << out;
   }
   EXPECT_EQ(game.waitForExit(), 0) << game.output();
   EXPECT_NE(game.output().find("all cases done"), std::string::npos) << game.output();
