@@ -68,9 +68,11 @@ class ConnectionProtocol {
   static const char* packetTypeName(U32 type);
 
  protected:
-  // False once this object is destroyed: a caller that runs a hook which may
-  // delete the connection keeps a copy and stops when it turns false.
+  // False once this object is removed or destroyed: a caller that runs a hook
+  // which may delete the connection keeps a copy and stops when it turns false.
   std::shared_ptr<bool> getAliveToken() const { return mAlive; }
+  // A connection deleted while held is removed long before it is destroyed.
+  void markRemoved() { *mAlive = false; }
 
   U32 mLastSeqRecvdAtSend[32];
   U32 mLastSeqRecvd = 0;

@@ -191,6 +191,7 @@ void NetConnection::onRemove() {
   // Lines held back from this peer are told now that it is gone.
   PeerLog::forget(getPeerText().c_str());
   Parent::onRemove();
+  markRemoved();
 }
 
 //-----------------------------------------------------------------------------
@@ -317,6 +318,9 @@ void NetConnection::sendPacket(BitStream* stream) {
 // Receiving
 
 void NetConnection::processRawPacket(BitStream* stream) {
+  // The packet's callbacks may delete this connection; it stays readable
+  // until the packet is done, and the alive checks stop the reading.
+  Hold hold(this);
   // Datagrams too large for a block header are processed but not recorded.
   U32 size = stream->getStreamSize();
   if (size <= MaxBlockSize) writeRecordBlock(BlockTypePacket, size, stream->getBuffer());

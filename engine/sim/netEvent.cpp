@@ -357,6 +357,11 @@ void NetConnection::readEventSection(BitStream* stream) {
     event->mSourceId = S32(getId());
     event->incRef();
     event->unpack(this, stream);
+    // Unpacking a ghost may run script that deletes this connection.
+    if (!*alive || isRemoved()) {
+      event->decRef();
+      return;
+    }
     // An event that reads past the packet's end is as bad as a bad id.
     if (stream->hasError() && !mErrorBuffer[0]) setLastError("Invalid packet.");
     if (mErrorBuffer[0]) {

@@ -249,8 +249,9 @@ function probe_tabSelect() {
   }
 }
 addProbe("treeSelect", "self parent");
+new GuiControlProfile(ProbeTreeProfile : ProbeTextProfile) { bitmap = "pieces"; };
 function probe_treeSelect() {
-  %t = dialog(new GuiTreeViewCtrl() { class = pc("GuiTreeViewCtrl"); extent = "200 150"; multipleSelections = 1; });
+  %t = dialog(new GuiTreeViewCtrl() { class = pc("GuiTreeViewCtrl"); profile = ProbeTreeProfile; extent = "200 150"; multipleSelections = 1; });
   %a = %t.insertItem(0, "root", "r");
   %b = %t.insertItem(%a, "leaf", "l");
   %c = %t.insertItem(%a, "leaf2", "l2");
@@ -765,14 +766,14 @@ function textList() {
 }
 addProbe("textListReturn", "self parent");
 function probe_textListReturn() {
-  textList();
+  textList().makeFirstResponder(1);
   $strikeOn = "alt";
   $armed = true;
   input(away() SPC "mousemove --window W 30 15 click 1 sleep 0.1 key --window W Return");
 }
 addProbe("textListDelete", "self parent");
 function probe_textListDelete() {
-  textList();
+  textList().makeFirstResponder(1);
   $strikeOn = "onDeleteKey";
   $armed = true;
   input(away() SPC "mousemove --window W 30 15 click 1 sleep 0.1 key --window W Delete");
@@ -931,12 +932,18 @@ function menuBar(%callback) {
   %m.addMenuItem("File", "More", 2);
   %m.setMenuItemSubmenuState("File", "More", 1);
   %m.addSubmenuItem("File", "More", "Deep", 3);
+  // Resting in the bar for a while is counted in ticks.
+  %m.setProcessTicks(1);
   $strikeOn = %callback;
   $armed = true;
   if (%callback $= "accelerator") {
+    // The canvas takes a layer's accelerators when the layer is pushed.
+    Canvas.pushDialog($top);
     $strikeOn = "onMenuItemSelect";
     input("key --window W ctrl+o");
-  } else
+  } else if (%callback $= "onMouseInMenu")
+    input(away() SPC "mousemove --window W 25 20");
+  else
     input(away() SPC "mousemove --window W 25 20 sleep 0.1 click 1 sleep 0.2 mousemove --window W 40 62 sleep 0.2" SPC
           "mousemove --window W 40 42 sleep 0.2 click 1 sleep 0.1" SPC away());
 }
@@ -981,6 +988,343 @@ function probe_popUpCancelCommand() { popUp("GuiPopUpMenuCtrl", "command", $outs
 addProbe("popUpHotTrack", "self parent");
 function probe_popUpHotTrack() { popUp("GuiPopUpMenuCtrlEx", "onHotTrackItem", $pickRow); }
 
+// An inspector tree of a group of two, its first row (the group) at 10 10.
+function tree(%callback, %steps) {
+  dialog(new GuiTreeViewCtrl() { class = pc("GuiTreeViewCtrl"); profile = ProbeTreeProfile; extent = "200 150";
+    MultipleSelections = 1; DeleteObjectAllowed = 1; altCommand = "strike(\"alt\");"; }).open(probeGroup());
+  $strikeOn = %callback;
+  $armed = true;
+  input(away() SPC "mousemove --window W 40 18" SPC %steps);
+}
+function probeGroup() {
+  %g = new SimGroup();
+  %g.add(new SimGroup());
+  %g.add(new ScriptObject());
+  $extra = %g;
+  $pv["other"] = %g;
+  return %g;
+}
+addProbe("treeClick", "self parent other");
+function probe_treeClick() { tree("onSelect", "click 1"); }
+addProbe("treeCtrlClick", "self parent other");
+function probe_treeCtrlClick() { tree("onAddSelection", "keydown ctrl click 1 keyup ctrl"); }
+addProbe("treeAltClick", "self parent other");
+function probe_treeAltClick() { tree("onInstantGroupSelected", "keydown alt click 1 keyup alt"); }
+addProbe("treeRightClick", "self parent other");
+function probe_treeRightClick() { tree("onRightMouseDown", "click 3"); }
+addProbe("treeKey", "self parent other");
+function probe_treeKey() { tree("onKeyDown", "click 1 sleep 0.1 key --window W a"); }
+addProbe("treeReturn", "self parent other");
+function probe_treeReturn() { tree("alt", "click 1 sleep 0.1 key --window W Return"); }
+addProbe("treeDelete", "self parent");
+function probe_treeDelete() { tree("onDeleteSelection", "click 1 sleep 0.1 key --window W Delete"); }
+addProbe("treeDeleteDone", "self parent");
+function probe_treeDeleteDone() { tree("onObjectDeleteCompleted", "click 1 sleep 0.1 key --window W Delete"); }
+
+// ---- links, drag and drop, the debugger's file view ------------------------------------
+addProbe("mlTextLink", "self parent");
+function probe_mlTextLink() {
+  dialog(new GuiMLTextCtrl() { class = pc("GuiMLTextCtrl"); profile = ProbeTextProfile; extent = "200 40";
+    text = "<a:somewhere>link link link</a>"; });
+  $strikeOn = "onURL";
+  $armed = true;
+  input(away() SPC "mousemove --window W 30 18 click 1");
+}
+addProbe("messageVectorLink", "self parent other");
+function probe_messageVectorLink() {
+  %v = new MessageVector();
+  %v.pushBackLine("http://somewhere.example and on", 0);
+  %c = dialog(new GuiMessageVectorCtrl() { class = pc("GuiMessageVectorCtrl"); profile = ProbeTextProfile;
+    extent = "280 100"; allowedMatches[0] = "http"; });
+  %c.attach(%v);
+  $extra = %v;
+  $pv["other"] = %v;
+  $strikeOn = "urlClickCallback";
+  $armed = true;
+  input(away() SPC "mousemove --window W 40 16 click 1");
+}
+new GuiControlProfile(ProbeLoadProfile : GuiDefaultProfile) { modal = 0; };
+// A target filling the dialog's corner and a carrier over it: the carrier is
+// pressed, dragged onto the target, off it, back and dropped.
+function drag(%callback) {
+  %target = dialog(new GuiControl() { class = pc("GuiControl"); extent = "200 150"; });
+  %carrier = new GuiDragAndDropControl() { position = "10 10"; extent = "40 40"; deleteOnMouseUp = 1; };
+  // The load lets the mouse through to its carrier.
+  %carrier.add(new GuiControl() { profile = ProbeLoadProfile; extent = "40 40"; });
+  %target.getGroup().add(%carrier);
+  $pv["other"] = %carrier;
+  $strikeOn = %callback;
+  $armed = true;
+  input(away() SPC "mousemove --window W 30 30 mousedown 1 sleep 0.1 mousemove --window W 100 100 sleep 0.1" SPC
+        "mousemove --window W 110 110 sleep 0.1 mousemove --window W 260 190 sleep 0.1 mousemove --window W 120 120" SPC
+        "sleep 0.1 mouseup 1");
+}
+addProbe("dragEnter", "self parent other");
+function probe_dragEnter() { drag("onControlDragEnter"); }
+addProbe("dragMove", "self parent other");
+function probe_dragMove() { drag("onControlDragged"); }
+addProbe("dragExit", "self parent other");
+function probe_dragExit() { drag("onControlDragExit"); }
+addProbe("dragDrop", "self parent other");
+function probe_dragDrop() { drag("onControlDropped"); }
+// A file of one line with a variable; its first line may take a breakpoint.
+function fileView(%callback, %steps) {
+  %f = new FileObject();
+  %f.openForWrite("watched.cs");
+  %f.writeLine("$probeWatched = 1;");
+  %f.close();
+  %f.delete();
+  %v = dialog(new DbgFileView() { class = pc("DbgFileView"); profile = ProbeTextProfile; extent = "280 100"; });
+  %v.open("watched.cs");
+  %v.setBreakPosition(1);
+  %v.setCurrentLine(1, true);
+  $strikeOn = %callback;
+  $armed = true;
+  input(away() SPC %steps);
+}
+addProbe("fileViewBreak", "self parent");
+function probe_fileViewBreak() { fileView("onSetBreakPoint", "mousemove --window W 14 16 click 1"); }
+addProbe("fileViewWatch", "self parent");
+function probe_fileViewWatch() {
+  fileView("onSetWatch", "mousemove --window W 74 16 sleep 0.1 mousemove --window W 76 16 sleep 0.1 click --repeat 2 --delay 80 1");
+}
+
+// ---- the editor with the real mouse and keys ------------------------------------------
+// The root lies under the editor, both at 10 10; its controls at window
+// x 10..20, 30..40 and 50..60, y 10..20.
+function editor(%callback, %selected) {
+  %root = new GuiControl() { position = "10 10"; extent = "300 200"; };
+  Screen.add(%root);
+  for (%i = 0; %i < 3; %i++)
+    %root.add(new GuiControl() { position = %i * 20 SPC 0; extent = "10 10"; });
+  %e = dialog(new GuiEditCtrl() { class = pc("GuiEditCtrl"); profile = ProbeTextProfile; extent = "300 200"; });
+  $extra = %root;
+  $pv["other"] = %root;
+  $pv["sibling"] = %root.getObject(1);
+  %e.setRoot(%root);
+  if (%selected)
+    %e.select(%root.getObject(0));
+  $strikeOn = %callback;
+  $armed = true;
+  return %e;
+}
+function editorInput(%callback, %selected, %steps) {
+  editor(%callback, %selected);
+  input(away() SPC %steps);
+}
+$editorMove = "mousemove --window W 15 15 mousedown 1 sleep 0.1 mousemove --window W 20 20 sleep 0.1 mousemove --window W 25 25 sleep 0.1 mouseup 1";
+$editorBand = "mousemove --window W 150 100 mousedown 1 sleep 0.1 mousemove --window W 100 60 sleep 0.1 mousemove --window W 5 5 sleep 0.1 mouseup 1";
+addProbe("editorClickClear", "self parent other sibling");
+function probe_editorClickClear() { editorInput("onClearSelected", 0, "mousemove --window W 15 15 click 1"); }
+addProbe("editorClickAdd", "self parent other sibling");
+function probe_editorClickAdd() { editorInput("onAddSelected", 0, "mousemove --window W 15 15 click 1"); }
+addProbe("editorShiftAdd", "self parent other sibling");
+function probe_editorShiftAdd() { editorInput("onAddSelected", 1, "mousemove --window W 35 15 keydown shift click 1 keyup shift"); }
+addProbe("editorShiftRemove", "self parent other sibling");
+function probe_editorShiftRemove() { editorInput("onRemoveSelected", 1, "mousemove --window W 15 15 keydown shift click 1 keyup shift"); }
+addProbe("editorMovePre", "self parent other sibling");
+function probe_editorMovePre() { editorInput("onPreEdit", 1, $editorMove); }
+addProbe("editorMoveMoved", "self parent other sibling");
+function probe_editorMoveMoved() { editorInput("onSelectionMoved", 1, $editorMove); }
+addProbe("editorMoveSelect", "self parent other sibling");
+function probe_editorMoveSelect() { editorInput("onSelect", 1, $editorMove); }
+addProbe("editorMovePost", "self parent other sibling");
+function probe_editorMovePost() { editorInput("onPostEdit", 1, $editorMove); }
+// The selected control's lower right knob is at window 23 23.
+$editorSize = "mousemove --window W 23 23 mousedown 1 sleep 0.1 mousemove --window W 30 30 sleep 0.1 mousemove --window W 40 40 sleep 0.1 mouseup 1";
+addProbe("editorSizePre", "self parent other sibling");
+function probe_editorSizePre() { editorInput("onPreEdit", 1, $editorSize); }
+addProbe("editorSizeSelect", "self parent other sibling");
+function probe_editorSizeSelect() { editorInput("onSelect", 1, $editorSize); }
+// Moved onto its sibling, a container: the selection changes parent.
+addProbe("editorReparent", "self parent other sibling");
+function probe_editorReparent() {
+  editorInput("onSelectionParentChange", 1, "mousemove --window W 15 15 mousedown 1 sleep 0.1 mousemove --window W 25 15 sleep 0.1" SPC
+              "mousemove --window W 35 15 sleep 0.1 mouseup 1");
+}
+addProbe("editorBandClear", "self parent other sibling");
+function probe_editorBandClear() { editorInput("onClearSelected", 1, $editorBand); }
+addProbe("editorBandAdd", "self parent other sibling");
+function probe_editorBandAdd() { editorInput("onAddSelected", 0, $editorBand); }
+addProbe("editorRightClick", "self parent other sibling");
+function probe_editorRightClick() { editorInput("onClearSelected", 1, "mousemove --window W 35 15 click 3"); }
+addProbe("editorDeleteKey", "self parent other sibling");
+function probe_editorDeleteKey() { editorInput("onDelete", 0, "mousemove --window W 15 15 click 1 sleep 0.1 key --window W Delete"); }
+// By script: the add set, the selection, a saved selection loaded, the
+// editor woken, a field applied in an inspector while the editor is up.
+function inspectorField(%c) {
+  if (%c.isMemberOfClass("GuiInspectorField"))
+    return %c;
+  for (%i = 0; %i < %c.getCount(); %i++) {
+    %f = inspectorField(%c.getObject(%i));
+    if (%f !$= "")
+      return %f;
+  }
+  return "";
+}
+function editorScript(%callback, %step) {
+  %e = editor("", 1);
+  %root = $pv["other"];
+  if (%step $= "load")
+    %e.saveSelection("probeSelection.gui");
+  if (%step $= "inspect") {
+    %i = new GuiInspector() { position = "0 0"; extent = "200 300"; };
+    $top.add(%i);
+    %i.inspect(%root.getObject(0));
+    %f = inspectorField(%i);
+  }
+  $strikeOn = %callback;
+  $armed = true;
+  switch$ (%step) {
+    case "addSet": %e.setCurrentAddSet(%root.getObject(2));
+    case "selection": %e.setSelection(%root.getObject(2));
+    case "load": %e.loadSelection("probeSelection.gui");
+    case "wake": Screen.remove($top); Screen.add($top);
+    case "inspect": if (%f !$= "") %f.apply("");
+  }
+}
+addProbe("editorAddSet", "self parent other sibling");
+function probe_editorAddSet() { editorScript("onClearSelected", "addSet"); }
+addProbe("editorSetSelection", "self parent other sibling");
+function probe_editorSetSelection() { editorScript("onAddSelected", "selection"); }
+addProbe("editorLoadClear", "self parent other sibling");
+function probe_editorLoadClear() { editorScript("onClearSelected", "load"); }
+addProbe("editorLoadAdd", "self parent other sibling");
+function probe_editorLoadAdd() { editorScript("onAddSelected", "load"); }
+addProbe("editorLoadSet", "self parent other sibling");
+function probe_editorLoadSet() { editorScript("onAddNewCtrlSet", "load"); }
+addProbe("editorWake", "self parent other sibling");
+function probe_editorWake() { editorScript("onClearSelected", "wake"); }
+addProbe("editorInspectPre", "self parent other sibling");
+function probe_editorInspectPre() { editorScript("onControlInspectPreApply", "inspect"); }
+addProbe("editorInspectPost", "self parent other sibling");
+function probe_editorInspectPost() { editorScript("onControlInspectPostApply", "inspect"); }
+
+// ---- drawing: a scene in a scene window, drawn every frame ----------------------
+// The window shows 0..200 of the scene; the scene goes with the probe.
+// The image map needs GL, so it is made with the first window.
+function drawnScene(%fields) {
+  if (!isObject(ProbeCells)) {
+    datablock c2dImageMapDatablock(ProbeCells) { imageName = "pieces"; imageMode = CELL; cellWidth = 16; cellHeight = 16; };
+    datablock c2dAnimationDatablock(ProbeSpin) { imageMap = ProbeCells; animationTime = 0.2; };
+    datablock c2dAnimationDatablock(ProbeOnce) { imageMap = ProbeCells; animationTime = 0.1; animationCycle = false; };
+  }
+  %w = dialog(new c2dSceneWindow() { extent = "200 200"; });
+  %s = eval("return new c2dSceneGraph() { " @ %fields @ " };");
+  %w.setSceneGraph(%s);
+  %w.setCurrentCameraArea("0 0 200 200");
+  $extra = %s;
+  $pv["self"] = %s;
+  $pv["parent"] = %w;
+  $pv["other"] = %w.getGroup();
+  return %s;
+}
+addProbe("sceneDrawUpdate", "self parent other");
+function probe_sceneDrawUpdate() {
+  drawnScene("class = pc(\"c2dSceneGraph\"); UseUpdateCallback = 1;");
+  $strikeOn = "onUpdateScene";
+  $armed = true;
+}
+// Three sprites; the middle one plays, the last is the one the scene's walk visits next.
+function sprites(%callback, %animation) {
+  %s = drawnScene("");
+  %a = new c2dAnimatedSprite() { scenegraph = %s; Size = "16 16"; Position = "50 50"; };
+  %b = new c2dAnimatedSprite() { class = pc("c2dAnimatedSprite"); scenegraph = %s; Size = "16 16"; Position = "100 100"; };
+  %c = new c2dAnimatedSprite() { scenegraph = %s; Size = "16 16"; Position = "150 150"; };
+  %a.playAnimation(ProbeSpin);
+  %c.playAnimation(ProbeSpin);
+  %b.setFrameChangeCallback(true);
+  $pv["self"] = %b;
+  $pv["parent"] = %s;
+  $pv["sibling"] = %c;
+  $strikeOn = %callback;
+  $armed = true;
+  %b.playAnimation(%animation);
+}
+addProbe("spriteStart", "self parent sibling");
+function probe_spriteStart() { sprites("onAnimationStart", ProbeSpin); }
+addProbe("spriteFrame", "self parent sibling");
+function probe_spriteFrame() { sprites("onFrameChange", ProbeSpin); }
+addProbe("spriteEnd", "self parent sibling");
+function probe_spriteEnd() { sprites("onAnimationEnd", ProbeOnce); }
+// Tile scripts are raised on the map once the layer is drawn, one per cell.
+function c2dTileMap::onTileScript(%this, %layer, %cell, %script) { strike("onTileScript"); }
+addProbe("tileScript", "self parent other");
+function probe_tileScript() {
+  %s = drawnScene("");
+  %map = %s.getGlobalTileMap();
+  %l = %map.createTileLayer(2, 2, 32, 32);
+  %l.Size = "64 64";
+  %l.Position = "100 100";
+  for (%y = 0; %y < 2; %y++)
+    for (%x = 0; %x < 2; %x++)
+      %l.setStaticTile(%x, %y, ProbeCells, 0);
+  $pv["self"] = %l;
+  $pv["parent"] = %map;
+  $pv["other"] = %s;
+  $strikeOn = "onTileScript";
+  $armed = true;
+  %l.setTileScript(0, 0, "first");
+  %l.setTileScript(1, 1, "second");
+}
+
+// ---- action maps: real keys no control takes --------------------------------------
+// Two maps pushed: the probe's on top, the one the walk would visit next under it.
+function ProbeKeyTarget::onProbeKey(%this, %value) { if (%value) strike("key"); }
+function probeKey(%value) { if (%value) strike("key"); }
+function keyMaps() {
+  $top = new SimGroup();
+  %under = new ActionMap();
+  %m = new ActionMap();
+  %o = new ScriptObject() { class = ProbeKeyTarget; };
+  $top.add(%under);
+  $top.add(%m);
+  $top.add(%o);
+  %under.bindCmd(keyboard, "x", "", "");
+  %under.push();
+  %m.push();
+  $pv["self"] = %o;
+  $pv["parent"] = %m;
+  $pv["sibling"] = %under;
+  return %m;
+}
+addProbe("keyBoundMethod", "self parent sibling");
+function probe_keyBoundMethod() {
+  %m = keyMaps();
+  %m.bindObj(keyboard, "x", "onProbeKey", $pv["self"]);
+  $armed = true;
+  input("key --window W x");
+}
+addProbe("keyBoundFunction", "parent sibling");
+function probe_keyBoundFunction() {
+  keyMaps().bind(keyboard, "x", "probeKey");
+  $armed = true;
+  input("key --window W x");
+}
+addProbe("keyMake", "parent sibling");
+function probe_keyMake() {
+  keyMaps().bindCmd(keyboard, "x", "strike(\"make\");", "strike(\"break\");");
+  $strikeOn = "make";
+  $armed = true;
+  input("key --window W x");
+}
+addProbe("keyBreak", "parent sibling");
+function probe_keyBreak() {
+  keyMaps().bindCmd(keyboard, "x", "strike(\"make\");", "strike(\"break\");");
+  $strikeOn = "break";
+  $armed = true;
+  input("key --window W x");
+}
+// A make command that pops its own map and deletes it, then the release.
+addProbe("keyMakePop", "parent");
+function probe_keyMakePop() {
+  %m = keyMaps();
+  %m.bindCmd(keyboard, "x", %m @ ".pop(); strike(\"make\");", "strike(\"break\");");
+  $strikeOn = "make";
+  $armed = true;
+  input("key --window W x");
+}
+
 // ---- the run ------------------------------------------------------------------
 // Runs each listed probe once per victim, one after the other; a callback
 // raised later (a timer, a tick) is waited for, up to $probeWaitMs.
@@ -1014,6 +1358,7 @@ function startProbe() {
   $victim = getWord($probeVictims[%i], $runVictim);
   deleteVariables("$pv*");
   $top = "";
+  $extra = "";
   $fired = false;
   $armed = false;
   $strikeOn = "";
@@ -1032,6 +1377,8 @@ function endProbe() {
   $armed = false;
   if (isObject($top))
     $top.delete();
+  if (isObject($extra))
+    $extra.delete();
   $runVictim++;
   if ($runVictim >= getWordCount($probeVictims[probeIndex(%name)])) {
     $runVictim = 0;

@@ -284,6 +284,9 @@ function raceScene() {
   return %s;
 }
 function raceDone() {
+  // A kart made with no connection to a server puts the table back to local
+  // physics, after the probes of a kart ghosted over a connection.
+  (new NetKart()).delete();
   setTotalKarts(0);
   clearKarts();
   mode7Reset(0);
@@ -425,6 +428,8 @@ function connStrike(%callback) {
 }
 function GameConnection::onConnectionAccepted(%this) {
   connStrike("onConnectionAccepted");
+  $probeAccepted = true;
+  lagStart();
   if (isObject(%this))
     commandToServer('ProbeHi');
 }
@@ -432,6 +437,31 @@ function GameConnection::onConnect(%this, %a, %b) {
   connStrike("onConnect");
   if ($probeGhosting && isObject(%this))
     %this.activateGhosting();
+  if (isObject($probeKart) && isObject(%this))
+    %this.setControlObject($probeKart);
+  lagStart();
+}
+// Once both halves are up, the server's loses every packet: the client's
+// lag icon comes on.
+function lagStart() {
+  if ($probeLag && $probeAccepted && isObject(ClientGroup) && ClientGroup.getCount() > 0)
+    ClientGroup.getObject(0).setSimulatedNetParams(1, 0);
+}
+// Once on, the packets flow again: the icon goes off.
+function GameConnection::setLagIcon(%this, %on) {
+  if (%on $= "true" && isObject(ClientGroup) && ClientGroup.getCount() > 0)
+    ClientGroup.getObject(0).setSimulatedNetParams(0, 0);
+  connStrike(%on $= "true" ? "lagOn" : "lagOff");
+}
+// A kart on the server, always in scope: the client gets its ghost, binds it
+// to its kart id and takes it as its control object.
+function onGhostAlwaysObjectReceived() { connStrike("onGhostAlwaysObjectReceived"); }
+function setServerID(%old, %new) { connStrike("setServerID"); }
+function GameConnection::initialControlSet(%this) { connStrike("initialControlSet"); }
+// Raised on the ghost only.
+function NetKart::setControl(%this, %on) {
+  $pv["self"] = %this;
+  connStrike("setControl");
 }
 function onGhostAlwaysStarted(%count) { connStrike("onGhostAlwaysStarted"); }
 function GameConnection::onGhostAlwaysObjectsReceived(%this) { connStrike("onGhostAlwaysObjectsReceived"); }
@@ -451,8 +481,18 @@ function connProbe(%callback, %ghosting) {
   while (isObject(ClientGroup) && ClientGroup.getCount() > 0)
     ClientGroup.getObject(0).delete();
   $connCleaning = false;
-  $probeGhosting = %ghosting;
+  $probeLag = %ghosting $= "lag";
+  $probeAccepted = false;
+  $Pref::Net::LagThreshold = $probeLag ? 200 : 0;
+  $probeGhosting = %ghosting !$= "" && !$probeLag;
   $top = new SimGroup();
+  $probeKart = "";
+  if (%ghosting $= "kart") {
+    $probeKart = new NetKart();
+    $top.add($probeKart);
+    // Bound to a record, it sends its kart id.
+    $probeKart.setKart(0);
+  }
   $probeClient = new GameConnection();
   $top.add($probeClient);
   $strikeOn = %callback;
@@ -469,6 +509,18 @@ addProbe("connClientCmd", "client server");
 function probe_connClientCmd() { connProbe("clientCmd"); }
 addProbe("connDrop", "client server");
 function probe_connDrop() { connProbe("onDrop"); }
+addProbe("lagOn", "client server");
+function probe_lagOn() { connProbe("lagOn", "lag"); }
+addProbe("lagOff", "client server");
+function probe_lagOff() { connProbe("lagOff", "lag"); }
+addProbe("ghostObject", "client server");
+function probe_ghostObject() { connProbe("onGhostAlwaysObjectReceived", "kart"); }
+addProbe("kartServerId", "client server");
+function probe_kartServerId() { connProbe("setServerID", "kart"); }
+addProbe("controlSet", "client server");
+function probe_controlSet() { connProbe("initialControlSet", "kart"); }
+addProbe("controlGhost", "self client server");
+function probe_controlGhost() { connProbe("setControl", "kart"); }
 addProbe("ghostStarted", "client server");
 function probe_ghostStarted() { connProbe("onGhostAlwaysStarted", true); }
 addProbe("ghostReceived", "client server");
@@ -512,4 +564,49 @@ function probe_effectCollision() {
   $pv["self"] = %e;
   $strikeOn = "onParticleCollision";
   $armed = true;
+}
+
+// ---- pop-up menus: listeners on a message queue, added and removed ---------------------
+// A pop-up menu takes no class: its callbacks go to its own namespace.
+function PopupMenu::onAdd(%this) { strike("onAdd"); }
+function PopupMenu::onRemove(%this) { strike("onRemove"); }
+function PopupMenu::onMessageReceived(%this, %queue, %a, %b) { strike("onMessageReceived"); return 1; }
+addProbe("popupMenuMessages", "self other sibling");
+function probe_popupMenuMessages() {
+  registerMessageQueue("ProbeMenuQueue");
+  for (%i = 0; %i < 3; %i++)
+    %l[%i] = new PopupMenu();
+  %m = new Message();
+  $pv["self"] = %l0;
+  $pv["sibling"] = %l1;
+  $pv["other"] = %m;
+  for (%i = 0; %i < 3; %i++)
+    registerMessageListener("ProbeMenuQueue", %l[%i]);
+  $strikeOn = "onMessageReceived";
+  $armed = true;
+  dispatchMessage("ProbeMenuQueue", "ev", "data");
+  if (isObject(%m)) {
+    $armed = true;
+    dispatchMessageObject("ProbeMenuQueue", %m);
+  }
+  for (%i = 0; %i < 3; %i++)
+    if (isObject(%l[%i]))
+      %l[%i].delete();
+  if (isObject(%m))
+    %m.delete();
+}
+addProbe("popupMenuAddRemove", "self sibling");
+function probe_popupMenuAddRemove() {
+  // Named: the victim of onAdd is named before it exists. The sibling is
+  // deleted by the first one's onRemove.
+  $pv["self"] = "ProbeMenuA";
+  $pv["sibling"] = "ProbeMenuB";
+  $strikeOn = $victim $= "self" ? "onAdd" : "onRemove";
+  $armed = $victim $= "self";
+  new PopupMenu(ProbeMenuA);
+  new PopupMenu(ProbeMenuB);
+  $armed = true;
+  for (%i = 0; %i < 2; %i++)
+    if (isObject(getWord("ProbeMenuA ProbeMenuB", %i)))
+      getWord("ProbeMenuA ProbeMenuB", %i).delete();
 }
