@@ -201,9 +201,10 @@ LinesRow encryptedLines(int rounds) {
   std::vector<double> times[3][2];
   for (int r = 0; r < rounds; ++r) {
     for (int k = 0; k < 3; ++k) {
-      std::string name = "t" + std::to_string(sizes[k]) + ".txt";
-      times[k][0].push_back(readLines(stored, name.c_str()) / sizes[k]);
-      times[k][1].push_back(readLines(deflated, name.c_str()) / sizes[k]);
+      char name[32];
+      std::snprintf(name, sizeof name, "t%d.txt", sizes[k]);
+      times[k][0].push_back(readLines(stored, name) / sizes[k]);
+      times[k][1].push_back(readLines(deflated, name) / sizes[k]);
     }
   }
   LinesRow row;
