@@ -172,16 +172,13 @@ function saveOptions()
    if (%saved)
    {
       // No control byte goes into the file, whatever set the name.
-      %written = %file.writeLine("name\t" @ netCleanName($pref::Player::name)) TAB
-                 %file.writeLine("laps\t" @ $Race::laps) TAB
-                 %file.writeLine("karts\t" @ $Race::kartCount) TAB
-                 %file.writeLine("music\t" @ $pref::Audio::musicVolume) TAB
-                 %file.close();
-      // A write or the close that failed says false; one that says nothing
-      // ("") has nothing to tell.
-      for (%w = 0; %w < getFieldCount(%written); %w++)
-         if (getField(%written, %w) !$= "" && !getField(%written, %w))
-            %saved = false;
+      %file.writeLine("name\t" @ netCleanName($pref::Player::name));
+      %file.writeLine("laps\t" @ $Race::laps);
+      %file.writeLine("karts\t" @ $Race::kartCount);
+      %file.writeLine("music\t" @ $pref::Audio::musicVolume);
+      // The close replaces the file, and says false when a write, the close
+      // or the replacing failed (the old file is then kept).
+      %saved = %file.close();
    }
    %file.delete();
    if (!%saved)
