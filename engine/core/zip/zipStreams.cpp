@@ -101,15 +101,20 @@ bool ZipSubRStream::inflateInto(U8* out, U32 want, U32* delivered) {
   return true;
 }
 
+namespace {
+// The one line an entry's reader prints when the data and the declared size
+// disagree: cut short (EOS) or going on past it.
+void reportEntrySizeFault(const char* reader, const std::string& name, Stream::Status status, U32 got,
+                          U32 declared) {
+  if (status == Stream::EOS)
+    Log::errorf("%s::read - %s ends after %u of the %u bytes it declares", reader, name.c_str(), got, declared);
+  else
+    Log::errorf("%s::read - %s holds more than the %u bytes it declares; refused", reader, name.c_str(), declared);
+}
+}  // namespace
+
 bool ZipSubRStream::sizeFault(Status status) {
-  if (!mReported) {
-    if (status == EOS)
-      Log::errorf("ZipSubRStream::read - %s ends after %u of the %u bytes it declares", mName.c_str(), mPosition,
-                  mUncompressedSize);
-    else
-      Log::errorf("ZipSubRStream::read - %s holds more than the %u bytes it declares; refused", mName.c_str(),
-                  mUncompressedSize);
-  }
+  if (!mReported) reportEntrySizeFault("ZipSubRStream", mName, status, mPosition, mUncompressedSize);
   mReported = true;
   setStatus(status);
   return false;
@@ -189,14 +194,7 @@ bool ZipStoredRStream::setPosition(U32 pos) {
 }
 
 bool ZipStoredRStream::sizeFault(Status status) {
-  if (!mReported) {
-    if (status == EOS)
-      Log::errorf("ZipStoredRStream::read - %s ends after %u of the %u bytes it declares", mName.c_str(), mHeld,
-                  mDeclared);
-    else
-      Log::errorf("ZipStoredRStream::read - %s holds more than the %u bytes it declares; refused", mName.c_str(),
-                  mDeclared);
-  }
+  if (!mReported) reportEntrySizeFault("ZipStoredRStream", mName, status, mHeld, mDeclared);
   mReported = true;
   setStatus(status);
   return false;
