@@ -154,14 +154,6 @@ def short_texts(data, offset, count):
     return out, offset
 
 
-def free_tcp_port():
-    s = socket.socket()
-    s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
-    s.close()
-    return port
-
-
 def check_asleep(server, what):
     rate = server.wakeups()
     print("%s: %.0f wake-ups a second" % (what, rate))
@@ -302,10 +294,10 @@ def main():
     switches = ""
     telnet_port = hold_port = 0
     if mode in ("telnet", "descriptors"):
-        telnet_port = free_tcp_port()
+        telnet_port = nd.free_tcp_port()
         switches = 'telnetSetParameters(%d, "secret", "");' % telnet_port
     if mode == "descriptors":
-        hold_port = free_tcp_port()
+        hold_port = nd.free_tcp_port()
         switches += HOLD_SCRIPT % hold_port
     tmp = tempfile.mkdtemp(prefix="idle-server-")
     server = None

@@ -7,6 +7,7 @@ Later networking tests import this module; keep it free of test cases."""
 import hashlib
 import os
 import queue
+import random
 import re
 import signal
 import socket
@@ -283,12 +284,66 @@ class UdpPeer:
         self.sock.close()
 
 
+def _ephemeral_ports():
+    try:
+        with open("/proc/sys/net/ipv4/ip_local_port_range") as f:
+            lo, hi = (int(x) for x in f.read().split())
+        return lo, hi
+    except (OSError, ValueError):
+        return 32768, 60999
+
+
+_RESERVED = os.path.join(tempfile.gettempdir(), "corvex-test-ports")
+_RESERVE_S = 900
+
+
+def _reserve(port):
+    """True if no other test run took this port in the last quarter hour:
+    a port found free is only free until the program binds it, and tests
+    run side by side."""
+    os.makedirs(_RESERVED, exist_ok=True)
+    path = os.path.join(_RESERVED, str(port))
+    try:
+        os.close(os.open(path, os.O_CREAT | os.O_EXCL | os.O_WRONLY))
+        return True
+    except FileExistsError:
+        try:
+            if time.time() - os.stat(path).st_mtime < _RESERVE_S:
+                return False
+            os.utime(path)  # stale: an earlier run's
+            return True
+        except OSError:
+            return False
+
+
+def _binds(port, kinds):
+    for kind in kinds:
+        with socket.socket(socket.AF_INET, kind) as s:
+            try:
+                s.bind(("127.0.0.1", port))
+            except OSError:
+                return False
+    return True
+
+
+def free_ports(count=1, kinds=(socket.SOCK_STREAM, socket.SOCK_DGRAM)):
+    """The first of `count` consecutive ports on 127.0.0.1, free for every
+    kind given now and reserved against other tests. They are picked outside
+    the ephemeral range: the floods of connects other tests make take their
+    local ports from there, and would take a port found free by binding 0."""
+    lo, hi = _ephemeral_ports()
+    first, last = (10000, lo - count) if lo - 10000 > 4096 else (hi + 1, 65535 - count)
+    rng = random.Random()
+    for _ in range(500):
+        base = rng.randrange(first, last + 1)
+        if all(_binds(p, kinds) for p in range(base, base + count)) and \
+                all(_reserve(p) for p in range(base, base + count)):
+            return base
+    raise RuntimeError("no run of %d free ports on 127.0.0.1" % count)
+
+
 def free_port(kind=socket.SOCK_DGRAM):
-    s = socket.socket(socket.AF_INET, kind)
-    s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
-    s.close()
-    return port
+    return free_ports(1, (kind,))
 
 
 def free_udp_port():
