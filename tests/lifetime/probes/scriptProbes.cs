@@ -526,6 +526,59 @@ function probe_ghostStarted() { connProbe("onGhostAlwaysStarted", true); }
 addProbe("ghostReceived", "client server");
 function probe_ghostReceived() { connProbe("onGhostAlwaysObjectsReceived", true); }
 
+// ---- game connections to a server over UDP ------------------------------------------------
+// The servers are the test's (GameServers): each answers a connect in one
+// way. The victims are the connection and the group that holds it.
+function GameConnection::onConnectRequestTimedOut(%this) { strike("onConnectRequestTimedOut"); }
+function GameConnection::onConnectRequestRejected(%this, %reason) { strike("onConnectRequestRejected"); }
+function GameConnection::onConnectionTimedOut(%this) { strike("onConnectionTimedOut"); }
+function GameConnection::onConnectionDropped(%this, %reason) { strike("onConnectionDropped"); }
+function GameConnection::onConnectionError(%this, %text) { strike("onConnectionError"); }
+// Time-outs come after seconds of the connection's clock: it runs fast
+// where the probe waits for one, from its start or once the server accepted.
+function peerProbe(%callback, %way, %fast) {
+  if (!$probeNetOpen) {
+    $Pref::Net::BindAddress = "127.0.0.1";
+    setNetPort($probeNetPort);
+    $probeNetOpen = true;
+  }
+  $timeAdvance = %fast $= "start" ? 500 : 16;
+  $probeFastOnAccept = %fast $= "accepted";
+  $top = new SimGroup();
+  $probeClient = new GameConnection();
+  $top.add($probeClient);
+  $pv["self"] = $probeClient;
+  $pv["parent"] = $top;
+  $strikeOn = %callback;
+  $armed = true;
+  $probeClient.connect("127.0.0.1:" @ $probeServerPort[%way]);
+}
+package PeerProbeClock {
+  function GameConnection::onConnectionAccepted(%this) {
+    if ($probeFastOnAccept)
+      $timeAdvance = 500;
+    Parent::onConnectionAccepted(%this);
+  }
+  function endProbe() {
+    if ($fired || getRealTime() - $probeStart >= $probeWaitMs)
+      $timeAdvance = 16;
+    Parent::endProbe();
+  }
+};
+activatePackage(PeerProbeClock);
+addProbe("peerConnectTimeout", "self parent");
+function probe_peerConnectTimeout() { peerProbe("onConnectRequestTimedOut", "mute", "start"); }
+addProbe("peerRejected", "self parent");
+function probe_peerRejected() { peerProbe("onConnectRequestRejected", "reject"); }
+addProbe("peerStartupError", "self parent");
+function probe_peerStartupError() { peerProbe("onConnectRequestRejected", "badAccept"); }
+addProbe("peerTimedOut", "self parent");
+function probe_peerTimedOut() { peerProbe("onConnectionTimedOut", "silent", "accepted"); }
+addProbe("peerDropped", "self parent");
+function probe_peerDropped() { peerProbe("onConnectionDropped", "drop"); }
+addProbe("peerBadPacket", "self parent");
+function probe_peerBadPacket() { peerProbe("onConnectionError", "badPacket"); }
+
 // ---- server queries: the status callback cancels, stops or restarts the query -------------
 // The queried port is closed: the pings go unanswered. The victims name what
 // the callback does to the query it is raised from.
