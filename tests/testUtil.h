@@ -29,6 +29,11 @@ std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 // Runs a command through /bin/sh and returns its exit status (test use only).
 int runCommand(const std::string& cmd, std::string* output = nullptr);
+// A port on 127.0.0.1 free now for the socket type, outside the ephemeral
+// range (where the connect floods of tests running beside this one draw
+// their local ports) and reserved against the other tests' programs, as the
+// Python drivers pick theirs.
+unsigned short freeLoopbackPort(int type);
 // Makes a folder the main (game) folder while it lives, so that the write
 // rule lets a test write there.
 class MainDirScope {

@@ -125,18 +125,7 @@ class Net : public ::testing::Test {
     }
     return false;
   }
-  // A free TCP or UDP port on 127.0.0.1.
-  static U16 freePort(int type) {
-    int fd = socket(AF_INET, type, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    socklen_t len = sizeof sa;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    close(fd);
-    return ntohs(sa.sin_port);
-  }
+  static U16 freePort(int type) { return corvex::test::freeLoopbackPort(type); }
   static NetAddress loopback(U16 port) {
     NetAddress a{};
     a.type = NetAddressIP;
