@@ -192,21 +192,27 @@ function optionsSaveShown(%text)
 {
    if (!$haveCanvas || !isObject(MainScreen))
       return;
-   if (!isObject(OptionsSaveText))
-   {
-      if (%text $= "")
-         return;
-      %t = new GuiTextCtrl(OptionsSaveText)
-      {
-         profile = "SkidlarkTextProfile";
-         horizSizing = "width";
-         vertSizing = "bottom";
-         position = "0 170";
-         extent = "800 30";
-      };
-      MainScreen.add(%t);
-   }
+   if (!isObject(OptionsSaveText) && %text $= "")
+      return;
+   titleLine(OptionsSaveText, 170);
    OptionsSaveText.setText(%text);
+}
+
+// A line of text across the title screen at height %y, made when first
+// needed.
+function titleLine(%name, %y)
+{
+   if (isObject(%name))
+      return;
+   %t = new GuiTextCtrl(%name)
+   {
+      profile = "SkidlarkTextProfile";
+      horizSizing = "width";
+      vertSizing = "bottom";
+      position = "0" SPC %y;
+      extent = "800 30";
+   };
+   MainScreen.add(%t);
 }
 loadOptions();
 

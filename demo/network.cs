@@ -933,18 +933,7 @@ function netTitleText(%text)
 {
    if (!$haveCanvas)
       return;
-   if (!isObject(NetStatusText))
-   {
-      %t = new GuiTextCtrl(NetStatusText)
-      {
-         profile = "SkidlarkTextProfile";
-         horizSizing = "width";
-         vertSizing = "bottom";
-         position = "0 140";
-         extent = "800 30";
-      };
-      MainScreen.add(%t);
-   }
+   titleLine(NetStatusText, 140);
    NetStatusText.setText(netCleanName(%text));
 }
 
