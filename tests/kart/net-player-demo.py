@@ -37,8 +37,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "net"))
 import netdriver as nd  # noqa: E402
 
 net = siblings.load("net_race_demo", "net-race-demo.py")
-Failure, check, Xvfb, Game, Session, untraced = (net.Failure, net.check, net.Xvfb, net.Game, net.Session,
-                                                 net.untraced)
+Failure, check, Xvfb, Game, untraced = net.Failure, net.check, net.Xvfb, net.Game, net.untraced
 
 PREFS = os.path.join("data", "Brindlemark", "Skidlark HD v0.9.5")
 # The title screen's text lines in the 800 x 600 window: the network's (or
@@ -332,19 +331,7 @@ def main():
         return 2
     mode, skidlark, demo = sys.argv[1:4]
     cases = {"title": title, "server": server, "rejoin": rejoin}
-    s = Session(os.path.abspath(skidlark), os.path.abspath(demo))
-    failed = True
-    try:
-        cases[mode](s)
-        failed = False
-    except Failure as e:
-        print("FAIL:", e)
-    finally:
-        s.close(failed)
-    if failed:
-        return 1
-    print("ok")
-    return 0
+    return net.run_case(cases[mode], skidlark, demo)
 
 
 if __name__ == "__main__":

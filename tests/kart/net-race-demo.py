@@ -1582,11 +1582,16 @@ def main():
              "ghosts": ghosts, "back": back, "churn": churn, "grace": grace, "peertext": peertext,
              "resume": resume, "keyflood": keyflood, "queryflood": queryflood, "serverflood": serverflood,
              "quietpeer": quietpeer}
+    return run_case(cases[mode], skidlark, demo, os.path.abspath(sys.argv[4]) if len(sys.argv) == 5 else None)
+
+
+def run_case(case, skidlark, demo, nettest=None):
+    """Runs one case in a session of its own: 0 when it passed, 1 when not."""
     s = Session(os.path.abspath(skidlark), os.path.abspath(demo))
-    s.nettest = os.path.abspath(sys.argv[4]) if len(sys.argv) == 5 else None
+    s.nettest = nettest
     failed = True
     try:
-        cases[mode](s)
+        case(s)
         failed = False
     except Failure as e:
         print("FAIL:", e)
