@@ -22,6 +22,7 @@
 #include "console/simManager.h"
 #include "console/simObject.h"
 #include "console/stringStack.h"
+#include "core/resManager.h"
 #include "core/stringTable.h"
 #include "core/tVector.h"
 #include "platform/platformConsole.h"
@@ -123,6 +124,36 @@ void closeLogFile() {
   }
 }
 
+// A log that could not be opened is reported once until the mode or the
+// name changes; mode 1 asks again at every line.
+bool gLogRefusalSaid = false;
+
+// The log goes only where a script's writes may go. The check is made on
+// the resolved name, and the open follows no link at its last component, so
+// a link put there after the check is refused, not written through.
+FILE* openConsoleLog(bool empty) {
+  std::string target;
+  const bool inside = Platform::resolveWritePath(gLogFileName, target) &&
+                      ResManager::checkWritePath(nullptr, target.c_str());
+  errno = 0;
+  FILE* file = inside ? Platform::openLogFile(target.c_str(), empty) : nullptr;
+  if (file) {
+    gLogRefusalSaid = false;
+    return file;
+  }
+  const int error = errno;
+  if (gLogRefusalSaid) return nullptr;
+  // Set before the line is printed: printing it asks for the log again.
+  gLogRefusalSaid = true;
+  if (!inside)
+    Con::errorf("setLogMode - writing to '%s' is not allowed (outside the game and user data folders).",
+                gLogFileName);
+  else
+    Con::errorf("setLogMode - cannot open the log file '%s' (%s).", gLogFileName,
+                error ? strerror(error) : "unknown reason");
+  return nullptr;
+}
+
 void writeRaw(const char* text) {
   if (!gLogFile) return;
   fwrite(text, 1, strlen(text), gLogFile);
@@ -215,13 +246,16 @@ void setLogClock(LogClockFn fn) { gLogClock = fn; }
 
 const char* getLogFileName() { return gLogFileName; }
 
-void setLogFileName(const char* name) { snprintf(gLogFileName, sizeof gLogFileName, "%s", name ? name : ""); }
+void setLogFileName(const char* name) {
+  snprintf(gLogFileName, sizeof gLogFileName, "%s", name ? name : "");
+  gLogRefusalSaid = false;
+}
 
 S32 getLogMode() { return gLogMode; }
 
 void writeLogLine(const char* text) {
   if (gLogMode == 0) return;
-  if ((gLogMode & 3) == 1) gLogFile = fopen(gLogFileName, "ab");
+  if ((gLogMode & 3) == 1) gLogFile = openConsoleLog(false);
   if (gLogFile) {
     fseek(gLogFile, 0, SEEK_END);
     if (gNewLogFile) {
@@ -289,18 +323,21 @@ void pickLogFileName(bool numbered) {
     memcpy(name, next, size_t(len) + 1);
     changed = true;
   }
-  if (changed) memcpy(gLogFileName, name, sizeof name);
+  if (!changed) return;
+  memcpy(gLogFileName, name, sizeof name);
+  gLogRefusalSaid = false;
 }
 
 void setLogMode(S32 mode) {
   if ((mode & 3) == (gLogMode & 3)) return;
   if (mode != 0 && gLogMode == 0) gNewLogFile = true;
+  gLogRefusalSaid = false;
   if ((gLogMode & 3) == 2) {
     closeLogFile();
   } else if ((mode & 3) == 2) {
     if (gNewLogFile && (mode & 4)) pickLogFileName((mode & 8) != 0);
     closeLogFile();
-    gLogFile = fopen(gLogFileName, "wb");
+    gLogFile = openConsoleLog(true);
   }
   gLogMode = mode;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Files, folders and paths. Paths inside the engine use "/" and UTF-8; a full
 // path begins with "/". Returned paths are interned strings.
+#include <cstdio>
 #include <string>
 
 #include "core/tVector.h"
@@ -135,6 +136,11 @@ bool resolveWritePath(const char* path, std::string& out);
 bool deleteFile(const char* path);
 bool fileRename(const char* oldName, const char* newName);
 bool pathCopy(const char* from, const char* to, bool noOverwrite = true);
+// Opens a log for appending in place, emptied first when empty is set. A new
+// file is made exclusively and readable by its owner alone; a link at the
+// last component is never followed. Null with errno set when that fails or
+// the name holds no regular file.
+FILE* openLogFile(const char* path, bool empty);
 }  // namespace Platform
 
 // The per-user preferences folder (the user data folder, then

@@ -96,19 +96,22 @@ Resource<GFont> GFont::create(const char* faceName, U32 size, const char* cacheD
   if (!ResourceManager || !getCacheFileName(path, sizeof path, cacheDirectory, faceName, size, charset)) return {};
 
   // A cache file the game ships is used where it is; new ones go to the
-  // per-user preferences folder.
-  StringTableEntry name = nullptr;
-  if (ResourceManager->find(path)) {
-    char full[ResManager::MaxPath];
-    name = StringTable->insert(Platform::makeFullPath(path, full, sizeof full));
+  // per-user preferences folder. Without that folder the font is kept in
+  // memory alone, under the name a shipped file would have: the cache only
+  // saves time, the text must show all the same.
+  char full[ResManager::MaxPath];
+  StringTableEntry name = nullptr, file = nullptr;
+  const ResourceObject* shipped = ResourceManager->find(path);
+  if (shipped && (shipped->flags & (ResourceObject::File | ResourceObject::VolumeBlock))) {
+    name = file = StringTable->insert(Platform::makeFullPath(path, full, sizeof full));
   } else {
-    name = getPrefsPath(path);
+    file = getPrefsPath(path);
+    name = file ? file : StringTable->insert(Platform::makeFullPath(path, full, sizeof full));
   }
-  if (!name) return {};
 
   if (ResourceObject* obj = ResourceManager->load(name)) {
     if (obj->mInstance) {
-      static_cast<GFont*>(obj->mInstance)->mFileName = name;
+      static_cast<GFont*>(obj->mInstance)->mFileName = file;
       return Resource<GFont>(obj);
     }
     ResourceManager->unlock(obj);
@@ -122,7 +125,7 @@ Resource<GFont> GFont::create(const char* faceName, U32 size, const char* cacheD
   GFont* font = new GFont;
   font->setPlatformFont(platformFont);
   font->addSheet();
-  font->setNames(name, StringTable->insert(faceName), size, charset);
+  font->setNames(file, StringTable->insert(faceName), size, charset);
   if (!ResourceManager->add(name, font, false)) {
     delete font;
     return {};
@@ -538,7 +541,10 @@ ResourceInstance* constructNewFont(Stream& stream) {
     delete font;
     return nullptr;
   }
-  font->setNames(nullptr, font->getFaceName(), font->getSize(), font->getCharset());
+  // writeFontCache writes it back where it was read from.
+  const ResourceObject* source = ResourceObject::getConstructing();
+  font->setNames(source ? StringTable->insert(source->getFullPath().c_str(), true) : nullptr, font->getFaceName(),
+                 font->getSize(), font->getCharset());
   // Cached metrics stay as the file gives them; the platform font only adds
   // glyphs that are still missing.
   U32 height = font->getHeight(), baseline = font->getBaseline(), ascent = font->getAscent(),

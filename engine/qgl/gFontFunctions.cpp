@@ -183,7 +183,12 @@ ConsoleFunction(writeFontCache, void, 0, 0, "") {
       Con::errorf(" o Couldn't find font : %s", name.c_str());
       continue;
     }
-    const char* path = font->getFileName() ? font->getFileName() : name.c_str();
+    // A font kept in memory alone (no user data folder) has nowhere to go.
+    const char* path = font->getFileName();
+    if (!path) {
+      Con::errorf("      o Could not open '%s' for write!", name.c_str());
+      continue;
+    }
     Con::printf("      o Writing '%s' to disk...", path);
     writeFontFile(*font, path, "writeFontCache");
   }

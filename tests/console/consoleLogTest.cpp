@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -148,6 +151,50 @@ TEST_F(ConsoleLog, NumberedNameSkipsTakenFiles) {
             "//-------------------------- 3/7/2026 -- 09:05:02 -----\r\nreplayed\r\nnew\r\n");
   EXPECT_EQ(readFile(path("console.log")), "a");
   EXPECT_EQ(readFile(path("console1.log")), "b");
+}
+
+// The log goes only where a script's writes may go. A console.log that is
+// a link out of the game and user data folders, or a dangling one, is
+// refused in every mode that opens it: one line per mode, the target
+// untouched, the lines still printed. A plain log is then written, new and
+// private.
+TEST_F(ConsoleLog, LogLinkedOutOfTheFoldersIsRefused) {
+  const std::string game = path("game"), outside = path("outside"), log = game + "/console.log";
+  ASSERT_EQ(mkdir(game.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(outside.c_str(), 0700), 0);
+  writeFile(outside + "/victim.txt", "precious");
+  corvex::test::MainDirScope mainDir(game);
+  Con::setLogFileName(log.c_str());
+  const std::string refusal =
+      "2 setLogMode - writing to '" + log + "' is not allowed (outside the game and user data folders).";
+  for (const char* target : {"victim.txt", "missing.txt"}) {
+    unlink(log.c_str());
+    ASSERT_EQ(symlink((outside + "/" + target).c_str(), log.c_str()), 0);
+    for (S32 mode : {1, 2, 5, 6, 10}) {
+      SCOPED_TRACE(std::string(target) + " mode " + std::to_string(mode));
+      ConsoleCapture capture;
+      Con::setLogMode(mode);
+      Con::printf("one");
+      Con::printf("two");
+      Con::setLogMode(0);
+      // Mode 1 opens at the first line, the others at once.
+      std::vector<std::string> lines = capture.lines();
+      std::erase(lines, refusal);
+      EXPECT_EQ(capture.lines().size(), 3u);
+      EXPECT_EQ(lines, (std::vector<std::string>{"0 one", "0 two"}));
+    }
+  }
+  EXPECT_EQ(readFile(outside + "/victim.txt"), "precious");
+  EXPECT_NE(access((outside + "/missing.txt").c_str(), F_OK), 0);
+
+  unlink(log.c_str());
+  Con::setLogMode(2);
+  Con::printf("plain");
+  Con::setLogMode(0);
+  EXPECT_EQ(readFile(log), "//-------------------------- 3/7/2026 -- 09:05:02 -----\r\nplain\r\n");
+  struct stat st;
+  ASSERT_EQ(stat(log.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(ConsoleLog, PickLogFileNameNumbering) {

@@ -62,6 +62,23 @@ if(XVFB AND Python3_Interpreter_FOUND)
                    ${CMAKE_SOURCE_DIR}/tests/kart/options-demo.py file $<TARGET_FILE:skidlark> ${CMAKE_SOURCE_DIR}/demo)
   set_tests_properties(OptionsDemo.HandMadeFileRefusedValuesAndCleanName PROPERTIES LABELS gl TIMEOUT 300)
 endif()
+# The example game with no usable user data folder (XDG_DATA_HOME a file;
+# no HOME at all): the title screen's text read back from the window, and
+# with the file a typed name in the options and the title saying that they
+# could not be saved.
+if(XVFB AND Python3_Interpreter_FOUND)
+  set(no_folder_modes
+      file NoUserFolderDemo.XdgDataHomeIsAFileTextAndOptionsShow
+      home NoUserFolderDemo.NoHomeTextShows)
+  while(no_folder_modes)
+    list(POP_FRONT no_folder_modes mode name)
+    add_test(NAME ${name}
+             COMMAND ${WITH_XVFB} -s "-screen 0 1024x768x24" ${Python3_EXECUTABLE}
+                     ${CMAKE_SOURCE_DIR}/tests/kart/no-user-folder-demo.py ${mode} $<TARGET_FILE:skidlark>
+                     ${CMAKE_SOURCE_DIR}/demo)
+    set_tests_properties(${name} PROPERTIES LABELS gl TIMEOUT 300)
+  endwhile()
+endif()
 # The example game's console, played with xdotool: ` opens it (its panel read
 # back from the screen), a typed line runs on Return, Escape closes it and the
 # title screen takes keys again.

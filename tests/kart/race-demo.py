@@ -86,7 +86,12 @@ class Game:
                    FONTCONFIG_FILE=os.path.join(here, "..", "fixtures", "fonts", "fonts.conf"))
         # Mesa's driver is unloaded before the leak check: none here.
         env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
-        env.update(env_extra or {})
+        # A value of None takes the variable out.
+        for key, value in (env_extra or {}).items():
+            if value is None:
+                env.pop(key, None)
+            else:
+                env[key] = value
         self.log = os.path.join(self.tmp, "output.txt")
         with open(self.log, "wb") as out:
             self.proc = subprocess.Popen([skidlark, "root.cs"], cwd=self.dir, env=env, stdin=subprocess.DEVNULL,

@@ -372,6 +372,31 @@ TEST_F(GFontTest, CorruptCacheFileIsRebuilt) {
   EXPECT_GT(font->getCharInfo('Q').width, 0u);
 }
 
+// The cache only saves time: with no user data folder (XDG_DATA_HOME a
+// file) the font is made in memory, shared by later requests, and has no
+// file for writeFontCache to write.
+TEST_F(GFontTest, WithoutAUserDataFolderTheFontLivesInMemory) {
+  const std::string xdg = root + "/xdg-file";
+  corvex::test::writeFile(xdg, "");
+  const std::string oldXdg = getenv("XDG_DATA_HOME") ? getenv("XDG_DATA_HOME") : "";
+  setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+  {
+    Resource<GFont> font = GFont::create("DejaVu Sans", 14, "cache");
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->getFileName(), nullptr);
+    EXPECT_GT(font->getCharInfo('Q').width, 0u);
+    Resource<GFont> again = GFont::create("DejaVu Sans", 14, "cache");
+    EXPECT_EQ(&*again, &*font);
+    EXPECT_EQ(again->getFileName(), nullptr);
+    console.clear();
+    Con::executefGlobal(1, "writeFontCache");
+    EXPECT_TRUE(saw("Could not open '" + root + "/cache/DejaVu Sans 14 (ansi).uft' for write!"));
+  }
+  setenv("XDG_DATA_HOME", oldXdg.c_str(), 1);
+  EXPECT_EQ(corvex::test::readFile(xdg), "");
+  EXPECT_FALSE(fs::exists(root + "/cache"));
+}
+
 TEST_F(GFontTest, StripExportAndImportKeepTheGlyphs) {
   Resource<GFont> font = GFont::create("DejaVu Sans", 14, "cache");
   ASSERT_TRUE(font);
