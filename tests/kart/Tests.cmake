@@ -173,6 +173,19 @@ if(Python3_Interpreter_FOUND)
                    $<TARGET_FILE:skidlark> ${CMAKE_SOURCE_DIR}/demo)
   set_tests_properties(NetRaceDemo.JoinLeaveChurnBuildsTheRaceOnce PROPERTIES LABELS net TIMEOUT 240)
 endif()
+# The remote console of the dedicated server flooded 20, 60 and 300 times a
+# second with connections from fresh and rotating loopback addresses, closed
+# at once or giving a wrong password: quiet players' joins, console lines
+# and leaves are all shown. The fastest flood and its server need two cores.
+if(Python3_Interpreter_FOUND)
+  foreach(rate 20 60 300)
+    add_test(NAME NetRaceDemo.QuietPlayerShownDuringConsoleFloodsAt${rate}
+             COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/kart/net-race-demo.py quietconsole${rate}
+                     $<TARGET_FILE:skidlark> ${CMAKE_SOURCE_DIR}/demo)
+    set_tests_properties(NetRaceDemo.QuietPlayerShownDuringConsoleFloodsAt${rate} PROPERTIES LABELS net TIMEOUT 180)
+  endforeach()
+  set_tests_properties(NetRaceDemo.QuietPlayerShownDuringConsoleFloodsAt300 PROPERTIES PROCESSORS 2)
+endif()
 # The GUI editor over the race, played with xdotool: the title's road strip
 # by a click, the race screen as it looked, its texts and view by clicks,
 # Shift-click and a rubber band, and the results' controls.
