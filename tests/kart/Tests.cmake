@@ -11,13 +11,14 @@ endif()
 # through xdotool and Escape; a scripted lap on the stepped clock; the
 # particle effect files made again by their generator; dust and a splash;
 # and, on the stepped clock, a race played as a player would: the real
-# place of a kart that finishes last and a clean second race, Space with
-# and without a pick-up, a drift at full lock, circling the pond, a tree,
-# a parked kart, the world beyond the map and the cursor; taps of the
-# steering keys on the real clock, at rest and driving, a one-lap race's
-# figures, two karts finishing on one tick, and the steering keys at full
-# throttle, at rest and backing up. Escape leaves each race for the title
-# screen before a second Escape quits.
+# place of a kart that finishes last, its results row under the longest name
+# the options accept with its columns apart on the screen, and a clean
+# second race, Space with and without a pick-up, a drift at full lock,
+# circling the pond, a tree, a parked kart, the world beyond the map and
+# the cursor; taps of the steering keys on the real clock, at rest and
+# driving, a one-lap race's figures, two karts finishing on one tick, and
+# the steering keys at full throttle, at rest and backing up. Escape leaves
+# each race for the title screen before a second Escape quits.
 if(XVFB AND Python3_Interpreter_FOUND)
   set(race_modes
       drive RaceDemo.ArrowKeysDriveKart0AndEscapeQuits
@@ -148,7 +149,9 @@ endif()
 # a failed options save shown and the name field's 20 characters kept; and,
 # with one dedicated server and two clients on 127.0.0.1, a player who
 # leaves and joins again taking the race's clock and place, and the table
-# of a finisher whose rival leaves showing who left and who did not finish.
+# of a finisher whose rival leaves showing who left and who did not finish,
+# the finisher's own row under the longest name with " (you)" in columns
+# apart on the screen.
 if(XVFB AND Python3_Interpreter_FOUND)
   set(net_player_modes
       title NetPlayerDemo.TitleTellsWhatTheCommandLineAndOptionsCannotDo
