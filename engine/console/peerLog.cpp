@@ -70,8 +70,8 @@ struct KindRule {
 constexpr KindRule kindRules[KindCount] = {
     {ConnectionLinesPerSecond, FloodLinesPerSecond, FloodLines, false},
     {UnconnectedLinesPerSecond, UnconnectedLinesPerSecond, 0, false},
-    {StrangerLinesPerSecond, FloodLinesPerSecond, StrangerFloodLines, true},
-    {WrongPasswordLinesPerSecond, FloodLinesPerSecond, WrongPasswordFloodLines, true},
+    {StrangerLinesPerSecond, StrangerFloodLinesPerSecond, StrangerFloodLines, true},
+    {WrongPasswordLinesPerSecond, StrangerFloodLinesPerSecond, WrongPasswordFloodLines, true},
 };
 static_assert(ConnectionLinesPerSecond + UnconnectedLinesPerSecond + StrangerLinesPerSecond +
                       WrongPasswordLinesPerSecond + 1 ==

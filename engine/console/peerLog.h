@@ -24,7 +24,8 @@
 //   a leave, a drop) and everything else.
 // Within the last three a source floods while its recent lines of the kind
 // (each fading over FloodMemoryMs) number more than the kind's limit, and
-// flooding sources together get at most FloodLinesPerSecond of the share.
+// flooding sources together get at most a part of the share
+// (FloodLinesPerSecond, StrangerFloodLinesPerSecond).
 // A connected peer proved its address, so a Connection source is its
 // address (FloodLines); a stranger can use any number of fresh addresses,
 // so a Stranger or WrongPassword source is its address's network, the
@@ -51,14 +52,17 @@
 
 namespace PeerLog {
 constexpr U32 LinesPerSecond = 5;
-constexpr U32 TotalLinesPerSecond = 40;
-constexpr U32 UnconnectedLinesPerSecond = 7;
+constexpr U32 TotalLinesPerSecond = 48;
+constexpr U32 UnconnectedLinesPerSecond = 12;
 constexpr U32 StrangerLinesPerSecond = 11;
 constexpr U32 WrongPasswordLinesPerSecond = 8;
 // The last line of each second stays for the summary.
 constexpr U32 ConnectionLinesPerSecond =
     TotalLinesPerSecond - 1 - UnconnectedLinesPerSecond - StrangerLinesPerSecond - WrongPasswordLinesPerSecond;
-constexpr U32 FloodLinesPerSecond = 3;
+// A flooding connected address still gets its own share; flooding strangers
+// a few lines that tell who they are.
+constexpr U32 FloodLinesPerSecond = LinesPerSecond;
+constexpr U32 StrangerFloodLinesPerSecond = 3;
 constexpr U32 FloodLines = 2 * LinesPerSecond;
 // A console session that never logs in makes two Stranger lines, and may
 // try three passwords: a person who connects again, or mistypes thrice,
@@ -75,8 +79,9 @@ static_assert(QuietLinesPerSecond >= 2 * LinesPerSecond, "quiet addresses keep a
 // A network's first lines, before it counts as flooding, leave quiet
 // addresses room in the same second: a connect and a close each for two,
 // a wrong password each for two.
-static_assert(StrangerLinesPerSecond - FloodLinesPerSecond >= StrangerFloodLines + 4, "quiet strangers keep a share");
-static_assert(WrongPasswordLinesPerSecond - FloodLinesPerSecond >= WrongPasswordFloodLines + 2,
+static_assert(StrangerLinesPerSecond - StrangerFloodLinesPerSecond >= StrangerFloodLines + 4,
+              "quiet strangers keep a share");
+static_assert(WrongPasswordLinesPerSecond - StrangerFloodLinesPerSecond >= WrongPasswordFloodLines + 2,
               "quiet guessers keep a share");
 // Keys of each kind, and sources of each kind, remembered at once.
 constexpr size_t MaxPeerWindows = 8192;

@@ -86,7 +86,7 @@ TEST_F(PeerLogTest, ManyPeersStayWithinTheTotalSummariesIncluded) {
     if (t % 100 == 0) PeerLog::flushAt(start + t);
   }
   const std::vector<std::string> lines = cap.lines();
-  // At most 40 lines in any second, summaries counted, with slack for one
+  // At most the total in any second, summaries counted, with slack for one
   // window's edge.
   EXPECT_LE(lines.size(), 11u * PeerLog::TotalLinesPerSecond);
   Summaries s = summariesIn(lines);
@@ -120,8 +120,7 @@ TEST_F(PeerLogTest, OneSummaryForSeveralPeers) {
   PeerLog::flushAt(4000);
   Summaries s = summariesIn(cap.lines());
   EXPECT_EQ(s.lines, 1u);
-  // 13 of the 24 shown: the second's share of such lines.
-  EXPECT_EQ(cap.lines().back(), "1 (11 more lines from 3 peers not shown)");
+  EXPECT_EQ(cap.lines().back(), "1 (9 more lines from 3 peers not shown)");
 }
 
 TEST_F(PeerLogTest, SeveralLinesAreOneEntryEachEscapedAndPrintedWhole) {
@@ -186,22 +185,20 @@ TEST_F(PeerLogTest, OneAddressIsOnePeerWhateverItsPortsAndReconnectsBuyNoLines) 
     PeerLog::printLineAt(7000, peer.c_str(), PeerLog::Info, "x");
   }
   EXPECT_EQ(cap.lines().size(), PeerLog::LinesPerSecond);
-  // Its own share keeps a budget of its own; the address floods by now, so
-  // the share draws on the flooding part of the second.
+  // Its own share keeps a budget of its own.
   for (U32 i = 0; i < 7; ++i) PeerLog::printLineAt(7000, "IP:1.2.3.4:5 game", PeerLog::Info, "g");
-  const size_t shown = PeerLog::LinesPerSecond + PeerLog::FloodLinesPerSecond;
-  EXPECT_EQ(cap.lines().size(), shown);
+  EXPECT_EQ(cap.lines().size(), 2 * PeerLog::LinesPerSecond);
   // A connection of it ends: everything it held is told under the address
   // alone, as one peer.
   PeerLog::forgetAt(7001, "IP:1.2.3.4:1299");
-  ASSERT_EQ(cap.lines().size(), shown + 1);
-  EXPECT_EQ(cap.lines().back(), "1 (" + std::to_string(307 - shown) + " more lines from IP:1.2.3.4 not shown)");
+  ASSERT_EQ(cap.lines().size(), 2 * PeerLog::LinesPerSecond + 1);
+  EXPECT_EQ(cap.lines().back(), "1 (297 more lines from IP:1.2.3.4 not shown)");
   // Coming back from a new port within the second buys no fresh lines.
   PeerLog::printLineAt(7002, "IP:1.2.3.4:2000", PeerLog::Info, "again");
-  EXPECT_EQ(cap.lines().size(), shown + 1);
+  EXPECT_EQ(cap.lines().size(), 2 * PeerLog::LinesPerSecond + 1);
   // Another address is another peer.
   PeerLog::printLineAt(7002, "IP:1.2.3.5:1000", PeerLog::Info, "other");
-  EXPECT_EQ(cap.lines().size(), shown + 2);
+  EXPECT_EQ(cap.lines().size(), 2 * PeerLog::LinesPerSecond + 2);
   PeerLog::finish();
   EXPECT_EQ(cap.lines().back(), "1 (1 more lines from IP:1.2.3.4 not shown)");
 }
@@ -363,10 +360,10 @@ TEST_F(PeerLogTest, EachKindKeepsItsShareAndTheQuietPartOfItWhileAllFlood) {
   // each connected address's first second, a fresh network's first lines.
   EXPECT_LE(shownOf("2 bad keys"), PeerLog::ConnectionLinesPerSecond + 5 * PeerLog::FloodLinesPerSecond);
   EXPECT_LE(shownOf("1 oversized"), 6 * PeerLog::UnconnectedLinesPerSecond);
-  EXPECT_LE(shownOf("0 connect"), 6 * PeerLog::FloodLinesPerSecond + PeerLog::StrangerFloodLines);
-  EXPECT_LE(shownOf("1 wrong"), 6 * PeerLog::FloodLinesPerSecond + PeerLog::WrongPasswordFloodLines);
+  EXPECT_LE(shownOf("0 connect"), 6 * PeerLog::StrangerFloodLinesPerSecond + PeerLog::StrangerFloodLines);
+  EXPECT_LE(shownOf("1 wrong"), 6 * PeerLog::StrangerFloodLinesPerSecond + PeerLog::WrongPasswordFloodLines);
   // Flooding sources still show a few, so the log says who floods.
-  EXPECT_GE(shownOf("0 connect"), 4 * PeerLog::FloodLinesPerSecond);
+  EXPECT_GE(shownOf("0 connect"), 4 * PeerLog::StrangerFloodLinesPerSecond);
   EXPECT_LE(lines.size(), 6 * PeerLog::TotalLinesPerSecond);
 }
 

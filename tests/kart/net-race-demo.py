@@ -1222,7 +1222,7 @@ def queryflood(s):
     """Info requests from many loopback addresses with no connection:
     2,000 addresses at up to 8 requests a second each, then 1,000 at two a
     second. The server's log grows by a few kB a second at most, with the
-    summaries inside the 40 lines a second."""
+    summaries inside the 48 lines a second."""
     q = query_module()
     port = nd.free_udp_port()
     server = dedicated(s, port)
@@ -1255,7 +1255,7 @@ def queryflood(s):
         new = out[len(out0):]
         check("Received info request from a machine" in new, "no request answered")
         check(grown <= 4000 * elapsed, "%d peers: the log grew by %d bytes in %.1f s" % (peers, grown, elapsed))
-        check(lines <= 40 * (elapsed + 1), "%d peers: %d lines in %.1f s" % (peers, lines, elapsed))
+        check(lines <= 48 * (elapsed + 1), "%d peers: %d lines in %.1f s" % (peers, lines, elapsed))
         summaries = len(re.findall(r"^\(\d+ more lines from .* not shown\)", new, re.M))
         check(summaries <= elapsed + 2, "%d peers: %d summary lines in %.1f s" % (peers, summaries, elapsed))
         print("queryflood: %d requests from %d addresses; %d lines, %.0f bytes a second"
@@ -1514,7 +1514,7 @@ def quietpeer(s):
     new = server.output()[len(out0):]
     check_quiet_lines(new, players)
     lines = new.count("\n")
-    check(lines <= 40 * (elapsed + 3), "%d lines in %.1f s" % (lines, elapsed))
+    check(lines <= 48 * (elapsed + 3), "%d lines in %.1f s" % (lines, elapsed))
     shown = len(re.findall(FLOOD_LINE.pattern, new, re.M))
     held = sum(int(n) for n in re.findall(r"^\((\d+) more lines from ", new, re.M))
     check(shown > 0 and shown + held <= sent + 50 * len(players), "%d datagrams sent, %d shown and %d counted"
@@ -1647,7 +1647,7 @@ def quietconsole(s, rate):
     new = server.output()[len(out0):]
     shown, held = told(new)
     lines = new.count("\n")
-    check(lines <= 40 * (elapsed + 3), "%d lines in %.1f s" % (lines, elapsed))
+    check(lines <= 48 * (elapsed + 3), "%d lines in %.1f s" % (lines, elapsed))
     check(held > 0 and shown + held >= made, "%d connections, %d lines shown and %d counted" % (made, shown, held))
     clean_console(server, "server")
     print("quietconsole: %d a second: %d connections in %.1f s; %d lines; every line of %d players shown "
