@@ -207,22 +207,26 @@ function buildRaceScreen()
          text = "";
          visible = false;
       };
-      // The results: one row per kart, "place, kart, laps, time".
+      // The results: one row per kart, "place, kart, laps, time". The name
+      // column holds the longest name a race passes on, 24 letters W and
+      // " (you)" (about 460 pixels); a name of wider letters is cut at the
+      // laps column rather than run into it.
       new GuiScrollCtrl(RaceResults)
       {
          profile = "RaceResultsProfile";
          horizSizing = "center";
          vertSizing = "center";
-         position = "200 280";
-         extent = "400 100";
+         position = "50 280";
+         extent = "700 100";
          hScrollBar = "alwaysOff";
          vScrollBar = "dynamic";
          visible = false;
          new GuiTextListCtrl(RaceResultsList)
          {
             profile = "RaceResultsProfile";
-            columns = "0 60 230 290";
+            columns = "0 36 520 580";
             fitParentWidth = true;
+            clipColumnText = true;
          };
       };
       new GuiTextCtrl(RaceResultsHint)

@@ -21,9 +21,9 @@ struct PeerWindow {
   std::list<std::string>::iterator age;  // place in the table's order
 };
 
-// All connection lines of one address, its shares included, each fading
-// over FloodMemoryMs: whether it floods.
-struct AddressCount {
+// All lines of one kind from a source (an address with its shares, or a
+// network), each fading over FloodMemoryMs: whether it floods.
+struct SourceCount {
   U32 last = 0;
   F32 recent = 0.0f;
   std::list<std::string>::iterator age;
@@ -58,14 +58,33 @@ struct AgedTable {
 // each further one counts as a new peer.
 constexpr size_t MaxDepartedAddresses = 4 * MaxPeerWindows;
 
+// Each kind's share of a second, the part of it flooding sources may use,
+// and how many recent lines make a source flood (0: not counted).
+struct KindRule {
+  U32 share;
+  U32 floodShare;
+  U32 floodLines;
+  bool byNetwork;
+};
+
+constexpr KindRule kindRules[KindCount] = {
+    {ConnectionLinesPerSecond, FloodLinesPerSecond, FloodLines, false},
+    {UnconnectedLinesPerSecond, UnconnectedLinesPerSecond, 0, false},
+    {StrangerLinesPerSecond, StrangerFloodLinesPerSecond, StrangerFloodLines, true},
+    {WrongPasswordLinesPerSecond, StrangerFloodLinesPerSecond, WrongPasswordFloodLines, true},
+};
+static_assert(ConnectionLinesPerSecond + UnconnectedLinesPerSecond + StrangerLinesPerSecond +
+                      WrongPasswordLinesPerSecond + 1 ==
+                  TotalLinesPerSecond,
+              "the kinds' shares and the summary make the total");
+
 struct PeerLogState {
-  AgedTable<PeerWindow> peers[2];  // by Kind
-  AgedTable<AddressCount> addresses;
-  U32 totalStart = 0;
-  U32 totalShown = 0;
-  U32 floodShown = 0;
-  U32 unconnectedShown = 0;
-  bool totalStarted = false;
+  AgedTable<PeerWindow> peers[KindCount];
+  AgedTable<SourceCount> sources[KindCount];
+  U32 secondStart = 0;
+  U32 kindShown[KindCount] = {};
+  U32 floodShown[KindCount] = {};
+  bool secondStarted = false;
   // Lines held from keys whose count was moved out of the table.
   U64 departedLines = 0;
   std::map<std::string, std::string> departedAddresses;  // distinct form, as shown
@@ -100,13 +119,12 @@ void printPeerPiece(Level level, const char* line) {
   }
 }
 
-void rollTotal(PeerLogState& s, U32 now) {
-  if (!s.totalStarted || now - s.totalStart >= IntervalMs) {
-    s.totalStarted = true;
-    s.totalStart = now;
-    s.totalShown = 0;
-    s.floodShown = 0;
-    s.unconnectedShown = 0;
+void rollSecond(PeerLogState& s, U32 now) {
+  if (!s.secondStarted || now - s.secondStart >= IntervalMs) {
+    s.secondStarted = true;
+    s.secondStart = now;
+    for (U32& n : s.kindShown) n = 0;
+    for (U32& n : s.floodShown) n = 0;
   }
 }
 
@@ -144,8 +162,6 @@ void tellAllHeld(PeerLogState& s, U32 now) {
                  escape(s.departedAddresses.begin()->second, 128).c_str());
     else
       Con::warnf("(%llu more lines from %zu peers not shown)", (unsigned long long)lines, peers);
-    rollTotal(s, now);
-    ++s.totalShown;
     s.anySummary = true;
     s.lastSummary = now;
   }
@@ -171,34 +187,45 @@ void dropEndedKeys(PeerLogState& s, AgedTable<PeerWindow>& table, U32 now, bool 
   }
 }
 
-F32 decayed(const AddressCount& a, U32 now) { return a.recent * expf(-F32(now - a.last) / F32(FloodMemoryMs)); }
+F32 decayed(const SourceCount& a, U32 now) { return a.recent * expf(-F32(now - a.last) / F32(FloodMemoryMs)); }
 
-// Forgets addresses whose count says nothing any more, oldest first; with
+// Forgets sources whose count says nothing any more, oldest first; with
 // `room`, also those not flooding, until there is room for one more.
-void dropFadedAddresses(PeerLogState& s, U32 now, bool room) {
-  while (AddressCount* a = s.addresses.oldest()) {
+void dropFadedSources(AgedTable<SourceCount>& table, U32 floodLines, U32 now, bool room) {
+  while (SourceCount* a = table.oldest()) {
     const F32 left = decayed(*a, now);
-    if (!(left < 0.5f || (room && s.addresses.full() && left <= F32(FloodLines)))) break;
-    s.addresses.eraseOldest();
+    if (!(left < 0.5f || (room && table.full() && left <= F32(floodLines)))) break;
+    table.eraseOldest();
   }
 }
 
-// Counts the line for the key's address; true when the address floods.
-bool countAddressLine(PeerLogState& s, const std::string& key, U32 now) {
+// An address's network: its first two bytes ("10.1.2.3" -> "10.1").
+std::string networkOf(const std::string& address) {
+  const size_t dot = address.find('.');
+  const size_t second = dot == std::string::npos ? dot : address.find('.', dot + 1);
+  return second == std::string::npos ? address : address.substr(0, second);
+}
+
+// Counts the line for its source within the kind; true when the source
+// floods.
+bool countSourceLine(PeerLogState& s, Kind kind, const std::string& key, U32 now) {
+  const KindRule& rule = kindRules[kind];
+  AgedTable<SourceCount>& table = s.sources[kind];
   const std::string address = distinctAddress(key);
-  AddressCount* a = s.addresses.find(address);
+  const std::string source = rule.byNetwork ? networkOf(address) : address;
+  SourceCount* a = table.find(source);
   if (!a) {
-    if (s.addresses.full()) dropFadedAddresses(s, now, true);
-    // Every address remembered floods: so does a newcomer.
-    if (s.addresses.full()) return true;
-    a = &s.addresses.add(address);
+    if (table.full()) dropFadedSources(table, rule.floodLines, now, true);
+    // Every source remembered floods: so does a newcomer.
+    if (table.full()) return true;
+    a = &table.add(source);
   } else {
     a->recent = decayed(*a, now);
-    s.addresses.renew(*a);
+    table.renew(*a);
   }
   a->last = now;
   a->recent += 1.0f;
-  return a->recent > F32(FloodLines);
+  return a->recent > F32(rule.floodLines);
 }
 
 // Whether the key may print a line of the kind now; counts it either way.
@@ -206,7 +233,7 @@ bool admit(U32 now, const char* peer, Kind kind) {
   PeerLogState& s = peerLogState();
   const std::string key = keyOf(peer);
   if (s.anyHeld && summaryDue(s, now) && now - s.firstHeldAt >= IntervalMs) tellAllHeld(s, now);
-  AgedTable<PeerWindow>& table = s.peers[kind == Unconnected ? 1 : 0];
+  AgedTable<PeerWindow>& table = s.peers[kind];
   PeerWindow* w = table.find(key);
   if (!w) {
     if (table.full()) dropEndedKeys(s, table, now, true);
@@ -223,20 +250,20 @@ bool admit(U32 now, const char* peer, Kind kind) {
     w->shown = 0;
     table.renew(*w);
   }
-  const bool flooding = kind == Connection && countAddressLine(s, key, now);
-  rollTotal(s, now);
-  // The last line of everyone's share is kept for the summary.
-  const bool shareUsed = kind == Unconnected ? s.unconnectedShown >= UnconnectedLinesPerSecond
-                                             : flooding && s.floodShown >= FloodLinesPerSecond;
-  if (w->shown >= LinesPerSecond || shareUsed || s.totalShown + 1 >= TotalLinesPerSecond) {
+  const KindRule& rule = kindRules[kind];
+  const bool flooding = rule.floodLines && countSourceLine(s, kind, key, now);
+  rollSecond(s, now);
+  // The shares leave the second's last line for the summary.
+  const bool shareUsed =
+      s.kindShown[kind] >= rule.share || (flooding && s.floodShown[kind] >= rule.floodShare);
+  if (w->shown >= LinesPerSecond || shareUsed) {
     if (w->held < 0xFFFFFFFFu) ++w->held;
     noteHeld(s, now);
     return false;
   }
   ++w->shown;
-  ++s.totalShown;
-  if (kind == Unconnected) ++s.unconnectedShown;
-  else if (flooding) ++s.floodShown;
+  ++s.kindShown[kind];
+  if (flooding) ++s.floodShown[kind];
   return true;
 }
 
@@ -309,7 +336,7 @@ void flushAt(U32 now) {
   PeerLogState& s = peerLogState();
   if (s.anyHeld && summaryDue(s, now) && now - s.firstHeldAt >= IntervalMs) tellAllHeld(s, now);
   for (auto& table : s.peers) dropEndedKeys(s, table, now, false);
-  dropFadedAddresses(s, now, false);
+  for (U32 k = 0; k < KindCount; ++k) dropFadedSources(s.sources[k], kindRules[k].floodLines, now, false);
 }
 
 void forgetAt(U32 now, const char* peer) {
@@ -334,11 +361,16 @@ void forgetAt(U32 now, const char* peer) {
 }
 
 size_t keyCount() {
-  PeerLogState& s = peerLogState();
-  return s.peers[0].entries.size() + s.peers[1].entries.size();
+  size_t n = 0;
+  for (const auto& table : peerLogState().peers) n += table.entries.size();
+  return n;
 }
 
-size_t addressCount() { return peerLogState().addresses.entries.size(); }
+size_t sourceCount() {
+  size_t n = 0;
+  for (const auto& table : peerLogState().sources) n += table.entries.size();
+  return n;
+}
 
 namespace {
 void vprintKind(Kind kind, const char* peer, Level level, const char* fmt, va_list args) {
@@ -354,6 +386,13 @@ void printf(const char* peer, Level level, const char* fmt, ...) {
   va_list args;
   va_start(args, fmt);
   vprintKind(Connection, peer, level, fmt, args);
+  va_end(args);
+}
+
+void printf(Kind kind, const char* peer, Level level, const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  vprintKind(kind, peer, level, fmt, args);
   va_end(args);
 }
 

@@ -10,20 +10,28 @@
 // budget of its own (a handshake's, a script's).
 //
 // Each key gets at most LinesPerSecond lines a second, and all keys
-// together TotalLinesPerSecond, summaries included. Lines come in two
-// kinds with budgets apart, since no rate can tell one of thousands of
-// fresh addresses from a quiet one but the kind of line can:
+// together TotalLinesPerSecond, summaries included. Lines come in kinds,
+// each with a share of the second of its own, since no rate can tell one
+// of thousands of fresh addresses from a quiet one but the kind of line
+// can, and no flood of one kind takes another's share:
 // - Unconnected: about a datagram from a peer with no connection (a
 //   malformed, oversized or unknown one, a query or its answer, a
-//   handshake). Together they get at most UnconnectedLinesPerSecond, each
-//   key its LinesPerSecond within it.
-// - Connection: about connections and logins (a join, a leave, a drop, a
-//   wrong password, a console or debugger connection) and everything else.
-//   An address is flooding while its recent connection lines (shares
-//   included, each fading over FloodMemoryMs) number more than FloodLines;
-//   flooding addresses together get at most FloodLinesPerSecond.
-// So whatever unconnected peers send, and however many connected ones
-// flood, a quiet address always has QuietLinesPerSecond of each second.
+//   handshake).
+// - Stranger: about a console or debugger connection that has not logged
+//   in (its connect, its close, its time-out, a seat taken from it).
+// - WrongPassword: a wrong console or debugger password.
+// - Connection: about peers that completed a handshake or a login (a join,
+//   a leave, a drop) and everything else.
+// Within the last three a source floods while its recent lines of the kind
+// (each fading over FloodMemoryMs) number more than the kind's limit, and
+// flooding sources together get at most a part of the share
+// (FloodLinesPerSecond, StrangerFloodLinesPerSecond).
+// A connected peer proved its address, so a Connection source is its
+// address (FloodLines); a stranger can use any number of fresh addresses,
+// so a Stranger or WrongPassword source is its address's network, the
+// first two bytes (StrangerFloodLines, WrongPasswordFloodLines). So
+// whatever strangers send, a quiet address always has the rest of each
+// share.
 //
 // Held-back lines are counted and told in one summary line a second ("(N
 // more lines from ADDRESS not shown)" for one address, "(N more lines from
@@ -31,12 +39,12 @@
 // dropped untold: a peer that leaves has them told now or with the next
 // summary, and finish() tells the rest when the program ends.
 //
-// The tables of keys and of addresses are bounded: when one is full, the
-// entry whose second started longest ago goes (its held lines move to the
-// next summary). An entry still carrying a live count (a key within its
-// second, an address still counted as flooding) is never forgotten: while
-// the oldest carries one, a newcomer key waits (its line held and counted)
-// and a newcomer address counts as flooding.
+// The tables of keys and of flood sources are bounded: when one is full,
+// the entry whose second started longest ago goes (its held lines move to
+// the next summary). An entry still carrying a live count (a key within
+// its second, a source still counted as flooding) is never forgotten:
+// while the oldest carries one, a newcomer key waits (its line held and
+// counted) and a newcomer source counts as flooding.
 #include <string>
 #include <vector>
 
@@ -44,19 +52,38 @@
 
 namespace PeerLog {
 constexpr U32 LinesPerSecond = 5;
-constexpr U32 TotalLinesPerSecond = 40;
+constexpr U32 TotalLinesPerSecond = 48;
+constexpr U32 UnconnectedLinesPerSecond = 12;
+constexpr U32 StrangerLinesPerSecond = 11;
+constexpr U32 WrongPasswordLinesPerSecond = 8;
+// The last line of each second stays for the summary.
+constexpr U32 ConnectionLinesPerSecond =
+    TotalLinesPerSecond - 1 - UnconnectedLinesPerSecond - StrangerLinesPerSecond - WrongPasswordLinesPerSecond;
+// A flooding connected address still gets its own share; flooding strangers
+// a few lines that tell who they are.
+constexpr U32 FloodLinesPerSecond = LinesPerSecond;
+constexpr U32 StrangerFloodLinesPerSecond = 3;
 constexpr U32 FloodLines = 2 * LinesPerSecond;
+// A console session that never logs in makes two Stranger lines, and may
+// try three passwords: a person who connects again, or mistypes thrice,
+// is not taken for a flood.
+constexpr U32 StrangerFloodLines = 4;
+constexpr U32 WrongPasswordFloodLines = 3;
 // Long enough that thousands of addresses each under a line a second (so a
 // busy server reads them) are told from a quiet address by their counts,
 // not by chance: at 1.5 lines a second an address counts about 30, give or
 // take 4, against a joining player's 3.
 constexpr U32 FloodMemoryMs = 20000;
-constexpr U32 FloodLinesPerSecond = 12;
-constexpr U32 UnconnectedLinesPerSecond = 16;
-// The last line of each second stays for the summary.
-constexpr U32 QuietLinesPerSecond = TotalLinesPerSecond - 1 - FloodLinesPerSecond - UnconnectedLinesPerSecond;
+constexpr U32 QuietLinesPerSecond = ConnectionLinesPerSecond - FloodLinesPerSecond;
 static_assert(QuietLinesPerSecond >= 2 * LinesPerSecond, "quiet addresses keep a share");
-// Keys of each kind, and addresses, remembered at once.
+// A network's first lines, before it counts as flooding, leave quiet
+// addresses room in the same second: a connect and a close each for two,
+// a wrong password each for two.
+static_assert(StrangerLinesPerSecond - StrangerFloodLinesPerSecond >= StrangerFloodLines + 4,
+              "quiet strangers keep a share");
+static_assert(WrongPasswordLinesPerSecond - StrangerFloodLinesPerSecond >= WrongPasswordFloodLines + 2,
+              "quiet guessers keep a share");
+// Keys of each kind, and sources of each kind, remembered at once.
 constexpr size_t MaxPeerWindows = 8192;
 constexpr U32 IntervalMs = 1000;
 // A peer's line is cut to this many bytes before it is escaped, so that
@@ -64,7 +91,7 @@ constexpr U32 IntervalMs = 1000;
 constexpr size_t MaxLineBytes = 1000;
 
 enum Level { Info, Warning, Error };
-enum Kind { Connection, Unconnected };
+enum Kind { Connection, Unconnected, Stranger, WrongPassword, KindCount };
 
 // The text with every control character (core/unicode.h) and the script
 // escapes written out as expandEscape does, cut to at most maxBytes bytes
@@ -80,6 +107,9 @@ std::string keyOf(const char* peer);
 // its share, or everyone's, for this second is used up. A line is written
 // out as escape() does, but with its quotes left as they are.
 void printf(const char* peer, Level level, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+
+// The same for a line of the kind.
+void printf(Kind kind, const char* peer, Level level, const char* fmt, ...) __attribute__((format(printf, 4, 5)));
 
 // The same for a line about a datagram from a peer with no connection.
 void unconnectedf(const char* peer, Level level, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
@@ -111,9 +141,9 @@ void reset();
 // The same at an explicit time (milliseconds), for tests.
 void printLineAt(U32 now, const char* peer, Level level, const char* line, Kind kind = Connection);
 void printLinesAt(U32 now, const char* peer, Level level, const std::vector<std::string>& lines);
-// Keys and addresses remembered now.
+// Keys, and sources counted for floods, remembered now (all kinds).
 size_t keyCount();
-size_t addressCount();
+size_t sourceCount();
 void flushAt(U32 now);
 void forgetAt(U32 now, const char* peer);
 }  // namespace PeerLog

@@ -200,7 +200,7 @@ void TelnetConsole::acceptClients() {
 void TelnetConsole::makeRoom(Client* client, WaitingRoom::Reason reason, const NetAddress& newcomer) {
   char from[32];
   peerAddressText(newcomer, from);
-  PeerLog::printf(from, PeerLog::Warning,
+  PeerLog::printf(PeerLog::Stranger, client->addressText, PeerLog::Warning,
                   "Telnet console: a waiting connection from %s closed to make room for one from %s.",
                   client->addressText, from);
   char line[160];
@@ -216,7 +216,7 @@ void TelnetConsole::acceptClient(NetSocket s, const NetAddress& address) {
   c->address = addressKey(address);
   peerAddressText(address, c->addressText);
   c->connectedAt = Platform::getRealMilliseconds();
-  PeerLog::printf(c->addressText, PeerLog::Info, "Telnet connection from %s", c->addressText);
+  PeerLog::printf(PeerLog::Stranger, c->addressText, PeerLog::Info, "Telnet connection from %s", c->addressText);
   c->next = mClients;
   mClients = c;
   sendText(c, kBanner, sizeof kBanner);  // with its zero byte
@@ -240,7 +240,8 @@ void TelnetConsole::checkPassword(Client* client, U32 now) {
     sendText(client, kConnected);
   } else {
     mThrottle.noteFailure(client->address, now);
-    PeerLog::printf(client->addressText, PeerLog::Warning, "Telnet console: wrong password from %s.", client->addressText);
+    PeerLog::printf(PeerLog::WrongPassword, client->addressText, PeerLog::Warning, "Telnet console: wrong password from %s.",
+                    client->addressText);
     if (client->state < MaxTries) {
       sendText(client, kRetry);
     } else {
@@ -258,12 +259,14 @@ void TelnetConsole::readClient(Client* client, U32 now) {
   NetStatus status = Net::recv(client->socket, received, sizeof received, count);
   if (status == NetWouldBlock) return;
   if (status != NetOK || count < 0) {
-    PeerLog::printf(client->addressText, PeerLog::Warning, "Telnet console: connection from %s lost.", client->addressText);
+    PeerLog::printf(client->state < FullAccess ? PeerLog::Stranger : PeerLog::Connection, client->addressText,
+                    PeerLog::Warning, "Telnet console: connection from %s lost.", client->addressText);
     closeClient(client);
     return;
   }
   if (count == 0) {
-    PeerLog::printf(client->addressText, PeerLog::Info, "Telnet console: %s disconnected.", client->addressText);
+    PeerLog::printf(client->state < FullAccess ? PeerLog::Stranger : PeerLog::Connection, client->addressText,
+                    PeerLog::Info, "Telnet console: %s disconnected.", client->addressText);
     closeClient(client);
     return;
   }
@@ -280,8 +283,8 @@ void TelnetConsole::readClient(Client* client, U32 now) {
       if (client->overflow) {
         client->overflow = false;
         // Any client, logged in or not, can send over-long lines.
-        PeerLog::printf(client->addressText, PeerLog::Warning,
-                        "Telnet console: a line from %s was longer than %d characters; the rest was dropped.",
+        PeerLog::printf(client->state < FullAccess ? PeerLog::Stranger : PeerLog::Connection, client->addressText,
+                        PeerLog::Warning, "Telnet console: a line from %s was longer than %d characters; the rest was dropped.",
                         client->addressText, S32(MaxLine - 1));
       }
       if (client->state == FullAccess) {
@@ -333,7 +336,8 @@ void TelnetConsole::process() {
   for (Client* c = mClients; c; c = c->next) {
     if (c->socket == InvalidSocket) continue;
     if (c->state < FullAccess && now - c->connectedAt >= timeout) {
-      PeerLog::printf(c->addressText, PeerLog::Warning, "Telnet console: %s did not log in in time; disconnected.", c->addressText);
+      PeerLog::printf(PeerLog::Stranger, c->addressText, PeerLog::Warning,
+                      "Telnet console: %s did not log in in time; disconnected.", c->addressText);
       sendText(c, kTimedOut);
       closeClient(c);
       continue;

@@ -156,8 +156,9 @@ void TelnetDebugger::acceptClients() {
       [this](Peer& peer, WaitingRoom::Reason reason, const NetAddress& newcomer) {
         char from[32];
         peerAddressText(newcomer, from);
-        PeerLog::printf(from, PeerLog::Warning, "Debugger: a waiting connection from %s closed to make room for one from %s.",
-                        peer.addressText, from);
+        PeerLog::printf(PeerLog::Stranger, peer.addressText, PeerLog::Warning,
+                        "Debugger: a waiting connection from %s closed to make room for one from %s.", peer.addressText,
+                        from);
         char line[160];
         snprintf(line, sizeof line, "DBGERR %s\r\n", WaitingRoom::reasonText(reason));
         closeWaiting(peer, line);
@@ -174,7 +175,8 @@ void TelnetDebugger::acceptClient(NetSocket s, const NetAddress& address) {
   if (mClient.socket != InvalidSocket) {
     sendDebuggerText(s, kDebuggerTakenLine);
     Net::closeSocket(s);
-    PeerLog::printf(from, PeerLog::Warning, "Debugger: a connection from %s refused: %s", from, kDebuggerTaken);
+    PeerLog::printf(PeerLog::Stranger, from, PeerLog::Warning, "Debugger: a connection from %s refused: %s", from,
+                    kDebuggerTaken);
     return;
   }
   auto peer = std::make_unique<Peer>();
@@ -182,7 +184,7 @@ void TelnetDebugger::acceptClient(NetSocket s, const NetAddress& address) {
   peer->address = addressKey(address);
   memcpy(peer->addressText, from, sizeof from);
   peer->connectedAt = Platform::getRealMilliseconds();
-  PeerLog::printf(from, PeerLog::Info, "Debugger connection from %s", from);
+  PeerLog::printf(PeerLog::Stranger, from, PeerLog::Info, "Debugger connection from %s", from);
   mWaiting.push_back(std::move(peer));
   updateState();
 }
@@ -212,8 +214,8 @@ void TelnetDebugger::serviceWaiting(U32 now) {
     Peer& peer = *mWaiting[i];
     if (peer.socket == InvalidSocket) continue;
     if (now - peer.connectedAt >= timeout) {
-      PeerLog::printf(peer.addressText, PeerLog::Warning, "Debugger: %s did not log in in time; disconnected.",
-                      peer.addressText);
+      PeerLog::printf(PeerLog::Stranger, peer.addressText, PeerLog::Warning,
+                      "Debugger: %s did not log in in time; disconnected.", peer.addressText);
       closeWaiting(peer, nullptr);
       continue;
     }
@@ -289,8 +291,9 @@ bool TelnetDebugger::readInput(Peer& peer) {
     }
     if (peer.checkPending) return true;
     if (peer.inputCount >= InputSize) {
-      PeerLog::printf(peer.addressText, PeerLog::Error, "Debugger: a line from %s is longer than %d bytes; disconnected.",
-                      peer.addressText, S32(InputSize));
+      PeerLog::printf(waiting ? PeerLog::Stranger : PeerLog::Connection, peer.addressText, PeerLog::Error,
+                      "Debugger: a line from %s is longer than %d bytes; disconnected.", peer.addressText,
+                      S32(InputSize));
       drop();
       return false;
     }
@@ -300,9 +303,11 @@ bool TelnetDebugger::readInput(Peer& peer) {
     if (status == NetWouldBlock) return true;
     if (status != NetOK || count <= 0) {
       if (count == 0 && status == NetOK)
-        PeerLog::printf(peer.addressText, PeerLog::Info, "Debugger: %s disconnected.", peer.addressText);
+        PeerLog::printf(waiting ? PeerLog::Stranger : PeerLog::Connection, peer.addressText, PeerLog::Info,
+                        "Debugger: %s disconnected.", peer.addressText);
       else
-        PeerLog::printf(peer.addressText, PeerLog::Warning, "Debugger: connection from %s lost.", peer.addressText);
+        PeerLog::printf(waiting ? PeerLog::Stranger : PeerLog::Connection, peer.addressText, PeerLog::Warning,
+                        "Debugger: connection from %s lost.", peer.addressText);
       drop();
       return false;
     }
@@ -318,7 +323,8 @@ void TelnetDebugger::checkPassword(Peer& peer) {
   peer.pendingLine.clear();
   if (!ok) {
     gThrottle.noteFailure(peer.address, Platform::getRealMilliseconds());
-    PeerLog::printf(peer.addressText, PeerLog::Warning, "Debugger: wrong password from %s.", peer.addressText);
+    PeerLog::printf(PeerLog::WrongPassword, peer.addressText, PeerLog::Warning, "Debugger: wrong password from %s.",
+                    peer.addressText);
     closeWaiting(peer, "PASS WrongPassword.\r\n");
     return;
   }

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -84,7 +86,7 @@ TEST_F(PeerLogTest, ManyPeersStayWithinTheTotalSummariesIncluded) {
     if (t % 100 == 0) PeerLog::flushAt(start + t);
   }
   const std::vector<std::string> lines = cap.lines();
-  // At most 40 lines in any second, summaries counted, with slack for one
+  // At most the total in any second, summaries counted, with slack for one
   // window's edge.
   EXPECT_LE(lines.size(), 11u * PeerLog::TotalLinesPerSecond);
   Summaries s = summariesIn(lines);
@@ -201,70 +203,115 @@ TEST_F(PeerLogTest, OneAddressIsOnePeerWhateverItsPortsAndReconnectsBuyNoLines) 
   EXPECT_EQ(cap.lines().back(), "1 (1 more lines from IP:1.2.3.4 not shown)");
 }
 
-// Floods of lines about datagrams from addresses with no connection, in
-// the shapes that hid a quiet address's lines when they were told apart by
-// rate: fresh addresses, addresses that rotate after a few datagrams, very
-// many at one a second, and slow ones. A quiet address joins, gets a wrong
-// password and leaves from the flood's first second, or 2 or 4 s into it.
+// Floods of every kind a stranger can make at will, from addresses of
+// other networks: datagrams from addresses with no connection, in the
+// shapes that hid a quiet address's lines when they were told apart by rate
+// (fresh addresses, addresses that rotate after a few datagrams, very many
+// at one a second, slow ones); console connects opened and closed at once,
+// and connects that give a wrong password, from fresh and from rotating
+// addresses. A quiet address joins, connects to the console (twice, as one
+// whose first connection a full room closed), gets a wrong password, closes
+// and leaves from the flood's first second, or 2 or 4 s into it: every one
+// of its lines is shown.
 TEST_F(PeerLogTest, EveryQuietLineShownFromTheFirstSecondOfAFloodOfAnyShape) {
+  enum Flood { Datagrams, Connects, WrongPasswords };
   struct Shape {
     const char* name;
-    U32 addresses;       // distinct addresses, used in turn
-    U32 linesPerSecond;  // all of them together
-    U32 linesEach;       // lines from an address before the next takes over (0: in turn for ever)
+    Flood flood;
+    U32 addresses;   // distinct addresses, used in turn
+    U32 perSecond;   // datagrams or connects a second, from all of them together
+    U32 each;        // from an address before the next takes over (0: in turn for ever)
   };
   const Shape shapes[] = {
-      {"fresh", 2000, 8000, 0},
-      {"rotating", 100000, 8000, 8},
-      {"many", 10000, 10000, 0},
-      {"slow", 3000, 1200, 0},
+      {"fresh datagrams", Datagrams, 2000, 8000, 0},
+      {"rotating datagrams", Datagrams, 100000, 8000, 8},
+      {"many datagrams", Datagrams, 10000, 10000, 0},
+      {"slow datagrams", Datagrams, 3000, 1200, 0},
+      {"fresh connects 20", Connects, 100000, 20, 0},
+      {"fresh connects 60", Connects, 100000, 60, 0},
+      {"fresh connects 300", Connects, 100000, 300, 0},
+      {"rotating connects 300", Connects, 100000, 300, 8},
+      {"fresh wrong passwords 20", WrongPasswords, 100000, 20, 0},
+      {"fresh wrong passwords 60", WrongPasswords, 100000, 60, 0},
+      {"fresh wrong passwords 300", WrongPasswords, 100000, 300, 0},
+      {"rotating wrong passwords 300", WrongPasswords, 100000, 300, 8},
   };
-  const char* quiet[] = {"Player joined: kart 0, Quiet", "Telnet console: wrong password from 127.0.0.2.",
-                         "Player left: kart 0 (bye)"};
+  struct QuietLine {
+    U32 at;  // ms after the quiet address starts
+    const char* peer;
+    PeerLog::Kind kind;
+    const char* text;
+  };
+  // The player's game lines come from its address, its console lines from
+  // the console's side (no port).
+  const QuietLine quiet[] = {
+      {0, "IP:127.0.0.2:4000", PeerLog::Connection, "Player joined: kart 0, Quiet"},
+      {600, "127.0.0.2", PeerLog::Stranger, "Telnet connection from 127.0.0.2"},
+      {900, "127.0.0.2", PeerLog::Stranger, "Telnet connection from 127.0.0.2"},
+      {1200, "127.0.0.2", PeerLog::WrongPassword, "Telnet console: wrong password from 127.0.0.2."},
+      {1250, "127.0.0.2", PeerLog::Stranger, "Telnet console: 127.0.0.2 disconnected."},
+      {2600, "IP:127.0.0.2:4000", PeerLog::Connection, "Player left: kart 0 (bye)"},
+  };
+  const size_t quietCount = sizeof quiet / sizeof quiet[0];
   for (const Shape& f : shapes) {
     for (U32 quietFrom : {0u, 2000u, 4000u}) {
       SCOPED_TRACE(std::string(f.name) + " from " + std::to_string(quietFrom));
       PeerLog::reset();
       cap.clear();
       const U32 start = 20000;
-      const U32 perStep = f.linesPerSecond / 100;  // each 10 ms
       const U32 duration = quietFrom + 3000;
-      const U32 quietAt[] = {quietFrom, quietFrom + 1200, quietFrom + 2600};
-      U64 sent = 0;
+      U64 sent = 0, lines = 0;
       size_t next = 0;
-      size_t mostKeys = 0, mostAddresses = 0;
+      size_t mostKeys = 0, mostSources = 0;
       for (U32 t = 0; t < duration; t += 10) {
-        for (U32 i = 0; i < perStep; ++i, ++sent) {
-          const U64 n = f.linesEach ? sent / f.linesEach : sent;
+        for (const U64 due = U64(t + 10) * f.perSecond / 1000; sent < due; ++sent) {
+          const U64 n = f.each ? sent / f.each : sent;
           const U32 p = U32(n % f.addresses);
-          // A new source port every line, and now and then a handshake.
-          const std::string peer = "IP:10." + std::to_string(p / 62500) + "." + std::to_string(p / 250 % 250) +
-                                   "." + std::to_string(p % 250) + ":" + std::to_string(1024 + sent % 60000) +
-                                   (sent % 6 == 5 ? " handshake" : "");
-          PeerLog::printLineAt(start + t, peer.c_str(), PeerLog::Info, "flood", PeerLog::Unconnected);
+          const std::string address = "10." + std::to_string(p / 62500) + "." + std::to_string(p / 250 % 250) + "." +
+                                      std::to_string(p % 250);
+          const U32 now = start + t;
+          if (f.flood == Datagrams) {
+            // A new source port every line, and now and then a handshake.
+            const std::string peer =
+                "IP:" + address + ":" + std::to_string(1024 + sent % 60000) + (sent % 6 == 5 ? " handshake" : "");
+            PeerLog::printLineAt(now, peer.c_str(), PeerLog::Info, "flood", PeerLog::Unconnected);
+            ++lines;
+            continue;
+          }
+          const char* a = address.c_str();
+          PeerLog::printLineAt(now, a, PeerLog::Info, "flood connect", PeerLog::Stranger);
+          if (f.flood == WrongPasswords) {
+            PeerLog::printLineAt(now, a, PeerLog::Warning, "flood password", PeerLog::WrongPassword);
+            ++lines;
+          }
+          PeerLog::printLineAt(now, a, PeerLog::Info, "flood close", PeerLog::Stranger);
+          lines += 2;
         }
-        // The player's lines come from its address, the wrong password from
-        // the console's side (no port).
-        while (next < 3 && t >= quietAt[next]) {
-          PeerLog::printLineAt(start + t, next == 1 ? "127.0.0.2" : "IP:127.0.0.2:4000", PeerLog::Info, quiet[next]);
+        while (next < quietCount && t >= quietFrom + quiet[next].at) {
+          PeerLog::printLineAt(start + t, quiet[next].peer, PeerLog::Info, quiet[next].text, quiet[next].kind);
           ++next;
         }
         if (t % 100 == 0) PeerLog::flushAt(start + t);
         mostKeys = std::max(mostKeys, PeerLog::keyCount());
-        mostAddresses = std::max(mostAddresses, PeerLog::addressCount());
+        mostSources = std::max(mostSources, PeerLog::sourceCount());
       }
-      const std::vector<std::string> lines = cap.lines();
-      for (const char* q : quiet)
-        EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string("0 ") + q), 1) << q;
-      EXPECT_LE(lines.size(), (duration / 1000 + 1) * PeerLog::TotalLinesPerSecond);
-      EXPECT_LE(mostKeys, 2 * PeerLog::MaxPeerWindows);
-      EXPECT_LE(mostAddresses, PeerLog::MaxPeerWindows);
+      ASSERT_EQ(next, quietCount);
+      const std::vector<std::string> shownLines = cap.lines();
+      for (const QuietLine& q : quiet) {
+        const auto sameText = [&](const QuietLine& o) { return strcmp(o.text, q.text) == 0; };
+        EXPECT_EQ(std::count(shownLines.begin(), shownLines.end(), std::string("0 ") + q.text),
+                  std::count_if(std::begin(quiet), std::end(quiet), sameText))
+            << q.text;
+      }
+      EXPECT_LE(shownLines.size(), (duration / 1000 + 1) * PeerLog::TotalLinesPerSecond);
+      EXPECT_LE(mostKeys, PeerLog::KindCount * PeerLog::MaxPeerWindows);
+      EXPECT_LE(mostSources, PeerLog::KindCount * PeerLog::MaxPeerWindows);
       PeerLog::finish();
       // Every line shown or counted, and the summaries count addresses, not
       // ports or shares.
       const Summaries all = summariesIn(cap.lines());
       const size_t shown = cap.lines().size() - all.lines;
-      EXPECT_EQ(shown - 3 + all.held, sent);
+      EXPECT_EQ(shown - quietCount + all.held, lines);
       for (const std::string& l : cap.lines()) {
         unsigned long long n = 0, peers = 0;
         if (sscanf(l.c_str(), "1 (%llu more lines from %llu peers", &n, &peers) == 2) {
@@ -275,27 +322,48 @@ TEST_F(PeerLogTest, EveryQuietLineShownFromTheFirstSecondOfAFloodOfAnyShape) {
   }
 }
 
-// Connected peers that flood (a few addresses, far over their share) and
-// unconnected ones at once: a quiet address's join still shows, within the
-// second's total.
-TEST_F(PeerLogTest, FloodingConnectionsAndUnconnectedFloodLeaveTheQuietShare) {
+// Every kind flooded at once: connected peers far over their share, and
+// strangers' datagrams, connects and wrong passwords from fresh addresses.
+// Each kind keeps to its share of every second, flooding sources to their
+// part of it, and a quiet address's line of each kind still shows.
+TEST_F(PeerLogTest, EachKindKeepsItsShareAndTheQuietPartOfItWhileAllFlood) {
   const U32 start = 30000;
+  U32 fresh = 0;
+  const auto freshAddress = [&](const char* network) {
+    ++fresh;
+    return std::string(network) + std::to_string(fresh / 250 % 250) + "." + std::to_string(fresh % 250);
+  };
   for (U32 t = 0; t < 5000; t += 10) {
+    const U32 now = start + t;
     for (U32 i = 0; i < 20; ++i) {
       const std::string connected = "IP:10.1.0." + std::to_string(i) + ":5000";
-      PeerLog::printLineAt(start + t, connected.c_str(), PeerLog::Error, "bad keys");
-      const std::string stray = "IP:10.2." + std::to_string(t / 10 % 250) + "." + std::to_string(i) + ":6000";
-      PeerLog::printLineAt(start + t, stray.c_str(), PeerLog::Warning, "oversized", PeerLog::Unconnected);
+      PeerLog::printLineAt(now, connected.c_str(), PeerLog::Error, "bad keys");
+      PeerLog::printLineAt(now, ("IP:" + freshAddress("10.2.") + ":6000").c_str(), PeerLog::Warning, "oversized",
+                           PeerLog::Unconnected);
     }
-    if (t == 3000) PeerLog::printLineAt(start + t, "IP:127.0.0.2:4000", PeerLog::Info, "Player joined: Quiet");
-    if (t % 100 == 0) PeerLog::flushAt(start + t);
+    for (U32 i = 0; i < 3; ++i) {
+      PeerLog::printLineAt(now, freshAddress("10.3.").c_str(), PeerLog::Info, "connect", PeerLog::Stranger);
+      PeerLog::printLineAt(now, freshAddress("10.4.").c_str(), PeerLog::Warning, "wrong", PeerLog::WrongPassword);
+    }
+    if (t == 3000) {
+      PeerLog::printLineAt(now, "IP:127.0.0.2:4000", PeerLog::Info, "Player joined: Quiet");
+      PeerLog::printLineAt(now, "127.0.0.2", PeerLog::Info, "quiet connect", PeerLog::Stranger);
+      PeerLog::printLineAt(now, "127.0.0.2", PeerLog::Warning, "quiet wrong", PeerLog::WrongPassword);
+    }
+    if (t % 100 == 0) PeerLog::flushAt(now);
   }
   const std::vector<std::string> lines = cap.lines();
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), "0 Player joined: Quiet"), 1);
-  // Each kind kept to its share in every second once the flood is told.
   const auto shownOf = [&](const std::string& line) { return U32(std::count(lines.begin(), lines.end(), line)); };
-  EXPECT_LE(shownOf("2 bad keys"), 5 * PeerLog::TotalLinesPerSecond);
-  EXPECT_LE(shownOf("1 oversized"), 5 * PeerLog::UnconnectedLinesPerSecond);
+  for (const char* q : {"0 Player joined: Quiet", "0 quiet connect", "1 quiet wrong"}) EXPECT_EQ(shownOf(q), 1u) << q;
+  // Five seconds of flood, and a sixth for the edge of the windows. The
+  // first lines of a source, before it counts as flooding, are quiet ones:
+  // each connected address's first second, a fresh network's first lines.
+  EXPECT_LE(shownOf("2 bad keys"), PeerLog::ConnectionLinesPerSecond + 5 * PeerLog::FloodLinesPerSecond);
+  EXPECT_LE(shownOf("1 oversized"), 6 * PeerLog::UnconnectedLinesPerSecond);
+  EXPECT_LE(shownOf("0 connect"), 6 * PeerLog::StrangerFloodLinesPerSecond + PeerLog::StrangerFloodLines);
+  EXPECT_LE(shownOf("1 wrong"), 6 * PeerLog::StrangerFloodLinesPerSecond + PeerLog::WrongPasswordFloodLines);
+  // Flooding sources still show a few, so the log says who floods.
+  EXPECT_GE(shownOf("0 connect"), 4 * PeerLog::StrangerFloodLinesPerSecond);
   EXPECT_LE(lines.size(), 6 * PeerLog::TotalLinesPerSecond);
 }
 

@@ -11,13 +11,14 @@ endif()
 # through xdotool and Escape; a scripted lap on the stepped clock; the
 # particle effect files made again by their generator; dust and a splash;
 # and, on the stepped clock, a race played as a player would: the real
-# place of a kart that finishes last and a clean second race, Space with
-# and without a pick-up, a drift at full lock, circling the pond, a tree,
-# a parked kart, the world beyond the map and the cursor; taps of the
-# steering keys on the real clock, at rest and driving, a one-lap race's
-# figures, two karts finishing on one tick, and the steering keys at full
-# throttle, at rest and backing up. Escape leaves each race for the title
-# screen before a second Escape quits.
+# place of a kart that finishes last, its results row under the longest name
+# the options accept with its columns apart on the screen, and a clean
+# second race, Space with and without a pick-up, a drift at full lock,
+# circling the pond, a tree, a parked kart, the world beyond the map and
+# the cursor; taps of the steering keys on the real clock, at rest and
+# driving, a one-lap race's figures, two karts finishing on one tick, and
+# the steering keys at full throttle, at rest and backing up. Escape leaves
+# each race for the title screen before a second Escape quits.
 if(XVFB AND Python3_Interpreter_FOUND)
   set(race_modes
       drive RaceDemo.ArrowKeysDriveKart0AndEscapeQuits
@@ -165,7 +166,9 @@ endif()
 # a failed options save shown and the name field's 20 characters kept; and,
 # with one dedicated server and two clients on 127.0.0.1, a player who
 # leaves and joins again taking the race's clock and place, and the table
-# of a finisher whose rival leaves showing who left and who did not finish.
+# of a finisher whose rival leaves showing who left and who did not finish,
+# the finisher's own row under the longest name with " (you)" in columns
+# apart on the screen.
 if(XVFB AND Python3_Interpreter_FOUND)
   set(net_player_modes
       title NetPlayerDemo.TitleTellsWhatTheCommandLineAndOptionsCannotDo
@@ -189,6 +192,19 @@ if(Python3_Interpreter_FOUND)
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/kart/net-race-demo.py churn
                    $<TARGET_FILE:skidlark> ${CMAKE_SOURCE_DIR}/demo)
   set_tests_properties(NetRaceDemo.JoinLeaveChurnBuildsTheRaceOnce PROPERTIES LABELS net TIMEOUT 240)
+endif()
+# The remote console of the dedicated server flooded 20, 60 and 300 times a
+# second with connections from fresh and rotating loopback addresses, closed
+# at once or giving a wrong password: quiet players' joins, console lines
+# and leaves are all shown. The fastest flood and its server need two cores.
+if(Python3_Interpreter_FOUND)
+  foreach(rate 20 60 300)
+    add_test(NAME NetRaceDemo.QuietPlayerShownDuringConsoleFloodsAt${rate}
+             COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/kart/net-race-demo.py quietconsole${rate}
+                     $<TARGET_FILE:skidlark> ${CMAKE_SOURCE_DIR}/demo)
+    set_tests_properties(NetRaceDemo.QuietPlayerShownDuringConsoleFloodsAt${rate} PROPERTIES LABELS net TIMEOUT 180)
+  endforeach()
+  set_tests_properties(NetRaceDemo.QuietPlayerShownDuringConsoleFloodsAt300 PROPERTIES PROCESSORS 2)
 endif()
 # The GUI editor over the race, played with xdotool: the title's road strip
 # by a click, the race screen as it looked, its texts and view by clicks,

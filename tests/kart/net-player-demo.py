@@ -20,7 +20,9 @@ rejoin: one dedicated server, two clients. B leaves mid-race and joins
        again: its clock is the race's and its place shows at once, with no
        notices of ghosts binding. A finishes; B leaves during the count-down
        that follows: A's table shows B as having left and the computer's
-       karts as not finished, none as racing.
+       karts as not finished, none as racing; A's own row, under the
+       longest name the options accept and " (you)", shows its columns
+       apart.
 Every wait has a time-out; every program is stopped by its own PID."""
 import os
 import re
@@ -37,6 +39,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "net"))
 import netdriver as nd  # noqa: E402
 
 net = siblings.load("net_race_demo", "net-race-demo.py")
+race_demo = siblings.load("race_demo", "race-demo.py")
 Failure, check, Xvfb, Game, untraced = net.Failure, net.check, net.Xvfb, net.Game, net.untraced
 
 PREFS = os.path.join("data", "Brindlemark", "Skidlark HD v0.9.5")
@@ -275,7 +278,8 @@ def rejoin(s):
     port = nd.free_udp_port()
     server = s.server("$Race::laps = 5;\n$Net::waitForPlayers = 60000;\n$Net::finishGrace = 60000;\n" +
                       SERVER_CLOCK, port)
-    a, b = net.two_players(s, port, CLIENT_CLOCK, '$pref::Player::name = "Ben";\n' + CLIENT_CLOCK)
+    a, b = net.two_players(s, port, '$pref::Player::name = "%s";\n' % race_demo.LONG_NAME + CLIENT_CLOCK,
+                           '$pref::Player::name = "Ben";\n' + CLIENT_CLOCK)
     for g in (a, b):
         check(g.wait_for(r"^Count-down: Go!", 60), "%s heard no Go!" % g.tag)
     # B leaves once the race has run three seconds, and joins again.
@@ -322,6 +326,12 @@ def rejoin(s):
     check(not any(r.rstrip().endswith("racing") for r in rows), "A's table shows a kart racing: %r" % rows)
     check(sum(r.rstrip().endswith("not finished") for r in rows) == 2,
           "the computer's karts are not shown as not finished: %r" % rows)
+    # A's own row, under the longest name the options accept and " (you)":
+    # place, name, laps and time apart on A's screen, the name whole.
+    check(any(re.match(r"^Results row: 1 \| %s \(you\) \| 5/5 \| " % race_demo.LONG_NAME, r) for r in rows),
+          "A's row does not carry its name: %r" % rows)
+    runs = race_demo.wait_for_row_runs(lambda: race_demo.screen_shot(a.env))
+    check(runs and len(runs) == 4, "A's row does not show four columns apart: %s" % runs)
     print("rejoin: B's clock was the race's after joining again; A's table showed that B left")
 
 

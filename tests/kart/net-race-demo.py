@@ -1222,7 +1222,7 @@ def queryflood(s):
     """Info requests from many loopback addresses with no connection:
     2,000 addresses at up to 8 requests a second each, then 1,000 at two a
     second. The server's log grows by a few kB a second at most, with the
-    summaries inside the 40 lines a second."""
+    summaries inside the 48 lines a second."""
     q = query_module()
     port = nd.free_udp_port()
     server = dedicated(s, port)
@@ -1255,7 +1255,7 @@ def queryflood(s):
         new = out[len(out0):]
         check("Received info request from a machine" in new, "no request answered")
         check(grown <= 4000 * elapsed, "%d peers: the log grew by %d bytes in %.1f s" % (peers, grown, elapsed))
-        check(lines <= 40 * (elapsed + 1), "%d peers: %d lines in %.1f s" % (peers, lines, elapsed))
+        check(lines <= 48 * (elapsed + 1), "%d peers: %d lines in %.1f s" % (peers, lines, elapsed))
         summaries = len(re.findall(r"^\(\d+ more lines from .* not shown\)", new, re.M))
         check(summaries <= elapsed + 2, "%d peers: %d summary lines in %.1f s" % (peers, summaries, elapsed))
         print("queryflood: %d requests from %d addresses; %d lines, %.0f bytes a second"
@@ -1266,17 +1266,68 @@ def queryflood(s):
 class QuietPlayer(threading.Thread):
     """A player from an address of its own: joins with a real client's
     connect request (the handshake tried again while the flood crowds it
-    out of the server's socket), gives the remote console a wrong password
-    from another address a second later, and leaves a second after that
-    (the leave sent again until the server's log shows it, since one
-    datagram can be crowded out too). The server's lines for each are what
-    the test looks for."""
+    out of the server's socket), connects to the remote console from
+    another address (of a network of its own) and gives it a wrong password
+    `gap` seconds after starting (connecting again, as a person would, when
+    a full room closed the connection first), closes once asked again (its
+    close is the console's line unless a full room closed it first), and
+    leaves `gap` seconds after that (the leave sent again until the server's
+    log shows it, since one datagram can be crowded out too). The server's
+    lines for each are what the test looks for."""
 
-    def __init__(self, game, port, tport, template, address, telnet_address, reason):
+    def __init__(self, game, port, tport, template, address, telnet_address, reason, gap=1.0, leave_wait=30):
         super().__init__(daemon=True)
         self.game, self.port, self.tport, self.template = game, port, tport, template
         self.address, self.telnet_address, self.reason = address, telnet_address, reason
+        self.gap, self.leave_wait = gap, leave_wait
+        self.console_connects = 0
+        self.closed_by_console = False
         self.error = None
+
+    def lines(self):
+        """(what, pattern, times) of the player's lines on the server but
+        its join, which names no address."""
+        t = re.escape(self.telnet_address)
+        return (("console connection", r"^Telnet connection from %s\s*$" % t, self.console_connects),
+                ("console connection closed to make room",
+                 r"^Telnet console: a waiting connection from %s closed to make room for one from " % t,
+                 self.console_connects - 1 + self.closed_by_console),
+                ("wrong password", r"^Telnet console: wrong password from %s\.\s*$" % t, 1),
+                ("console close", r"^Telnet console: %s disconnected\.\s*$" % t,
+                 0 if self.closed_by_console else 1),
+                ("leave", r"^Player left: kart \d+ \(%s\)\s*$" % re.escape(self.reason), 1))
+
+    def console_attempt(self, at):
+        """One connection to the console, its wrong password sent at `at`
+        and closed once asked again: what it received."""
+        t = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        t.settimeout(10)
+        t.bind((self.telnet_address, 0))
+        got = b""
+        try:
+            t.connect(("127.0.0.1", self.tport))
+            wait_until(at)
+            t.sendall(b"wrong\r\n")
+            # The console asks again once it has read the password: after
+            # that nothing is left unread, and the close is a plain one,
+            # read by the console unless it closes the connection first.
+            while got.lower().count(b"password") < 2:
+                chunk = t.recv(256)
+                if not chunk:
+                    break
+                got += chunk
+            if got.lower().count(b"password") >= 2:
+                t.shutdown(socket.SHUT_WR)
+                while True:
+                    chunk = t.recv(256)
+                    if not chunk:
+                        break
+                    got += chunk
+        except (ConnectionResetError, BrokenPipeError):
+            pass  # closed by the server; told by what was received
+        finally:
+            t.close()
+        return got
 
     def run(self):
         try:
@@ -1311,27 +1362,19 @@ class QuietPlayer(threading.Thread):
                 joined = True
         if not joined:
             raise Failure("not accepted in 30 s")
-        t = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        t.settimeout(10)
-        t.bind((self.telnet_address, 0))
-        try:
-            t.connect(("127.0.0.1", self.tport))
-            wait_until(start + 1.0)
-            t.sendall(b"wrong\r\n")
-            # The console asks again once it has read the password.
-            got = b""
-            while b"password" not in got.lower():
-                chunk = t.recv(256)
-                if not chunk:
-                    break
-                got += chunk
-        finally:
-            t.close()
-        wait_until(start + 2.0)
+        while True:
+            self.console_connects += 1
+            got = self.console_attempt(start + self.gap)
+            if got.lower().count(b"password") >= 2:
+                self.closed_by_console = b"Too many connections" in got
+                break
+            if b"Too many connections" not in got or self.console_connects >= 5:
+                raise Failure("console connection %d closed unanswered: %r" % (self.console_connects, got))
+        wait_until(start + 2 * self.gap)
         # Sent again until the server has taken it (the flood can crowd a
         # datagram out of its socket), as its line shows.
         left = re.compile(r"^Player left: kart \d+ \(%s\)\s*$" % re.escape(self.reason), re.M)
-        end = time.monotonic() + 30
+        end = time.monotonic() + self.leave_wait
         while not left.search(self.game.output()) and time.monotonic() < end:
             sock.sendto(nd.disconnect(seq, self.reason), server)
             time.sleep(0.2)
@@ -1376,20 +1419,48 @@ FLOOD_LINE = re.compile(r"^(?:Received info request|Server query: a request from
                         r"|Got Connect challenge Request)")
 
 
-def quietpeer(s):
-    """One dedicated server, floods of datagrams from many loopback
-    addresses with no connection in four shapes (fresh, rotating, many,
-    slow), each with players starting 0, 2 and 4 s into it: every player's
-    join, leave and wrong password is shown, the log stays within its
-    budget, and every flood line is shown or counted."""
-    q = query_module()
+def quiet_server(s):
+    """A dedicated server with the remote console, and a real client's
+    connect request for quiet players: (server, port, console port,
+    template)."""
     port, tport = nd.free_udp_port(), nd.free_tcp_port()
     server = Game(s.tmp, "server", s.skidlark, s.demo,
                   '$Race::laps = 5;\n$Net::waitForPlayers = 0;\ntelnetSetParameters(%d, "right", "");' % tport,
                   ["-dedicated", "-port", str(port)])
     s.games.append(server)
     check(server.wait_for(r"^Server ready on port %d" % port, 60), "the server did not start")
-    template = connect_template(s, "Quiet")
+    return server, port, tport, connect_template(s, "Quiet")
+
+
+def quiet_player(s, server, port, tport, template, n, reason, gap=1.0, leave_wait=30):
+    """Quiet player n, started: its game address 127.200.0.n, its console
+    address in a network of its own, 127.(201 + n).0.1."""
+    p = QuietPlayer(server, port, tport, template, "127.200.0.%d" % n, "127.%d.0.1" % (201 + n), reason, gap,
+                    leave_wait)
+    p.start()
+    return p
+
+
+def check_quiet_lines(new, players):
+    """Every player's join, console lines and leave shown in the server's
+    new lines."""
+    joins = len(re.findall(r"^Player joined: kart \d+, Quiet\s*$", new, re.M))
+    check(joins == len(players), "%d of %d joins shown:\n%s" % (joins, len(players), new[-2500:]))
+    for p in players:
+        for what, pattern, times in p.lines():
+            shown = len(re.findall(pattern, new, re.M))
+            check(shown == times, "%s's %s is shown %d of %d times:\n%s" % (p.reason, what, shown, times,
+                                                                           new[-2500:]))
+
+
+def quietpeer(s):
+    """One dedicated server, floods of datagrams from many loopback
+    addresses with no connection in four shapes (fresh, rotating, many,
+    slow), each with players starting 0, 2 and 4 s into it: every player's
+    join, console lines and leave are shown, the log stays within its
+    budget, and every flood line is shown or counted."""
+    q = query_module()
+    server, port, tport, template = quiet_server(s)
     out0 = server.output()
     start_all = time.monotonic()
     sent = 0
@@ -1406,9 +1477,7 @@ def quietpeer(s):
             now = time.monotonic()
             while pending and now >= start + pending[0]:
                 n = len(players) + 1
-                p = QuietPlayer(server, port, tport, template, "127.200.0.%d" % n, "127.201.0.%d" % n,
-                                "Quiet %s %d" % (name, n))
-                p.start()
+                p = quiet_player(s, server, port, tport, template, n, "Quiet %s %d" % (name, n))
                 players.append(p)
                 shape_players.append(p)
                 pending.pop(0)
@@ -1443,22 +1512,147 @@ def quietpeer(s):
             break
         time.sleep(0.2)
     new = server.output()[len(out0):]
-    joins = len(re.findall(r"^Player joined: kart \d+, Quiet\s*$", new, re.M))
-    check(joins == len(players), "%d of %d joins shown:\n%s" % (joins, len(players), new[-2500:]))
-    for p in players:
-        for what, pattern in (("leave", r"^Player left: kart \d+ \(%s\)\s*$" % re.escape(p.reason)),
-                              ("wrong password",
-                               r"^Telnet console: wrong password from %s\.\s*$" % re.escape(p.telnet_address))):
-            check(re.search(pattern, new, re.M), "%s's %s is not shown:\n%s" % (p.reason, what, new[-2500:]))
+    check_quiet_lines(new, players)
     lines = new.count("\n")
-    check(lines <= 40 * (elapsed + 3), "%d lines in %.1f s" % (lines, elapsed))
+    check(lines <= 48 * (elapsed + 3), "%d lines in %.1f s" % (lines, elapsed))
     shown = len(re.findall(FLOOD_LINE.pattern, new, re.M))
     held = sum(int(n) for n in re.findall(r"^\((\d+) more lines from ", new, re.M))
     check(shown > 0 and shown + held <= sent + 50 * len(players), "%d datagrams sent, %d shown and %d counted"
           % (sent, shown, held))
     clean_console(server, "server")
-    print("quietpeer: %d datagrams in %.1f s; %d lines; every join, leave and wrong password of %d players shown"
+    print("quietpeer: %d datagrams in %.1f s; %d lines; every line of %d players shown"
           % (sent, elapsed, lines, len(players)))
+
+
+# Floods of remote console connections: (name, what each connection does,
+# connections from an address before the next takes over; 0: a fresh
+# address each time). Each flood from a network of its own, 127.(20 + i).
+CONSOLE_FLOODS = (("connects from fresh addresses", "close", 0), ("connects from rotating addresses", "close", 8),
+                  ("wrong passwords from fresh addresses", "wrong", 0),
+                  ("wrong passwords from rotating addresses", "wrong", 8))
+# Two players a flood, 0 and 1 s into it, each with half a second between
+# its join, its wrong password and its leave.
+CONSOLE_QUIET_STARTS = (0.0, 1.0)
+CONSOLE_QUIET_GAP = 0.5
+CONSOLE_FLOOD_ADDRESS = re.compile(r"\b127\.2[0-3]\.\d+\.\d+")
+
+
+class ConsoleFlood:
+    """Connections to the remote console, `rate` a second, each closed at
+    once ("close") or after a wrong password and the close of its sending
+    side ("wrong": kept open a second at most for the console to read it)."""
+
+    def __init__(self, tport, rate, network, action, each):
+        self.tport, self.rate, self.network, self.action, self.each = tport, rate, network, action, each
+        self.made = self.failed = 0
+        self.seconds = 0.0
+        self.open = []  # (closing time, socket)
+
+    def address(self, i):
+        a = i // self.each if self.each else i
+        return "127.%d.%d.%d" % (self.network, a // 250 % 250, 1 + a % 250)
+
+    def connect(self):
+        sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        sock.settimeout(2)
+        try:
+            sock.bind((self.address(self.made + self.failed), 0))
+            sock.connect(("127.0.0.1", self.tport))
+            if self.action == "wrong":
+                sock.sendall(b"wrong\r\n")
+                sock.shutdown(socket.SHUT_WR)
+                self.open.append((time.monotonic() + 1.0, sock))
+                sock = None
+            self.made += 1
+        except OSError:
+            self.failed += 1
+        finally:
+            if sock:
+                sock.close()
+
+    def close_due(self, everything=False):
+        now = time.monotonic()
+        while self.open and (everything or self.open[0][0] <= now):
+            self.open.pop(0)[1].close()
+
+    def run(self, seconds):
+        """Connects at the rate for `seconds`; a sender that falls behind
+        makes fewer, never a burst."""
+        start = time.monotonic()
+        end = start + seconds
+        due = start
+        while True:
+            now = time.monotonic()
+            if now >= end:
+                break
+            if now >= due:
+                self.connect()
+                due = max(due + 1.0 / self.rate, now - 0.05)
+            else:
+                self.close_due()
+                time.sleep(min(0.01, due - now))
+        self.seconds = time.monotonic() - start
+        self.close_due(everything=True)
+
+
+def quietconsole(s, rate):
+    """One dedicated server with the remote console, flooded with `rate`
+    console connections a second: opened and closed at once, then each
+    giving a wrong password, from fresh and from rotating addresses; two
+    quiet players join, give the console a wrong password and leave during
+    each. Every one of the players' lines is shown, the log stays within its
+    budget, and every flood connection's lines are shown or counted."""
+    server, port, tport, template = quiet_server(s)
+    out0 = server.output()
+    start_all = time.monotonic()
+    players, made = [], 0
+    for index, (name, action, each) in enumerate(CONSOLE_FLOODS):
+        flood = ConsoleFlood(tport, rate, 20 + index, action, each)
+        sender = threading.Thread(target=flood.run, args=(CONSOLE_QUIET_STARTS[-1] + 2 * CONSOLE_QUIET_GAP + 0.3,),
+                                  daemon=True)
+        phase0 = len(server.output())
+        start = time.monotonic()
+        sender.start()
+        flood_players = []
+        for at in CONSOLE_QUIET_STARTS:
+            wait_until(start + at)
+            n = len(players) + 1
+            # With no datagram flood the leave is taken at once; its line is
+            # waited for a few seconds.
+            p = quiet_player(s, server, port, tport, template, n, "Quiet console %d" % n, CONSOLE_QUIET_GAP, 5)
+            players.append(p)
+            flood_players.append(p)
+        sender.join(30)
+        check(not sender.is_alive(), "%s: the flood did not end" % name)
+        for p in flood_players:
+            p.join(40)
+            check(not p.is_alive() and p.error is None, "player %s: %s" % (p.address, p.error or "still playing"))
+        check_quiet_lines(server.output()[phase0:], flood_players)
+        check(flood.made >= rate * flood.seconds * 0.5,
+              "%s: only %d connections in %.1f s" % (name, flood.made, flood.seconds))
+        print("quietconsole: %d a second, %s: %d connections in %.1f s" % (rate, name, flood.made, flood.seconds))
+        made += flood.made
+    elapsed = time.monotonic() - start_all
+
+    def told(new):
+        """Flood lines shown, and lines held back and counted."""
+        shown = len([l for l in new.splitlines() if CONSOLE_FLOOD_ADDRESS.search(l) and not l.startswith("(")])
+        return shown, sum(int(n) for n in re.findall(r"^\((\d+) more lines from ", new, re.M))
+
+    # Every connection causes a line at least; what was held back is told
+    # within a second of the last one.
+    end = time.monotonic() + 30
+    while time.monotonic() < end and sum(told(server.output()[len(out0):])) < made:
+        time.sleep(0.2)
+    new = server.output()[len(out0):]
+    shown, held = told(new)
+    lines = new.count("\n")
+    check(lines <= 48 * (elapsed + 3), "%d lines in %.1f s" % (lines, elapsed))
+    check(held > 0 and shown + held >= made, "%d connections, %d lines shown and %d counted" % (made, shown, held))
+    clean_console(server, "server")
+    print("quietconsole: %d a second: %d connections in %.1f s; %d lines; every line of %d players shown "
+          "(%d of their console connections closed to make room)" % (rate, made, elapsed, lines, len(players),
+          sum(p.console_connects - 1 + p.closed_by_console for p in players)))
 
 
 # A server flooding its client with every line the client prints for a
@@ -1581,7 +1775,8 @@ def main():
     cases = {"converge": converge, "players": players, "keys": keys, "play": play, "silent": silent,
              "ghosts": ghosts, "back": back, "churn": churn, "grace": grace, "peertext": peertext,
              "resume": resume, "keyflood": keyflood, "queryflood": queryflood, "serverflood": serverflood,
-             "quietpeer": quietpeer}
+             "quietpeer": quietpeer, "quietconsole20": lambda s: quietconsole(s, 20),
+             "quietconsole60": lambda s: quietconsole(s, 60), "quietconsole300": lambda s: quietconsole(s, 300)}
     return run_case(cases[mode], skidlark, demo, os.path.abspath(sys.argv[4]) if len(sys.argv) == 5 else None)
 
 

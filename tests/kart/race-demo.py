@@ -23,8 +23,10 @@ dust:  on the stepped clock, kart 0 starts at the pond's edge facing in; Up
 places: on the stepped clock, one lap; kart 0's computer driver waits
        after "Go!", so kart 0 finishes last: the result names place 4, the
        results list every kart in finishing order with rising times, and
-       no two karts ever overlap. Enter races again: during the count-down
-       no kart moves.
+       no two karts ever overlap. The player's name is the longest the
+       options accept, of the widest letter: its row on the screen shows
+       place, name, laps and time apart. Enter races again: during the
+       count-down no kart moves.
 boost: Space without a pick-up leaves kart 0's speed as it is; once kart 0
        has driven over a pick-up, Space makes it faster, with its sounds.
 drift: at top speed and full lock kart 0 drifts and the skid sound plays.
@@ -299,10 +301,11 @@ NEAR_KART = (380, 430, 260, 254)
 ABOVE_KART = (400, 330, 224, 260)
 
 
-def screen_shot():
-    """The screen as (width, raw RGB bytes), read with ImageMagick's import."""
+def screen_shot(env=None):
+    """The screen as (width, raw RGB bytes), read with ImageMagick's import
+    (from the display of `env`, or of this process)."""
     ppm = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], stdout=subprocess.PIPE,
-                         stderr=subprocess.DEVNULL, timeout=60).stdout
+                         stderr=subprocess.DEVNULL, timeout=60, env=env).stdout
     parts = ppm.split(maxsplit=4)
     return int(parts[1]), parts[4]
 
@@ -316,6 +319,71 @@ def count(shot, area, test):
         for i in range(row, row + 3 * w, 3):
             n += test(data[i], data[i + 1], data[i + 2])
     return n
+
+
+# The longest name the options accept, in the widest of letters.
+LONG_NAME = "W" * 20
+# Between columns of the results table at least this much is left blank:
+# a name that ran into the laps, or was cut at them, leaves 4 pixels or less.
+COLUMN_GAP = 10
+
+
+def highlighted_row_runs(shot):
+    """The player's row in the results (the selected row, drawn yellow
+    across the table): its dark text as runs of columns (first x, last x),
+    parted by COLUMN_GAP blank columns or more; None without such a row."""
+    width, data = shot
+    height = len(data) // (3 * width)
+
+    def yellow(i):
+        return data[i] >= 235 and 180 <= data[i + 1] <= 220 and data[i + 2] <= 100
+
+    def yellow_count(y):
+        return sum(1 for x in range(width) if yellow((y * width + x) * 3))
+
+    def longest_run(y):
+        best = n = 0
+        for x in range(width):
+            n = n + 1 if yellow((y * width + x) * 3) else 0
+            best = max(best, n)
+        return best
+
+    # A row of solid yellow above or below the text, then the rows around it
+    # that are yellow for much of that width.
+    solid = next((y for y in range(0, height, 2) if yellow_count(y) >= 300 and longest_run(y) >= 300), None)
+    if solid is None:
+        return None
+    least = longest_run(solid) // 3
+    top, bottom = solid, solid
+    while top > 0 and yellow_count(top - 1) >= least:
+        top -= 1
+    while bottom + 1 < height and yellow_count(bottom + 1) >= least:
+        bottom += 1
+    band = range(top, bottom + 1)
+    if len(band) < 10:
+        return None
+    middle = band[len(band) // 2] * width * 3
+    xs = [x for x in range(width) if yellow(middle + 3 * x)]
+    dark = [x for x in range(xs[0], xs[-1] + 1)
+            if any(data[(y * width + x) * 3] < 150 for y in band)]
+    runs = []
+    for x in dark:
+        if runs and x - runs[-1][1] <= COLUMN_GAP:
+            runs[-1][1] = x
+        else:
+            runs.append([x, x])
+    return [tuple(r) for r in runs]
+
+
+def wait_for_row_runs(grab, seconds=30):
+    """The highlighted row's runs once the results are drawn (a few frames
+    after the log says so): four, one a column, or the last seen."""
+    end = time.monotonic() + seconds
+    runs = highlighted_row_runs(grab())
+    while (runs is None or len(runs) < 4) and time.monotonic() < end:
+        time.sleep(0.2)
+        runs = highlighted_row_runs(grab())
+    return runs
 
 
 def puff_coloured(r, g, b):
@@ -461,7 +529,8 @@ def speed(trace):
 def places(skidlark, demo):
     game = Game(skidlark, demo,
                 "$Race::trace = true;\n$Race::kart0Computer = true;\n$Race::laps = 1;\n"
-                "$Race::kart0Wait = 9000;\n$frameSkip = 30;", {"CORVEX_STEP_CLOCK": "1"})
+                "$Race::kart0Wait = 9000;\n$frameSkip = 30;\n$pref::Player::name = \"%s\";" % LONG_NAME,
+                {"CORVEX_STEP_CLOCK": "1"})
     try:
         if not game.wait_for(lambda t: "The first screen is up." in t, 120) or not game.find_window():
             return fail(game, "no title screen")
@@ -492,6 +561,13 @@ def places(skidlark, demo):
                       for i, a in enumerate(positions(words)) for b in positions(words)[i + 1:])
         if closest < 0.45:
             return fail(game, "two karts came %.2f apart" % closest)
+        # The player's row, last, with the longest name: place, name, laps
+        # and time apart, the name whole.
+        if not re.search(r"^Results row: 4 \| %s \| 1/1 \| " % LONG_NAME, text, re.M):
+            return fail(game, "the results do not name the player %s" % LONG_NAME)
+        runs = wait_for_row_runs(screen_shot)
+        if not runs or len(runs) != 4:
+            return fail(game, "the player's row does not show four columns apart: %s" % runs)
 
         # Race again: nobody moves before "Go!".
         built = text.count("Race built")
@@ -509,8 +585,8 @@ def places(skidlark, demo):
             return fail(game, "a kart moved %.2f before \"Go!\" of the second race" % moved)
         if math.hypot(waiting[0][0][0] - 4, waiting[0][0][1] - 11.6) > 0.01:
             return fail(game, "kart 0 not on its grid place: %s" % (waiting[0][0],))
-        return passed(game, "places: results %s; karts at least %.2f apart; %d still lines before the second start" %
-                      (results, closest, len(waiting)))
+        return passed(game, "places: results %s; karts at least %.2f apart; the player's row %s; %d still lines "
+                      "before the second start" % (results, closest, runs, len(waiting)))
     finally:
         game.close()
 
