@@ -61,11 +61,11 @@ bool parseTempTail(const char* tail, U32& pid) {
 }
 
 // The folder and the name of an absolute path.
-std::string folderOf(const std::string& path) {
+std::string folderOfPath(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
 }
-std::string nameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+std::string fileNameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 }  // namespace
 
 bool SafeFile::Out::_write(U32 numBytes, const void* buffer) {
@@ -111,7 +111,7 @@ void SafeFile::discard() {
 // written, and gives the start of the temporary names: the target's name, or
 // as much of it as leaves room for the marker and the tail.
 bool SafeFile::checkLimits(std::string& stem) {
-  const std::string folder = folderOf(mTarget), name = nameOf(mTarget);
+  const std::string folder = folderOfPath(mTarget), name = fileNameOf(mTarget);
   U32 maxName = 0, maxPath = 0;
   Platform::getPathLimits(folder.c_str(), maxName, maxPath);
   const size_t extra = strlen(kTempMarker) + kTempTailMax;
@@ -132,7 +132,7 @@ bool SafeFile::checkLimits(std::string& stem) {
 }
 
 void SafeFile::removeLeftovers(const std::string& stem) {
-  const std::string folder = folderOf(mTarget);
+  const std::string folder = folderOfPath(mTarget);
   const std::string prefix = stem + kTempMarker;
   std::vector<std::string> names;
   if (!Platform::listNamesWithPrefix(folder.c_str(), prefix.c_str(), names)) return;
@@ -179,12 +179,13 @@ bool SafeFile::open(const char* path, const char* caller, bool keepContents) {
     errno = 0;
     if (source.open(mTarget.c_str(), File::Read) != File::Ok) return fail("it could not be read", errno);
     // Its copy could not be served by a stream; nor written without its holes.
-    if (source.getSize() > FileStream::MaxSize) return fail("it is larger than the 4 GiB - 1 bytes a stream can hold", EFBIG);
+    if (source.getSize() > FileStream::MaxSize)
+      return fail("it is larger than the 4 GiB - 1 bytes a stream can hold", EFBIG);
   }
   Platform::createPath(mTarget.c_str());
   removeLeftovers(stem);
   const std::string start =
-      folderOf(mTarget) + "/" + stem + kTempMarker + std::to_string(Platform::getProcessId()) + "_";
+      folderOfPath(mTarget) + "/" + stem + kTempMarker + std::to_string(Platform::getProcessId()) + "_";
   int error = 0;
   for (U32 attempt = 0; attempt < 100; ++attempt) {
     const std::string candidate = start + std::to_string(nextTempNumber());
@@ -219,7 +220,7 @@ bool SafeFile::commit(bool complete) {
   mTemp.clear();
   // The resource manager learns of the file (it may be new).
   if (ResourceManager) ResourceManager->noteFileWritten(mTarget.c_str());
-  if (replacing && !Platform::syncFolder(folderOf(mTarget).c_str())) {
+  if (replacing && !Platform::syncFolder(folderOfPath(mTarget).c_str())) {
     const int error = errno;
     Log::errorf("%s - saved '%.512s', but it may not be on the disk yet (%s).", mCaller.c_str(), mTarget.c_str(),
                 strerror(error ? error : EIO));
