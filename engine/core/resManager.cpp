@@ -29,9 +29,10 @@ constexpr U32 kWriteablePathLimit = 1023;
 
 // A file's size as the dictionary records it: 0xFFFFFFFF from 4 GiB up, so
 // that a huge file never looks small.
+U32 recordedSize(U64 size) { return U32(std::min<U64>(size, 0xFFFFFFFF)); }
 U32 diskSize(const char* path) {
   const S64 size = WholeFile::fileSize(path);
-  return size < 0 ? 0 : U32(std::min<S64>(size, 0xFFFFFFFF));
+  return size < 0 ? 0 : recordedSize(U64(size));
 }
 
 // An absolute, lexically normal path: "." and empty components dropped, ".."
@@ -692,7 +693,7 @@ void ResManager::addPath(const char* folder, bool skipKnown, bool ignoreZips) {
     ResourceObject* obj = findOrCreateDisk(pathKey, nameKey);
     obj->flags = ResourceObject::File;
     obj->fileOffset = 0;
-    obj->fileSize = obj->compressedFileSize = info.fileSize;
+    obj->fileSize = obj->compressedFileSize = recordedSize(info.fileSize);
     if (!ignoreZips && endsWithNoCase(info.pFileName, ".zip")) {
       obj->zipPath = pathKey;
       obj->zipName = nameKey;
@@ -755,7 +756,7 @@ bool ResManager::mountModZip(const char* name) {
     ResourceObject* obj = findOrCreateDisk(pathKey, nameKey);
     obj->flags = ResourceObject::File;
     obj->fileOffset = 0;
-    obj->fileSize = obj->compressedFileSize = info.fileSize;
+    obj->fileSize = obj->compressedFileSize = recordedSize(info.fileSize);
     obj->zipPath = pathKey;
     obj->zipName = nameKey;
     return scanZip(obj);
