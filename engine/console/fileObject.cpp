@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -270,7 +271,12 @@ bool FileStreamObject::open(const char* fileName, File::AccessMode mode) {
       (!ResourceManager || !ResourceManager->isValidWriteFileName(expanded, "FileStreamObject::open")))
     return false;
   if (mode == File::Read) {
-    if (!mFileStream.open(expanded, mode)) return false;
+    errno = 0;
+    if (!mFileStream.open(expanded, mode)) {
+      if (errno == EFBIG)
+        Con::errorf("FileStreamObject::open - '%s' is larger than the 4 GiB - 1 bytes a stream can hold.", expanded);
+      return false;
+    }
     mStream = &mFileStream;
     return true;
   }

@@ -24,6 +24,12 @@ bool FileStream::open(const char* path, File::AccessMode mode) {
     takeFileStatus();
     return false;
   }
+  if (mFile.getSize() > MaxSize) {
+    mFile.close();
+    setStatus(IOError);
+    errno = EFBIG;
+    return false;
+  }
   takeFileStatus();
   switch (mode) {
     case File::Read: mCapabilities = StreamRead | StreamPosition; break;
@@ -59,7 +65,9 @@ bool FileStream::closeChecked() {
   return ok;
 }
 
-U32 FileStream::getPosition() const { return bufferLoaded() ? mBuffPos : mFile.getPosition(); }
+U32 FileStream::getPosition() const {
+  return bufferLoaded() ? mBuffPos : U32(std::min<U64>(mFile.getPosition(), MaxSize));
+}
 
 bool FileStream::setPosition(U32 pos) {
   if (bufferLoaded() && pos >= mBuffStart && pos <= mBuffEnd) {
@@ -70,14 +78,16 @@ bool FileStream::setPosition(U32 pos) {
   if (mDirty && !flush()) return false;
   dropBuffer();
   mEOF = false;
-  mFile.setPosition(S32(pos), true);
+  mFile.setPosition(S64(pos), true);
   takeFileStatus();
   if (getStatus() == EOS) mEOF = true;
   return getStatus() == Ok || getStatus() == EOS;
 }
 
 U32 FileStream::getStreamSize() {
-  U32 size = mFile.getSize();
+  // A file another program made larger since it was opened shows no more
+  // than the stream can reach.
+  U32 size = U32(std::min<U64>(mFile.getSize(), MaxSize));
   if (mDirty) size = std::max(size, mBuffEnd + 1);
   return size;
 }
@@ -85,7 +95,7 @@ U32 FileStream::getStreamSize() {
 bool FileStream::flush() {
   if (!mDirty) return true;
   if (mFile.getPosition() != mBuffStart) {
-    File::Status s = mFile.setPosition(S32(mBuffStart), true);
+    File::Status s = mFile.setPosition(S64(mBuffStart), true);
     if (s != File::Ok && s != File::EOS) {
       takeFileStatus();
       return false;
@@ -101,7 +111,7 @@ bool FileStream::flush() {
 
 bool FileStream::fillBuffer(U32 pos) {
   if (mFile.getPosition() != pos) {
-    File::Status s = mFile.setPosition(S32(pos), true);
+    File::Status s = mFile.setPosition(S64(pos), true);
     takeFileStatus();
     if (s != File::Ok && s != File::EOS) return false;
   }
@@ -138,6 +148,14 @@ bool FileStream::_read(U32 numBytes, void* buffer) {
   }
   if (getStatus() != Ok) return false;
   if (numBytes == 0) return true;
+  // Nothing past the last position a stream has, even when the file grew.
+  const U64 room = MaxSize - getPosition();
+  if (numBytes > room) {
+    if (room && !_read(U32(room), buffer)) return false;
+    mEOF = true;
+    setStatus(EOS);
+    return false;
+  }
 
   U8* dest = static_cast<U8*>(buffer);
   U32 remaining = numBytes;
@@ -161,7 +179,7 @@ bool FileStream::_read(U32 numBytes, void* buffer) {
     return false;
   }
 
-  U32 p = mFile.getPosition();
+  U32 p = getPosition();
   if (U64(p) + remaining <= U64(p | (BufferSize - 1))) {
     if (!fillBuffer(p)) return false;
     U32 avail = bufferLoaded() ? mBuffEnd - mBuffPos + 1 : 0;
@@ -196,6 +214,11 @@ bool FileStream::_write(U32 numBytes, const void* buffer) {
   }
   if (getStatus() != Ok && getStatus() != EOS) return false;
   if (numBytes == 0) return true;
+  if (U64(getPosition()) + numBytes > MaxSize) {
+    setStatus(IOError);
+    errno = EFBIG;
+    return false;
+  }
 
   const U8* src = static_cast<const U8*>(buffer);
   U32 remaining = numBytes;
@@ -215,7 +238,7 @@ bool FileStream::_write(U32 numBytes, const void* buffer) {
   if (remaining == 0) return true;
 
   if (mDirty && !flush()) return false;
-  U32 p = mFile.getPosition();
+  U32 p = getPosition();
   if (U64(p) + remaining <= U64(p | (BufferSize - 1))) {
     memcpy(mBuffer + p % BufferSize, src, remaining);
     mBuffStart = p;

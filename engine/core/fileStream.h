@@ -8,11 +8,15 @@
 class FileStream : public Stream {
  public:
   static constexpr U32 BufferSize = 8192;
+  // The most bytes a stream can serve: its positions are 32-bit. A larger
+  // file is not opened, and a write that would pass this fails (EFBIG).
+  static constexpr U64 MaxSize = 0xFFFFFFFFu;
 
   FileStream();
   ~FileStream() override;
 
   // Every mode starts at the beginning of the file, WriteAppend included.
+  // False with errno EFBIG for a file larger than MaxSize.
   virtual bool open(const char* path, File::AccessMode mode);
   virtual void close();
   // Writes what is buffered and closes the file; false when the write or the
@@ -32,6 +36,9 @@ class FileStream : public Stream {
   // Lets a derived stream narrow what it offers (e.g. no position).
   void setCapabilities(U32 caps) { mCapabilities = caps; }
   U32 getCapabilities() const { return mCapabilities; }
+  // The open file, for what the stream interface does not offer (its mode,
+  // a sync to the disk); flush first.
+  File& getFile() { return mFile; }
 
  private:
   static constexpr U32 NoBuffer = 0xFFFFFFFFu;

@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -27,9 +29,10 @@ constexpr U32 kWriteablePathLimit = 1023;
 
 // A file's size as the dictionary records it: 0xFFFFFFFF from 4 GiB up, so
 // that a huge file never looks small.
+U32 recordedSize(U64 size) { return U32(std::min<U64>(size, 0xFFFFFFFF)); }
 U32 diskSize(const char* path) {
   const S64 size = WholeFile::fileSize(path);
-  return size < 0 ? 0 : U32(size);
+  return size < 0 ? 0 : recordedSize(U64(size));
 }
 
 // An absolute, lexically normal path: "." and empty components dropped, ".."
@@ -637,8 +640,11 @@ Stream* ResManager::openStream(ResourceObject* obj) {
     std::string full = obj->getFullPath(), actual;
     FileStream* stream = new FileStream;
     // The key keeps the letter case of its first use; the disk may differ.
+    errno = 0;
     if (!stream->open(full.c_str(), File::Read) &&
-        !(resolveCase(full, actual) && stream->open(actual.c_str(), File::Read))) {
+        !(errno != EFBIG && resolveCase(full, actual) && stream->open(actual.c_str(), File::Read))) {
+      if (errno == EFBIG)
+        Log::errorf("ResManager::openStream: '%s' is larger than the 4 GiB - 1 bytes a stream can hold.", full.c_str());
       delete stream;
       return nullptr;
     }
@@ -687,7 +693,7 @@ void ResManager::addPath(const char* folder, bool skipKnown, bool ignoreZips) {
     ResourceObject* obj = findOrCreateDisk(pathKey, nameKey);
     obj->flags = ResourceObject::File;
     obj->fileOffset = 0;
-    obj->fileSize = obj->compressedFileSize = info.fileSize;
+    obj->fileSize = obj->compressedFileSize = recordedSize(info.fileSize);
     if (!ignoreZips && endsWithNoCase(info.pFileName, ".zip")) {
       obj->zipPath = pathKey;
       obj->zipName = nameKey;
@@ -750,7 +756,7 @@ bool ResManager::mountModZip(const char* name) {
     ResourceObject* obj = findOrCreateDisk(pathKey, nameKey);
     obj->flags = ResourceObject::File;
     obj->fileOffset = 0;
-    obj->fileSize = obj->compressedFileSize = info.fileSize;
+    obj->fileSize = obj->compressedFileSize = recordedSize(info.fileSize);
     obj->zipPath = pathKey;
     obj->zipName = nameKey;
     return scanZip(obj);
@@ -850,13 +856,22 @@ bool ResManager::openFileForWrite(FileStream& stream, const char* path, File::Ac
   if (!checkWritePath("ResManager::openFileForWrite", actual.c_str())) return false;
   Platform::createPath(actual.c_str());
   if (!stream.open(actual.c_str(), mode)) return false;
+  noteDiskFile(full);
+  return true;
+}
+
+void ResManager::noteFileWritten(const char* path) {
+  std::string full;
+  if (path && strlen(path) < MaxPath && normalisePath(path, full)) noteDiskFile(full);
+}
+
+void ResManager::noteDiskFile(const std::string& full) {
   std::string folder, name;
   splitPath(full.c_str(), folder, name);
   ResourceObject* obj = findOrCreateDisk(internKey(folder), internKey(name));
   obj->flags = ResourceObject::File;
   obj->fileOffset = 0;
   obj->fileSize = obj->compressedFileSize = 0;
-  return true;
 }
 
 namespace {

@@ -187,6 +187,9 @@ class ResManager {
 
   // Writing.
   bool openFileForWrite(FileStream& stream, const char* path, File::AccessMode mode = File::Write);
+  // Records a file written on disk at path (perhaps new), as
+  // openFileForWrite does, without opening it.
+  void noteFileWritten(const char* path);
   // The one rule for every write, delete and folder creation a script can
   // cause: the target, with links, "." and ".." resolved, lies inside the main
   // folder or the user data folder. Otherwise, when caller is given, a console
@@ -212,6 +215,7 @@ class ResManager {
 
   void refreshExcluded();
   ResourceObject* findOrCreateDisk(StringTableEntry path, StringTableEntry name);
+  void noteDiskFile(const std::string& full);
   ResourceObject* matchNext(const char* patterns, bool multi, const char** fullName, ResourceObject* after);
 
   struct RegistryEntry {

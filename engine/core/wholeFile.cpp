@@ -89,7 +89,12 @@ bool readFile(const char* path, Text& text, const char* who, bool& refused, cons
   text = Text();
   refused = false;
   if (!path || !*path) return false;
-  if (fileSize(path) < 0) return false;
+  const S64 size = fileSize(path);
+  if (size < 0) return false;
+  if (!fits(U64(size), who, path, what)) {
+    refused = true;
+    return false;
+  }
   FileStream in;
   if (!in.open(path, File::Read)) return false;
   Result r = read(in, text, who, path, what);
@@ -103,9 +108,6 @@ bool readFile(const char* path, Text& text, const char* who, bool& refused, cons
 
 S64 fileSize(const char* path) {
   if (!path || !Platform::isFile(path)) return -1;
-  File file;
-  if (file.open(path, File::Read) == File::Ok) return file.getSize();
-  // Not readable: stat knows it (from 2 GiB up as 2 GiB - 1).
   return Platform::getFileSize(path);
 }
 

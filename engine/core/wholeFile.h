@@ -43,12 +43,11 @@ enum class Result {
 Result read(Stream& stream, Text& text, const char* who, const char* path, const char* what = AnyFile);
 
 // Opens the file on disk and reads it as above; false when it cannot be
-// opened or read, or is too large (refused set, error printed).
+// opened or read, or is too large (refused set, error printed, also for a
+// file larger than a stream can open).
 bool readFile(const char* path, Text& text, const char* who, bool& refused, const char* what = AnyFile);
 
-// The size of a file on disk: exact below 4 GiB, 0xFFFFFFFF from there up
-// (never a wrapped smaller size, never negative); -1 when the path is not a
-// regular file.
+// The size of a file on disk; -1 when the path is not a regular file.
 S64 fileSize(const char* path);
 
 }  // namespace WholeFile

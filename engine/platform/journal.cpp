@@ -64,11 +64,11 @@ bool record(const char* path, const char* shownName) {
     Log::errorf("saveJournal - cannot write the journal \"%s\".", shownName);
     return false;
   }
+  // Typed lines and network payloads may hold passwords: owner only, as the
+  // temporary file is from its creation.
+  recording->file.setPrivate();
   gRecording = std::move(recording);
   gStream = &gRecording->file.stream();
-  // Typed lines and network payloads may hold passwords: owner only (the
-  // journal takes the temporary file's mode).
-  Platform::makeFilePrivate(gRecording->file.temporaryPath().c_str());
   return true;
 }
 

@@ -30,7 +30,8 @@ class File {
     ReadWrite = 2,    // create when missing
     WriteAppend = 3,  // create when missing; keeps the contents, starts at 0
     // Read and write a file that must not exist yet (fails with IOError when
-    // it does): for files named by Platform::getTemporaryFileName.
+    // anything has the name, a link included): created owner-only, so that
+    // no other user can open it while it is written. For temporary files.
     ReadWriteNew = 4,
   };
 
@@ -46,12 +47,16 @@ class File {
 
   Status open(const char* path, AccessMode mode);
   Status close();
-  U32 getPosition() const;
+  U64 getPosition() const;
   // Absolute from the start, or relative to the current offset. EOS when the
   // new offset is at or past the end.
-  Status setPosition(S32 position, bool absolutePos = true);
-  U32 getSize() const;
+  Status setPosition(S64 position, bool absolutePos = true);
+  U64 getSize() const;
+  // Writes the file's data through to the disk.
   Status flush();
+  // Gives the open file the permission bits (on the descriptor, so that a
+  // name swapped meanwhile cannot redirect it).
+  Status setMode(U32 mode);
   // EOS after a short read.
   Status read(U32 size, char* dst, U32* bytesRead = nullptr);
   Status write(U32 size, const char* src, U32* bytesWritten = nullptr);
@@ -72,7 +77,7 @@ class File {
 struct FileInfo {
   StringTableEntry pFullPath = nullptr;  // the folder, as the listing was given it
   StringTableEntry pFileName = nullptr;
-  U32 fileSize = 0;
+  U64 fileSize = 0;
 };
 
 namespace Platform {
@@ -99,12 +104,11 @@ StringTableEntry stripGivenBasePath(const char* path, const char* base);
 // Tests and queries.
 bool isFile(const char* path);
 bool isDirectory(const char* path);
-S32 getFileSize(const char* path);
+// The size in bytes; -1 when path is not a regular file.
+S64 getFileSize(const char* path);
 bool getFileTimes(const char* path, FileTime* createTime, FileTime* modifyTime);
 bool setFileTimes(const char* path, FileTime accessTime, FileTime modifyTime);
 bool touchFile(const char* path);
-// Lets only the file's owner read and write it.
-bool makeFilePrivate(const char* path);
 bool isSubDirectory(const char* parent, const char* name);
 bool hasSubDirectory(const char* path);
 // Whether anything (a file, folder or link, even a dangling one) has the name.
@@ -133,6 +137,8 @@ bool createPath(const char* path, U32 mode = 0777);
 // folded. False when that cannot be told (a dangling link, a loop, a path too
 // long): such a path must not be written.
 bool resolveWritePath(const char* path, std::string& out);
+// Both refuse paths over 259 bytes; the replace routine uses the system's
+// own calls and limits (platformFileReplace.h).
 bool deleteFile(const char* path);
 bool fileRename(const char* oldName, const char* newName);
 bool pathCopy(const char* from, const char* to, bool noOverwrite = true);

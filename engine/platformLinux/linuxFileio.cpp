@@ -159,7 +159,7 @@ bool dumpPathRecurse(const std::string& callerPath, Vector<FileInfo>& out, S32 d
     FileInfo info;
     info.pFullPath = pathEntry;
     info.pFileName = StringTable->insert(name.c_str(), true);
-    info.fileSize = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : U32(st.st_size);
+    info.fileSize = U64(st.st_size);
     out.push_back(info);
   }
   return true;
@@ -195,6 +195,24 @@ bool dumpDirsRecurse(const std::string& base, const std::string& sub, Vector<Str
   return true;
 }
 
+// The process's umask. The kernel tells it without changing it; umask()
+// itself would change it for every thread for a moment.
+U32 currentUmask() {
+  U32 mask = 0;
+  bool found = false;
+  if (FILE* status = fopen("/proc/self/status", "re")) {
+    char line[256];
+    while (!found && fgets(line, sizeof line, status))
+      if (strncmp(line, "Umask:", 6) == 0) found = sscanf(line + 6, "%o", &mask) == 1;
+    fclose(status);
+  }
+  if (!found) {
+    mask = U32(::umask(077));
+    ::umask(mode_t(mask));
+  }
+  return mask & 0777;
+}
+
 bool copyOneFile(const std::string& from, const std::string& to, bool noOverwrite) {
   int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
@@ -203,8 +221,12 @@ bool copyOneFile(const std::string& from, const std::string& to, bool noOverwrit
     ::close(in);
     return false;
   }
-  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (noOverwrite ? O_EXCL : O_TRUNC);
-  int out = ::open(to.c_str(), flags, st.st_mode & 0777);
+  // A new copy is owner-only until it is whole, then takes the source's mode
+  // as a new file would; an old one keeps its own. No link is written through.
+  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const bool created = out >= 0;
+  if (!created && errno == EEXIST && !noOverwrite)
+    out = ::open(to.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
   if (out < 0) {
     ::close(in);
     return false;
@@ -225,6 +247,7 @@ bool copyOneFile(const std::string& from, const std::string& to, bool noOverwrit
     if (!ok) break;
   }
   ::close(in);
+  if (ok && created) ::fchmod(out, st.st_mode & 0777 & ~currentUmask());
   if (::close(out) != 0) ok = false;
   return ok;
 }
@@ -273,14 +296,14 @@ File::Status File::open(const char* path, AccessMode mode) {
     case Write: flags |= O_WRONLY | O_CREAT | O_TRUNC; caps = FileWrite; break;
     case ReadWrite: flags |= O_RDWR | O_CREAT; caps = FileRead | FileWrite; break;
     case WriteAppend: flags |= O_WRONLY | O_CREAT; caps = FileWrite; break;
-    case ReadWriteNew: flags |= O_RDWR | O_CREAT | O_EXCL; caps = FileRead | FileWrite; break;
+    case ReadWriteNew: flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW; caps = FileRead | FileWrite; break;
     default: return mStatus = UnknownError;
   }
   std::string p = toSlashes(path);
   // Truncation is deferred until the target is known to be a regular file.
   bool truncate = (flags & O_TRUNC) != 0;
   flags &= ~O_TRUNC;
-  int fd = ::open(p.c_str(), flags, 0666);
+  int fd = ::open(p.c_str(), flags, mode == ReadWriteNew ? 0600 : 0666);
   if (fd < 0) return setStatusFromErrno();
   struct stat st;
   if (::fstat(fd, &st) != 0) {
@@ -315,33 +338,38 @@ File::Status File::close() {
   return mStatus = Closed;
 }
 
-U32 File::getPosition() const {
+U64 File::getPosition() const {
   if (mHandle < 0) return 0;
   off_t p = ::lseek(mHandle, 0, SEEK_CUR);
-  return p < 0 ? 0 : U32(U64(p));
+  return p < 0 ? 0 : U64(p);
 }
 
-File::Status File::setPosition(S32 position, bool absolutePos) {
+File::Status File::setPosition(S64 position, bool absolutePos) {
   if (mStatus != Ok && mStatus != EOS) return mStatus;
-  off_t p = absolutePos ? ::lseek(mHandle, off_t(U32(position)), SEEK_SET)
-                        : ::lseek(mHandle, off_t(position), SEEK_CUR);
+  off_t p = ::lseek(mHandle, off_t(position), absolutePos ? SEEK_SET : SEEK_CUR);
   if (p < 0) return setStatusFromErrno();
   struct stat st;
   if (::fstat(mHandle, &st) != 0) return setStatusFromErrno();
   return mStatus = (p >= st.st_size ? EOS : Ok);
 }
 
-U32 File::getSize() const {
+U64 File::getSize() const {
   if (mStatus != Ok && mStatus != EOS) return 0;
   struct stat st;
   if (::fstat(mHandle, &st) != 0) return 0;
-  return st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : U32(st.st_size);
+  return U64(st.st_size);
 }
 
 File::Status File::flush() {
   if (mHandle < 0) return mStatus;
   if (::fsync(mHandle) != 0 && errno != EINVAL) return setStatusFromErrno();
   return mStatus = Ok;
+}
+
+File::Status File::setMode(U32 mode) {
+  if (mHandle < 0) return mStatus;
+  if (::fchmod(mHandle, mode_t(mode & 07777)) != 0) return setStatusFromErrno();
+  return mStatus;
 }
 
 File::Status File::read(U32 size, char* dst, U32* bytesRead) {
@@ -547,12 +575,10 @@ bool isDirectory(const char* path) {
   return statPath(path, &st) && S_ISDIR(st.st_mode);
 }
 
-S32 getFileSize(const char* path) {
+S64 getFileSize(const char* path) {
   struct stat st;
   if (!statPath(path, &st) || !S_ISREG(st.st_mode)) return -1;
-  // Never negative: from 2 GiB up the largest S32 (the exact size up to
-  // 4 GiB comes from File::getSize).
-  return st.st_size > 0x7FFFFFFF ? 0x7FFFFFFF : S32(st.st_size);
+  return S64(st.st_size);
 }
 
 bool getFileTimes(const char* path, FileTime* createTime, FileTime* modifyTime) {
@@ -580,11 +606,6 @@ bool setFileTimes(const char* path, FileTime accessTime, FileTime modifyTime) {
 bool touchFile(const char* path) {
   if (emptyPath(path)) return false;
   return ::utimensat(AT_FDCWD, path, nullptr, 0) == 0;
-}
-
-bool makeFilePrivate(const char* path) {
-  if (emptyPath(path)) return false;
-  return ::chmod(path, 0600) == 0;
 }
 
 bool isSubDirectory(const char* parent, const char* name) {
@@ -689,7 +710,8 @@ bool resolveWritePath(const char* path, std::string& out) {
       if (!::realpath(head.c_str(), full)) return false;
       break;
     }
-    if (errno != ENOENT) return false;
+    // A name too long for the file system cannot exist yet either.
+    if (errno != ENOENT && errno != ENAMETOOLONG) return false;
     size_t slash = head.rfind('/');
     if (slash == std::string::npos || head == "/") return false;
     rest.push_back(head.substr(slash + 1));
@@ -723,10 +745,52 @@ bool fileRename(const char* oldName, const char* newName) {
   return ::rename(oldName, newName) == 0;
 }
 
-bool copyFileMode(const char* from, const char* to) {
+bool getFileMode(const char* path, U32& mode) {
   struct stat st;
-  if (emptyPath(from) || emptyPath(to) || ::stat(from, &st) != 0) return false;
-  return ::chmod(to, st.st_mode & 07777) == 0;
+  if (emptyPath(path) || ::stat(path, &st) != 0) return false;
+  mode = U32(st.st_mode & 07777);
+  return true;
+}
+
+U32 getNewFileMode() { return 0666 & ~currentUmask(); }
+
+bool replaceFile(const char* from, const char* to) {
+  if (emptyPath(from) || emptyPath(to)) {
+    errno = ENOENT;
+    return false;
+  }
+  return ::rename(from, to) == 0;
+}
+
+bool removeFile(const char* path) {
+  if (emptyPath(path)) {
+    errno = ENOENT;
+    return false;
+  }
+  return ::unlink(path) == 0;
+}
+
+bool syncFolder(const char* path) {
+  int fd = ::open(emptyPath(path) ? "/" : path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+  const int error = errno;
+  ::close(fd);
+  errno = ok ? 0 : error;
+  return ok;
+}
+
+void getPathLimits(const char* path, U32& maxName, U32& maxPath) {
+  maxName = NAME_MAX;
+  maxPath = PATH_MAX - 1;
+  std::string folder = emptyPath(path) ? "/" : toSlashes(path);
+  while (!isDirectory(folder.c_str())) {
+    const size_t slash = folder.rfind('/');
+    if (slash == std::string::npos || folder == "/") return;
+    folder = slash ? folder.substr(0, slash) : "/";
+  }
+  const long name = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  if (name > 0 && name < long(maxName)) maxName = U32(name);
 }
 
 bool listNamesWithPrefix(const char* folder, const char* prefix, std::vector<std::string>& names) {

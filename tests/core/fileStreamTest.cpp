@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <fstream>
 #include <string>
 
 #include "core/fileStream.h"
 #include "testUtil.h"
 
 using corvex::test::readFile;
+using corvex::test::runCommand;
 using corvex::test::writeFile;
 
 namespace {
@@ -233,4 +237,56 @@ TEST_F(FileStreamTest, OpenFailures) {
   writeFile(path("b.txt"), "b");
   ASSERT_TRUE(fs.open(path("b.txt").c_str(), File::Read));
   EXPECT_EQ(readFile(path("a.txt")), "abc");
+}
+
+// A stream's positions are 32-bit: a larger file (sparse here, costing no
+// disk) is not opened in any mode that keeps its bytes, and stays as it was;
+// a write may fill a file to the last byte a stream reaches, never past it;
+// a file another program grows past that is read no further.
+TEST_F(FileStreamTest, NothingPastWhatAStreamCanReach) {
+  const std::string big = path("big.bin");
+  ASSERT_EQ(runCommand("truncate -s 5G '" + big + "' && printf END >>'" + big + "'"), 0);
+  const long bigSize = (5L << 30) + 3;
+  for (File::AccessMode mode : {File::Read, File::ReadWrite, File::WriteAppend}) {
+    FileStream fs;
+    errno = 0;
+    EXPECT_FALSE(fs.open(big.c_str(), mode)) << mode;
+    EXPECT_EQ(errno, EFBIG) << mode;
+    EXPECT_FALSE(fs.hasCapability(Stream::StreamRead) || fs.hasCapability(Stream::StreamWrite)) << mode;
+  }
+  EXPECT_EQ(diskSize(big), bigSize);
+  std::ifstream in(big, std::ios::binary);
+  in.seekg(bigSize - 3);
+  std::string tail(3, '\0');
+  in.read(tail.data(), 3);
+  EXPECT_EQ(tail, "END");
+
+  const U32 limit = U32(FileStream::MaxSize);
+  const std::string edge = path("edge.bin");
+  ASSERT_EQ(runCommand("truncate -s " + std::to_string(limit - 16) + " '" + edge + "'"), 0);
+  FileStream fs;
+  ASSERT_TRUE(fs.open(edge.c_str(), File::ReadWrite));
+  EXPECT_EQ(fs.getStreamSize(), limit - 16);
+  ASSERT_TRUE(fs.setPosition(limit - 16));
+  const std::string bytes = pattern(32);
+  errno = 0;
+  EXPECT_FALSE(fs.write(32, bytes.data()));
+  EXPECT_EQ(errno, EFBIG);
+  fs.close();
+  EXPECT_EQ(diskSize(edge), long(limit - 16));
+  ASSERT_TRUE(fs.open(edge.c_str(), File::ReadWrite));
+  ASSERT_TRUE(fs.setPosition(limit - 16));
+  EXPECT_TRUE(fs.write(16, bytes.data()));
+  EXPECT_TRUE(fs.closeChecked());
+  EXPECT_EQ(diskSize(edge), long(limit));
+
+  ASSERT_TRUE(fs.open(edge.c_str(), File::Read));
+  ASSERT_EQ(truncate(edge.c_str(), 5L << 30), 0);
+  EXPECT_EQ(fs.getStreamSize(), limit);
+  ASSERT_TRUE(fs.setPosition(limit - 4));
+  char got[8] = {};
+  EXPECT_FALSE(fs.read(8, got));
+  EXPECT_EQ(fs.getStatus(), Stream::EOS);
+  EXPECT_EQ(fs.getPosition(), limit);
+  EXPECT_EQ(std::string(got, 4), bytes.substr(12, 4));
 }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <algorithm>
 #include <set>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "console/console.h"
 #include "core/stringTable.h"
 #include "platform/platformFile.h"
+#include "platform/platformFileReplace.h"
 #include "testUtil.h"
 
 using corvex::test::readFile;
@@ -149,6 +151,57 @@ TEST_F(PlatformFileTest, FilePositionsAndEndOfFile) {
   EXPECT_EQ(f.write(1, "z"), File::IOError);
 }
 
+// Sizes and positions are 64-bit: a sparse file of 5 GiB, which costs no disk.
+TEST_F(PlatformFileTest, SizesAndPositionsPast4GiB) {
+  const std::string p = path("large.bin");
+  const U64 large = U64(5) << 30;
+  ASSERT_EQ(runCommand("truncate -s 5G '" + p + "'"), 0);
+  File f;
+  ASSERT_EQ(f.open(p.c_str(), File::ReadWrite), File::Ok);
+  EXPECT_EQ(f.getSize(), large);
+  EXPECT_EQ(f.setPosition(S64(large)), File::EOS);
+  EXPECT_EQ(f.getPosition(), large);
+  EXPECT_EQ(f.write(3, "END"), File::Ok);
+  EXPECT_EQ(f.setPosition(-3, false), File::Ok);
+  char buf[3] = {};
+  EXPECT_EQ(f.read(3, buf), File::Ok);
+  EXPECT_EQ(std::string(buf, 3), "END");
+  f.close();
+  EXPECT_EQ(Platform::getFileSize(p.c_str()), S64(large + 3));
+  Vector<FileInfo> files;
+  ASSERT_TRUE(Platform::dumpPath(mDir.c_str(), files, 0));
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].fileSize, large + 3);
+  struct stat st;
+  ASSERT_EQ(stat(p.c_str(), &st), 0);
+  EXPECT_LT(st.st_blocks * 512, 1 << 20);
+}
+
+// A temporary file is owner-only from its creation, whatever the umask, and
+// gets its final mode on the descriptor; it is never made through a link.
+TEST_F(PlatformFileTest, NewFilesAreOwnerOnlyAndNeverMadeThroughALink) {
+  auto modeOf = [](const std::string& p) {
+    struct stat st;
+    return stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+  };
+  const mode_t oldMask = umask(0);
+  File f;
+  ASSERT_EQ(f.open(path("new.tmp").c_str(), File::ReadWriteNew), File::Ok);
+  EXPECT_EQ(modeOf(path("new.tmp")), 0600u);
+  EXPECT_EQ(f.setMode(0644), File::Ok);
+  EXPECT_EQ(modeOf(path("new.tmp")), 0644u);
+  f.close();
+  umask(oldMask);
+
+  writeFile(path("target"), "t");
+  ASSERT_EQ(symlink(path("target").c_str(), path("linked").c_str()), 0);
+  ASSERT_EQ(symlink(path("nowhere").c_str(), path("dangling").c_str()), 0);
+  for (const char* link : {"linked", "dangling"})
+    EXPECT_EQ(f.open(path(link).c_str(), File::ReadWriteNew), File::IOError) << link;
+  EXPECT_FALSE(Platform::pathExists(path("nowhere").c_str()));
+  EXPECT_EQ(readFile(path("target")), "t");
+}
+
 TEST_F(PlatformFileTest, NonFilesDoNotOpenOrHang) {
   ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
   File f;
@@ -230,7 +283,7 @@ TEST_F(PlatformFileTest, FileListingMatchesFind) {
   for (const FileInfo& fi : files) {
     std::string full = std::string(fi.pFullPath) + "/" + fi.pFileName;
     EXPECT_TRUE(listed.insert(full).second) << "listed twice: " << full;
-    EXPECT_EQ(S32(fi.fileSize), Platform::getFileSize(full.c_str())) << full;
+    EXPECT_EQ(S64(fi.fileSize), Platform::getFileSize(full.c_str())) << full;
   }
   std::string found;
   ASSERT_EQ(runCommand("find '" + mDir + "' -iname .svn -prune -o -iname cvs -prune -o -xtype f -print",
@@ -363,6 +416,27 @@ TEST_F(PlatformFileTest, CreateDeleteRename) {
   EXPECT_TRUE(Platform::fileRename(path("short").c_str(), longName.c_str()));
   EXPECT_FALSE(Platform::fileRename(nullptr, longName.c_str()));
   EXPECT_FALSE(Platform::deleteFile(nullptr));
+
+  // The replace routine's rename and removal take what the system takes.
+  const std::string deepFolder = mDir + "/" + std::string(200, 'd'), far = deepFolder + "/" + std::string(100, 'f');
+  mkdirs(std::string(200, 'd'));
+  writeFile(deepFolder + "/near", "n");
+  EXPECT_FALSE(Platform::fileRename((deepFolder + "/near").c_str(), far.c_str()));
+  EXPECT_TRUE(Platform::replaceFile((deepFolder + "/near").c_str(), far.c_str()));
+  EXPECT_EQ(readFile(far), "n");
+  EXPECT_FALSE(Platform::deleteFile(far.c_str()));
+  EXPECT_TRUE(Platform::removeFile(far.c_str()));
+  EXPECT_FALSE(Platform::removeFile(far.c_str()));
+  EXPECT_EQ(errno, ENOENT);
+
+  // The limits are the file system's, asked of the nearest folder that exists.
+  std::string name, length;
+  ASSERT_EQ(runCommand("getconf NAME_MAX '" + mDir + "'", &name), 0);
+  ASSERT_EQ(runCommand("getconf PATH_MAX '" + mDir + "'", &length), 0);
+  U32 maxName = 0, maxPath = 0;
+  Platform::getPathLimits((mDir + "/missing/folder").c_str(), maxName, maxPath);
+  EXPECT_EQ(maxName, U32(std::stoul(name)));
+  EXPECT_EQ(maxPath, U32(std::stoul(length)) - 1);
 }
 
 TEST_F(PlatformFileTest, TemporaryNames) {

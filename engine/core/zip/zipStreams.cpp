@@ -9,6 +9,7 @@
 #include "core/crc.h"
 #include "platform/logSink.h"
 #include "platform/platformFile.h"
+#include "platform/platformFileReplace.h"
 
 namespace Zip {
 
@@ -478,7 +479,9 @@ bool ZipTempStream::openTemp() {
     if (!name) return false;
     if (FileStream::open(name, File::ReadWriteNew)) {
       mFilename = name;
-      mDeleteOnClose = true;
+      // Owner-only from its creation, and gone from the folder at once: the
+      // open file lives on without a name, so no kill leaves it behind.
+      mDeleteOnClose = !Platform::removeFile(name);
       setCapabilities(StreamRead | StreamWrite);
       return true;
     }
@@ -488,7 +491,7 @@ bool ZipTempStream::openTemp() {
 
 void ZipTempStream::close() {
   FileStream::close();
-  if (mDeleteOnClose && !mFilename.empty()) Platform::deleteFile(mFilename.c_str());
+  if (mDeleteOnClose && !mFilename.empty()) Platform::removeFile(mFilename.c_str());
   mDeleteOnClose = false;
 }
 

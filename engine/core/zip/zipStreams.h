@@ -204,7 +204,8 @@ class ZipTempStream : public FileStream {
   explicit ZipTempStream(CentralDir* cd) : mCD(cd) {}
   ~ZipTempStream() override;
 
-  // A fresh temporary file, deleted when closed.
+  // A fresh temporary file in the temporary folder, owner-only and removed
+  // from the folder as soon as it is open.
   bool openTemp();
   void close() override;
 
