@@ -24,14 +24,16 @@ class File {
     UnknownError = 6,
   };
 
+  // The modes that write never follow a link at the last component, and a
+  // file they create is readable by its owner alone.
   enum AccessMode {
     Read = 0,         // existing file only
     Write = 1,        // create or truncate
     ReadWrite = 2,    // create when missing
     WriteAppend = 3,  // create when missing; keeps the contents, starts at 0
     // Read and write a file that must not exist yet (fails with IOError when
-    // anything has the name, a link included): created owner-only, so that
-    // no other user can open it while it is written. For temporary files.
+    // anything has the name, a link included), so that no other user can
+    // open it while it is written. For temporary files.
     ReadWriteNew = 4,
   };
 

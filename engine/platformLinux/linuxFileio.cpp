@@ -296,14 +296,17 @@ File::Status File::open(const char* path, AccessMode mode) {
     case Write: flags |= O_WRONLY | O_CREAT | O_TRUNC; caps = FileWrite; break;
     case ReadWrite: flags |= O_RDWR | O_CREAT; caps = FileRead | FileWrite; break;
     case WriteAppend: flags |= O_WRONLY | O_CREAT; caps = FileWrite; break;
-    case ReadWriteNew: flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW; caps = FileRead | FileWrite; break;
+    case ReadWriteNew: flags |= O_RDWR | O_CREAT | O_EXCL; caps = FileRead | FileWrite; break;
     default: return mStatus = UnknownError;
   }
+  // A file written here is never reached through a link, and one made here
+  // is its owner's alone (a log may hold what was typed at the console).
+  if (mode != Read) flags |= O_NOFOLLOW;
   std::string p = toSlashes(path);
   // Truncation is deferred until the target is known to be a regular file.
   bool truncate = (flags & O_TRUNC) != 0;
   flags &= ~O_TRUNC;
-  int fd = ::open(p.c_str(), flags, mode == ReadWriteNew ? 0600 : 0666);
+  int fd = ::open(p.c_str(), flags, 0600);
   if (fd < 0) return setStatusFromErrno();
   struct stat st;
   if (::fstat(fd, &st) != 0) {

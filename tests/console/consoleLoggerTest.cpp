@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <optional>
 #include <gtest/gtest.h>
 
@@ -93,6 +96,32 @@ TEST_F(ConsoleLoggerTest, AttachAndDetachResults) {
   Con::printf("nowhere");
   lost->deleteObject();
   EXPECT_FALSE(Platform::isFile(bad.c_str()));
+}
+
+// A log is made owner-only (what was typed at the console may be in it), and
+// a link at its name is never written through, even one swapped in after the
+// folder check.
+TEST_F(ConsoleLoggerTest, NewLogIsPrivateAndALinkIsNotFollowed) {
+  std::string path = file("private.log");
+  ConsoleLogger* logger = create({path.c_str()});
+  ASSERT_TRUE(logger);
+  Con::printf("secret");
+  logger->deleteObject();
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  for (const char* append : {"false", "true"}) {
+    std::string victim = file("victim.txt"), link = file("linked.log");
+    writeFile(victim, "keep\n");
+    ::unlink(link.c_str());
+    ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
+    ConsoleLogger* linked = create({link.c_str(), append});
+    Con::printf("through the link");
+    if (linked) linked->deleteObject();
+    EXPECT_EQ(readFile(victim), "keep\n") << append;
+    EXPECT_FALSE(linesWith("ConsoleLogger::attach - cannot open").empty()) << append;
+  }
 }
 
 }  // namespace corvex::test
