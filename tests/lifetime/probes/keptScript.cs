@@ -50,12 +50,19 @@ function case_keptActiveActionMapSet() {
   %m.delete();
 }
 
-addCase("keptActionMapGroup");
-function case_keptActionMapGroup() {
-  takeAway(ActionMapGroup);
-  %m = new ActionMap();
-  check(%m.getGroup() == ActionMapGroup.getId(), "a new map is not in ActionMapGroup");
-  %m.delete();
+// Groups every new object of a class joins: each taken away, then a new
+// object of the class.
+addCase("keptGroupsOfNewObjects");
+function case_keptGroupsOfNewObjects() {
+  %rows = "ActionMapGroup ActionMap GuiGroup GuiControl GuiDataGroup GuiControlProfile TCPGroup TCPObject";
+  for (%i = 0; %i < getWordCount(%rows); %i += 2) {
+    %group = getWord(%rows, %i);
+    %class = getWord(%rows, %i + 1);
+    takeAway(%group);
+    %o = eval("return new " @ %class @ "();");
+    check(%o.getGroup() == %group.getId(), "a new " @ %class @ " is not in " @ %group);
+    %o.delete();
+  }
 }
 
 addCase("keptGhostAlwaysSet");
@@ -75,30 +82,6 @@ function case_keptClientGroup() {
   $clientTicked = false;
   schedule(100, 0, "eval", "$clientTicked = true;");
   waitUntil("$clientTicked");
-}
-
-addCase("keptGuiGroup");
-function case_keptGuiGroup() {
-  takeAway(GuiGroup);
-  %c = new GuiControl();
-  check(%c.getGroup() == GuiGroup.getId(), "a new control is not in GuiGroup");
-  %c.delete();
-}
-
-addCase("keptGuiDataGroup");
-function case_keptGuiDataGroup() {
-  takeAway(GuiDataGroup);
-  %p = new GuiControlProfile();
-  check(%p.getGroup() == GuiDataGroup.getId(), "a new profile is not in GuiDataGroup");
-  %p.delete();
-}
-
-addCase("keptTCPGroup");
-function case_keptTCPGroup() {
-  takeAway(TCPGroup);
-  %t = new TCPObject();
-  check(%t.getGroup() == TCPGroup.getId(), "a new TCP object is not in TCPGroup");
-  %t.delete();
 }
 
 addCase("keptDataBlockGroup");
