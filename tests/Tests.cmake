@@ -115,4 +115,20 @@ if(Python3_Interpreter_FOUND)
     set_tests_properties(Lifetime.CallbackProbes PROPERTIES LABELS gl TIMEOUT 300
                          ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
   endif()
+  # What the engine keeps: every place is given a case or an excuse; the
+  # cases take kept objects away or delete what kept pointers name, then use
+  # them, in one run with no window and one in a window.
+  add_test(NAME Lifetime.EngineKeptTable COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/lifetime/run-engine-kept-table check)
+  set_tests_properties(Lifetime.EngineKeptTable PROPERTIES LABELS none TIMEOUT 60)
+  add_test(NAME Lifetime.EngineKeptScript
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/lifetime/run-engine-kept-table script
+                   $<TARGET_FILE:skidlark>)
+  set_tests_properties(Lifetime.EngineKeptScript PROPERTIES LABELS none TIMEOUT 120)
+  if(XVFB)
+    add_test(NAME Lifetime.EngineKeptWindow
+             COMMAND ${WITH_XVFB} -s "-screen 0 1024x768x24" ${Python3_EXECUTABLE}
+                     ${CMAKE_SOURCE_DIR}/tests/lifetime/run-engine-kept-table window $<TARGET_FILE:skidlark>)
+    set_tests_properties(Lifetime.EngineKeptWindow PROPERTIES LABELS gl TIMEOUT 300
+                         ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  endif()
 endif()

@@ -120,6 +120,14 @@ NamedSet gNamedSets[] = {
     {"AchievementSet", false, nullptr},
 };
 
+// The objects keepForEngine was given, each with its registration serial:
+// another object at the address of one freed without shutdown is not it.
+struct Kept {
+  const SimObject* object;
+  U64 serial;
+};
+std::vector<Kept> gKept;
+
 }  // namespace
 
 // Access to the links that the dictionaries chain through.
@@ -345,6 +353,7 @@ void SimObject::unregisterObject() {
 }
 
 void SimObject::deleteObject() {
+  if (Sim::refuseKept(this, "SimObject::deleteObject", "cannot be deleted")) return;
   if (mFlags & FreePending) return;  // deleted already, still held
   if (mBusy || (mFlags & Deleted)) {
     Con::errorf("SimObject::deleteObject - object %d is being added or removed and cannot be deleted now.", S32(mId));
@@ -470,6 +479,30 @@ SimObject* findLiveObject(SimObjectId id, U64 serial) {
 
 SimObjectId getNextObjectId() { return gNextObjectId; }
 
+void keepForEngine(SimObject* obj) {
+  if (!obj) return;
+  // An object the engine registers again is kept under its new serial.
+  for (Kept& k : gKept)
+    if (k.object == obj) {
+      k.serial = obj->getObjectSerial();
+      return;
+    }
+  gKept.push_back({obj, obj->getObjectSerial()});
+}
+
+bool isKeptByEngine(const SimObject* obj) {
+  for (const Kept& k : gKept)
+    if (k.object == obj && k.serial == obj->getObjectSerial()) return true;
+  return false;
+}
+
+bool refuseKept(const SimObject* obj, const char* where, const char* what) {
+  if (!isKeptByEngine(obj)) return false;
+  Con::errorf("%s - %s (%d) is kept by the engine and %s.", where, obj->getName() ? obj->getName() : obj->getClassName(),
+              S32(obj->getId()), what);
+  return true;
+}
+
 SimGroup* getRootGroup() { return gRootGroup; }
 SimDataBlockGroup* getDataBlockGroup() { return gDataBlockGroup; }
 SimSet* getActiveActionMapSet() { return gNamedSets[0].object; }
@@ -514,6 +547,9 @@ void init() {
   gDataBlockGroup = new SimDataBlockGroup;
   gDataBlockGroup->registerObjectNamed("DataBlockGroup");
   gRootGroup->addObject(gDataBlockGroup);
+  keepForEngine(gRootGroup);
+  for (NamedSet& s : gNamedSets) keepForEngine(s.object);
+  keepForEngine(gDataBlockGroup);
 }
 
 namespace {
@@ -525,6 +561,8 @@ bool isShuttingDown() { return gSimShuttingDown; }
 void shutdown() {
   if (!gIdDictionary) return;
   gSimShuttingDown = true;
+  // Shutdown takes apart what it kept.
+  gKept.clear();
   if (gRootGroup) gRootGroup->deleteObject();
   gSimShuttingDown = false;
   gRootGroup = nullptr;

@@ -47,6 +47,15 @@ SimObject* findLiveObject(SimObjectId id, U64 serial);
 // The next id an object registered without one receives.
 SimObjectId getNextObjectId();
 
+// What the engine keeps for itself (the root group, the groups and sets the
+// simulation makes at start, a subsystem's own set) lives until shutdown:
+// scripts can neither delete it nor move it out of the group it was put in.
+void keepForEngine(SimObject* obj);
+bool isKeptByEngine(const SimObject* obj);
+// Prints "WHERE - NAME (ID) is kept by the engine and WHAT." and answers
+// true when the object is kept; false (and nothing printed) otherwise.
+bool refuseKept(const SimObject* obj, const char* where, const char* what);
+
 SimGroup* getRootGroup();
 SimDataBlockGroup* getDataBlockGroup();
 SimSet* getActiveActionMapSet();

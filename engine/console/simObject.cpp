@@ -734,14 +734,20 @@ void SimObject::clearNotify(SimObject* other) {
   }
 }
 
-void SimObject::registerReference(SimObject** ptr) {
+SimObject::Notify* SimObject::registerReference(SimObject** ptr) {
   Notify* n = allocNotify();
   n->type = Notify::PointerRef;
   n->ptr = ptr;
   addNotify(n);
+  return n;
 }
 
 void SimObject::unregisterReference(SimObject** ptr) { removeNotify(ptr, Notify::PointerRef); }
+
+void SimObject::dropReference(Notify* record) {
+  unlinkNotify(record);
+  freeNotify(record);
+}
 
 void SimObject::withdrawNotifications() {
   for (Notify* n = mNotifyList; n;) {

@@ -302,8 +302,11 @@ class SimObject : public ConsoleObject {
   // ---- delete notification
   void deleteNotify(SimObject* other);
   void clearNotify(SimObject* other);
-  void registerReference(SimObject** ptr);
+  // The record returned lets its holder drop it without a search
+  // (dropReference), as long as the pointer is still set.
+  Notify* registerReference(SimObject** ptr);
   void unregisterReference(SimObject** ptr);
+  void dropReference(Notify* record);
   void withdrawNotifications();
   void runDeleteNotifications();
   Notify* takeNotify(void* ptr, S32 type);
@@ -399,11 +402,16 @@ class SimObjectPtr {
   }
   void set(T* obj) {
     mObj = obj;
-    if (mObj) mObj->registerReference(&mObj);
+    if (mObj) mRecord = mObj->registerReference(&mObj);
   }
+  // Many pointers may name one object (every control above the focus names
+  // it): each drops its own record, never searching the object's list.
   void release() {
-    if (mObj) mObj->unregisterReference(&mObj);
+    if (mObj) mObj->dropReference(mRecord);
     mObj = nullptr;
+    mRecord = nullptr;
   }
+  // First: a field read through TypeSimObjectPtr reads it as a plain pointer.
   SimObject* mObj = nullptr;
+  SimObject::Notify* mRecord = nullptr;
 };

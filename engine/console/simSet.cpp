@@ -137,8 +137,15 @@ void SimSet::popObject() {
 
 void SimSet::clear() {
   // Each removal may run callbacks; the loop stops when the list is empty,
-  // whatever they did to it.
-  while (!objectList.empty()) removeObject(objectList.last());
+  // whatever they did to it. Members a group refuses to let go (what the
+  // engine keeps) stay at the end, behind `kept`.
+  U32 kept = 0;
+  while (objectList.size() > kept) {
+    SimObject* obj = objectList[objectList.size() - 1 - kept];
+    const U32 before = objectList.size();
+    removeObject(obj);
+    if (objectList.size() == before && objectList[objectList.size() - 1 - kept] == obj) kept++;
+  }
 }
 
 bool SimSet::reOrder(SimObject* obj, SimObject* target) {
@@ -302,6 +309,7 @@ void SimGroup::addObject(SimObject* obj) {
     return;
   }
   if (obj->mGroup == this) return;
+  if (Sim::refuseKept(obj, "SimGroup::addObject", "cannot be moved to another group")) return;
   // A group placed inside its own member would own itself. An empty group
   // has no members, so it cannot be an ancestor: building a deep tree leaf by
   // leaf stays linear. Otherwise every ancestor is checked, with no cap: no
@@ -328,6 +336,7 @@ void SimGroup::addObject(SimObject* obj) {
 
 void SimGroup::removeObject(SimObject* obj) {
   if (!obj || obj->mGroup != this) return;
+  if (Sim::refuseKept(obj, "SimGroup::removeObject", "cannot leave its group")) return;
   obj->onGroupRemove();
   nameDictionary.remove(obj);
   S32 i = objectList.find_next(obj);

@@ -1,6 +1,7 @@
 #include "sim/gameBase.h"
 
 #include "console/console.h"
+#include "sim/gameConnection.h"
 #include "sim/processList.h"
 
 IMPLEMENT_CO_NETOBJECT_V1(GameBase);
@@ -24,6 +25,8 @@ void GameBase::readPacketData(GameConnection*, BitStream*) {}
 U32 GameBase::getPacketDataChecksum(GameConnection*) { return 0; }
 U32 GameBase::packUpdate(NetConnection*, U32, BitStream*) { return 0; }
 void GameBase::unpackUpdate(NetConnection*, BitStream*) {}
+
+GameConnection* GameBase::getControllingClient() const { return mControllingClient; }
 
 void GameBase::setControl(GameConnection* client) {
   if (isGhost()) {

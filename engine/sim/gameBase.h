@@ -51,7 +51,7 @@ class GameBase : public NetObject {
 
   bool isClientObject() const { return isGhost(); }
   bool isServerObject() const { return !isGhost(); }
-  GameConnection* getControllingClient() const { return mControllingClient; }
+  GameConnection* getControllingClient() const;
   void setProcessTicks(bool ticks) { mProcessTick = ticks; }
   bool isProcessingTicks() const { return mProcessTick; }
   F32 getLastDelta() const { return mLastDelta; }
@@ -70,7 +70,8 @@ class GameBase : public NetObject {
   GameBase* mProcessLinkNext;
   GameBase* mProcessLinkPrev;
   SimObjectPtr<GameBase> mAfterObject;
-  GameConnection* mControllingClient = nullptr;
+  // A script may delete the connection: the pointer clears itself.
+  SimObjectPtr<GameConnection> mControllingClient;
   bool mProcessTick = true;
   F32 mLastDelta = 0;
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "C2D/scene/c2dSceneObject.h"
 #include "console/console.h"
@@ -15,8 +16,8 @@ constexpr F32 kMovementDegreesPerRadian = 180.0f / F32(M_PI);
 constexpr F32 kMoveRadiansPerDegree = F32(M_PI) / 180.0f;
 }  // namespace
 
-static_assert(sizeof(SimObjectPtr<SimObject>) == sizeof(SimObject*),
-              "an object field read through its console type is one pointer");
+static_assert(std::is_standard_layout_v<SimObjectPtr<SimObject>>,
+              "an object field read through its console type reads the pointer, which comes first");
 
 //-----------------------------------------------------------------------------
 // The shared frame

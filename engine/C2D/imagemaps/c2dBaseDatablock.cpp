@@ -29,7 +29,7 @@ void c2dBaseDatablock::setDefaultConfig(const char* name) { mDefaultConfig = Str
 bool c2dBaseDatablock::onAdd() {
   if (!Parent::onAdd()) return false;
   SimSet& set = getGlobalSet();
-  if (!set.isProperlyAdded()) set.registerObject();
+  if (!set.isProperlyAdded() && set.registerObject()) Sim::keepForEngine(&set);
   set.addObject(this);
   mValid = true;
   return true;

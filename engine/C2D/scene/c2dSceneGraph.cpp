@@ -559,7 +559,9 @@ void c2dSceneGraph::attachWindow(c2dSceneWindow* window) {
 }
 
 void c2dSceneGraph::detachWindow(c2dSceneWindow* window) {
-  if (window) mAttachedWindows.removeObject(window);
+  if (!window) return;
+  mAttachedWindows.removeObject(window);
+  if (mRenderingWindow.getObject() == window) mRenderingWindow = nullptr;
 }
 
 //-----------------------------------------------------------------------------

@@ -231,7 +231,9 @@ class c2dSceneGraph : public SimSet, public virtual ITickable {
   bool mUseLayerSorting = true;
   bool mLastInFrontSorting = true;
   bool mLoading = false;
-  SimObject* mRenderingWindow = nullptr;
+  // A handler of "onUpdateScene" may delete the window drawing the scene:
+  // the objects drawn after it then find none.
+  SimObjectPtr<SimObject> mRenderingWindow;
   SimSet mAttachedWindows;
   SimSet mMouseLockedObjects;
   c2dDebugStats mDebugStats;

@@ -243,7 +243,7 @@ void GuiPopUpMenuBase::addEntry(const char* text, S32 id, U32 scheme) {
   }
   mEntries.push_back(e);
 
-  if (mIsOpen) {
+  if (listOpen()) {
     if (GuiPopupListBase* list = mTl) {
       // A reversed list shows the newest entry on top.
       if (mRevNum > 0) {
@@ -268,6 +268,7 @@ void GuiPopUpMenuBase::addScheme(S32 id, ColorI fontColor, ColorI fontColorHL, C
 }
 
 void GuiPopUpMenuBase::clear() {
+  listOpen();
   mEntries.clear();
   setTextRaw("");
   mSelIndex = -1;
@@ -482,8 +483,18 @@ void GuiPopUpMenuBase::buildListControls() {
   mBackground = background;
 }
 
+bool GuiPopUpMenuBase::listOpen() {
+  if (mIsOpen && !mBackground) {
+    mIsOpen = false;
+    mRevNum = 0;
+    mTl = nullptr;
+    mSc = nullptr;
+  }
+  return mIsOpen;
+}
+
 void GuiPopUpMenuBase::onAction() {
-  if (!canUse() || mIsOpen) return;
+  if (!canUse() || listOpen()) return;
   // A selector outside the canvas has nowhere to open.
   GuiCanvas* root = getRoot();
   if (!root) return;
@@ -548,8 +559,10 @@ void GuiPopUpMenuBase::onAction() {
       scrollToSelection = true;
     }
   }
-  // The list's own selection callbacks may have closed or deleted things.
-  if (!mTl || !mSc || !mBackground) {
+  // The list's own selection callbacks, and resizing, may have deleted some
+  // of the list's controls: what is left goes.
+  auto lost = [this]() {
+    if (mTl && mSc && mBackground) return false;
     if (GuiPopUpBackgroundBase* bg = mBackground) bg->deleteObject();
     if (GuiScrollCtrl* sc = mSc) sc->deleteObject();
     if (GuiPopupListBase* tl = mTl) tl->deleteObject();
@@ -557,14 +570,16 @@ void GuiPopUpMenuBase::onAction() {
     mSc = nullptr;
     mBackground = nullptr;
     mRevNum = 0;
-    return;
-  }
+    return true;
+  };
+  if (lost()) return;
   // Past the right edge, a list wider than the control moves left; never
   // past the left edge, and never shorter than one row.
   if (pos.x + width > root->getWidth() && width > getWidth()) pos.x -= width - getWidth();
   if (pos.x < 0) pos.x = 0;
   height = std::max(height, rowHeight + frameH);
   scroll->resize(pos, Point2I(width, height));
+  if (lost()) return;
 
   scroll->addObject(list);
   background->addObject(scroll);
@@ -582,7 +597,7 @@ void GuiPopUpMenuBase::onAction() {
 // ---- closing
 
 void GuiPopUpMenuBase::closeList() {
-  if (!mIsOpen) return;
+  if (!listOpen()) return;
   SimObjectPtr<GuiPopupListBase> list(mTl);
   SimObjectPtr<GuiScrollCtrl> scroll(mSc);
   SimObjectPtr<GuiPopUpBackgroundBase> background(mBackground);
@@ -669,7 +684,7 @@ void GuiPopUpMenuBase::onRender(Point2I offset, const RectI& updateRect) {
   const RectI r(offset, getExtent());
   const bool borders = hasBitmapBorders();
   const RectI bitmapRect(offset, mBitmapBounds);
-  if (mIsOpen) {
+  if (isOpen()) {
     if (borders) renderFixedBitmapBordersFilled(r, 3, mProfile);
     else qglDrawRectFill(r, mProfile->mFillColor);
     TextureObject* tex = mTextureDepressed ? mTextureDepressed.getObject() : mTextureNormal.getObject();
@@ -686,7 +701,7 @@ void GuiPopUpMenuBase::onRender(Point2I offset, const RectI& updateRect) {
     }
   }
   if (!borders) {
-    if (mIsOpen || mMouseOver) {
+    if (isOpen() || mMouseOver) {
       const S32 right = r.point.x + r.extent.x - 1, bottom = r.point.y + r.extent.y - 1;
       qglDrawLine(r.point.x, r.point.y, r.point.x, bottom, kPopUpWhite);
       qglDrawLine(r.point.x, r.point.y, right, r.point.y, kPopUpWhite);
@@ -717,7 +732,7 @@ void GuiPopUpMenuBase::onRender(Point2I offset, const RectI& updateRect) {
       qglDrawRect(box, kBlack);
       localX += mProfile->mTextOffset.x + 15;
     }
-    setModulation(mActive && mIsOpen ? mProfile->mFontColor : mProfile->mFontColorNA);
+    setModulation(mActive && isOpen() ? mProfile->mFontColor : mProfile->mFontColorNA);
     const char* tab = std::strchr(mText, '\t');
     if (tab && tab[1]) {
       qglDrawTextNUTF8(font, Point2I(offset.x + localX, offset.y + localY), mText, U32(tab - mText),

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "console/simObject.h"
+#include "gui/containers/guiScrollCtrl.h"
 #include "gui/controls/guiTextCtrl.h"
 #include "gui/controls/guiTextListCtrl.h"
 #include "qgl/textureManager.h"
 
-class GuiScrollCtrl;
 class GuiPopUpMenuBase;
 
 // The full-canvas layer behind the open list: a press on it cancels.
@@ -125,7 +125,9 @@ class GuiPopUpMenuBase : public GuiTextCtrl {
   void setBitmap(const char* name);
   ColorI entryTextColor(S32 entryIndex, bool selected, bool mouseOver) const;
 
-  bool isOpen() const { return mIsOpen; }
+  // The open list's controls are gone once a script deletes the dialog that
+  // holds them (clearing the canvas's dialogs, say): the list is closed then.
+  bool isOpen() const { return mIsOpen && mBackground; }
   S32 getSelectedIndex() const { return mSelIndex; }
   S32 getReverseBase() const { return mRevNum; }
   GuiPopupListBase* getOpenList() const { return mTl; }
@@ -156,9 +158,13 @@ class GuiPopUpMenuBase : public GuiTextCtrl {
   GuiControlProfile* childProfile() const;
 
   bool mBackgroundCancel = false;
-  GuiPopupListBase* mTl = nullptr;
-  GuiScrollCtrl* mSc = nullptr;
-  GuiPopUpBackgroundBase* mBackground = nullptr;
+  // Forgets a list whose dialog a script deleted, with no callback; true
+  // while the list is open.
+  bool listOpen();
+
+  SimObjectPtr<GuiPopupListBase> mTl;
+  SimObjectPtr<GuiScrollCtrl> mSc;
+  SimObjectPtr<GuiPopUpBackgroundBase> mBackground;
   std::vector<Entry> mEntries;
   std::vector<Scheme> mSchemes;
   S32 mSelIndex = -1;

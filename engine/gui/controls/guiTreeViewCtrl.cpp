@@ -304,7 +304,7 @@ void GuiTreeViewCtrl::clearTree() {
   mLastSelectedItemId = 0;
   // Object entries of deleted objects can never come back.
   mSelectedIds.erase(std::remove_if(mSelectedIds.begin(), mSelectedIds.end(),
-                                    [](const SelectedId& e) { return e.isObject && !Sim::findObject(e.id); }),
+                                    [](const SelectedId& e) { return e.isObject && !Sim::findLiveObject(SimObjectId(e.id), e.serial); }),
                      mSelectedIds.end());
   Parent::setSize(Point2I(1, 0));
 }
@@ -749,10 +749,11 @@ void GuiTreeViewCtrl::eraseSelected(const TreeItem* item) {
   if (it != mSelectedItems.end()) mSelectedItems.erase(it);
 }
 
-void GuiTreeViewCtrl::insertSelectedId(S32 id, bool isObject) {
+void GuiTreeViewCtrl::insertSelectedId(S32 id, bool mayBeObject) {
   for (const SelectedId& e : mSelectedIds)
     if (e.id == id) return;
-  mSelectedIds.insert(mSelectedIds.begin(), SelectedId{id, isObject});
+  SimObject* obj = mayBeObject ? Sim::findObject(SimObjectId(id)) : nullptr;
+  mSelectedIds.insert(mSelectedIds.begin(), SelectedId{id, obj != nullptr, obj ? obj->getObjectSerial() : 0});
 }
 
 void GuiTreeViewCtrl::removeSelectedIdEntry(S32 id, const TreeItem* item) {
@@ -899,7 +900,7 @@ void GuiTreeViewCtrl::deleteSelection() {
     std::vector<SelectedId> entries = mSelectedIds;
     for (const SelectedId& e : entries) {
       if (!e.isObject) continue;
-      if (SimObject* obj = Sim::findObject(SimObjectId(e.id))) {
+      if (SimObject* obj = Sim::findLiveObject(SimObjectId(e.id), e.serial)) {
         obj->deleteObject();
         if (!self) return;
       }

@@ -148,7 +148,8 @@ class GuiTreeViewCtrl : public GuiArrayCtrl {
  protected:
   struct SelectedId {
     S32 id;
-    bool isObject;  // named an object (not an item) when it was added
+    bool isObject;  // named a live object (not an item) when it was added
+    U64 serial;     // that object's: only it is ever deleted for the entry
   };
 
   TreeItem* createItem(S32 icon);
@@ -171,7 +172,9 @@ class GuiTreeViewCtrl : public GuiArrayCtrl {
   void noteObject(TreeItem* item);
   void forgetObject(TreeItem* item);
   void removeSelectedIdEntry(S32 id, const TreeItem* item);
-  void insertSelectedId(S32 id, bool isObject);
+  // An id that is no item counts as an object's only when it names a live
+  // object now (any number would do otherwise, -1 naming the root group).
+  void insertSelectedId(S32 id, bool mayBeObject);
   void eraseSelected(const TreeItem* item);
   bool inSelected(const TreeItem* item) const;
   // The set of the item's object, or of its nearest object-item ancestor.

@@ -91,6 +91,14 @@ GuiCanvas::~GuiCanvas() {
   std::erase(canvasList(), this);
 }
 
+void GuiCanvas::onRemove() {
+  Parent::onRemove();
+  // Gone for scripts, though a hold may keep its memory a while: the
+  // program stops drawing it and createCanvas may make the next one now.
+  if (Canvas == this) Canvas = nullptr;
+  std::erase(canvasList(), this);
+}
+
 // ---------------------------------------------------------------------------
 // Window fitting and update regions
 

@@ -47,6 +47,7 @@ class GuiCanvas : public GuiControl {
 
   GuiCanvas();
   ~GuiCanvas() override;
+  void onRemove() override;
   DECLARE_CONOBJECT(GuiCanvas);
 
   // Every canvas that exists (the program has one; tests may make more).
@@ -175,7 +176,7 @@ class GuiCanvas : public GuiControl {
   // A std::vector: it grows by doubling, so a long map fills in linear time.
   std::vector<AccKeyMap> mAcceleratorMap;
   U32 mHoverStart = 0;
-  GuiControl* mHoverControl = nullptr;  // compared only, never called
+  SimObjectPtr<GuiControl> mHoverControl;  // compared only, never called
   Point2I mHoverPos{0, 0};
   bool mTooltipShowing = false;
   U32 mTooltipHiddenTime = 0;

@@ -289,8 +289,11 @@ class GuiControl : public SimGroup {
   RectI mBounds{0, 0, 64, 64};  // position and extent
   Point2I mMinExtent{8, 2};
   StringTableEntry mLangTableName = nullptr;
-  LangTable* mLangTable = nullptr;
-  GuiControl* mFirstResponder = nullptr;
+  // Scripts may delete the table or the control: both pointers clear
+  // themselves. The Tab searches record controls outside this subtree, which
+  // clearFirstResponder never visits.
+  SimObjectPtr<LangTable> mLangTable;
+  SimObjectPtr<GuiControl> mFirstResponder;
   S32 mHorizSizing = horizResizeRight;
   S32 mVertSizing = vertResizeBottom;
   StringTableEntry mConsoleVariable = nullptr;

@@ -20,23 +20,38 @@ namespace {
 std::vector<PopupMenu::BarTitle> gMenuBar;
 }
 
-PopupMenu::PopupMenu() : mMenuId(smNextMenuId++) {
-  mSubmenus = new SimSet;
-  if (Sim::isInitialized()) mSubmenus->registerObject();
+PopupMenu::PopupMenu() : mMenuId(smNextMenuId++) { getSubmenus(); }
+
+SimSet* PopupMenu::getSubmenus() {
+  if (!mSubmenus) {
+    auto* set = new SimSet;
+    if (Sim::isInitialized()) set->registerObject();
+    mSubmenus = set;
+  }
+  return mSubmenus;
+}
+
+std::vector<PopupMenu*> PopupMenu::submenuList() const {
+  std::vector<PopupMenu*> list;
+  if (SimSet* set = mSubmenus)
+    for (SimObject* o : *set) list.push_back(static_cast<PopupMenu*>(o));
+  return list;
 }
 
 PopupMenu::~PopupMenu() {
   removeFromMenuBar();
   // Submenus are owned.
-  if (mSubmenus) {
+  if (SimSet* set = mSubmenus) {
     std::vector<SimObjectPtr<SimObject>> owned;
-    for (SimObject* o : *mSubmenus) owned.emplace_back(o);
+    for (SimObject* o : *set) owned.emplace_back(o);
     for (auto& o : owned)
       if (o) o->deleteObject();
-    if (mSubmenus->isProperlyAdded())
-      mSubmenus->deleteObject();
-    else
-      delete mSubmenus;
+    if (SimSet* left = mSubmenus) {
+      if (left->isProperlyAdded())
+        left->deleteObject();
+      else
+        delete left;
+    }
     mSubmenus = nullptr;
   }
 }
@@ -55,6 +70,8 @@ bool PopupMenu::onAdd() {
 
 void PopupMenu::onRemove() {
   Con::executef(this, 1, "onRemove");
+  // The menu bar offers no command to a menu gone for scripts.
+  removeFromMenuBar();
   leaveAllQueues();
   Parent::onRemove();
 }
@@ -89,8 +106,8 @@ S32 PopupMenu::insertItem(S32 pos, const char* title, const char* accelerator) {
 
 bool PopupMenu::containsMenu(const PopupMenu* menu) const {
   if (menu == this) return true;
-  for (SimObject* o : *mSubmenus)
-    if (static_cast<PopupMenu*>(o)->containsMenu(menu)) return true;
+  for (PopupMenu* sub : submenuList())
+    if (sub->containsMenu(menu)) return true;
   return false;
 }
 
@@ -100,7 +117,7 @@ S32 PopupMenu::insertSubMenu(S32 pos, const char* title, PopupMenu* subMenu) {
     Con::errorf("PopupMenu::insertSubMenu - Invalid PopupMenu object specified for submenu");
     return -1;
   }
-  if (mSubmenus->isMember(subMenu)) {
+  if (getSubmenus()->isMember(subMenu)) {
     Con::errorf("PopupMenu::insertSubMenu - Attempting to add submenu twice");
     return -1;
   }
@@ -109,7 +126,7 @@ S32 PopupMenu::insertSubMenu(S32 pos, const char* title, PopupMenu* subMenu) {
   item.text = title ? title : "";
   item.subMenu = subMenu;
   mItems.insert(mItems.begin() + ptrdiff_t(insertIndex(pos, mItems.size())), item);
-  mSubmenus->addObject(subMenu);
+  getSubmenus()->addObject(subMenu);
   return item.id;
 }
 
@@ -123,7 +140,7 @@ bool PopupMenu::removeItem(S32 pos) {
   if (!checkPosition("removeItem", pos)) return false;
   SimObject* sub = mItems[size_t(pos)].subMenu;
   mItems.erase(mItems.begin() + pos);
-  if (sub) mSubmenus->removeObject(sub);
+  if (SimSet* set = mSubmenus; set && sub) set->removeObject(sub);
   return true;
 }
 
@@ -181,16 +198,14 @@ void PopupMenu::showPopup(S32, S32) {
 }
 
 bool PopupMenu::canHandleID(S32 id) const {
-  for (SimObject* o : *mSubmenus)
-    if (static_cast<PopupMenu*>(o)->canHandleID(id)) return true;
+  for (PopupMenu* sub : submenuList())
+    if (sub->canHandleID(id)) return true;
   return id >= mMenuId * 100 && id < mMenuId * 100 + 100;
 }
 
 bool PopupMenu::handleSelect(S32 id, const char* text) {
-  for (SimObject* o : *mSubmenus) {
-    PopupMenu* sub = static_cast<PopupMenu*>(o);
+  for (PopupMenu* sub : submenuList())
     if (sub->canHandleID(id)) return sub->handleSelect(id, text);
-  }
   for (size_t pos = 0; pos < mItems.size(); ++pos) {
     const Item& item = mItems[pos];
     if (item.id != id) continue;

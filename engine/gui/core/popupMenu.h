@@ -58,7 +58,9 @@ class PopupMenu : public SimObject, public virtual Dispatcher::IMessageListener 
   S32 getMenuId() const { return mMenuId; }
   bool isPopup() const { return mIsPopup; }
   bool hasNativeMenu() const { return mNativeMenu; }
-  SimSet* getSubmenus() const { return mSubmenus; }
+  // The submenu set is registered, so a script may delete it: it is made
+  // again when next needed.
+  SimSet* getSubmenus();
   const std::deque<Item>& getItems() const { return mItems; }
 
   // Menu-bar titles in order; a command id from the bar goes to the first
@@ -73,12 +75,14 @@ class PopupMenu : public SimObject, public virtual Dispatcher::IMessageListener 
  private:
   bool checkPosition(const char* method, S32 pos) const;
   bool containsMenu(const PopupMenu* menu) const;
+  // The submenus' members, empty when a script deleted the set.
+  std::vector<PopupMenu*> submenuList() const;
 
   static S32 smNextMenuId;
   S32 mMenuId;
   S32 mNextItem = 0;
   bool mNativeMenu = false;
   bool mIsPopup = false;
-  SimSet* mSubmenus = nullptr;
+  SimObjectPtr<SimSet> mSubmenus;
   std::deque<Item> mItems;  // a deque: scripts insert and remove at the front
 };
