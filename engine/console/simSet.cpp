@@ -222,12 +222,22 @@ std::vector<SimGroup*> deepGroupsBottomUp(SimGroup* root) {
   std::reverse(order.begin(), order.end());
   return order;
 }
+
+// The callbacks of a bottom-up pass may delete groups it has yet to reach:
+// the pass holds them all until it ends.
+std::vector<SimObject::Hold> holdAll(const std::vector<SimGroup*>& groups) {
+  std::vector<SimObject::Hold> holds;
+  holds.reserve(groups.size());
+  for (SimGroup* group : groups) holds.emplace_back(group);
+  return holds;
+}
 }  // namespace
 
 SimGroup::~SimGroup() {
   // A deep tree: empty the member groups bottom-up first, so that deleting
   // them below does not recurse.
   std::vector<SimGroup*> deep = deepGroupsBottomUp(this);
+  std::vector<Hold> held = holdAll(deep);
   if (!deep.empty()) gBottomUp = true;
   for (SimGroup* sub : deep) {
     SimGroup* parent = sub->getGroup();
@@ -243,6 +253,7 @@ SimGroup::~SimGroup() {
     if (sub->isProperlyAdded()) sub->unregisterObject();
     sub->destroyWhenReleased();
   }
+  held.clear();
   if (!deep.empty()) gBottomUp = false;
   for (SimObject* obj : objectList) nameDictionary.remove(obj);
   sortById();
@@ -264,6 +275,7 @@ void SimGroup::onRemove() {
   // A deep tree: unregister the member groups bottom-up (children before their
   // group, as the recursion would), each finding its own member groups done.
   std::vector<SimGroup*> deep = deepGroupsBottomUp(this);
+  std::vector<Hold> held = holdAll(deep);
   if (!deep.empty()) gBottomUp = true;
   for (SimGroup* sub : deep) {
     SimGroup* parent = sub->getGroup();
@@ -273,6 +285,7 @@ void SimGroup::onRemove() {
     sub->unregisterObject();
     if (sub->mGroup == nullptr) sub->mGroup = parent;
   }
+  held.clear();
   if (!deep.empty()) gBottomUp = false;
   sortById();
   ObjectList snapshot = objectList;
