@@ -125,6 +125,12 @@ if(Python3_Interpreter_FOUND)
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/lifetime/run-deletion-table probes
                    $<TARGET_FILE:skidlark>)
   set_tests_properties(Lifetime.DeletionProbes PROPERTIES LABELS none TIMEOUT 120)
+  # A server's connections ended by peers on 127.0.0.1, in the program with
+  # the test-only functions (the peers need its class checksum).
+  add_test(NAME Lifetime.DeletionNetProbes
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/lifetime/run-deletion-table net-probes
+                   $<TARGET_FILE:skidlark_nettest>)
+  set_tests_properties(Lifetime.DeletionNetProbes PROPERTIES LABELS net TIMEOUT 120)
   if(XVFB)
     add_test(NAME Lifetime.DeletionWindowProbes
              COMMAND ${WITH_XVFB} -s "-screen 0 1024x768x24" ${Python3_EXECUTABLE}
