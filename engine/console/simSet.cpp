@@ -265,13 +265,27 @@ SimGroup::~SimGroup() {
     noteLeft(obj);
     obj->mGroup = nullptr;
     // A group destroyed without deleteObject still takes its members out
-    // of the registry before freeing them.
+    // of the registry before freeing them; their callbacks may give them
+    // another owner, or free them through one.
+    Hold hold(obj);
     if (obj->isProperlyAdded()) obj->unregisterObject();
-    obj->destroyWhenReleased();
+    if (!obj->mGroup) obj->destroyWhenReleased();
   }
 }
 
 void SimGroup::onRemove() {
+  // A member whose unregistering gave it another owner, or freed it through
+  // one, leaves the group's list and names (with no callback of a removal)
+  // and enters its new owner's names.
+  auto letGo = [](SimGroup* group, SimObject* obj) {
+    group->nameDictionary.remove(obj);
+    S32 at = group->objectList.find_next(obj);
+    if (at >= 0) {
+      group->objectList.erase(U32(at));
+      group->noteLeft(obj);
+    }
+    if (SimGroup* owner = obj->mGroup) owner->nameDictionary.insert(obj);
+  };
   // A deep tree: unregister the member groups bottom-up (children before their
   // group, as the recursion would), each finding its own member groups done.
   std::vector<SimGroup*> deep = deepGroupsBottomUp(this);
@@ -283,7 +297,8 @@ void SimGroup::onRemove() {
     sub->onGroupRemove();
     sub->mGroup = nullptr;
     sub->unregisterObject();
-    if (sub->mGroup == nullptr) sub->mGroup = parent;
+    if (sub->mGroup == nullptr && !sub->isDeleted()) sub->mGroup = parent;
+    else if (sub->mGroup != parent) letGo(parent, sub);
   }
   held.clear();
   if (!deep.empty()) gBottomUp = false;
@@ -299,11 +314,16 @@ void SimGroup::onRemove() {
     // A member's onRemove may delete or move other members; members taken
     // apart bottom-up above are already unregistered.
     if (!holds(i, obj) || obj->mGroup != this || !obj->isProperlyAdded()) continue;
+    Hold hold(obj);
     obj->onGroupRemove();
     obj->mGroup = nullptr;
     obj->unregisterObject();
     // Something during unregistering may have given it another owner.
-    if (obj->mGroup == nullptr && holds(i, obj)) obj->mGroup = this;
+    if (obj->mGroup == nullptr && !obj->isDeleted()) {
+      if (holds(i, obj)) obj->mGroup = this;
+    } else if (obj->mGroup != this) {
+      letGo(this, obj);
+    }
   }
   SimObject::onRemove();
 }

@@ -147,6 +147,32 @@ function probe_groupLateMembers() {
   %g.delete();
 }
 
+// A member that, as its group takes it apart, gives itself to another group,
+// which is deleted at once with it; or a member its onRemove adds then, which
+// does the same as the group's memory goes.
+function TakenMember::onRemove(%this) {
+  if ($victim $= "late" && !%this.late) {
+    $pv["group"].add(new ScriptObject() { class = "TakenMember"; late = true; });
+    return;
+  }
+  if (!$armed)
+    return;
+  $armed = false;
+  $fired = true;
+  %other = new SimGroup();
+  %other.add(%this);
+  %other.delete();
+}
+addProbe("groupMemberTaken", "freed late");
+function probe_groupMemberTaken() {
+  %g = delGroup();
+  %g.add(new ScriptObject());
+  %g.add(new ScriptObject() { class = "TakenMember"; });
+  %g.add(new ScriptObject());
+  armOn("onRemove");
+  %g.delete();
+}
+
 // A tree deeper than the group recursion goes bottom-up; a script group in
 // its middle strikes as it is unregistered. After its group, the pass takes
 // that group's group.
