@@ -131,4 +131,27 @@ if(Python3_Interpreter_FOUND)
     set_tests_properties(Lifetime.EngineKeptWindow PROPERTIES LABELS gl TIMEOUT 300
                          ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
   endif()
+  # The deletion table: every place the engine deletes or unregisters an
+  # object is probed or excused; the probes run in the real program, each
+  # removal's callback deleting the object's group, scene, owner or the next
+  # object the path takes apart. One run with no window, one in a window.
+  add_test(NAME Lifetime.DeletionTable COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/lifetime/run-deletion-table check)
+  set_tests_properties(Lifetime.DeletionTable PROPERTIES LABELS none TIMEOUT 60)
+  add_test(NAME Lifetime.DeletionProbes
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/lifetime/run-deletion-table probes
+                   $<TARGET_FILE:skidlark>)
+  set_tests_properties(Lifetime.DeletionProbes PROPERTIES LABELS none TIMEOUT 120)
+  # A server's connections ended by peers on 127.0.0.1, in the program with
+  # the test-only functions (the peers need its class checksum).
+  add_test(NAME Lifetime.DeletionNetProbes
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/lifetime/run-deletion-table net-probes
+                   $<TARGET_FILE:skidlark_nettest>)
+  set_tests_properties(Lifetime.DeletionNetProbes PROPERTIES LABELS net TIMEOUT 120)
+  if(XVFB)
+    add_test(NAME Lifetime.DeletionWindowProbes
+             COMMAND ${WITH_XVFB} -s "-screen 0 1024x768x24" ${Python3_EXECUTABLE}
+                     ${CMAKE_SOURCE_DIR}/tests/lifetime/run-deletion-table window-probes $<TARGET_FILE:skidlark>)
+    set_tests_properties(Lifetime.DeletionWindowProbes PROPERTIES LABELS gl TIMEOUT 180
+                         ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tools/lsan.supp")
+  endif()
 endif()

@@ -164,7 +164,9 @@ U32 postEvent(SimObject* destObject, SimEvent* event, U32 time) {
   if (time == EventDueNow) time = gCurrentTime;
   event->time = time;
   event->destObject = destObject;
-  if (!destObject) {
+  // An object gone for scripts gets no events: its unregistering cancelled
+  // those it had, and a later one would outlive its memory.
+  if (!destObject || destObject->isRemoved() || destObject->isFreePending()) {
     delete event;
     return 0;
   }

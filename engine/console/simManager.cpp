@@ -296,6 +296,12 @@ bool SimObject::registerObject() {
     Con::errorf("SimObject::registerObject - object %d is already registered.", S32(mId));
     return false;
   }
+  // Gone for scripts (deleted, or being deleted): its memory only waits for
+  // its holders.
+  if (mFlags & (Deleted | FreePending)) {
+    Con::errorf("SimObject::registerObject - object %d has been deleted and cannot be registered again.", S32(mId));
+    return false;
+  }
   if (!gIdDictionary) {
     Con::errorf("SimObject::registerObject - the simulation is not running.");
     return false;
@@ -345,6 +351,8 @@ void SimObject::detachFromSim() {
 void SimObject::unregisterObject() {
   // Unregistering twice (a callback of the first pass) does nothing.
   if (mBusy || !isProperlyAdded()) return;
+  // onRemove's callbacks may free the group that owns the object.
+  Hold hold(this);
   mFlags |= Removed;
   ++mBusy;
   onRemove();
@@ -359,6 +367,9 @@ void SimObject::deleteObject() {
     Con::errorf("SimObject::deleteObject - object %d is being added or removed and cannot be deleted now.", S32(mId));
     return;
   }
+  // The deletion holds the object like any other code inside it: a
+  // callback that frees its group meanwhile only marks it.
+  Hold hold(this);
   mFlags |= Deleted;
   if (isProperlyAdded()) {
     mFlags |= Removed;
@@ -367,13 +378,9 @@ void SimObject::deleteObject() {
     --mBusy;
   }
   detachFromSim();
-  // Code still inside the object (a method, a routed event, a callback)
-  // frees it when it lets go.
-  if (mHoldCount) {
-    mFlags |= FreePending;
-    return;
-  }
-  delete this;
+  // Freed as this hold ends, or by the last other holder (a method, a
+  // routed event, a callback still inside it).
+  mFlags |= FreePending;
 }
 
 void SimObject::setId(SimObjectId id) {

@@ -143,8 +143,10 @@ class SimObject : public ConsoleObject {
     ~Hold() {
       if (mObject) mObject->releaseHold();
     }
+    Hold(Hold&& other) noexcept : mObject(other.mObject) { other.mObject = nullptr; }
     Hold(const Hold&) = delete;
     Hold& operator=(const Hold&) = delete;
+    Hold& operator=(Hold&&) = delete;
 
    private:
     SimObject* mObject;

@@ -229,12 +229,22 @@ std::vector<SimGroup*> deepGroupsBottomUp(SimGroup* root) {
   std::reverse(order.begin(), order.end());
   return order;
 }
+
+// The callbacks of a bottom-up pass may delete groups it has yet to reach:
+// the pass holds them all until it ends.
+std::vector<SimObject::Hold> holdAll(const std::vector<SimGroup*>& groups) {
+  std::vector<SimObject::Hold> holds;
+  holds.reserve(groups.size());
+  for (SimGroup* group : groups) holds.emplace_back(group);
+  return holds;
+}
 }  // namespace
 
 SimGroup::~SimGroup() {
   // A deep tree: empty the member groups bottom-up first, so that deleting
   // them below does not recurse.
   std::vector<SimGroup*> deep = deepGroupsBottomUp(this);
+  std::vector<Hold> held = holdAll(deep);
   if (!deep.empty()) gBottomUp = true;
   for (SimGroup* sub : deep) {
     SimGroup* parent = sub->getGroup();
@@ -250,6 +260,7 @@ SimGroup::~SimGroup() {
     if (sub->isProperlyAdded()) sub->unregisterObject();
     sub->destroyWhenReleased();
   }
+  held.clear();
   if (!deep.empty()) gBottomUp = false;
   for (SimObject* obj : objectList) nameDictionary.remove(obj);
   sortById();
@@ -261,16 +272,31 @@ SimGroup::~SimGroup() {
     noteLeft(obj);
     obj->mGroup = nullptr;
     // A group destroyed without deleteObject still takes its members out
-    // of the registry before freeing them.
+    // of the registry before freeing them; their callbacks may give them
+    // another owner, or free them through one.
+    Hold hold(obj);
     if (obj->isProperlyAdded()) obj->unregisterObject();
-    obj->destroyWhenReleased();
+    if (!obj->mGroup) obj->destroyWhenReleased();
   }
 }
 
 void SimGroup::onRemove() {
+  // A member whose unregistering gave it another owner, or freed it through
+  // one, leaves the group's list and names (with no callback of a removal)
+  // and enters its new owner's names.
+  auto letGo = [](SimGroup* group, SimObject* obj) {
+    group->nameDictionary.remove(obj);
+    S32 at = group->objectList.find_next(obj);
+    if (at >= 0) {
+      group->objectList.erase(U32(at));
+      group->noteLeft(obj);
+    }
+    if (SimGroup* owner = obj->mGroup) owner->nameDictionary.insert(obj);
+  };
   // A deep tree: unregister the member groups bottom-up (children before their
   // group, as the recursion would), each finding its own member groups done.
   std::vector<SimGroup*> deep = deepGroupsBottomUp(this);
+  std::vector<Hold> held = holdAll(deep);
   if (!deep.empty()) gBottomUp = true;
   for (SimGroup* sub : deep) {
     SimGroup* parent = sub->getGroup();
@@ -278,8 +304,10 @@ void SimGroup::onRemove() {
     sub->onGroupRemove();
     sub->mGroup = nullptr;
     sub->unregisterObject();
-    if (sub->mGroup == nullptr) sub->mGroup = parent;
+    if (sub->mGroup == nullptr && !sub->isDeleted()) sub->mGroup = parent;
+    else if (sub->mGroup != parent) letGo(parent, sub);
   }
+  held.clear();
   if (!deep.empty()) gBottomUp = false;
   sortById();
   ObjectList snapshot = objectList;
@@ -293,11 +321,16 @@ void SimGroup::onRemove() {
     // A member's onRemove may delete or move other members; members taken
     // apart bottom-up above are already unregistered.
     if (!holds(i, obj) || obj->mGroup != this || !obj->isProperlyAdded()) continue;
+    Hold hold(obj);
     obj->onGroupRemove();
     obj->mGroup = nullptr;
     obj->unregisterObject();
     // Something during unregistering may have given it another owner.
-    if (obj->mGroup == nullptr && holds(i, obj)) obj->mGroup = this;
+    if (obj->mGroup == nullptr && !obj->isDeleted()) {
+      if (holds(i, obj)) obj->mGroup = this;
+    } else if (obj->mGroup != this) {
+      letGo(this, obj);
+    }
   }
   SimObject::onRemove();
 }

@@ -1,5 +1,7 @@
 #include "util/undo.h"
 
+#include <initializer_list>
+
 #include "console/console.h"
 #include "console/consoleLibraryUtil.h"
 #include "console/simManager.h"
@@ -40,6 +42,7 @@ void UndoAction::redo() {
 
 void UndoAction::addToManager(UndoManager* manager) {
   if (!manager) manager = &UndoManager::getDefault();
+  if (mUndoManager && mUndoManager != manager) mUndoManager->forgetAction(this);
   mUndoManager = manager;
   manager->addAction(this);
 }
@@ -130,6 +133,12 @@ void UndoManager::pushBounded(Vector<UndoAction*>& stack, UndoAction* action) {
 
 void UndoManager::addAction(UndoAction* action) {
   if (!action) return;
+  // Entered from the action's code: the actions it drops may delete this
+  // manager in their onRemove.
+  Hold hold(this);
+  // Listed once: an action recorded again moves to the top.
+  takeOutEverywhere(action);
+  action->mUndoManager = this;
   pushBounded(mUndoStack, action);
   SimObjectPtr<UndoManager> self(this);
   Con::executef(this, 1, "onAddUndo");
@@ -162,18 +171,36 @@ void UndoManager::clearAll() {
   Con::executef(this, 1, "onClear");
 }
 
+bool UndoManager::holdsAction(UndoAction* action) const {
+  return mUndoStack.contains(action) || mRedoStack.contains(action) || mDropped.contains(action);
+}
+
+void UndoManager::letGoIfUnlisted(UndoAction* action) {
+  if (action->mUndoManager == this && !holdsAction(action)) action->mUndoManager = nullptr;
+}
+
 void UndoManager::removeAction(UndoAction* action) {
   if (!takeOut(mUndoStack, action) && !takeOut(mRedoStack, action)) {
     takeOut(mDropped, action);
+    letGoIfUnlisted(action);
     return;
   }
+  letGoIfUnlisted(action);
   // A script action calls this from its own removal and is deleted by it.
   if (!dynamic_cast<UndoScriptAction*>(action)) deleteAction(action);
-  Con::executef(this, 1, "onRemoveUndo");
+  // A manager taken out of the simulation only keeps its lists in order.
+  if (isProperlyAdded()) Con::executef(this, 1, "onRemoveUndo");
 }
 
 void UndoManager::forgetAction(UndoAction* action) {
-  takeOut(mUndoStack, action) || takeOut(mRedoStack, action) || takeOut(mDropped, action);
+  takeOutEverywhere(action);
+  letGoIfUnlisted(action);
+}
+
+void UndoManager::takeOutEverywhere(UndoAction* action) {
+  for (Vector<UndoAction*>* list : {&mUndoStack, &mRedoStack, &mDropped})
+    while (takeOut(*list, action)) {
+    }
 }
 
 void UndoManager::undo() {

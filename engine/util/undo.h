@@ -33,7 +33,10 @@ class UndoAction : public SimObject {
 
  protected:
   Vector<UndoAction*> mChildActions;
-  SimObjectPtr<UndoManager> mUndoManager;
+  // The manager whose lists hold this action, set until it lets the action
+  // go: while it is set the action tells the manager when it goes, even a
+  // manager that is being deleted and still lists it.
+  UndoManager* mUndoManager = nullptr;
   StringTableEntry mActionName;
 
   friend class UndoManager;
@@ -94,6 +97,11 @@ class UndoManager : public SimObject {
   void clearStack(Vector<UndoAction*>& stack);
   // Takes an action that is going away off every list, raising nothing.
   void forgetAction(UndoAction* action);
+  // Whether a list still holds the action; once none does, it forgets this
+  // manager.
+  bool holdsAction(UndoAction* action) const;
+  void letGoIfUnlisted(UndoAction* action);
+  void takeOutEverywhere(UndoAction* action);
   friend class UndoAction;
   // Appends and pushes the oldest entry off when the stack is over full.
   void pushBounded(Vector<UndoAction*>& stack, UndoAction* action);

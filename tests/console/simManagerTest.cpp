@@ -25,6 +25,26 @@ class SimTestFailingObject : public SimObject {
 };
 IMPLEMENT_CONOBJECT(SimTestFailingObject);
 
+// Its onRemove deletes another object first, as a script callback may.
+class SimTestDeletingObject : public SimObject {
+  typedef SimObject Parent;
+
+ public:
+  DECLARE_CONOBJECT(SimTestDeletingObject);
+  void onRemove() override {
+    if (SimObject* v = victim) v->deleteObject();
+    Parent::onRemove();
+  }
+  SimObjectPtr<SimObject> victim;
+};
+IMPLEMENT_CONOBJECT(SimTestDeletingObject);
+
+// Does nothing: only whether it is queued counts.
+class SimTestQuietEvent : public SimEvent {
+ public:
+  void process(SimObject*) override {}
+};
+
 namespace {
 
 using corvex::test::SimTest;
@@ -236,6 +256,49 @@ TEST_F(SimRegistry, FailedOnAddIsUndone) {
   delete obj;  // the caller keeps ownership of a refused object
   group->deleteObject();
   set->deleteObject();
+}
+
+// Deleted from C++ (no script holds it), the member's onRemove frees the
+// group that owns it: the deletion's own hold keeps it until it is done.
+TEST_F(SimRegistry, ADeletionHoldsItsObjectWhileItsGroupIsFreed) {
+  for (bool byGroup : {false, true}) {
+    SCOPED_TRACE(byGroup ? "the member's group deleted, its onRemove deleting the group above"
+                         : "the member deleted, its onRemove deleting its group");
+    SimGroup* outer = make<SimGroup>();
+    SimGroup* group = make<SimGroup>();
+    outer->addObject(group);
+    auto* member = make<SimTestDeletingObject>();
+    group->addObject(member);
+    member->victim = byGroup ? static_cast<SimObject*>(outer) : group;
+    const U32 ids[] = {outer->getId(), group->getId(), member->getId()};
+    if (byGroup)
+      group->deleteObject();
+    else
+      member->deleteObject();
+    EXPECT_EQ(Sim::findObject(ids[1]), nullptr);
+    EXPECT_EQ(Sim::findObject(ids[2]), nullptr);
+    if (SimObject* left = Sim::findObject(ids[0])) left->deleteObject();
+  }
+}
+
+TEST_F(SimRegistry, AnObjectGoneForScriptsIsNeitherRegisteredAgainNorSentEvents) {
+  SimObject* held = make();
+  {
+    SimObject::Hold hold(held);
+    held->deleteObject();
+    EXPECT_TRUE(held->isFreePending());
+    EXPECT_FALSE(held->registerObject());
+    EXPECT_EQ(linesWith("has been deleted and cannot be registered again").size(), 1u);
+    EXPECT_EQ(Sim::findObject(held->getId()), nullptr);
+    EXPECT_EQ(Sim::postEvent(held, new SimTestQuietEvent, Sim::getCurrentTime() + 1), 0u);
+  }
+  // Unregistered only: no events until it is registered again.
+  SimObject* out = make();
+  out->unregisterObject();
+  EXPECT_EQ(Sim::postEvent(out, new SimTestQuietEvent, Sim::getCurrentTime() + 1), 0u);
+  EXPECT_TRUE(out->registerObject());
+  EXPECT_NE(Sim::postEvent(out, new SimTestQuietEvent, Sim::getCurrentTime() + 1), 0u);
+  out->deleteObject();
 }
 
 TEST_F(SimRegistry, GroupNameTableGrows) {
