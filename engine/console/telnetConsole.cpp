@@ -57,23 +57,31 @@ U32 LoginThrottle::waitFor(U32 address, U32 now) {
     S32 left = S32(entry->mark - now);
     return left > 0 ? U32(left) : 0;
   }
-  // Its failure could not be kept: it waits rather than push out another's.
-  return mTable.msUntilRoom(now);
+  return 0;
 }
 
-void LoginThrottle::noteFailure(U32 address, U32 now) {
+bool LoginThrottle::noteFailure(U32 address, U32 now) {
   PenaltyTable::Entry* entry = mTable.find(address, now);
   U32 delay = kFirstDelayMs;
   for (U32 i = 0; entry && i < entry->count && delay < kMaxDelayMs; i++) delay *= 2;
   if (delay > kMaxDelayMs) delay = kMaxDelayMs;
   const U32 keep = delay + kMaxDelayMs;
-  if (entry)
+  if (entry) {
     mTable.hold(*entry, now, keep);
-  else
-    entry = mTable.findOrAdd(address, now, keep);
-  if (!entry) return;  // not reached: a check waits for room first
+  } else if ((entry = mTable.findOrAdd(address, now, keep))) {
+    mFullTold = false;
+  } else {
+    // Full of live entries, none of which goes for this one.
+    if (!mFullTold)
+      Con::warnf("%s: the table of addresses with wrong passwords is full (%u); until entries run out, "
+                 "failures from other addresses are not counted.",
+                 mService, mTable.capacity());
+    mFullTold = true;
+    return false;
+  }
   entry->count++;
   entry->mark = now + delay;
+  return true;
 }
 
 WaitingRoom::Choice WaitingRoom::seatToFree(const std::vector<U32>& waiting, U32 newcomer) const {

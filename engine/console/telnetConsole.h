@@ -14,22 +14,29 @@
 // Per-address pacing of password checks, shared by the remote console and
 // the remote debugger: after a wrong password the next check from the same
 // address waits, longer after each further failure. An address's failures
-// are kept until it has gone the longest wait past its own without another;
-// while the table is full of such addresses, a check from an address
-// without an entry waits for room.
+// are kept until it has gone the longest wait past its own without another,
+// never forgotten to make room. A full table delays nobody: an address
+// without an entry is checked at once, and its failure is not kept (the
+// console is told once while it stays full). Filling it takes a /16 of
+// addresses.
 class LoginThrottle {
  public:
-  static constexpr U32 Capacity = 1024;
+  static constexpr U32 Capacity = 65536;
 
-  LoginThrottle() : mTable(Capacity) {}
+  // `service` begins the console line that tells of a full table.
+  explicit LoginThrottle(const char* service) : mService(service), mTable(Capacity) {}
   // Milliseconds before a check from `address` may be made (0: now).
   U32 waitFor(U32 address, U32 now);
-  void noteFailure(U32 address, U32 now);
+  // False when the table was full and the failure could not be kept.
+  bool noteFailure(U32 address, U32 now);
   void noteSuccess(U32 address) { mTable.erase(address); }
   U32 size() const { return mTable.size(); }
+  size_t memoryBytes() const { return mTable.memoryBytes(); }
 
  private:
+  const char* mService;
   PenaltyTable mTable;  // count: failures; mark: when the next check may be made
+  bool mFullTold = false;
 };
 
 U32 addressKey(const NetAddress& address);
@@ -140,7 +147,7 @@ class TelnetConsole {
   std::string mPassword;
   std::string mListenPassword;
   Client* mClients = nullptr;
-  LoginThrottle mThrottle;
+  LoginThrottle mThrottle{"Telnet console"};
 };
 
 extern TelnetConsole* TelConsole;

@@ -23,7 +23,7 @@ TelnetDebugger* TelDebugger = nullptr;
 
 namespace {
 
-LoginThrottle gThrottle;
+LoginThrottle gThrottle("Debugger");
 
 // A connection turned away while a debugger is logged in is told why.
 const char kDebuggerTaken[] = "Another debugger is connected.";

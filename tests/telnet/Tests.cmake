@@ -18,7 +18,7 @@ if(Python3_Interpreter_FOUND)
   set_tests_properties(Telnet.RoomsOfOtherAddresses PROPERTIES LABELS net TIMEOUT 180)
 endif()
 # A password guesser at the console kept waiting longer while thousands of
-# other addresses fail; a full throttle table makes a newcomer wait.
+# other addresses fail; a newcomer's right password is checked at once.
 if(Python3_Interpreter_FOUND)
   add_test(NAME Telnet.ThrottleOfManyAddresses
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/telnet/run-rooms-test $<TARGET_FILE:skidlark> throttle)

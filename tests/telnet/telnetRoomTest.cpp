@@ -1,8 +1,10 @@
 // The rooms of waiting logins of the remote console and debugger, and their
 // login throttle: which waiting connection makes room for a newcomer, and a
-// throttle that no number of other addresses makes forget a guesser.
+// throttle that no number of other addresses makes forget a guesser or
+// delay a newcomer.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "console/telnetConsole.h"
@@ -49,32 +51,33 @@ TEST(WaitingRoom, ANewcomerTakesTheSeatOfTheAddressHoldingTheMost) {
   }
 }
 
-TEST(LoginThrottle, WaitsGrowAndOtherAddressesCannotMakeItForget) {
-  LoginThrottle throttle;
+TEST(LoginThrottle, WaitsGrowAndAFullTableNeitherForgetsNorDelays) {
+  LoginThrottle throttle("Test");
   constexpr U32 Guesser = 0x7F000002u;
   U32 now = 1000;
   EXPECT_EQ(throttle.waitFor(Guesser, now), 0u);
   for (U32 want : {500u, 1000u, 2000u, 4000u, 8000u, 16000u, 16000u}) {
-    throttle.noteFailure(Guesser, now);
+    EXPECT_TRUE(throttle.noteFailure(Guesser, now));
     EXPECT_EQ(throttle.waitFor(Guesser, now), want);
     now += want;
   }
   throttle.noteFailure(Guesser, now);
-  // Other addresses each fail once: the table fills, then a newcomer waits
-  // for room (its check is not made) instead of pushing the guesser out.
-  for (U32 n = 0; n < 10000; n++) {
+  // A /16 of other addresses each fail once and fill the table; more find
+  // it full: they are checked at once, and their failures are not kept.
+  for (U32 n = 0; n < LoginThrottle::Capacity + 10000; n++) {
     const U32 other = 0x0A000000u + n;
-    const bool room = n < LoginThrottle::Capacity - 1;
-    EXPECT_EQ(throttle.waitFor(other, now) == 0, room) << n;
-    if (room) throttle.noteFailure(other, now);
+    ASSERT_EQ(throttle.waitFor(other, now), 0u) << n;
+    ASSERT_EQ(throttle.noteFailure(other, now), n < LoginThrottle::Capacity - 1) << n;
   }
   EXPECT_EQ(throttle.size(), LoginThrottle::Capacity);
+  std::printf("login throttle: %u addresses held in %.2f MB\n", throttle.size(),
+              double(throttle.memoryBytes()) / (1 << 20));
+  EXPECT_EQ(throttle.waitFor(0x0C000000u, now), 0u);
   EXPECT_EQ(throttle.waitFor(Guesser, now + 1), 15999u);
   // A good login forgets only its own address's failures.
   throttle.noteSuccess(0x0A000000u);
-  EXPECT_EQ(throttle.waitFor(0x0C000000u, now + 1), 0u);
-  throttle.noteFailure(0x0C000000u, now + 1);
-  EXPECT_GT(throttle.waitFor(0x0D000000u, now + 1), 0u);
+  EXPECT_TRUE(throttle.noteFailure(0x0C000000u, now + 1));
+  EXPECT_EQ(throttle.waitFor(0x0C000000u, now + 1), 500u);
   // The others' failures are forgotten once they have been quiet for the
   // longest wait past their own; the guesser's escalation is kept while it
   // keeps guessing.
@@ -82,7 +85,7 @@ TEST(LoginThrottle, WaitsGrowAndOtherAddressesCannotMakeItForget) {
   throttle.noteFailure(Guesser, now);
   EXPECT_EQ(throttle.waitFor(Guesser, now), 16000u);
   now += 500 + 16000;
-  EXPECT_EQ(throttle.waitFor(0x0D000000u, now), 0u);
+  EXPECT_TRUE(throttle.noteFailure(0x0D000000u, now));
   EXPECT_EQ(throttle.waitFor(Guesser, now), 0u);
   throttle.noteFailure(Guesser, now);
   EXPECT_EQ(throttle.waitFor(Guesser, now), 16000u);
