@@ -28,6 +28,12 @@ const char kTooMany[] = "Too many tries... cya.";
 const char kConnected[] = "Connected.\r\n";
 const char kTimedOut[] = "\r\nTimed out.\r\n";
 
+// Descriptors left to the rest of the program (files, the datagram port,
+// script sockets, logged-in clients) when rooms are sized.
+constexpr U32 kReservedDescriptors = 512;
+constexpr U32 kMostSeats = 4096;
+constexpr U32 kFewestSeats = 16;
+
 S32 gLoginTimeoutS = kDefaultLoginTimeoutS;
 bool gLoginTimeoutRegistered = false;
 
@@ -57,63 +63,37 @@ U32 LoginThrottle::waitFor(U32 address, U32 now) {
     S32 left = S32(entry->mark - now);
     return left > 0 ? U32(left) : 0;
   }
-  // Its failure could not be kept: it waits rather than push out another's.
-  return mTable.msUntilRoom(now);
+  return 0;
 }
 
-void LoginThrottle::noteFailure(U32 address, U32 now) {
+bool LoginThrottle::noteFailure(U32 address, U32 now) {
   PenaltyTable::Entry* entry = mTable.find(address, now);
   U32 delay = kFirstDelayMs;
   for (U32 i = 0; entry && i < entry->count && delay < kMaxDelayMs; i++) delay *= 2;
   if (delay > kMaxDelayMs) delay = kMaxDelayMs;
   const U32 keep = delay + kMaxDelayMs;
-  if (entry)
+  if (entry) {
     mTable.hold(*entry, now, keep);
-  else
-    entry = mTable.findOrAdd(address, now, keep);
-  if (!entry) return;  // not reached: a check waits for room first
+  } else if ((entry = mTable.findOrAdd(address, now, keep))) {
+    mFullTold = false;
+  } else {
+    // Full of live entries, none of which goes for this one.
+    if (!mFullTold)
+      Con::warnf("%s: the table of addresses with wrong passwords is full (%u); until entries run out, "
+                 "failures from other addresses are not counted.",
+                 mService, mTable.capacity());
+    mFullTold = true;
+    return false;
+  }
   entry->count++;
   entry->mark = now + delay;
+  return true;
 }
 
-WaitingRoom::Choice WaitingRoom::seatToFree(const std::vector<U32>& waiting, U32 newcomer) const {
-  Choice choice;
-  // What each address holds, the newcomer's with the newcomer.
-  auto holds = [&](U32 address) {
-    U32 n = address == newcomer ? 1 : 0;
-    for (U32 a : waiting) n += a == address;
-    return n;
-  };
-  auto oldestOf = [&](U32 address) {
-    for (size_t i = 0; i < waiting.size(); i++)
-      if (waiting[i] == address) return S32(i);
-    return S32(-1);
-  };
-  const U32 own = holds(newcomer);
-  if (own > perAddress && own > 1) {
-    choice.index = oldestOf(newcomer);
-    choice.reason = OwnShare;
-    return choice;
-  }
-  if (waiting.size() < seats) return choice;
-  // Oldest first, so the first address met among those holding the most is
-  // the one whose oldest has waited longest; the newcomer's own goes first.
-  U32 most = own > 1 ? own : 0;
-  if (most) choice.index = oldestOf(newcomer);
-  for (size_t i = 0; i < waiting.size(); i++) {
-    const U32 n = holds(waiting[i]);
-    if (n > most) {
-      most = n;
-      choice.index = oldestOf(waiting[i]);
-    }
-  }
-  return choice;
-}
-
-const char* WaitingRoom::reasonText(Reason reason) {
-  return reason == OwnShare
-             ? "Too many connections from your address are waiting to log in; this one, the oldest, is closed."
-             : "Too many connections are waiting to log in; this one is closed to make room.";
+U32 telnetRoomSeats() {
+  const U32 limit = Net::getDescriptorLimit();
+  const U32 spare = limit > kReservedDescriptors ? limit - kReservedDescriptors : 0;
+  return std::clamp<U32>(spare / 2, kFewestSeats, kMostSeats);
 }
 
 // ---------------------------------------------------------------------------
@@ -131,6 +111,8 @@ void TelnetConsole::destroy() {
   delete TelConsole;
   TelConsole = nullptr;
 }
+
+TelnetConsole::TelnetConsole() : mRoom(telnetRoomSeats(), SeatsPerAddress, kTelnetKeepSeatMs) {}
 
 TelnetConsole::~TelnetConsole() {
   if (mListenSocket != InvalidSocket) Net::closeSocket(mListenSocket);
@@ -178,22 +160,27 @@ void TelnetConsole::sendText(Client* client, const char* text) { sendText(client
 void TelnetConsole::sendPrompt(Client* client) { sendText(client, Con::getVariable("Con::Prompt")); }
 
 void TelnetConsole::closeClient(Client* client) {
+  leaveRoom(client);
   if (client->socket == InvalidSocket) return;
   Net::closeSocket(client->socket);
   client->socket = InvalidSocket;
 }
 
+void TelnetConsole::leaveRoom(Client* client) {
+  if (client->seat == WaitingRoom::NoSeat) return;
+  mRoom.leave(client->seat);
+  mSeated.erase(client->seat);
+  client->seat = WaitingRoom::NoSeat;
+}
+
 void TelnetConsole::acceptClients() {
-  acceptPending<Client>(
-      mListenSocket, kRoom,
-      [this](std::vector<std::pair<U32, Client*>>& seats) {
-        // The list is newest first.
-        for (Client* c = mClients; c; c = c->next)
-          if (c->socket != InvalidSocket && c->state != FullAccess && c->state != ListenOnly)
-            seats.emplace_back(c->address, c);
-        std::reverse(seats.begin(), seats.end());
+  const U32 now = Platform::getRealMilliseconds();
+  acceptPending(
+      mListenSocket, mRoom, now,
+      [this](WaitingRoom::Seat seat, WaitingRoom::Reason reason, const NetAddress& newcomer) {
+        auto it = mSeated.find(seat);
+        if (it != mSeated.end()) makeRoom(it->second, reason, newcomer);
       },
-      [this](Client& c, WaitingRoom::Reason reason, const NetAddress& newcomer) { makeRoom(&c, reason, newcomer); },
       [this](NetSocket s, const NetAddress& address) { acceptClient(s, address); });
 }
 
@@ -219,6 +206,8 @@ void TelnetConsole::acceptClient(NetSocket s, const NetAddress& address) {
   PeerLog::printf(PeerLog::Stranger, c->addressText, PeerLog::Info, "Telnet connection from %s", c->addressText);
   c->next = mClients;
   mClients = c;
+  c->seat = mRoom.take(c->address, c->connectedAt);
+  mSeated[c->seat] = c;
   sendText(c, kBanner, sizeof kBanner);  // with its zero byte
 }
 
@@ -230,11 +219,13 @@ void TelnetConsole::checkPassword(Client* client, U32 now) {
   // An empty password grants nothing.
   if (!mPassword.empty() && line == mPassword) {
     mThrottle.noteSuccess(client->address);
+    leaveRoom(client);
     client->state = FullAccess;
     sendText(client, "\r\n");
     sendPrompt(client);
   } else if (!mListenPassword.empty() && line == mListenPassword) {
     mThrottle.noteSuccess(client->address);
+    leaveRoom(client);
     client->state = ListenOnly;
     sendText(client, "\r\n");
     sendText(client, kConnected);
@@ -330,6 +321,7 @@ void TelnetConsole::readClient(Client* client, U32 now) {
 }
 
 void TelnetConsole::process() {
+  Net::lookForArrivals();
   if (mListenSocket != InvalidSocket) acceptClients();
   U32 now = Platform::getRealMilliseconds();
   U32 timeout = telnetLoginTimeoutMs();

@@ -4,9 +4,9 @@
 // as console events on the main thread.
 #include <cstring>
 #include <string>
-#include <utility>
-#include <vector>
+#include <unordered_map>
 
+#include "console/waitingRoom.h"
 #include "core/penaltyTable.h"
 #include "platform/platformNet.h"
 #include "platform/types.h"
@@ -14,22 +14,29 @@
 // Per-address pacing of password checks, shared by the remote console and
 // the remote debugger: after a wrong password the next check from the same
 // address waits, longer after each further failure. An address's failures
-// are kept until it has gone the longest wait past its own without another;
-// while the table is full of such addresses, a check from an address
-// without an entry waits for room.
+// are kept until it has gone the longest wait past its own without another,
+// never forgotten to make room. A full table delays nobody: an address
+// without an entry is checked at once, and its failure is not kept (the
+// console is told once while it stays full). Filling it takes a /16 of
+// addresses.
 class LoginThrottle {
  public:
-  static constexpr U32 Capacity = 1024;
+  static constexpr U32 Capacity = 65536;
 
-  LoginThrottle() : mTable(Capacity) {}
+  // `service` begins the console line that tells of a full table.
+  explicit LoginThrottle(const char* service) : mService(service), mTable(Capacity) {}
   // Milliseconds before a check from `address` may be made (0: now).
   U32 waitFor(U32 address, U32 now);
-  void noteFailure(U32 address, U32 now);
+  // False when the table was full and the failure could not be kept.
+  bool noteFailure(U32 address, U32 now);
   void noteSuccess(U32 address) { mTable.erase(address); }
   U32 size() const { return mTable.size(); }
+  size_t memoryBytes() const { return mTable.memoryBytes(); }
 
  private:
+  const char* mService;
   PenaltyTable mTable;  // count: failures; mark: when the next check may be made
+  bool mFullTold = false;
 };
 
 U32 addressKey(const NetAddress& address);
@@ -45,47 +52,28 @@ U32 telnetLoginTimeoutMs();
 // within a few passes, yet cannot hold the main loop.
 constexpr U32 kTelnetAcceptsPerPass = 256;
 
-// A room of connections waiting to log in (the remote console's, the
-// debugger's), shared per address. A newcomer is never turned away: from an
-// address that holds its share, that address's oldest waiting connection
-// goes; in a full room, the oldest of the address that holds the most (the
-// newcomer counted with its own, which goes first on a tie). So an address
-// with one waiting login is the last to go, and only a steady flood of
-// connects from more addresses than seats keeps the room.
-struct WaitingRoom {
-  U32 seats;
-  U32 perAddress;
+// How long a lone waiting connection keeps its seat against other
+// addresses: longer than a person takes to type a password.
+constexpr U32 kTelnetKeepSeatMs = 5000;
 
-  enum Reason { OwnShare, RoomFull };
-  struct Choice {
-    S32 index = -1;  // the waiting connection to close, -1: none
-    Reason reason = RoomFull;
-  };
-  // `waiting`: the addresses of the waiting connections, oldest first.
-  Choice seatToFree(const std::vector<U32>& waiting, U32 newcomer) const;
-  // The line a closed connection is told (without a line end).
-  static const char* reasonText(Reason reason);
-};
+// Seats of each waiting room: thousands, fewer when the open-file limit
+// would run out first (each room may take half of what the rest of the
+// program leaves).
+U32 telnetRoomSeats();
 
 // Hands each connection pending on the listener to take(socket, address),
-// up to kTelnetAcceptsPerPass of them, first making room for it:
-// list(seats) gives the waiting connections as (address, seat) oldest first,
-// and free(seat, reason, newcomer) closes the one chosen.
-template <class Seat, class List, class Free, class Take>
-void acceptPending(NetSocket listener, const WaitingRoom& room, List&& list, Free&& free, Take&& take) {
-  std::vector<std::pair<U32, Seat*>> seats;
-  std::vector<U32> addresses;
-  for (U32 i = 0; i < kTelnetAcceptsPerPass; i++) {
+// up to kTelnetAcceptsPerPass of them, first making room for it with
+// free(seat, reason, newcomer). While no seat can be had, the rest wait
+// unaccepted in the listener's queue.
+template <class Free, class Take>
+void acceptPending(NetSocket listener, const WaitingRoom& room, U32 now, Free&& free, Take&& take) {
+  for (U32 i = 0; i < kTelnetAcceptsPerPass && room.canSeat(now); i++) {
     NetAddress address;
     memset(&address, 0, sizeof address);
     NetSocket s = Net::accept(listener, &address);
     if (s == InvalidSocket) return;
-    seats.clear();
-    list(seats);
-    addresses.clear();
-    for (const auto& seat : seats) addresses.push_back(seat.first);
-    const WaitingRoom::Choice choice = room.seatToFree(addresses, addressKey(address));
-    if (choice.index >= 0) free(*seats[size_t(choice.index)].second, choice.reason, address);
+    const WaitingRoom::Choice choice = room.seatToFree(addressKey(address), now);
+    if (choice.seat != WaitingRoom::NoSeat) free(choice.seat, choice.reason, address);
     take(s, address);
   }
 }
@@ -99,10 +87,9 @@ class TelnetConsole {
   void configure(S32 port, const char* password, const char* listenPassword, bool remoteEcho);
 
  private:
-  // Connections not logged in are held for the login time, in a room of
-  // 16 seats, 2 for any one address.
-  enum { MaxLine = 512, ReceiveSize = 256, MaxTries = 3 };
-  static constexpr WaitingRoom kRoom{16, 2};
+  // Connections not logged in are held for the login time in a room, 2
+  // for any one address.
+  enum { MaxLine = 512, ReceiveSize = 256, MaxTries = 3, SeatsPerAddress = 2 };
   enum State { FullAccess = 4, ListenOnly = 5 };
 
   struct Client {
@@ -117,16 +104,18 @@ class TelnetConsole {
     // A password line waiting for its address's delay to pass.
     bool checkPending = false;
     std::string pendingLine;
+    WaitingRoom::Seat seat = WaitingRoom::NoSeat;  // while waiting to log in
     Client* next = nullptr;
   };
 
-  TelnetConsole() = default;
+  TelnetConsole();
   ~TelnetConsole();
   static void consumer(S32 level, const char* line);
 
   void acceptClients();
   void acceptClient(NetSocket socket, const NetAddress& address);
   void makeRoom(Client* client, WaitingRoom::Reason reason, const NetAddress& newcomer);
+  void leaveRoom(Client* client);
   void readClient(Client* client, U32 now);
   void checkPassword(Client* client, U32 now);
   void sendText(Client* client, const char* text, U32 length);
@@ -140,7 +129,9 @@ class TelnetConsole {
   std::string mPassword;
   std::string mListenPassword;
   Client* mClients = nullptr;
-  LoginThrottle mThrottle;
+  WaitingRoom mRoom;
+  std::unordered_map<WaitingRoom::Seat, Client*> mSeated;
+  LoginThrottle mThrottle{"Telnet console"};
 };
 
 extern TelnetConsole* TelConsole;

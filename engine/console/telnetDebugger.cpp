@@ -23,7 +23,7 @@ TelnetDebugger* TelDebugger = nullptr;
 
 namespace {
 
-LoginThrottle gThrottle;
+LoginThrottle gThrottle("Debugger");
 
 // A connection turned away while a debugger is logged in is told why.
 const char kDebuggerTaken[] = "Another debugger is connected.";
@@ -85,6 +85,8 @@ void TelnetDebugger::destroy() {
   TelDebugger = nullptr;
 }
 
+TelnetDebugger::TelnetDebugger() : mRoom(telnetRoomSeats(), 1, kTelnetKeepSeatMs) {}
+
 TelnetDebugger::~TelnetDebugger() {
   if (mClient.socket != InvalidSocket) Net::closeSocket(mClient.socket);
   for (auto& peer : mWaiting)
@@ -98,6 +100,11 @@ void sendDebuggerText(NetSocket socket, const char* text) {
   if (socket != InvalidSocket) Net::send(socket, reinterpret_cast<const U8*>(text), S32(strlen(text)));
 }
 }  // namespace
+
+void TelnetDebugger::wipeInput(Peer& peer) {
+  if (peer.input) memset(peer.input.get(), 0, InputSize);
+  peer.inputCount = 0;
+}
 
 void TelnetDebugger::send(const char* text) { sendDebuggerText(mClient.socket, text); }
 
@@ -147,13 +154,13 @@ void TelnetDebugger::configure(S32 port, const char* password, bool holdUntilCli
 }
 
 void TelnetDebugger::acceptClients() {
-  acceptPending<Peer>(
-      mListenSocket, kRoom,
-      [this](std::vector<std::pair<U32, Peer*>>& seats) {
-        for (auto& peer : mWaiting)
-          if (peer->socket != InvalidSocket) seats.emplace_back(peer->address, peer.get());
-      },
-      [this](Peer& peer, WaitingRoom::Reason reason, const NetAddress& newcomer) {
+  const U32 now = Platform::getRealMilliseconds();
+  acceptPending(
+      mListenSocket, mRoom, now,
+      [this](WaitingRoom::Seat seat, WaitingRoom::Reason reason, const NetAddress& newcomer) {
+        auto seated = mSeated.find(seat);
+        if (seated == mSeated.end()) return;
+        Peer& peer = *seated->second;
         char from[32];
         peerAddressText(newcomer, from);
         PeerLog::printf(PeerLog::Stranger, peer.addressText, PeerLog::Warning,
@@ -186,6 +193,9 @@ void TelnetDebugger::acceptClient(NetSocket s, const NetAddress& address) {
   peer->connectedAt = Platform::getRealMilliseconds();
   PeerLog::printf(PeerLog::Stranger, from, PeerLog::Info, "Debugger connection from %s", from);
   mWaiting.push_back(std::move(peer));
+  Peer& seated = *mWaiting.back();
+  seated.seat = mRoom.take(seated.address, seated.connectedAt);
+  mSeated[seated.seat] = &seated;
   updateState();
 }
 
@@ -203,7 +213,12 @@ void TelnetDebugger::closeWaiting(Peer& peer, const char* reason) {
   }
   peer.checkPending = false;
   std::fill(peer.pendingLine.begin(), peer.pendingLine.end(), '\0');
-  memset(peer.input, 0, sizeof peer.input);
+  wipeInput(peer);
+  if (peer.seat != WaitingRoom::NoSeat) {
+    mRoom.leave(peer.seat);
+    mSeated.erase(peer.seat);
+    peer.seat = WaitingRoom::NoSeat;
+  }
 }
 
 void TelnetDebugger::serviceWaiting(U32 now) {
@@ -230,6 +245,7 @@ void TelnetDebugger::serviceWaiting(U32 now) {
 }
 
 void TelnetDebugger::process() {
+  Net::lookForArrivals();
   // Waiting connections first, so that one whose peer has gone frees its
   // address's share before new connections are taken.
   serviceWaiting(Platform::getRealMilliseconds());
@@ -240,8 +256,7 @@ void TelnetDebugger::process() {
 void TelnetDebugger::disconnect() {
   if (mClient.socket != InvalidSocket) Net::closeSocket(mClient.socket);
   mClient.socket = InvalidSocket;
-  memset(mClient.input, 0, sizeof mClient.input);
-  mClient.inputCount = 0;
+  wipeInput(mClient);
   mClient.checkPending = false;
   std::fill(mClient.pendingLine.begin(), mClient.pendingLine.end(), '\0');
   mClient.pendingLine.clear();
@@ -265,25 +280,25 @@ bool TelnetDebugger::readInput(Peer& peer) {
     if (peer.socket == InvalidSocket) return false;
     // Whole lines first.
     while (peer.inputCount > 0 && !peer.checkPending) {
+      char* input = peer.input.get();
       S32 skip = 0;
-      while (skip < peer.inputCount && (peer.input[skip] == 0 || peer.input[skip] == '\r' || peer.input[skip] == '\n'))
-        skip++;
+      while (skip < peer.inputCount && (input[skip] == 0 || input[skip] == '\r' || input[skip] == '\n')) skip++;
       if (skip) {
-        memmove(peer.input, peer.input + skip, size_t(peer.inputCount - skip));
+        memmove(input, input + skip, size_t(peer.inputCount - skip));
         peer.inputCount -= skip;
       }
       S32 end = -1;
       for (S32 i = 0; i < peer.inputCount; i++) {
-        if (peer.input[i] == 0) peer.input[i] = '_';
-        if (peer.input[i] == '\r' || peer.input[i] == '\n') {
+        if (input[i] == 0) input[i] = '_';
+        if (input[i] == '\r' || input[i] == '\n') {
           end = i;
           break;
         }
       }
       if (end < 0) break;
-      std::string line(peer.input, size_t(end));
-      memset(peer.input, 0, size_t(end) + 1);
-      memmove(peer.input, peer.input + end + 1, size_t(peer.inputCount - end - 1));
+      std::string line(input, size_t(end));
+      memset(input, 0, size_t(end) + 1);
+      memmove(input, input + end + 1, size_t(peer.inputCount - end - 1));
       peer.inputCount -= end + 1;
       handleLine(peer, line);
       std::fill(line.begin(), line.end(), '\0');
@@ -297,9 +312,12 @@ bool TelnetDebugger::readInput(Peer& peer) {
       drop();
       return false;
     }
+    // Until bytes come, a receive goes to the stack: a silent connection
+    // holds no buffer.
+    U8 first[InputSize];
+    U8* into = peer.input ? reinterpret_cast<U8*>(peer.input.get() + peer.inputCount) : first;
     S32 count = 0;
-    NetStatus status =
-        Net::recv(peer.socket, reinterpret_cast<U8*>(peer.input + peer.inputCount), InputSize - peer.inputCount, count);
+    NetStatus status = Net::recv(peer.socket, into, InputSize - peer.inputCount, count);
     if (status == NetWouldBlock) return true;
     if (status != NetOK || count <= 0) {
       if (count == 0 && status == NetOK)
@@ -310,6 +328,11 @@ bool TelnetDebugger::readInput(Peer& peer) {
                         "Debugger: connection from %s lost.", peer.addressText);
       drop();
       return false;
+    }
+    if (into == first) {
+      peer.input.reset(new char[InputSize]());
+      memcpy(peer.input.get(), first, size_t(count));
+      memset(first, 0, size_t(count));
     }
     peer.inputCount += count;
   }
@@ -341,8 +364,10 @@ void TelnetDebugger::checkPassword(Peer& peer) {
   mClient.address = peer.address;
   memcpy(mClient.addressText, peer.addressText, sizeof peer.addressText);
   mClient.connectedAt = peer.connectedAt;
-  memcpy(mClient.input, peer.input, size_t(peer.inputCount));
+  wipeInput(mClient);
+  mClient.input.swap(peer.input);
   mClient.inputCount = peer.inputCount;
+  peer.inputCount = 0;
   mClient.checkPending = false;
   peer.socket = InvalidSocket;
   closeWaiting(peer, nullptr);
@@ -614,6 +639,7 @@ void TelnetDebugger::holdAtBreak() {
   mHolding = true;
   while (mHolding) {
     Platform::sleep(10);
+    Net::lookForArrivals();
     if (!readInput()) {
       mHolding = false;
       liftAllBreakpoints();

@@ -4,6 +4,7 @@
 // call stack, evaluates expressions in a frame and watches the console.
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "console/telnetConsole.h"
@@ -35,14 +36,13 @@ class TelnetDebugger {
   void liftBlockBreakpoints(CodeBlock* code);
 
  protected:
-  TelnetDebugger() = default;
+  TelnetDebugger();
   virtual ~TelnetDebugger();
 
  private:
   // One client is logged in at a time. Until one is, connections wait for
-  // their password in a room of 4 seats, one for any one address.
+  // their password in a room, one for any one address.
   enum { InputSize = 2048 };
-  static constexpr WaitingRoom kRoom{4, 1};
   enum State { NotConnected = 0, WaitingForPassword = 1, Holding = 2, Running = 3 };
 
   struct Peer {
@@ -50,11 +50,14 @@ class TelnetDebugger {
     U32 address = 0;
     char addressText[32] = {};
     U32 connectedAt = 0;
-    char input[InputSize] = {};
+    // InputSize bytes, made when the first arrive: a waiting connection
+    // that sends nothing costs none.
+    std::unique_ptr<char[]> input;
     S32 inputCount = 0;
     // A password line waiting for its address's delay to pass.
     bool checkPending = false;
     std::string pendingLine;
+    WaitingRoom::Seat seat = WaitingRoom::NoSeat;  // while waiting
   };
 
   struct Breakpoint {
@@ -80,6 +83,8 @@ class TelnetDebugger {
   void handleLine(Peer& peer, std::string& line);
   void checkPassword(Peer& peer);
   void closeWaiting(Peer& peer, const char* reason);
+  // Zeroes what the peer sent and has not been handled (a password, perhaps).
+  static void wipeInput(Peer& peer);
   void updateState();
   void disconnect();
   void send(const char* text);
@@ -110,6 +115,8 @@ class TelnetDebugger {
   NetSocket mListenSocket = InvalidSocket;
   Peer mClient;  // the one logged in, or none
   std::vector<std::unique_ptr<Peer>> mWaiting;
+  WaitingRoom mRoom;
+  std::unordered_map<WaitingRoom::Seat, Peer*> mSeated;
   std::string mPassword;
   S32 mState = NotConnected;
   bool mHoldUntilClient = false;

@@ -30,9 +30,12 @@ constexpr U16 DefaultNetPort = 28000;
 
 namespace Net {
 
-// Library start-up and shutdown.
+// Library start-up (the open-file limit raised as far as the system allows)
+// and shutdown.
 bool init();
 void shutdown();
+// Descriptors the process may hold open at once.
+U32 getDescriptorLimit();
 
 // (Re)opens the UDP port; true when a datagram socket is open afterwards.
 bool openPort(S32 port);
@@ -64,7 +67,15 @@ NetStatus sendtoSocket(NetSocket socket, const U8* data, S32 length);
 // The same send without the journal.
 NetStatus send(NetSocket socket, const U8* data, S32 length);
 // One receive; bytesRead is -1 when it failed and 0 when the peer closed.
+// A socket that had nothing at its last receive or accept is not asked
+// again until something has arrived since (see lookForArrivals).
 NetStatus recv(NetSocket socket, U8* buffer, S32 bufferSize, S32& bytesRead);
+// Learns which sockets from openSocket and accept have had bytes, connects
+// or a close arrive since the last look (processSockets looks too, and a
+// receive or accept looks when the last look is over a millisecond old).
+// An owner about to read many calls it first, so that whatever arrived
+// before is seen now.
+void lookForArrivals();
 
 NetSocket openSocket();
 NetStatus closeSocket(NetSocket socket);

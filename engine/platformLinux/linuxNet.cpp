@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <netdb.h>
@@ -19,9 +19,13 @@
 #include <poll.h>
 #include <string>
 #include <strings.h>
+#include <sys/epoll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 #include "console/console.h"
@@ -70,13 +74,33 @@ struct SocketEntry {
   // unread (or a peer that closed) is not waited on, so it cannot keep
   // waking the loop.
   bool drained = false;
+  // A plain socket in the edge set: while drained and no edge has come
+  // since, an accept or receive is answered without asking the system.
+  bool edges = false;
   // A listener out of descriptors is neither waited on nor accepted from
   // before this time.
   std::chrono::steady_clock::time_point acceptPausedUntil{};
 };
 
-std::map<NetSocket, SocketEntry> gSockets;
+std::unordered_map<NetSocket, SocketEntry> gSockets;
 NetSocket gNextTag = 1;
+// The sockets the processing step polls: watched ones, and plain ones with
+// bytes queued for sending (a superset, pruned as they are looked at), so
+// that thousands of idle plain sockets cost it nothing.
+std::set<NetSocket> gPolled;
+
+// Plain sockets (the remote console's and debugger's, thousands of them
+// under attack) are watched by one edge-triggered set, so that a pass costs
+// what arrived, not a system call per socket.
+int gEdgeSet = -1;
+bool gEdgeSetFailed = false;
+// Some plain socket is not in the set: the pacing wait looks at each.
+bool gSomeOutsideEdgeSet = false;
+// On the coarse clock, read cheaply by every receive.
+timespec gEdgesCollected{};
+// Owners that poll outside the main loop's passes (the debugger held at a
+// break) see edges at least this often.
+constexpr long kEdgesStaleAfterNs = 1000000;
 
 int gUdpSocket = -1;
 S32 gBoundPort = 0;
@@ -104,6 +128,48 @@ struct PendingLookup {
 std::vector<PendingLookup> gPending;
 U32 gNextLookupId = 1;
 
+void watchEdges(NetSocket tag, SocketEntry& e) {
+  if (gEdgeSet < 0 && !gEdgeSetFailed) {
+    gEdgeSet = epoll_create1(EPOLL_CLOEXEC);
+    gEdgeSetFailed = gEdgeSet < 0;
+  }
+  if (gEdgeSet >= 0) {
+    epoll_event ev;
+    memset(&ev, 0, sizeof ev);
+    ev.events = EPOLLIN | EPOLLRDHUP | EPOLLET;
+    ev.data.u64 = U64(U32(tag));
+    e.edges = epoll_ctl(gEdgeSet, EPOLL_CTL_ADD, e.fd, &ev) == 0;
+  }
+  if (!e.edges) gSomeOutsideEdgeSet = true;
+}
+
+// Every socket with an edge since the last look may have something waiting.
+void collectEdges() {
+  if (gEdgeSet < 0) return;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &gEdgesCollected);
+  epoll_event events[256];
+  for (;;) {
+    const int n = epoll_wait(gEdgeSet, events, 256, 0);
+    for (int i = 0; i < n; i++) {
+      auto it = gSockets.find(NetSocket(U32(events[i].data.u64)));
+      if (it != gSockets.end()) it->second.drained = false;
+    }
+    if (n < 256) return;
+  }
+}
+
+// True when the socket is known to hold nothing (no system call needed).
+bool knownEmpty(SocketEntry& e) {
+  if (!e.edges || !e.drained) return false;
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  const long long sinceNs = (now.tv_sec - gEdgesCollected.tv_sec) * 1000000000LL + (now.tv_nsec - gEdgesCollected.tv_nsec);
+  if (sinceNs >= kEdgesStaleAfterNs) collectEdges();
+  if (!e.drained) return false;
+  gLastErrno = EAGAIN;
+  return true;
+}
+
 bool isOutOfDescriptors(int err) { return err == EMFILE || err == ENFILE || err == ENOBUFS || err == ENOMEM; }
 
 bool isAcceptPaused(const SocketEntry& e, std::chrono::steady_clock::time_point now) {
@@ -128,6 +194,7 @@ NetSocket addEntry(int fd, Watch watch) {
   SocketEntry& e = gSockets[tag];
   e.fd = fd;
   e.watch = watch;
+  if (watch != Watch::None) gPolled.insert(tag);
   return tag;
 }
 
@@ -136,6 +203,7 @@ void removeEntry(NetSocket tag) {
   if (it == gSockets.end()) return;
   if (it->second.fd >= 0) ::close(it->second.fd);
   gSockets.erase(it);
+  gPolled.erase(tag);
 }
 
 void dropPendingLookup(NetSocket tag) {
@@ -265,7 +333,16 @@ bool splitHostPort(const char* text, std::string& host, U16& port, const char* w
 // received, room for queued bytes. Tags, when asked for, line up with fds.
 void watchedSockets(std::vector<pollfd>& fds, std::vector<NetSocket>* tags) {
   const auto now = std::chrono::steady_clock::now();
-  for (auto& [tag, e] : gSockets) {
+  for (auto it = gPolled.begin(); it != gPolled.end();) {
+    const NetSocket tag = *it;
+    SocketEntry* found = findEntry(tag);
+    const bool queued = found && found->queueStart < found->queue.size();
+    if (!found || (!queued && (found->watch == Watch::None || found->watch == Watch::PeerClosed))) {
+      it = gPolled.erase(it);
+      continue;
+    }
+    ++it;
+    SocketEntry& e = *found;
     short events = 0;
     switch (e.watch) {
       case Watch::Accept: events = isAcceptPaused(e, now) ? 0 : POLLIN; break;
@@ -317,6 +394,7 @@ bool connectEntry(NetSocket tag, const U8 address[4], U16 port) {
   sockaddr_in sa;
   toSockAddr(a, sa);
   e->watch = Watch::Connecting;
+  gPolled.insert(tag);
   if (::connect(e->fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 || errno == EINPROGRESS) return true;
   Con::errorf("Connect error: %d", errno);
   gLastErrno = errno;
@@ -432,7 +510,31 @@ bool waitForLookup(const std::shared_ptr<LookupBox>& box, U32 id, U8 address[4])
 
 namespace Net {
 
-bool init() { return true; }
+bool init() {
+  // Rooms of waiting connections are sized for an attacker, by what the
+  // open-file limit allows: the soft limit goes as high as the hard one.
+  rlimit rl;
+  if (getrlimit(RLIMIT_NOFILE, &rl) != 0 || rl.rlim_cur >= rl.rlim_max) return true;
+  rlimit raised = rl;
+  raised.rlim_cur = rl.rlim_max;
+  if (setrlimit(RLIMIT_NOFILE, &raised) == 0 || rl.rlim_max != RLIM_INFINITY) return true;
+  // No hard limit: the kernel's own ceiling.
+  rlim_t ceiling = 1 << 20;
+  if (FILE* f = fopen("/proc/sys/fs/nr_open", "r")) {
+    unsigned long long n = 0;
+    if (fscanf(f, "%llu", &n) == 1 && n > 0) ceiling = rlim_t(n);
+    fclose(f);
+  }
+  raised.rlim_cur = ceiling;
+  setrlimit(RLIMIT_NOFILE, &raised);
+  return true;
+}
+
+U32 getDescriptorLimit() {
+  rlimit rl;
+  if (getrlimit(RLIMIT_NOFILE, &rl) != 0) return 1024;
+  return rl.rlim_cur == RLIM_INFINITY || rl.rlim_cur > 0x7FFFFFFF ? 0x7FFFFFFFu : U32(rl.rlim_cur);
+}
 
 void shutdown() {
   // Lookups still running answer into a box nobody reads any more.
@@ -440,6 +542,10 @@ void shutdown() {
   gLookups = std::make_shared<LookupBox>();
   closeUdp();
   while (!gSockets.empty()) removeEntry(gSockets.begin()->first);
+  if (gEdgeSet >= 0) ::close(gEdgeSet);
+  gEdgeSet = -1;
+  gEdgeSetFailed = false;
+  gSomeOutsideEdgeSet = false;
 }
 
 bool openPort(S32 port) {
@@ -515,6 +621,7 @@ void process() {
 void processSockets() {
   finishLookups();
   if (gSockets.empty()) return;
+  collectEdges();
   std::vector<pollfd> fds;
   std::vector<NetSocket> tags;
   watchedSockets(fds, &tags);
@@ -657,6 +764,7 @@ NetStatus send(NetSocket socket, const U8* data, S32 length) {
       e->queueStart = 0;
     }
     e->queue.insert(e->queue.end(), data + sent, data + length);
+    gPolled.insert(socket);
   }
   return NetOK;
 }
@@ -666,6 +774,7 @@ NetStatus recv(NetSocket socket, U8* buffer, S32 bufferSize, S32& bytesRead) {
   SocketEntry* e = findEntry(socket);
   if (!e) return NetNotASocket;
   if (!buffer || bufferSize < 0) return NetUnknownError;
+  if (knownEmpty(*e)) return NetWouldBlock;
   ssize_t n;
   do {
     n = ::recv(e->fd, buffer, size_t(bufferSize), 0);
@@ -676,13 +785,17 @@ NetStatus recv(NetSocket socket, U8* buffer, S32 bufferSize, S32& bytesRead) {
   return NetOK;
 }
 
+void lookForArrivals() { collectEdges(); }
+
 NetSocket openSocket() {
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) {
     gLastErrno = errno;
     return InvalidSocket;
   }
-  return addEntry(fd, Watch::None);
+  const NetSocket tag = addEntry(fd, Watch::None);
+  watchEdges(tag, gSockets[tag]);
+  return tag;
 }
 
 NetStatus closeSocket(NetSocket socket) {
@@ -695,6 +808,7 @@ NetStatus closeSocket(NetSocket socket) {
   int fd = e->fd;
   e->fd = -1;
   gSockets.erase(socket);
+  gPolled.erase(socket);
   if (::close(fd) != 0) return statusFromErrno(errno);
   return NetOK;
 }
@@ -726,6 +840,7 @@ NetSocket accept(NetSocket acceptSocket, NetAddress* remoteAddress) {
     gLastErrno = EMFILE;
     return InvalidSocket;
   }
+  if (knownEmpty(*e)) return InvalidSocket;
   sockaddr_in sa;
   socklen_t len = sizeof sa;
   int fd = accept4(e->fd, reinterpret_cast<sockaddr*>(&sa), &len, SOCK_CLOEXEC);
@@ -736,7 +851,9 @@ NetSocket accept(NetSocket acceptSocket, NetAddress* remoteAddress) {
     return InvalidSocket;
   }
   if (remoteAddress) fromSockAddr(sa, *remoteAddress);
-  return addEntry(fd, Watch::None);
+  const NetSocket tag = addEntry(fd, Watch::None);
+  watchEdges(tag, gSockets[tag]);
+  return tag;
 }
 
 NetStatus bind(NetSocket socket, U16 port) {
@@ -866,8 +983,11 @@ namespace LinuxNet {
 void addWaitDescriptors(std::vector<pollfd>& fds) {
   if (gUdpSocket >= 0) fds.push_back(pollfd{gUdpSocket, POLLIN, 0});
   watchedSockets(fds, nullptr);
-  // Plain sockets (the remote console's) are read by their owners each pass.
-  for (auto& [tag, e] : gSockets)
-    if (e.watch == Watch::None && e.drained) fds.push_back(pollfd{e.fd, POLLIN, 0});
+  // Plain sockets (the remote console's) are read by their owners each pass:
+  // the edge set wakes the wait for those in it.
+  if (gEdgeSet >= 0) fds.push_back(pollfd{gEdgeSet, POLLIN, 0});
+  if (gSomeOutsideEdgeSet)
+    for (auto& [tag, e] : gSockets)
+      if (e.watch == Watch::None && e.drained && !e.edges) fds.push_back(pollfd{e.fd, POLLIN, 0});
 }
 }  // namespace LinuxNet

@@ -21,11 +21,13 @@ S32 GameConnection::LagThresholdMs = 0;
 
 namespace {
 // Failed join passwords per address (the port is not part of it): an entry
-// lives for its window, and a full table refuses newcomers.
+// lives for its window.
 PenaltyTable& passwordFailures() {
   static PenaltyTable table(GameConnection::PasswordTableSize);
   return table;
 }
+// Whether the console was told that the table is full, since it last had room.
+bool gPasswordTableFullTold = false;
 
 U32 ipv4Key(const NetAddress& address) {
   return (U32(address.netNum[0]) << 24) | (U32(address.netNum[1]) << 16) | (U32(address.netNum[2]) << 8) |
@@ -61,7 +63,10 @@ GameConnection* GameConnection::getServerConnection() {
   return dynamic_cast<GameConnection*>(NetConnection::getConnectionToServer());
 }
 
-void GameConnection::resetPasswordThrottle() { passwordFailures().clear(); }
+void GameConnection::resetPasswordThrottle() {
+  passwordFailures().clear();
+  gPasswordTableFullTold = false;
+}
 
 //-----------------------------------------------------------------------------
 // Set-up
@@ -115,23 +120,21 @@ bool GameConnection::checkJoinPassword(const char* given, const char** errorStri
     *errorString = "CHR_PASSWORD";
     return false;
   }
-  if (!entry && !table.hasRoom(now)) {
-    // Its failure could not be counted, so it is not compared: the address
-    // waits until an entry runs out, and no blocked one is forgotten.
-    PeerLog::printf(getPeerText().c_str(), PeerLog::Warning,
-                    "GameConnection: a join password from %s refused unchecked: %u addresses are blocked or "
-                    "counting failures.",
-                    getPeerText().c_str(), table.size());
-    *errorString = "CHR_PASSWORD";
-    return false;
-  }
   if (sameSecret(given, password)) return true;
   *errorString = "CHR_PASSWORD";
+  // Counted when there is room; in a full table no live entry makes way.
   if (!entry) {
     entry = table.findOrAdd(key, now, PasswordWindowMs);
-    if (!entry) return false;
+    if (entry) {
+      gPasswordTableFullTold = false;
+    } else if (!gPasswordTableFullTold) {
+      gPasswordTableFullTold = true;
+      Con::warnf("GameConnection: the table of addresses with wrong join passwords is full (%u); until entries "
+                 "run out, failures from other addresses are not counted.",
+                 table.capacity());
+    }
   }
-  ++entry->count;
+  if (entry) ++entry->count;
   return false;
 }
 

@@ -35,11 +35,12 @@ class GameConnection : public NetConnection {
 
   // Join-password throttle: failures from one address within a window turn
   // into rejections without a comparison until the window ends. The table
-  // keeps an address until its window ends; while it is full, an address
-  // without an entry is refused without a comparison.
+  // keeps an address until its window ends, never forgetting one to make
+  // room; while it is full, an address without an entry is checked as
+  // usual and its failure is not counted. Filling it takes a /16.
   static constexpr U32 PasswordFailureLimit = 5;
   static constexpr U32 PasswordWindowMs = 60000;
-  static constexpr U32 PasswordTableSize = 4096;
+  static constexpr U32 PasswordTableSize = 65536;
 
   GameConnection();
   ~GameConnection() override;

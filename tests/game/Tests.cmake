@@ -22,8 +22,9 @@ add_dependencies(corvex_tests skidlark_gametest)
 # Two programs on 127.0.0.1: callbacks, rejections, the password throttle,
 # the lag icon, moves through a lossy relay, a recorded connection played
 # back with no server, the reasons of connections dropped for their own
-# events, churn from ten addresses, its lines throttled, and a blocked
-# password guesser kept blocked behind thousands of other addresses.
+# events, churn from ten addresses, its lines throttled, and a table of
+# failing addresses filled by a /16: a blocked guesser stays blocked and a
+# right password gets in.
 if(Python3_Interpreter_FOUND)
   foreach(case session rejections relay record dropReasons churn passwordTable)
     add_test(NAME GameProgram.${case}
@@ -31,6 +32,8 @@ if(Python3_Interpreter_FOUND)
                      $<TARGET_FILE:skidlark_gametest> ${case})
     set_tests_properties(GameProgram.${case} PROPERTIES LABELS net TIMEOUT 180)
   endforeach()
+  # Both sides of the table's fill are busy at once.
+  set_tests_properties(GameProgram.passwordTable PROPERTIES PROCESSORS 2)
 endif()
 # The real program ending from inside a batch of events: a fatal script
 # assertion while a loopback peer streams lines, and the X server of its

@@ -176,31 +176,34 @@ TEST_F(GameConnections, PasswordThrottlePerAddressWithABoundedTable) {
   EXPECT_EQ(serve(clientRequest("Secret"), 20), "");
 
   // A blocked address stays blocked whatever others do: the table drops an
-  // address only when its minute is over, and while it is full of live
-  // ones a newcomer's password is refused unchecked, even the right one.
+  // address only when its minute is over. A full table refuses no right
+  // password: a newcomer is checked as usual, and its failures are not
+  // counted while there is no room for them.
   GameConnection::resetPasswordThrottle();
   for (int i = 0; i < 5; ++i) serve(clientRequest("guess"), 30);
   std::vector<U8> guess = requestBytes(clientRequest("guess"));
   std::vector<U8> right = requestBytes(clientRequest("Secret"));
   U32 others = 0;
   auto fromOthers = [&](U32 count) {
-    for (U32 n = 0; n < count; ++n, ++others) EXPECT_EQ(serveBytes(guess, 0x0B000000u + others), "CHR_PASSWORD");
+    for (U32 n = 0; n < count; ++n, ++others) ASSERT_EQ(serveBytes(guess, 0x0B000000u + others), "CHR_PASSWORD");
   };
   struct Step {
-    U32 others;   // more addresses each sending one wrong password
-    bool roomLeft;
-  } steps[] = {{256, true}, {GameConnection::PasswordTableSize - 256 - 2, true}, {1, false}, {10000, false}};
+    U32 others;  // more addresses each sending one wrong password
+    bool full;
+  } steps[] = {{256, false}, {GameConnection::PasswordTableSize - 256 - 3, false}, {1, true}, {10000, true}};
   for (const Step& step : steps) {
     SCOPED_TRACE(others + step.others);
     fromOthers(step.others);
     EXPECT_EQ(serve(clientRequest("Secret"), 30), "CHR_PASSWORD");
-    // A fresh address gets in while there is room, and takes no entry.
-    EXPECT_EQ(serveBytes(right, 0x0C000001u), step.roomLeft ? "" : "CHR_PASSWORD");
+    // A fresh address gets in, and takes no entry.
+    EXPECT_EQ(serveBytes(right, 0x0C000001u), "");
+    // Five wrong ones block a fresh address while its failures can be kept.
+    const U32 fresh = 0x0D000000u + others;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(serveBytes(guess, fresh), "CHR_PASSWORD");
+    EXPECT_EQ(serveBytes(right, fresh), step.full ? "" : "CHR_PASSWORD");
   }
-  // Once the entries' minute is over, the blocked one is let go with them,
-  // and newcomers get in again.
+  // Once the entries' minute is over, the blocked ones are let go with them.
   Platform::advanceTime(GameConnection::PasswordWindowMs);
-  EXPECT_EQ(serveBytes(right, 0x0C000001u), "");
   EXPECT_EQ(serve(clientRequest("Secret"), 30), "");
 }
 

@@ -361,8 +361,10 @@ class Program:
     """The program on a main.cs of its own in a fresh folder, with no window;
     its console lines are collected as they come."""
 
-    def __init__(self, binary, script, env=None, tag="net", files=None):
-        """files: {relative path: bytes} written into the folder first."""
+    def __init__(self, binary, script, env=None, tag="net", files=None, nofile=None):
+        """files: {relative path: bytes} written into the folder first;
+        nofile: the program's open-file limit (soft and hard), else the
+        test's own."""
         self.dir = tempfile.mkdtemp(prefix="corvex-%s-" % tag)
         with open(os.path.join(self.dir, "main.cs"), "w") as f:
             f.write(script)
@@ -374,8 +376,14 @@ class Program:
                         HOME=self.dir, XDG_DATA_HOME=os.path.join(self.dir, "data"))
         full_env.pop("DISPLAY", None)
         full_env.update(env or {})
+        limit = None
+        if nofile is not None:
+            import resource
+
+            def limit():
+                resource.setrlimit(resource.RLIMIT_NOFILE, (nofile, nofile))
         self.proc = subprocess.Popen([os.path.abspath(binary), "main.cs"], cwd=self.dir, env=full_env, stdin=subprocess.DEVNULL,
-                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT, preexec_fn=limit)
         self.lines = []
         self._queue = queue.Queue()
         self._reader = threading.Thread(target=self._read, daemon=True)

@@ -327,6 +327,67 @@ TEST_F(Net, TcpAcceptSendAndReceive) {
   EXPECT_EQ(peer.line(), "pong");
 }
 
+// Plain sockets (the remote console's, by the thousand) are asked again only
+// once something has arrived: what comes after a receive or accept that
+// found nothing is seen after a look, or a little later without one, and it
+// ends the idle wait.
+TEST_F(Net, PlainSocketsSeeWhatArrivesAfterTheyFoundNothing) {
+  U16 port = freePort(SOCK_STREAM);
+  NetSocket listener = ::Net::openSocket();
+  ASSERT_NE(listener, InvalidSocket);
+  ASSERT_EQ(::Net::bind(listener, port), NetOK);
+  ASSERT_EQ(::Net::listen(listener, 8), NetOK);
+  ASSERT_EQ(::Net::setBlocking(listener, false), NetOK);
+  EXPECT_EQ(::Net::accept(listener, nullptr), InvalidSocket);
+
+  int client = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_port = htons(port);
+  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+  ::Net::lookForArrivals();
+  NetSocket s = ::Net::accept(listener, nullptr);
+  ASSERT_NE(s, InvalidSocket);
+  ASSERT_EQ(::Net::setBlocking(s, false), NetOK);
+  U8 buf[16];
+  S32 got = 0;
+  EXPECT_EQ(::Net::recv(s, buf, sizeof buf, got), NetWouldBlock);
+
+  // After a look, at once.
+  ASSERT_EQ(send(client, "ab", 2, 0), 2);
+  ::Net::lookForArrivals();
+  ASSERT_EQ(::Net::recv(s, buf, sizeof buf, got), NetOK);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), size_t(got)), "ab");
+  EXPECT_EQ(::Net::recv(s, buf, sizeof buf, got), NetWouldBlock);
+
+  // Without one, soon; and it ends the idle wait.
+  std::thread sender([client] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    send(client, "cd", 2, 0);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  LinuxEvents::waitForInput(20000);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  sender.join();
+  std::string text;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (text != "cd" && std::chrono::steady_clock::now() < deadline) {
+    if (::Net::recv(s, buf, sizeof buf, got) == NetOK) text.append(reinterpret_cast<char*>(buf), size_t(got));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(text, "cd");
+
+  // The peer's close, after a look.
+  EXPECT_EQ(::Net::recv(s, buf, sizeof buf, got), NetWouldBlock);
+  close(client);
+  ::Net::lookForArrivals();
+  EXPECT_EQ(::Net::recv(s, buf, sizeof buf, got), NetOK);
+  EXPECT_EQ(got, 0);
+  ::Net::closeSocket(s);
+  ::Net::closeSocket(listener);
+}
+
 TEST_F(Net, LargeSendCompletesThroughPartialWrites) {
   U16 port = freePort(SOCK_STREAM);
   // The peer reads nothing until told, so the system buffers fill and most

@@ -17,10 +17,24 @@ if(Python3_Interpreter_FOUND)
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/telnet/run-rooms-test $<TARGET_FILE:skidlark> rooms)
   set_tests_properties(Telnet.RoomsOfOtherAddresses PROPERTIES LABELS net TIMEOUT 180)
 endif()
-# A password guesser at the console kept waiting longer while thousands of
-# other addresses fail; a full throttle table makes a newcomer wait.
+# 17, then 2,000 addresses that reconnect as soon as they are closed: an
+# administrator typing the password 200 ms after the banner gets in every
+# time, at both rooms. The full grid of address counts is a measurement
+# (bench/run-rooms-bench).
 if(Python3_Interpreter_FOUND)
-  add_test(NAME Telnet.ThrottleOfManyAddresses
-           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/telnet/run-rooms-test $<TARGET_FILE:skidlark> throttle)
-  set_tests_properties(Telnet.ThrottleOfManyAddresses PROPERTIES LABELS net TIMEOUT 180)
+  add_test(NAME Telnet.RoomsUnderReconnectLoops
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/telnet/run-rooms-test $<TARGET_FILE:skidlark> reconnect
+                   --addresses 17,2000 --tries 5)
+  set_tests_properties(Telnet.RoomsUnderReconnectLoops PROPERTIES LABELS net TIMEOUT 180 PROCESSORS 2)
+endif()
+# A /16 of addresses each sending a wrong password, at the console and at the
+# debugger: a guesser's waits keep growing, and a right password from a fresh
+# address is answered at once, also while more keep coming.
+if(Python3_Interpreter_FOUND)
+  foreach(service console debugger)
+    add_test(NAME Telnet.ThrottleOfASixteenBitNetwork.${service}
+             COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/telnet/run-rooms-test $<TARGET_FILE:skidlark>
+                     throttle ${service})
+    set_tests_properties(Telnet.ThrottleOfASixteenBitNetwork.${service} PROPERTIES LABELS net TIMEOUT 240 PROCESSORS 2)
+  endforeach()
 endif()
