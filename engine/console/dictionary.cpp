@@ -15,6 +15,7 @@
 #include "console/consoleTypes.h"
 #include "console/numberText.h"
 #include "core/findMatch.h"
+#include "core/hashAvalanche.h"
 #include "core/stringTable.h"
 
 namespace {
@@ -319,12 +320,7 @@ U32 Dictionary::lookupHash(const char* name) {
     if (c >= 'A' && c <= 'Z') c = U8(c + 32);
     h = (h ^ c) * 16777619u;
   }
-  h ^= h >> 16;
-  h *= 0x85EBCA6Bu;
-  h ^= h >> 13;
-  h *= 0xC2B2AE35u;
-  h ^= h >> 16;
-  return h;
+  return hashAvalanche(h);
 }
 
 U32 Dictionary::getNextPrime(U32 n) {

@@ -2,21 +2,13 @@
 
 #include <algorithm>
 
+#include "core/hashAvalanche.h"
 #include "platform/platformRandom.h"
 
 namespace {
 // Slots start few and grow to half again the capacity, so a full table
 // keeps its probes short.
 constexpr U32 kFirstSlots = 16;
-
-U32 mix(U32 x) {
-  x ^= x >> 16;
-  x *= 0x85EBCA6Bu;
-  x ^= x >> 13;
-  x *= 0xC2B2AE35u;
-  x ^= x >> 16;
-  return x;
-}
 }  // namespace
 
 PenaltyTable::PenaltyTable(U32 capacity) : mCapacity(capacity) {}
@@ -36,7 +28,7 @@ U64 PenaltyTable::clock(U32 now) {
 }
 
 U32 PenaltyTable::home(U32 key) const {
-  return U32((U64(mix(key ^ mSalt)) * mSlots.size()) >> 32);
+  return U32((U64(hashAvalanche(key ^ mSalt)) * mSlots.size()) >> 32);
 }
 
 U32 PenaltyTable::slotOf(U32 key) const {

@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "core/hashAvalanche.h"
 #include "platform/logSink.h"
 
 _StringTable* StringTable = nullptr;
@@ -74,12 +75,7 @@ U32 _StringTable::bucketHash(const char* text, size_t maxLen) {
   U32 h = 2166136261u;
   const U8* p = reinterpret_cast<const U8*>(text);
   for (size_t i = 0; i < maxLen && p[i]; ++i) h = (h ^ asciiLower(p[i])) * 16777619u;
-  h ^= h >> 16;
-  h *= 0x85EBCA6Bu;
-  h ^= h >> 13;
-  h *= 0xC2B2AE35u;
-  h ^= h >> 16;
-  return h;
+  return hashAvalanche(h);
 }
 
 _StringTable::_StringTable() {
