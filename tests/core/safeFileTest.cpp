@@ -154,9 +154,9 @@ const Writer& writerNamed(const char* name) {
   return kWriters[0];
 }
 
-U32 modeOf(const std::string& path) {
+uint32_t modeOf(const std::string& path) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0 ? U32(st.st_mode & 07777) : 0u;
+  return ::stat(path.c_str(), &st) == 0 ? uint32_t(st.st_mode & 07777) : 0u;
 }
 
 std::uintmax_t treeBytes(const std::string& folder) {
@@ -658,7 +658,7 @@ TEST_F(SafeFileRun, SavesArePrivateFromBirthAndSyncedBeforeTheyReplace) {
   CORVEX_NEEDS_TOOL(runCommand("command -v strace >/dev/null") == 0, "strace");
   CORVEX_NEEDS_TOOL(runCommand("command -v convert >/dev/null") == 0, "ImageMagick convert");
   ASSERT_TRUE(makePicture());
-  std::map<std::string, U32> expected;  // target: the mode it must end with
+  std::map<std::string, uint32_t> expected;  // target: the mode it must end with
   std::string main = writerFunctions() + "saveJournal(\"w/journal/game.jrn\");\n";
   for (const Writer& w : kWriters) {
     stage(w, folderOf(w), w.file);
