@@ -13,15 +13,20 @@
 // together TotalLinesPerSecond, summaries included. Lines come in kinds,
 // each with a share of the second of its own, since no rate can tell one
 // of thousands of fresh addresses from a quiet one but the kind of line
-// can, and no flood of one kind takes another's share:
+// can, and no flood of one kind takes another's share. A line counts by
+// what its peer has proved: only a player or user who is in (joined,
+// logged in) is connected; a join or login refused for any reason is a
+// stranger's.
 // - Unconnected: about a datagram from a peer with no connection (a
 //   malformed, oversized or unknown one, a query or its answer, a
 //   handshake).
 // - Stranger: about a console or debugger connection that has not logged
 //   in (its connect, its close, its time-out, a seat taken from it).
-// - WrongPassword: a wrong console or debugger password.
-// - Connection: about peers that completed a handshake or a login (a join,
-//   a leave, a drop) and everything else.
+// - WrongPassword: a wrong console or debugger password, and the lines of
+//   a join refused before the player was in, for its password or any other
+//   reason (the disconnect packet sent back).
+// - Connection: about players and users who are in (a join, a leave, a
+//   drop) and everything else.
 // Within the last three a source floods while its recent lines of the kind
 // (each fading over FloodMemoryMs) number more than the kind's limit, and
 // flooding sources together get at most a part of the share
@@ -29,9 +34,11 @@
 // A connected peer proved its address, so a Connection source is its
 // address (FloodLines); a stranger can use any number of fresh addresses,
 // so a Stranger or WrongPassword source is its address's network, the
-// first two bytes (StrangerFloodLines, WrongPasswordFloodLines). So
-// whatever strangers send, a quiet address always has the rest of each
-// share.
+// first two bytes (StrangerFloodLines, WrongPasswordFloodLines). So a
+// flooding network leaves quiet addresses the rest of its kind's share;
+// but many networks each below the mark look quiet, and together they can
+// use up the share (no rate tells such a network from a quiet one): what
+// is held back then is counted, as below.
 //
 // Held-back lines are counted and told in one summary line a second ("(N
 // more lines from ADDRESS not shown)" for one address, "(N more lines from

@@ -436,8 +436,12 @@ void NetInterface::sendConnectReject(NetConnection* connection, const char* reas
 }
 
 void NetInterface::sendDisconnectPacket(NetConnection* connection, const char* reason) {
-  // Churn makes one a leave: the line is the peer's.
-  PeerLog::printf(connection->getPeerText().c_str(), PeerLog::Info, "Issuing Disconnect packet.");
+  // Churn makes one a leave: the line is the peer's. A join refused before
+  // the player was in (any reason, the password's among them) is a
+  // stranger's line, so a flood of refusals leaves the share of those who
+  // are in to their joins and leaves.
+  const PeerLog::Kind kind = connection->isEstablished() ? PeerLog::Connection : PeerLog::WrongPassword;
+  PeerLog::printf(kind, connection->getPeerText().c_str(), PeerLog::Info, "Issuing Disconnect packet.");
   BitStream* out = BitStream::getPacketStream();
   out->write(U8(Disconnect));
   out->write(connection->getSequence());

@@ -197,6 +197,8 @@ endif()
 # second with connections from fresh and rotating loopback addresses, closed
 # at once or giving a wrong password: quiet players' joins, console lines
 # and leaves are all shown. The fastest flood and its server need two cores.
+# Wrong join passwords 30 times a second from fresh addresses of 238
+# networks: quiet players' joins and leaves are all shown.
 if(Python3_Interpreter_FOUND)
   foreach(rate 20 60 300)
     add_test(NAME NetRaceDemo.QuietPlayerShownDuringConsoleFloodsAt${rate}
@@ -205,6 +207,10 @@ if(Python3_Interpreter_FOUND)
     set_tests_properties(NetRaceDemo.QuietPlayerShownDuringConsoleFloodsAt${rate} PROPERTIES LABELS net TIMEOUT 180)
   endforeach()
   set_tests_properties(NetRaceDemo.QuietPlayerShownDuringConsoleFloodsAt300 PROPERTIES PROCESSORS 2)
+  add_test(NAME NetRaceDemo.QuietPlayerShownDuringWrongJoinPasswords
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/kart/net-race-demo.py quietjoin
+                   $<TARGET_FILE:skidlark> ${CMAKE_SOURCE_DIR}/demo)
+  set_tests_properties(NetRaceDemo.QuietPlayerShownDuringWrongJoinPasswords PROPERTIES LABELS net TIMEOUT 180)
 endif()
 # The GUI editor over the race, played with xdotool: the title's road strip
 # by a click, the race screen as it looked, its texts and view by clicks,

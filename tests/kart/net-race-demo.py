@@ -763,17 +763,18 @@ SNIFF = r"""
 setNetPort(0);
 new GameConnection(ServerConnection);
 ServerConnection.setConnectArgs("%s");
+ServerConnection.setJoinPassword("%s");
 ServerConnection.connect("127.0.0.1:%d");
 """
 
 
-def connect_template(s, name="Churn"):
-    """A real client's connect request (the player's name in it),
-    answered with a made-up challenge. Its first 21 bytes are the kind,
-    the sequence and the digest; a peer puts its own there and sends the
-    rest as it is."""
+def connect_template(s, name="Churn", password=""):
+    """A real client's connect request (the player's name and the join
+    password in it), answered with a made-up challenge. Its first 21 bytes
+    are the kind, the sequence and the digest; a peer puts its own there
+    and sends the rest as it is."""
     peer = nd.UdpPeer()
-    g = Game(s.tmp, "sniff", s.skidlark, s.demo, "", [], script=SNIFF % (name, peer.port))
+    g = Game(s.tmp, "sniff-" + name, s.skidlark, s.demo, "", [], script=SNIFF % (name, password, peer.port))
     s.games.append(g)
     try:
         end = time.monotonic() + 60
@@ -795,11 +796,12 @@ def connect_template(s, name="Churn"):
 class Churn:
     """Peers joining the race and leaving it at once, `rate` a second, each
     from one of `sources` loopback addresses in turn (an address gets a few
-    handshakes a second); several handshakes in flight."""
+    handshakes a second), or from the given addresses in turn; several
+    handshakes in flight."""
 
-    def __init__(self, port, template, rate=60, sources=32):
+    def __init__(self, port, template, rate=60, sources=32, addresses=None):
         self.port, self.template, self.rate = port, template, rate
-        self.sources = ["127.0.%d.%d" % (2 + i // 200, 1 + i % 200) for i in range(sources)]
+        self.sources = addresses or ["127.0.%d.%d" % (2 + i // 200, 1 + i % 200) for i in range(sources)]
         self.done = self.refused = self.lost = 0
         self.seq = 5000
 
@@ -1267,13 +1269,14 @@ class QuietPlayer(threading.Thread):
     """A player from an address of its own: joins with a real client's
     connect request (the handshake tried again while the flood crowds it
     out of the server's socket), connects to the remote console from
-    another address (of a network of its own) and gives it a wrong password
-    `gap` seconds after starting (connecting again, as a person would, when
-    a full room closed the connection first), closes once asked again (its
-    close is the console's line unless a full room closed it first), and
-    leaves `gap` seconds after that (the leave sent again until the server's
-    log shows it, since one datagram can be crowded out too). The server's
-    lines for each are what the test looks for."""
+    another address (of a network of its own; none when `telnet_address`
+    is None) and gives it a wrong password `gap` seconds after starting
+    (connecting again, as a person would, when a full room closed the
+    connection first), closes once asked again (its close is the console's
+    line unless a full room closed it first), and leaves `gap` seconds
+    after that (the leave sent again until the server's log shows it, since
+    one datagram can be crowded out too). The server's lines for each are
+    what the test looks for."""
 
     def __init__(self, game, port, tport, template, address, telnet_address, reason, gap=1.0, leave_wait=30):
         super().__init__(daemon=True)
@@ -1287,6 +1290,9 @@ class QuietPlayer(threading.Thread):
     def lines(self):
         """(what, pattern, times) of the player's lines on the server but
         its join, which names no address."""
+        leave = ("leave", r"^Player left: kart \d+ \(%s\)\s*$" % re.escape(self.reason), 1)
+        if self.telnet_address is None:
+            return (leave,)
         t = re.escape(self.telnet_address)
         return (("console connection", r"^Telnet connection from %s\s*$" % t, self.console_connects),
                 ("console connection closed to make room",
@@ -1295,7 +1301,7 @@ class QuietPlayer(threading.Thread):
                 ("wrong password", r"^Telnet console: wrong password from %s\.\s*$" % t, 1),
                 ("console close", r"^Telnet console: %s disconnected\.\s*$" % t,
                  0 if self.closed_by_console else 1),
-                ("leave", r"^Player left: kart \d+ \(%s\)\s*$" % re.escape(self.reason), 1))
+                leave)
 
     def console_attempt(self, at):
         """One connection to the console, its wrong password sent at `at`
@@ -1362,7 +1368,7 @@ class QuietPlayer(threading.Thread):
                 joined = True
         if not joined:
             raise Failure("not accepted in 30 s")
-        while True:
+        while self.telnet_address is not None:
             self.console_connects += 1
             got = self.console_attempt(start + self.gap)
             if got.lower().count(b"password") >= 2:
@@ -1419,24 +1425,25 @@ FLOOD_LINE = re.compile(r"^(?:Received info request|Server query: a request from
                         r"|Got Connect challenge Request)")
 
 
-def quiet_server(s):
-    """A dedicated server with the remote console, and a real client's
-    connect request for quiet players: (server, port, console port,
-    template)."""
+def quiet_server(s, password=""):
+    """A dedicated server with the remote console (and the join password,
+    if any), and a real client's connect request for quiet players (with
+    that password): (server, port, console port, template)."""
     port, tport = nd.free_udp_port(), nd.free_tcp_port()
     server = Game(s.tmp, "server", s.skidlark, s.demo,
-                  '$Race::laps = 5;\n$Net::waitForPlayers = 0;\ntelnetSetParameters(%d, "right", "");' % tport,
-                  ["-dedicated", "-port", str(port)])
+                  '$Race::laps = 5;\n$Net::waitForPlayers = 0;\ntelnetSetParameters(%d, "right", "");' % tport +
+                  '\n$Pref::Server::Password = "%s";' % password, ["-dedicated", "-port", str(port)])
     s.games.append(server)
     check(server.wait_for(r"^Server ready on port %d" % port, 60), "the server did not start")
-    return server, port, tport, connect_template(s, "Quiet")
+    return server, port, tport, connect_template(s, "Quiet", password)
 
 
-def quiet_player(s, server, port, tport, template, n, reason, gap=1.0, leave_wait=30):
+def quiet_player(s, server, port, tport, template, n, reason, gap=1.0, leave_wait=30, console=True):
     """Quiet player n, started: its game address 127.200.0.n, its console
-    address in a network of its own, 127.(201 + n).0.1."""
-    p = QuietPlayer(server, port, tport, template, "127.200.0.%d" % n, "127.%d.0.1" % (201 + n), reason, gap,
-                    leave_wait)
+    address (unless `console` is false) in a network of its own,
+    127.(201 + n).0.1."""
+    p = QuietPlayer(server, port, tport, template, "127.200.0.%d" % n, "127.%d.0.1" % (201 + n) if console else None,
+                    reason, gap, leave_wait)
     p.start()
     return p
 
@@ -1655,6 +1662,76 @@ def quietconsole(s, rate):
           sum(p.console_connects - 1 + p.closed_by_console for p in players)))
 
 
+# Wrong join passwords, each a whole challenge and connect request from a
+# fresh address, spread over 238 networks (127.N, none the quiet players'
+# 127.200) so that no network's recent lines pass the flood mark; ten quiet
+# players with the right password, one every 1.5 s, each leaving a second
+# after it started: never more than the race's two at once.
+JOIN_PASSWORD = "right horse"
+PASSWORD_FLOOD_RATE = 30
+PASSWORD_FLOOD_NETWORKS = [n for n in range(1, 255) if n != 200][:238]
+PASSWORD_QUIET_PLAYERS = 10
+PASSWORD_QUIET_EVERY = 1.5
+PASSWORD_FLOOD_LINE = re.compile(r"^(?:Got Connect challenge Request from |Got Connect Request|"
+                                 r"Issuing Disconnect packet\.)")
+
+
+def quietjoin(s):
+    """One dedicated server with a join password, refusing wrong ones 30
+    times a second from fresh addresses of 238 networks; quiet players with
+    the right one join and leave meanwhile. Every join and leave is shown,
+    the log stays within its budget, and every line of the refused joins
+    (the handshake's two and the disconnect packet sent back) is shown or
+    counted."""
+    server, port, _, template = quiet_server(s, JOIN_PASSWORD)
+    wrong = connect_template(s, "Guess", "wrong horse")
+    seconds = PASSWORD_QUIET_EVERY * PASSWORD_QUIET_PLAYERS + 0.5
+    count = int(PASSWORD_FLOOD_RATE * seconds)
+    nets = PASSWORD_FLOOD_NETWORKS
+    addresses = ["127.%d.%d.%d" % (nets[i % len(nets)], i // len(nets) // 250, 1 + i // len(nets) % 250)
+                 for i in range(count)]
+    flood = Churn(port, wrong, rate=PASSWORD_FLOOD_RATE, addresses=addresses)
+    sender = threading.Thread(target=flood.run, args=(count, seconds + 30), daemon=True)
+    out0 = server.output()
+    start = time.monotonic()
+    sender.start()
+    players = []
+    for n in range(1, PASSWORD_QUIET_PLAYERS + 1):
+        wait_until(start + 0.5 + (n - 1) * PASSWORD_QUIET_EVERY)
+        players.append(quiet_player(s, server, port, None, template, n, "Quiet join %d" % n, 0.5, 10, console=False))
+    for p in players:
+        p.join(40)
+        check(not p.is_alive() and p.error is None, "player %s: %s" % (p.address, p.error or "still playing"))
+    sender.join(60)
+    check(not sender.is_alive(), "the flood did not end")
+    elapsed = time.monotonic() - start
+    check(flood.done == 0, "%d wrong passwords let in" % flood.done)
+    check(flood.refused >= count * 0.9, "only %d of %d wrong passwords refused (%d unanswered)"
+          % (flood.refused, count, flood.lost))
+
+    def told(new):
+        """The refused joins' lines shown (with the quiet players' own few),
+        and lines held back and counted."""
+        shown = len([l for l in new.splitlines() if PASSWORD_FLOOD_LINE.match(l)])
+        return shown, sum(int(n) for n in re.findall(r"^\((\d+) more lines from ", new, re.M))
+
+    # Each refused join makes three lines; what was held back is told
+    # within a second of the last one.
+    end = time.monotonic() + 30
+    while time.monotonic() < end and sum(told(server.output()[len(out0):])) < 3 * flood.refused:
+        time.sleep(0.2)
+    new = server.output()[len(out0):]
+    check_quiet_lines(new, players)
+    shown, held = told(new)
+    lines = new.count("\n")
+    check(lines <= 48 * (elapsed + 3), "%d lines in %.1f s" % (lines, elapsed))
+    check(held > 0 and shown + held >= 3 * flood.refused,
+          "%d joins refused, %d of their lines shown and %d counted" % (flood.refused, shown, held))
+    clean_console(server, "server")
+    print("quietjoin: %d wrong passwords in %.1f s from %d networks; %d lines; every join and leave of %d players "
+          "shown" % (flood.refused, elapsed, len(nets), lines, len(players)))
+
+
 # A server flooding its client with every line the client prints for a
 # server (count-down, lap, finish, results with more rows than karts, bad
 # race set-ups, races built anew). Each valid set-up comes back as Ready:
@@ -1776,7 +1853,8 @@ def main():
              "ghosts": ghosts, "back": back, "churn": churn, "grace": grace, "peertext": peertext,
              "resume": resume, "keyflood": keyflood, "queryflood": queryflood, "serverflood": serverflood,
              "quietpeer": quietpeer, "quietconsole20": lambda s: quietconsole(s, 20),
-             "quietconsole60": lambda s: quietconsole(s, 60), "quietconsole300": lambda s: quietconsole(s, 300)}
+             "quietconsole60": lambda s: quietconsole(s, 60), "quietconsole300": lambda s: quietconsole(s, 300),
+             "quietjoin": quietjoin}
     return run_case(cases[mode], skidlark, demo, os.path.abspath(sys.argv[4]) if len(sys.argv) == 5 else None)
 
 
