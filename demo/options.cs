@@ -60,17 +60,20 @@ new GuiControlProfile(SkidlarkNumberEditProfile : SkidlarkEditProfile)
    fillColor = "200 208 232 255";
 };
 
-// The karts selector and its open list: dark rows, the chosen one in gold.
-// The closed selector draws in its NA colours: the same light text.
+// The karts selector and its open list. The closed selector and the list's
+// plain rows draw in the NA colour, light on blue (lighter blue under the
+// mouse); the list fills the row under the mouse black and the chosen row
+// grey: gold text under the mouse, white on the chosen row (under the mouse
+// or not).
 new GuiControlProfile(SkidlarkPopUpProfile : SkidlarkEditProfile)
 {
    opaque = true;
    fontColorNA = "230 230 240";
    fillColorNA = "34 56 120 255";
    borderColorNA = "250 200 60 255";
-   fontColorHL = "20 24 40";
-   fontColorSEL = "20 24 40";
-   fillColorHL = "250 200 60 255";
+   fontColorHL = "250 200 60";
+   fontColorSEL = "250 250 250";
+   fillColorHL = "60 90 170 255";
    textOffset = "6 2";
 };
 

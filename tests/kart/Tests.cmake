@@ -57,11 +57,12 @@ if(XVFB AND Python3_Interpreter_FOUND)
                    ${CMAKE_SOURCE_DIR}/tests/kart/options-demo.py $<TARGET_FILE:skidlark> ${CMAKE_SOURCE_DIR}/demo)
   set_tests_properties(OptionsDemo.NameLapsMusicAndBack PROPERTIES LABELS gl TIMEOUT 600)
   # A hand-made options file with refused values and a name with control
-  # bytes, read with no sound device.
-  add_test(NAME OptionsDemo.HandMadeFileRefusedValuesAndCleanName
+  # bytes, read with no sound device; the stored name kept through Down, Up
+  # and Down; the karts selector and every row of its open list readable.
+  add_test(NAME OptionsDemo.HandMadeFileCleanNameKeptAndKartsListReads
            COMMAND ${WITH_XVFB} -s "-screen 0 1024x768x24" ${Python3_EXECUTABLE}
                    ${CMAKE_SOURCE_DIR}/tests/kart/options-demo.py file $<TARGET_FILE:skidlark> ${CMAKE_SOURCE_DIR}/demo)
-  set_tests_properties(OptionsDemo.HandMadeFileRefusedValuesAndCleanName PROPERTIES LABELS gl TIMEOUT 300)
+  set_tests_properties(OptionsDemo.HandMadeFileCleanNameKeptAndKartsListReads PROPERTIES LABELS gl TIMEOUT 300)
 endif()
 # The example game with no usable user data folder (XDG_DATA_HOME a file;
 # no HOME at all): the title screen's text read back from the window, and

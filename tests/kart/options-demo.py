@@ -15,8 +15,12 @@ file: a hand-made options file with a laps, karts and music value the game
 refuses and a name with control bytes, longer than the name field: the
 console names each refused value and what is used instead, the name comes
 back cleaned, cut to 20 characters and trimmed, and no control byte reaches
-the console or the file saved again. With no sound device the music slider
-prints its setting, and the karts selector prints its choice.
+the console or the file saved again. Down, Up and Down in the name field
+leave the stored name as it is. With no sound device the music slider
+prints its setting. The karts selector under the mouse and every row of its
+open list (plain, under the mouse, chosen, chosen under the mouse) show
+their text clearly apart from their fill, and the selector prints its
+choice.
 
 "é" is typed with a key mapped to it for the whole test, on the test's own
 X server: xdotool's own mapping lasts only while it types, and a busy
@@ -28,6 +32,7 @@ import ctypes.util
 import os
 import re
 import shutil
+import subprocess
 import sys
 import tempfile
 import time
@@ -140,6 +145,132 @@ def choose_karts(game, row):
     click(game, x + w // 2, y + h // 2)
     time.sleep(0.5)
     click(game, x + w // 2, y + h + 1 + 12 + 24 * row)
+
+
+def grab(game):
+    """The game window as (width, raw RGB bytes), read with ImageMagick."""
+    ppm = subprocess.run(["import", "-window", game.window, "-depth", "8", "ppm:-"], stdout=subprocess.PIPE,
+                         stderr=subprocess.DEVNULL, timeout=60).stdout
+    parts = ppm.split(maxsplit=4)
+    return int(parts[1]), parts[4]
+
+
+def pixel(shot, x, y):
+    width, data = shot
+    i = (y * width + x) * 3
+    return tuple(data[i:i + 3])
+
+
+def luminance(rgb):
+    def channel(c):
+        c /= 255.0
+        return c / 12.92 if c <= 0.03928 else ((c + 0.055) / 1.055) ** 2.4
+    r, g, b = (channel(c) for c in rgb)
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(a, b):
+    """The contrast ratio of two colours, 1 (alike) to 21 (black on white)."""
+    la, lb = sorted((luminance(a), luminance(b)), reverse=True)
+    return (la + 0.05) / (lb + 0.05)
+
+
+# Text must stand out from its fill at least as much as large text or a
+# control's edge must to be read; the unreadable rows were near 1.
+READABLE = 3.0
+BLACK, GREY = (0, 0, 0), (128, 128, 128)
+
+
+def near(a, b):
+    """Whether two drawn colours are the same colour (GL rounds each channel
+    its own way)."""
+    return all(abs(p - q) <= 3 for p, q in zip(a, b))
+
+
+def text_contrast(shot, fill, x0, x1, y0, y1):
+    """The contrast of the text drawn on `fill` in the box: its pixel that
+    stands out most (the core of a glyph's stroke is the text's colour)."""
+    return max(contrast(pixel(shot, x, y), fill) for y in range(y0, y1) for x in range(x0, x1))
+
+
+def list_bands(shot):
+    """The open karts list's rows as (fill, first y, last y) runs of one
+    fill down a column right of the digits, between its two gold borders;
+    None when the list is not open."""
+    x, y, w, h = KARTS
+    column = x + w // 2 + 8
+    gold = [yy for yy in range(y + h - 2, y + h + 120) if near(pixel(shot, column, yy), (250, 200, 60))]
+    if len(gold) < 2:
+        return None
+    top = gold[0] + 1
+    bottom = next((g for g in gold if g > top + 4), None)
+    if bottom is None:
+        return None
+    bands = []
+    for yy in range(top, bottom):
+        fill = pixel(shot, column, yy)
+        if bands and near(bands[-1][0], fill):
+            bands[-1][2] = yy
+        else:
+            bands.append([fill, yy, yy])
+    return [tuple(b) for b in bands]
+
+
+def wait_for_shot(game, test, seconds=30):
+    """The first grab of the window for which test(shot) is true, or None."""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        shot = grab(game)
+        if test(shot):
+            return shot
+        time.sleep(0.1)
+    return None
+
+
+def karts_list_reads(game):
+    """The karts selector under the mouse, then its open list with the
+    chosen row (4 karts, the last), the row under the mouse, a plain row and
+    the chosen row under the mouse: each text read against its fill. The
+    mouse stands at a row's right end, clear of the digits. Then "3" is
+    chosen. An error text or None."""
+    x, y, w, h = KARTS
+    right = x + w - 10
+    fill_na = (34, 56, 120)
+    game.xdo("mousemove", "--window", game.window, str(right), str(y + h // 2))
+    shot = wait_for_shot(game, lambda s: not near(pixel(s, x + w // 2 + 8, y + h // 2), fill_na))
+    if not shot:
+        return "the karts selector did not change under the mouse"
+    fill = pixel(shot, x + w // 2 + 8, y + h // 2)
+    c = text_contrast(shot, fill, x + 2, x + w // 2, y + 3, y + h - 3)
+    if c < READABLE:
+        return "the selector under the mouse: text on %s at contrast %.2f" % (fill, c)
+    game.xdo("click", "1")
+    shot = wait_for_shot(game, lambda s: near((list_bands(s) or [((-9,) * 3,)])[-1][0], GREY))
+    if not shot:
+        return "the karts list did not open with its last row chosen: %s" % list_bands(grab(game))
+    bands = list_bands(shot)
+    row = bands[-1][2] - bands[-1][1] + 1
+    first_middle, last_middle = bands[0][1] + row // 2, bands[-1][1] + row // 2
+    seen = {}
+    for at, want in ((first_middle, "under the mouse"), (last_middle, "chosen, under the mouse")):
+        game.xdo("mousemove", "--window", game.window, str(right), str(at))
+        shot = wait_for_shot(game, lambda s: any(near(b[0], BLACK) and b[1] <= at <= b[2]
+                                                  for b in list_bands(s) or []))
+        if not shot:
+            return "no black row under the mouse at y %d: %s" % (at, list_bands(grab(game)))
+        for fill, top, bottom in list_bands(shot):
+            state = want if near(fill, BLACK) else "chosen" if near(fill, GREY) else "plain"
+            seen[state] = text_contrast(shot, fill, x + 2, x + w // 2, top, bottom + 1)
+    states = ("plain", "under the mouse", "chosen", "chosen, under the mouse")
+    if set(seen) != set(states):
+        return "the list showed the states %s, not %s" % (sorted(seen), states)
+    low = ["%s %.2f" % (s, seen[s]) for s in states if seen[s] < READABLE]
+    if low:
+        return "rows too alike their fill (contrast): %s" % ", ".join(low)
+    print("karts list contrast: " + ", ".join("%s %.1f" % (s, seen[s]) for s in states))
+    # The second row, "3", chosen.
+    game.xdo("mousemove", "--window", game.window, str(right), str(first_middle + row), "click", "1")
+    return None
 
 
 def main():
@@ -296,6 +427,10 @@ def hand_made_file(skidlark, demo):
         game.xdo("key", "--window", game.window, "o")
         if not game.wait_for(lambda t: "Options open." in t, 60):
             return fail(game, "O did not open the options")
+        # The arrows in the focused name field leave the stored name as it
+        # is (told when Escape closes the options).
+        for k in ("Down", "Up", "Down"):
+            game.xdo("key", "--window", game.window, k)
         # Without a sound device the slider says its own setting.
         drag_music(game, 0.5)
         game.xdo("mouseup", "1")
@@ -304,7 +439,9 @@ def hand_made_file(skidlark, demo):
         volumes = VOLUME.findall(game.output())
         if not volumes or volumes[-1] != "0.5":
             return fail(game, "the slider at 0.5 printed %s" % volumes[-1:])
-        choose_karts(game, 1)
+        error = karts_list_reads(game)
+        if error:
+            return fail(game, error)
         if not game.wait_for(lambda t: line(t, "Karts: 3"), 30):
             return fail(game, "choosing 3 karts printed no line")
         game.xdo("key", "--window", game.window, "Escape")
@@ -319,8 +456,8 @@ def hand_made_file(skidlark, demo):
             raw = f.read().decode("utf-8", "replace")
         if CONTROL.search(raw) or CONTROL.search(kept):
             return fail(game, "a control byte reached the console or the file")
-        return passed(game, "file: each refused value named, the name cleaned, cut and trimmed, kept clean; "
-                      "music 0.5 and 3 karts printed")
+        return passed(game, "file: each refused value named, the name cleaned, cut and trimmed, kept through "
+                      "the arrows and clean; music 0.5 printed; the karts list readable and 3 karts printed")
     finally:
         game.close()
         shutil.rmtree(home, ignore_errors=True)

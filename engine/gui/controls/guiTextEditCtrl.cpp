@@ -335,7 +335,10 @@ bool GuiTextEditCtrl::handleReturn() {
   return true;
 }
 
-bool GuiTextEditCtrl::historyStep(S32 direction) {
+bool GuiTextEditCtrl::historyStep(S32 direction, const GuiEvent& event) {
+  // A field without a history has no line to step to: the key is its
+  // parent's (a menu moves with it), and what was typed stays.
+  if (mHistoryCapacity <= 0) return GuiControl::onKeyDown(event);
   if (mHistoryDirty) {
     addHistoryLine(mTextBuffer.getPtr(), false);
     mHistoryDirty = false;
@@ -527,8 +530,8 @@ bool GuiTextEditCtrl::onKeyDown(const GuiEvent& event) {
       case KEY_D: return deleteKey();
       case KEY_E: return end();
       case KEY_F: return right();
-      case KEY_N: return historyStep(1);
-      case KEY_P: return historyStep(-1);
+      case KEY_N: return historyStep(1, event);
+      case KEY_P: return historyStep(-1, event);
       case KEY_U: return clearAll();
       case KEY_V:
         if (pasteClipboard()) notifyTextChanged();
@@ -557,8 +560,8 @@ bool GuiTextEditCtrl::onKeyDown(const GuiEvent& event) {
     case KEY_HOME: return home();
     case KEY_LEFT: return left();
     case KEY_RIGHT: return right();
-    case KEY_UP: return historyStep(-1);
-    case KEY_DOWN: return historyStep(1);
+    case KEY_UP: return historyStep(-1, event);
+    case KEY_DOWN: return historyStep(1, event);
     case KEY_INSERT:
       mInsertOn = !mInsertOn;
       return true;

@@ -95,7 +95,7 @@ class GuiTextEditCtrl : public GuiTextCtrl {
   void changed(bool& alive);
   bool typeCharacter(const GuiEvent& event);
   bool handleReturn();
-  bool historyStep(S32 direction);
+  bool historyStep(S32 direction, const GuiEvent& event);
   // The string drawn: the text, or the mask once per character.
   std::vector<UTF16> drawnUnits(S32& unitsPerChar);
   void blinkAndScroll(S32 scrollLimit);

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/audio.h"
@@ -73,7 +74,8 @@ class TextEditTest : public GuiWindowTest {
   std::string log() { return Con::getVariable("$log"); }
   size_t denied() { return fake->calls("alSourcePlay").size(); }
 
-  void press(U16 code, U8 modifier = 0, U16 ascii = 0) {
+  // Whether the GUI took the key (else it goes on to the action maps).
+  bool press(U16 code, U8 modifier = 0, U16 ascii = 0) {
     InputEvent e;
     e.deviceType = KeyboardDeviceType;
     e.objType = SI_KEY;
@@ -81,7 +83,7 @@ class TextEditTest : public GuiWindowTest {
     e.ascii = ascii;
     e.action = SI_MAKE;
     e.modifier = modifier;
-    canvas->processInputEvent(e);
+    return canvas->processInputEvent(e);
   }
   void type(const char* ascii) {
     for (const char* p = ascii; *p; p++) press(KEY_NULL, 0, U16(U8(*p)));
@@ -157,7 +159,7 @@ TEST_F(TextEditTest, KeyTable) {
       {"numpad enter", "hello", 2, 0, 0, 0, KEY_NUMPADENTER, 0, "hello", 2, 0, 0, "alt onReturn "},
       {"escape without escapeCommand", "hello", 2, 0, 0, 0, KEY_ESCAPE, 0, "hello", 2, 0, 0, ""},
       {"up without history", "hello", 2, 0, 0, 0, KEY_UP, 0, "hello", 2, 0, 0, ""},
-      {"down past the history empties", "hello", 2, 0, 0, 0, KEY_DOWN, 0, "", 0, 0, 0, ""},
+      {"down without history", "hello", 2, 0, 0, 0, KEY_DOWN, 0, "hello", 2, 0, 0, ""},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -271,6 +273,25 @@ TEST_F(TextEditTest, NumbersOnly) {
     type(c.typed);
     EXPECT_EQ(edit->getTextUTF8(), c.out);
     EXPECT_EQ(denied(), c.denied);
+  }
+}
+
+// A field without a history has nothing to step through: up and down (and
+// ctrl+P, ctrl+N) leave its text alone and go on past the GUI, where a menu's
+// action map moves between the fields; with a history they are the field's.
+TEST_F(TextEditTest, ArrowsWithoutHistoryLeaveTheText) {
+  for (const char* fields : {"", "historySize = 2;"}) {
+    SCOPED_TRACE(fields);
+    auto* edit = makeEdit(fields);
+    ASSERT_TRUE(edit);
+    const bool history = fields[0] != 0;
+    for (auto [key, modifier] : {std::pair<U16, U8>{KEY_DOWN, 0}, {KEY_UP, 0}, {KEY_N, kCtrl}, {KEY_P, kCtrl}}) {
+      state(edit, "Renee", 5);
+      EXPECT_EQ(press(key, modifier), history) << key;
+      if (!history) EXPECT_EQ(edit->getTextUTF8(), "Renee") << key;
+      EXPECT_TRUE(edit->isFirstResponder());
+    }
+    edit->deleteObject();
   }
 }
 
