@@ -96,6 +96,9 @@ if(Python3_Interpreter_FOUND)
   # The file-local name check that .ci/run runs, on a small tree of its own.
   add_test(NAME Tools.CheckLocalNames COMMAND ${CMAKE_SOURCE_DIR}/tests/tools/run-check-local-names-test)
   set_tests_properties(Tools.CheckLocalNames PROPERTIES LABELS none TIMEOUT 60)
+  # The check that every source file compiles on its own, on a small project.
+  add_test(NAME Tools.CheckStandalone COMMAND ${CMAKE_SOURCE_DIR}/tests/tools/run-check-standalone-test)
+  set_tests_properties(Tools.CheckStandalone PROPERTIES LABELS none TIMEOUT 120)
 endif()
 
 # The callback table: every place the engine raises a script callback is
