@@ -18,24 +18,27 @@ FUZZ_TARGET(audioDataBlocks) {
   static bool ready = corvex::fuzz::initWorld();
   (void)ready;
   std::vector<uint8_t> copy(data, data + size);
-  // Each block reads the same bytes from their start.
+  // Each block reads the same bytes from their start; true when they held
+  // the whole form.
   auto read = [&](SimDataBlock& block) {
     BitStream stream(copy.data(), S32(copy.size()));
     block.unpackData(&stream);
+    return !stream.hasError();
   };
   AudioDescription desc;
-  read(desc);
+  bool whole = read(desc);
   const SoundDescription& d = desc.mDescription;
   if (!std::isfinite(d.mReferenceDistance) || !std::isfinite(d.mMaxDistance) || !std::isfinite(d.mEnvironmentLevel))
     std::abort();
   if (d.mType < 0 || d.mType > 7 || !(d.mVolume >= 0.0f && d.mVolume <= 1.0f)) std::abort();
   AudioEnvironment env;
-  read(env);
+  whole = read(env) && whole;
   if (env.mRoom < 0 || env.mRoom > 31) std::abort();
   AudioSampleEnvironment sample;
-  read(sample);
+  whole = read(sample) && whole;
   AudioProfile profile;
-  read(profile);
+  whole = read(profile) && whole;
   if (profile.mFilename && !AudioDataBlocks::isSafeReceivedPath(profile.mFilename)) std::abort();
+  if (whole) corvex::fuzz::reached();
   return 0;
 }

@@ -30,5 +30,6 @@ FUZZ_TARGET(bitStream) {
       }
     }
   }
+  corvex::fuzz::reached();
   return 0;
 }

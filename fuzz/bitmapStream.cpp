@@ -28,5 +28,6 @@ FUZZ_TARGET(bitmapStream) {
   std::vector<U8> out(size + 2048);
   MemStream back(U32(out.size()), out.data());
   bitmap.writeBitmap(back);
+  corvex::fuzz::reached();
   return 0;
 }

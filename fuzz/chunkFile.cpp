@@ -23,7 +23,10 @@ FUZZ_TARGET(chunkFile) {
   std::string bytes(reinterpret_cast<const char*>(data), size);
   MemStream stream(U32(bytes.size()), bytes.data(), true, false);
   ChunkFile file;
-  if (file.load(stream) && file.getRoot()) file.getRoot()->deleteObject();
+  if (file.load(stream) && file.getRoot()) {
+    file.getRoot()->deleteObject();
+    corvex::fuzz::reached();
+  }
   if (ownSim) Sim::shutdown();
   return 0;
 }

@@ -23,6 +23,7 @@ FUZZ_TARGET(dso) {
     delete block;
     return 0;
   }
+  corvex::fuzz::reached();
   U32 line, op;
   for (U32 ip = 0; ip < block->codeSize; ip += 7) block->findBreakLine(ip, line, op);
   block->getFileLine(block->codeSize - 1);

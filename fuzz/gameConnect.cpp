@@ -28,7 +28,7 @@ FUZZ_TARGET(gameConnect) {
     connection->setIsConnectionToServer();
     stream.writeBits(S32((size - 1) * 8), data + 1);
     BitStream in(buffer.data(), S32(size - 1));
-    connection->readConnectAccept(&in, &error);
+    if (connection->readConnectAccept(&in, &error)) corvex::fuzz::reached();
   } else {
     connection->NetConnection::writeConnectRequest(&stream);
     stream.writeBits(S32((size - 1) * 8), data + 1);
@@ -36,6 +36,7 @@ FUZZ_TARGET(gameConnect) {
     bool accepted = connection->readConnectRequest(&in, &error);
     if (alive && accepted && alive->getConnectArgCount() > GameConnection::MaxConnectArgs) std::abort();
     if (!accepted && !error) std::abort();
+    if (accepted) corvex::fuzz::reached();
   }
   if (GameConnection* c = alive) c->deleteObject();
   return 0;

@@ -34,6 +34,7 @@ FUZZ_TARGET(gamePacket) {
     if (client) connection->readClientPacketPart(&stream);
     else connection->readServerPacketPart(&stream);
     if (!client && connection->getMoves().size() > GameConnection::MaxServerMoves) std::abort();
+    if (alive && !stream.hasError() && !NetConnection::getLastError()[0]) corvex::fuzz::reached();
   }
   if (GameConnection* c = alive) c->deleteObject();
   return 0;

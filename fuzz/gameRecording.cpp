@@ -33,6 +33,7 @@ FUZZ_TARGET(gameRecording) {
   if (connection->startConnectionPlayback(stream)) {
     for (size_t steps = 0; alive && steps <= size / 2 + 1; ++steps) clientList.advanceClientTime(32);
     if (alive) std::abort();
+    corvex::fuzz::reached();
   }
   if (GameConnection* c = alive) c->deleteObject();
   gClientProcessList = savedList;

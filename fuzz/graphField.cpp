@@ -32,5 +32,6 @@ FUZZ_TARGET(graphField) {
   c2dGraphField again;
   if (!again.loadStream(written, nullptr, loaded, false)) std::abort();
   if (again.getDataKeyCount() != graph.getDataKeyCount()) std::abort();
+  corvex::fuzz::reached();
   return 0;
 }

@@ -18,7 +18,9 @@ FUZZ_TARGET(journal) {
   std::vector<U8> bytes(data, data + size);
   MemStream stream(U32(bytes.size()), bytes.data(), true, false);
   alignas(8) U8 buffer[Journal::MaxRecordSize];
-  for (U32 n = 0; n < 100000 && Journal::readRecord(stream, buffer) == Journal::ReadResult::Ok; ++n)
+  U32 n = 0;
+  for (; n < 100000 && Journal::readRecord(stream, buffer) == Journal::ReadResult::Ok; ++n)
     game.processEvent(*reinterpret_cast<const Event*>(buffer));
+  if (n > 0) corvex::fuzz::reached();
   return 0;
 }

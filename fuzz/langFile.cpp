@@ -32,5 +32,6 @@ FUZZ_TARGET(langFile) {
   if (back.getNumStrings() != count) std::abort();
   for (U32 i = 0; i < count; ++i)
     if (std::string(back.getString(S32(i))) != file.getString(S32(i))) std::abort();
+  corvex::fuzz::reached();
   return 0;
 }

@@ -74,12 +74,17 @@ FUZZ_TARGET(mlText) {
   ctrl->reflow();
   const U32 length = ctrl->getTextLength();
   S32 lastY = -1;
+  bool drawnText = false;
   for (GuiMLTextCtrl::LayoutLine* l = ctrl->getLines(); l; l = l->next) {
     if (l->y <= lastY || l->height < 1) std::abort();
     lastY = l->y;
-    for (GuiMLTextCtrl::TextRun* r = l->runs; r; r = r->next)
+    for (GuiMLTextCtrl::TextRun* r = l->runs; r; r = r->next) {
       if (r->textStart + r->length > length) std::abort();
+      drawnText = drawnText || (r->length && r->width && r->style && r->style->font && !r->style->font->font.isNull());
+    }
   }
+  // Text laid out in a font that loaded.
+  if (drawnText) corvex::fuzz::reached();
   const S32 h = ctrl->getContentHeight();
   for (S32 y : {-5, 0, h / 2, h + 5}) {
     const U32 p = ctrl->positionAtPoint(Point2I(width / 2, y));

@@ -20,9 +20,12 @@
 
 namespace {
 struct EventSectionReader : NetConnection {
-  void read(BitStream* stream) {
+  // True when the section held an event and was read without an error.
+  bool read(BitStream* stream) {
     setLastError("%s", "");
     readEventSection(stream);
+    // An empty section is its two end flags.
+    return !getLastError()[0] && stream->getBitPosition() > 2;
   }
 };
 }  // namespace
@@ -45,7 +48,7 @@ FUZZ_TARGET(netEvents) {
   // waiting for their turn.
   for (int pass = 0; pass < 2 && alive; ++pass) {
     BitStream stream(const_cast<uint8_t*>(data + 1), S32(size - 1));
-    connection->read(&stream);
+    if (connection->read(&stream)) corvex::fuzz::reached();
   }
   if (NetConnection* c = alive) c->deleteObject();
   if (NetEventNote::getLiveCount() != 0) std::abort();

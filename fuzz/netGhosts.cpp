@@ -14,6 +14,7 @@
 #include "core/stringTable.h"
 #include "fuzzTarget.h"
 #include "fuzzWorld.h"
+#include "sim/connectionProtocol.h"
 #include "sim/netConnection.h"
 #include "sim/netObject.h"
 #include "sim/netStringTable.h"
@@ -68,7 +69,9 @@ FUZZ_TARGET(netGhosts) {
 
   for (int pass = 0; pass < 2 && alive; ++pass) {
     BitStream stream(const_cast<uint8_t*>(data + 1), S32(size - 1));
+    const S32 updates = Stats::netGhostUpdates;
     connection->read(&stream);
+    if (alive && Stats::netGhostUpdates > updates && !NetConnection::getLastError()[0]) corvex::fuzz::reached();
     if (alive && !connection->countsAgree()) std::abort();
   }
   if (NetConnection* c = alive) c->deleteObject();

@@ -49,6 +49,9 @@ FUZZ_TARGET(netKartPacketData) {
     BitStream stream(const_cast<uint8_t*>(data + 1), S32(size - 1));
     connection->setLastError("%s", "");
     kart->readPacketData(connection, &stream);
+    // A state past its flag, taken.
+    if (stream.getBitPosition() > 1 && !stream.hasError() && !NetConnection::getLastError()[0])
+      corvex::fuzz::reached();
     kart->advanceTime(0.25f);
     kart->processTick(nullptr);
   }

@@ -71,6 +71,7 @@ FUZZ_TARGET(netKartUpdate) {
     kart->unpackUpdate(connection, &stream);
     const bool refused = stream.hasError() || NetConnection::getLastError()[0];
     if (refused && pass == 0 && kart->getRecord()) std::abort();
+    if (!refused && kart->getRecord()) corvex::fuzz::reached();
     if (kart->getRecord() && kart->getKartId() >= kart->getTableSize()) std::abort();
     kart->interpolateTick(0.5f);
   }

@@ -59,7 +59,14 @@ FUZZ_TARGET(netPacket) {
   }
   memcpy(event.data, data + 1, size - 1);
   event.size = U16(20 + size - 1);
+  const U32 lastSeq = established->getLastSeqRecvd();
+  const U32 pendingState = pending->getConnectState();
   GNet->processPacketReceiveEvent(event);
+  // Taken by a connection or by the handshake: a packet received, the
+  // pending connection moved on, or a connection made or ended.
+  if (!establishedPtr || established->getLastSeqRecvd() != lastSeq || !pendingPtr ||
+      pending->getConnectState() != pendingState || NetConnection::lookup(&server) || NetConnection::lookup(&stranger))
+    corvex::fuzz::reached();
   // And once more, as a repeated datagram.
   GNet->processPacketReceiveEvent(event);
 

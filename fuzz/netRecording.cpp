@@ -30,6 +30,7 @@ FUZZ_TARGET(netRecording) {
     for (size_t blocks = 0; alive && blocks <= size / 2 + 1; ++blocks)
       if (!connection->playNextBlock()) break;
     if (alive && connection->isPlayingBack()) std::abort();
+    corvex::fuzz::reached();
   }
   if (NetConnection* c = alive) c->deleteObject();
   if (NetEventNote::getLiveCount() != 0) std::abort();

@@ -16,6 +16,7 @@ FUZZ_TARGET(ogg) {
     size_t frame = sound.format == AL_FORMAT_MONO16 ? 2 : 4;
     if (sound.data.empty() || sound.data.size() % frame != 0 || sound.data.size() > MaxDecodedSoundBytes)
       __builtin_trap();
+    corvex::fuzz::reached();
   } else if (error.empty()) {
     __builtin_trap();
   }

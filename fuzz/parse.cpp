@@ -22,6 +22,7 @@ FUZZ_TARGET(parse) {
   if (gStatementList) {
     Compiler::CompiledScript script;
     Compiler::compileStatements(gStatementList, script, (size & 1) != 0);
+    corvex::fuzz::reached();
   }
   consoleAllocReset();
   return 0;

@@ -71,6 +71,7 @@ FUZZ_TARGET(particleFile) {
     if (second.effect->getEmitterCount() != first.effect->getEmitterCount()) std::abort();
     if (particleTotal(second.effect) != particleTotal(first.effect)) std::abort();
     second.clear();
+    corvex::fuzz::reached();
   }
   first.clear();
   return 0;

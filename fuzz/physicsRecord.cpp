@@ -34,5 +34,6 @@ FUZZ_TARGET(physicsRecord) {
   c2dPhysics again;
   again.initialise(nullptr);
   if (!again.loadStream(written)) std::abort();
+  corvex::fuzz::reached();
   return 0;
 }

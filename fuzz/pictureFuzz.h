@@ -9,6 +9,7 @@
 #include "core/frameAllocator.h"
 #include "core/memStream.h"
 #include "core/stringTable.h"
+#include "fuzzTarget.h"
 #include "qgl/gBitmap.h"
 
 inline int fuzzPictureReader(const uint8_t* data, size_t size, bool (GBitmap::*read)(Stream&)) {
@@ -27,6 +28,7 @@ inline int fuzzPictureReader(const uint8_t* data, size_t size, bool (GBitmap::*r
     bitmap.getColor(bitmap.getWidth() - 1, bitmap.getHeight() - 1, c);
     volatile U8 last = bitmap.getBits()[bitmap.getByteSize() - 1];
     (void)last;
+    corvex::fuzz::reached();
   }
   if (FrameAllocator::getWaterMark() != 0) std::abort();
   return 0;

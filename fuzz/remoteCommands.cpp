@@ -21,8 +21,8 @@ FUZZ_TARGET(remoteCommands) {
   static bool ready = [] {
     corvex::fuzz::initWorld(corvex::fuzz::WorldNetStrings);
     Con::evaluate(
-        "function serverCmdGo(%c, %a, %b) { $fuzzRan = %a @ %b; }"
-        "function clientCmdGo(%a, %b) { $fuzzRan = %a @ %b; }");
+        "function serverCmdGo(%c, %a, %b) { $fuzzRan = %a @ %b; $fuzzRuns++; }"
+        "function clientCmdGo(%a, %b) { $fuzzRan = %a @ %b; $fuzzRuns++; }");
     return true;
   }();
   (void)ready;
@@ -39,6 +39,7 @@ FUZZ_TARGET(remoteCommands) {
       connection->getStringTable()->setRemoteString(i * 3, NetStringHandle(texts[i]));
   }
   SimObjectPtr<NetConnection> alive(connection);
+  const S32 runs = Con::getIntVariable("$fuzzRuns");
 
   {
     BitStream stream(const_cast<uint8_t*>(data + 1), S32(size - 1));
@@ -51,5 +52,7 @@ FUZZ_TARGET(remoteCommands) {
   }
   if (NetConnection* c = alive) c->deleteObject();
   if (gNetStringTable->getTextStorageBytes() > textBytes) std::abort();
+  // A command that reached its script function.
+  if (Con::getIntVariable("$fuzzRuns") > runs) corvex::fuzz::reached();
   return 0;
 }

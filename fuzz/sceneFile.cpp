@@ -40,6 +40,7 @@ FUZZ_TARGET(sceneFile) {
     if (!again->loadStream(out, again, reloaded, 0)) std::abort();
     if (again->getSceneObjectCount() != scene->getSceneObjectCount()) std::abort();
     again->deleteObject();
+    corvex::fuzz::reached();
   }
   scene->deleteObject();
   return 0;

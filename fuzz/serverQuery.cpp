@@ -5,6 +5,7 @@
 // rest is the datagram. Nothing may crash, and the lists stay within bounds.
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "console/console.h"
 #include "console/simEvents.h"
@@ -62,6 +63,17 @@ void queryFuzzState(const NetAddress& master, const NetAddress servers[2]) {
     queryFuzzFeed(servers[i], buf, p.getPosition());
   }
 }
+// What the browser holds: its lists and every record's fields.
+std::string queryFuzzSummary() {
+  const ServerBrowser& b = gServerBrowser;
+  std::string out = std::to_string(b.getPingList().size()) + " " + std::to_string(b.getQueryList().size()) + " " +
+                    std::to_string(b.getPacketStatus().size());
+  for (const ServerRecord& r : b.getServers())
+    out += "|" + std::to_string(r.status) + " " + std::to_string(r.ping) + " " + std::to_string(r.version) + " " +
+           std::to_string(r.playerCount) + " " + r.name + " " + r.gameType + " " + r.missionType + " " + r.state +
+           " " + r.info;
+  return out;
+}
 }  // namespace
 
 FUZZ_TARGET(serverQuery) {
@@ -84,7 +96,10 @@ FUZZ_TARGET(serverQuery) {
     case 2: from = &servers[1]; break;
     default: break;
   }
+  const std::string before = queryFuzzSummary();
   queryFuzzFeed(*from, data + 1, size - 1);
+  // An answer the browser took.
+  if (queryFuzzSummary() != before) corvex::fuzz::reached();
   if (data[0] & 4) {
     for (U32 i = 0; i < 40; ++i) {
       Platform::advanceTime(100);

@@ -14,6 +14,7 @@
 #include "console/console.h"
 #include "console/simManager.h"
 #include "core/stringTable.h"
+#include "fuzzTarget.h"
 #include "game/net/tcpObject.h"
 
 template <class T>
@@ -71,6 +72,8 @@ int fuzzSocketObject(const uint8_t* data, size_t size) {
   Con::clearLog();
   if (size < 4) return 0;
   uint32_t seed = uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24;
-  if (fuzzFeedSocket<T>(data + 4, size - 4, seed | 1) != fuzzFeedSocket<T>(data + 4, size - 4, 0)) abort();
+  const std::vector<std::string> lines = fuzzFeedSocket<T>(data + 4, size - 4, 0);
+  if (fuzzFeedSocket<T>(data + 4, size - 4, seed | 1) != lines) abort();
+  if (!lines.empty()) corvex::fuzz::reached();
   return 0;
 }

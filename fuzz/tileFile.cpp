@@ -66,6 +66,7 @@ FUZZ_TARGET(tileFile) {
       if (!copy->loadStream(back, scene, reloaded, true)) std::abort();
       if (copy->getTileCountX() != layer->getTileCountX() || copy->getTileCountY() != layer->getTileCountY())
         std::abort();
+      corvex::fuzz::reached();
     }
   }
   if (!guard) std::abort();
@@ -85,6 +86,7 @@ FUZZ_TARGET(tileFile) {
       if (!otherMap->loadStream(back, other, reloaded, true)) std::abort();
       if (otherMap->getTileLayerCount() != map->getTileLayerCount()) std::abort();
       other->deleteObject();
+      corvex::fuzz::reached();
     }
   }
   if (guard) scene->deleteObject();

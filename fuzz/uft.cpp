@@ -31,6 +31,7 @@ FUZZ_TARGET(uft) {
         (void)last;
       }
     }
+    corvex::fuzz::reached();
   }
   return 0;
 }

@@ -20,6 +20,7 @@ FUZZ_TARGET(vectorField) {
     MemStream back(U32(out.size()), out.data(), false, true);
     field.writeField(back);
     field.generateField(1, 1, VectorField::ReverseX | VectorField::ReverseY, nullptr);
+    corvex::fuzz::reached();
   }
   return 0;
 }

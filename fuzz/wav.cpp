@@ -16,6 +16,7 @@ FUZZ_TARGET(wav) {
     size_t frame = sound.format == AL_FORMAT_MONO8 ? 1 : sound.format == AL_FORMAT_STEREO16 ? 4 : 2;
     if (sound.data.empty() || sound.data.size() % frame != 0 || sound.data.size() > size || !sound.frequency)
       __builtin_trap();
+    corvex::fuzz::reached();
   } else if (error.empty()) {
     __builtin_trap();
   }

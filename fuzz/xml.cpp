@@ -18,8 +18,9 @@ FUZZ_TARGET(xml) {
   memcpy(text.get(), bytes, length);
   text[length] = 0;
   TiXmlDocument doc;
-  XmlFormat::parse(doc, text.get());
+  const bool parsed = XmlFormat::parse(doc, text.get());
   std::string out;
   XmlFormat::print(doc, out);
+  if (parsed && doc.RootElement()) corvex::fuzz::reached();
   return 0;
 }

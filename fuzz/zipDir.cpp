@@ -20,19 +20,24 @@ FUZZ_TARGET(zipDir) {
   Zip::ZipArchive zip;
   if (!zip.openArchive(&stream, Zip::ZipArchive::Read)) return 0;
   std::vector<U8> out(1 << 16);
+  bool readOne = false;
   for (U32 i = 0; i < zip.numEntries(); ++i) {
     Stream* s = zip.openFileForRead(&zip[i]);
     if (!s) continue;
     // At most 1 MiB of each entry, whatever its record claims.
-    U32 left = std::min<U32>(s->getStreamSize(), 1u << 20);
+    const U32 whole = std::min<U32>(s->getStreamSize(), 1u << 20);
+    U32 left = whole;
     while (left) {
       U32 n = std::min<U32>(left, U32(out.size()));
       if (!s->read(n, out.data()) || s->getStatus() != Stream::Ok) break;
       left -= n;
     }
+    readOne = readOne || (whole > 0 && left == 0);
     s->setPosition(0);
     zip.closeFile(s);
     zip.findFileInfo(zip[i].mFilename.c_str());
   }
+  // An archive with an entry read to its end.
+  if (readOne) corvex::fuzz::reached();
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -19,14 +20,30 @@
 #include "core/zip/zipArchive.h"
 #include "fuzzTarget.h"
 #include "fuzzWorld.h"
+#include "platform/platformFile.h"
 
 namespace {
 
+// The archive's folder: private to the run and removed at its end. The
+// engine writes only inside the game and user data folders, so it stands
+// for the game folder while an input runs (the user's own data folder is
+// left alone).
+char gRewriteFolder[] = "/tmp/zip-rewrite-fuzz-XXXXXX";
+
 std::string rewriteFolder() {
-  static char folder[] = "/tmp/zip-rewrite-fuzz-XXXXXX";
-  if (!mkdtemp(folder)) std::abort();
-  return folder;
+  if (!mkdtemp(gRewriteFolder)) std::abort();
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(gRewriteFolder, ignored);
+  });
+  return gRewriteFolder;
 }
+
+struct RewriteGameFolder {
+  StringTableEntry saved = Platform::getMainDirectory();
+  RewriteGameFolder() { Platform::setMainDirectory(gRewriteFolder); }
+  ~RewriteGameFolder() { Platform::setMainDirectory(saved); }
+};
 
 std::string slurpArchive(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -56,6 +73,7 @@ FUZZ_TARGET(zipRewrite) {
   static bool ready = corvex::fuzz::initWorld(corvex::fuzz::WorldQuietLog);
   static const std::string path = rewriteFolder() + "/a.zip";
   (void)ready;
+  const RewriteGameFolder gameFolder;
   Con::clearLog();
   Zip::ZipArchive::setVerbose(true);
   const std::string input(reinterpret_cast<const char*>(data), size);
@@ -86,6 +104,7 @@ FUZZ_TARGET(zipRewrite) {
     if (!back.openArchive(path.c_str(), Zip::ZipArchive::Read)) std::abort();
     if (readWhole(back, "added by the rewrite.txt") != "added") std::abort();
     if (!replaced.empty() && readWhole(back, replaced.c_str()) != "replaced") std::abort();
+    corvex::fuzz::reached();
   }
   return 0;
 }
