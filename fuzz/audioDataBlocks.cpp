@@ -1,7 +1,8 @@
 // The audio data blocks' network forms read from any bytes, as a client
 // reads them from a server: each block takes what it can, a profile never
 // takes a file name that leaves the game folder, and a description's
-// received distances are finite.
+// received distances are finite. A description and a sample environment
+// are there for a profile's references to find.
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -15,7 +16,13 @@
 #include "fuzzWorld.h"
 
 FUZZ_TARGET(audioDataBlocks) {
-  static bool ready = corvex::fuzz::initWorld();
+  static bool ready = [] {
+    corvex::fuzz::initWorld();
+    Con::evaluate(
+        "datablock AudioDescription(FuzzAudioDescription) {};"
+        "datablock AudioSampleEnvironment(FuzzSampleEnvironment) {};");
+    return true;
+  }();
   (void)ready;
   std::vector<uint8_t> copy(data, data + size);
   // Each block reads the same bytes from their start; true when they held

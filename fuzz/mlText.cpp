@@ -1,6 +1,7 @@
 // Markup texts built from the tag grammar and random bytes, laid out at a
 // random width and line spacing: every pass ends, every run lies inside the
-// text and the stripped form stays within its bound.
+// text and the stripped form stays within its bound. Two pictures, "tall"
+// and "wide", lie in the current folder for <bitmap:> to flow text around.
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -8,11 +9,13 @@
 
 #include "console/console.h"
 #include "console/simManager.h"
+#include "core/fileStream.h"
 #include "core/resManager.h"
 #include "core/stringTable.h"
 #include "fuzzTarget.h"
 #include "gui/controls/guiMLTextCtrl.h"
 #include "gui/core/guiTypes.h"
+#include "platform/platformFile.h"
 #include "platform/platformFont.h"
 #include "qgl/gBitmap.h"
 #include "qgl/gFont.h"
@@ -27,6 +30,23 @@ const char* const kPieces[] = {
     "<rmargin%:",  "<rmargin:",           "<clip:",              "</clip>",  "<div:",     "<tab:",
 };
 constexpr unsigned kPieceCount = sizeof(kPieces) / sizeof(kPieces[0]);
+
+// The font cache and the pictures: private to the run, removed at its end.
+char gMLScratch[] = "/tmp/mltext-fuzz-XXXXXX";
+
+void writeMLPicture(const char* name, U32 width, U32 height) {
+  GBitmap picture(width, height);
+  FileStream out;
+  if (!out.open((std::string(gMLScratch) + "/" + name + ".png").c_str(), File::Write) || !picture.writePNG(out))
+    std::abort();
+}
+
+// Relative picture names are found in the current folder.
+struct InMLScratch {
+  std::string saved = Platform::getCurrentDirectory();
+  InMLScratch() { Platform::setCurrentDirectory(gMLScratch); }
+  ~InMLScratch() { Platform::setCurrentDirectory(saved.c_str()); }
+};
 }  // namespace
 
 FUZZ_TARGET(mlText) {
@@ -43,13 +63,14 @@ FUZZ_TARGET(mlText) {
     if (!ResourceManager) ResManager::create();
     registerBitmapLoaders();
     registerFontLoader();
-    static char cacheDir[] = "/tmp/mltext-fuzz-XXXXXX";
-    if (!mkdtemp(cacheDir)) std::abort();
+    if (!mkdtemp(gMLScratch)) std::abort();
     std::atexit([] {
       std::error_code ignored;
-      std::filesystem::remove_all(cacheDir, ignored);
+      std::filesystem::remove_all(gMLScratch, ignored);
     });
-    Con::setVariable("$GUI::fontCacheDirectory", cacheDir);
+    Con::setVariable("$GUI::fontCacheDirectory", gMLScratch);
+    writeMLPicture("tall", 40, 60);
+    writeMLPicture("wide", 400, 10);
     Con::evaluate("new GuiControlProfile(MLFuzzProfile) { fontType = \"DejaVu Sans\"; fontSize = 12; };");
     GuiControlProfile* profile = nullptr;
     if (!Sim::findObject("MLFuzzProfile", profile)) std::abort();
@@ -59,6 +80,7 @@ FUZZ_TARGET(mlText) {
     return c;
   }();
   if (size < 3) return 0;
+  const InMLScratch scratch;
   const S32 width = S32((data[0] | (data[1] << 8)) % 1200);
   const S32 spacing = data[2] == 0xFF ? -100 : S32(data[2] % 17) - 8;
   std::string text;
