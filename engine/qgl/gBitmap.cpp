@@ -132,7 +132,9 @@ const char* GBitmap::currentFileName() {
   if (!obj) return "";
   std::string full = obj->getFullPath();
   StringTableEntry rel = Platform::stripBasePath(full.c_str());
-  return rel && *rel ? rel : StringTable->insert(full.c_str(), true);
+  // Outside the game's folders the path comes back as given, inside the
+  // local string: the full path is interned instead.
+  return rel && *rel && rel != full.c_str() ? rel : StringTable->insert(full.c_str(), true);
 }
 
 bool GBitmap::checkFileSize(const char* caller, U32 w, U32 h, U32 bpp, U64 workBytes) {

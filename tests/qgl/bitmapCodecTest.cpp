@@ -413,3 +413,23 @@ TEST_F(BitmapFiles, ResourceManagerBuildsBitmapsAndLoadWalksUpTheFolders) {
   ResManager::destroy();
   Platform::setCurrentDirectory(oldCwd.c_str());
 }
+
+// A picture read from outside the game's folders (a data block may name any
+// path) is named by its full path when it is refused.
+TEST_F(BitmapFiles, SizeErrorsNameAPictureOutsideTheGameFolders) {
+  const std::string root = std::filesystem::canonical(dir).string();
+  std::filesystem::create_directories(root + "/game");
+  std::filesystem::create_directories(root + "/elsewhere");
+  corvex::test::MainDirScope game(root + "/game");
+  ResManager::create();
+  registerBitmapLoaders();
+  const std::string path = root + "/elsewhere/huge.png";
+  corvex::test::writeFile(path, withIhdr(withIhdr(readFile(bitmapFixture("rgb.png")), 0, 100000), 4, 1000));
+  ConsoleCapture console;
+  EXPECT_EQ(ResourceManager->loadInstance(path.c_str()), nullptr);
+  std::string errors;
+  for (const std::string& line : console.lines()) errors += line + "\n";
+  EXPECT_NE(errors.find("2 GBitmap::readPNG - " + path + ": a 100000x1000 picture needs"), std::string::npos)
+      << errors;
+  ResManager::destroy();
+}
