@@ -4,12 +4,10 @@
 // and "wide", lie in the current folder for <bitmap:> to flow text around.
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "console/console.h"
 #include "console/simManager.h"
-#include "core/fileStream.h"
 #include "core/resManager.h"
 #include "core/stringTable.h"
 #include "fuzzTarget.h"
@@ -20,6 +18,7 @@
 #include "qgl/gBitmap.h"
 #include "qgl/gFont.h"
 #include "qgl/textureManager.h"
+#include "scratchFolder.h"
 
 namespace {
 // Bytes below 0x18 stand for pieces of the tag grammar.
@@ -31,20 +30,11 @@ const char* const kPieces[] = {
 };
 constexpr unsigned kPieceCount = sizeof(kPieces) / sizeof(kPieces[0]);
 
-// The font cache and the pictures: private to the run, removed at its end.
-char gMLScratch[] = "/tmp/mltext-fuzz-XXXXXX";
-
-void writeMLPicture(const char* name, U32 width, U32 height) {
-  GBitmap picture(width, height);
-  FileStream out;
-  if (!out.open((std::string(gMLScratch) + "/" + name + ".png").c_str(), File::Write) || !picture.writePNG(out))
-    std::abort();
-}
-
-// Relative picture names are found in the current folder.
+// Relative picture names are found in the current folder: the scratch
+// folder, which also holds the font cache.
 struct InMLScratch {
   std::string saved = Platform::getCurrentDirectory();
-  InMLScratch() { Platform::setCurrentDirectory(gMLScratch); }
+  InMLScratch() { Platform::setCurrentDirectory(corvex::fuzz::scratchFolder()); }
   ~InMLScratch() { Platform::setCurrentDirectory(saved.c_str()); }
 };
 }  // namespace
@@ -63,14 +53,9 @@ FUZZ_TARGET(mlText) {
     if (!ResourceManager) ResManager::create();
     registerBitmapLoaders();
     registerFontLoader();
-    if (!mkdtemp(gMLScratch)) std::abort();
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(gMLScratch, ignored);
-    });
-    Con::setVariable("$GUI::fontCacheDirectory", gMLScratch);
-    writeMLPicture("tall", 40, 60);
-    writeMLPicture("wide", 400, 10);
+    Con::setVariable("$GUI::fontCacheDirectory", corvex::fuzz::scratchFolder());
+    corvex::fuzz::writeScratchPicture("tall", 40, 60);
+    corvex::fuzz::writeScratchPicture("wide", 400, 10);
     Con::evaluate("new GuiControlProfile(MLFuzzProfile) { fontType = \"DejaVu Sans\"; fontSize = 12; };");
     GuiControlProfile* profile = nullptr;
     if (!Sim::findObject("MLFuzzProfile", profile)) std::abort();

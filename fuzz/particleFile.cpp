@@ -1,6 +1,8 @@
 // Effect files (one object record ending in "2DPF") and emitter files (one
 // "2DPE" record) of any bytes, read into an effect in a scene: a record that
 // was read writes out again and reads back to the same emitters and particles.
+// The image map and animation the seeds' emitters name exist (the fuzz
+// world's images).
 #include <cstdlib>
 #include <string>
 
@@ -42,7 +44,7 @@ S32 particleTotal(const c2dParticleEffect* effect) {
 }  // namespace
 
 FUZZ_TARGET(particleFile) {
-  static bool ready = corvex::fuzz::initWorld();
+  static bool ready = corvex::fuzz::initWorld(corvex::fuzz::WorldImages);
   (void)ready;
   std::string bytes(reinterpret_cast<const char*>(data), size);
   const bool emitterFile = bytes.compare(0, 4, "2DPE") == 0;

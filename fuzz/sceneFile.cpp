@@ -1,8 +1,9 @@
 // "2DSG" scene records of any bytes, read by a registered scene graph: a
 // failed read leaves no object in the scene but its global tile map (a read
 // that fails before any object keeps it, one that clears the scene takes it
-// too); a scene that was read writes out again
-// and reads back to the same number of objects.
+// too); a scene that was read writes out again and reads back to the same
+// number of objects. The image maps, animations and chunked image the
+// seeds' sprites name exist (the fuzz world's images).
 #include <cstdlib>
 #include <string>
 
@@ -15,7 +16,7 @@
 #include "fuzzWorld.h"
 
 FUZZ_TARGET(sceneFile) {
-  static bool ready = corvex::fuzz::initWorld();
+  static bool ready = corvex::fuzz::initWorld(corvex::fuzz::WorldImages);
   (void)ready;
   std::string bytes(reinterpret_cast<const char*>(data), size);
   MemStream in(U32(bytes.size()), bytes.data(), true, false);

@@ -1,7 +1,8 @@
 // Tile layer files and tile map files of any bytes, read into the global tile
 // map of a registered scene graph: a failed read crashes nothing; a layer or
-// map that was read writes out again and reads back to the same grid and
-// the same number of layers.
+// map that was read writes out again and reads back to the same grid, the
+// same kind of tile in every cell and the same number of layers. The image
+// maps and animations the seeds' tiles name exist (the fuzz world's images).
 #include <cstdlib>
 #include <string>
 
@@ -31,6 +32,20 @@ c2dTileLayer* newLayer(c2dTileMap* map) {
   return layer;
 }
 
+// The two layers hold the same kind of tile (or none) in every cell; gives
+// how many cells hold one.
+U32 sameTiles(const c2dTileLayer* a, const c2dTileLayer* b) {
+  if (a->getTileCountX() != b->getTileCountX() || a->getTileCountY() != b->getTileCountY()) std::abort();
+  U32 tiles = 0;
+  for (U32 x = 0; a->getTileCountY() && x < a->getTileCountX(); ++x)
+    for (U32 y = 0; y < a->getTileCountY(); ++y) {
+      const S32 kind = a->getTileTypeId(x, y);
+      if (kind != b->getTileTypeId(x, y)) std::abort();
+      tiles += kind != cRootTileNode::NoNode;
+    }
+  return tiles;
+}
+
 // Written again in the newest versions: a few bytes more per cell at most.
 template <class T>
 std::string saved(T* object, size_t inputSize) {
@@ -45,7 +60,7 @@ std::string saved(T* object, size_t inputSize) {
 
 FUZZ_TARGET(tileFile) {
   using namespace tileFileFuzz;
-  static bool ready = corvex::fuzz::initWorld();
+  static bool ready = corvex::fuzz::initWorld(corvex::fuzz::WorldImages);
   (void)ready;
   std::string bytes(reinterpret_cast<const char*>(data), size);
   c2dTileMap* map = nullptr;
@@ -64,9 +79,9 @@ FUZZ_TARGET(tileFile) {
       MemStream back(U32(again.size()), const_cast<char*>(again.data()), true, false);
       c2dLoadedObjects reloaded;
       if (!copy->loadStream(back, scene, reloaded, true)) std::abort();
-      if (copy->getTileCountX() != layer->getTileCountX() || copy->getTileCountY() != layer->getTileCountY())
-        std::abort();
-      corvex::fuzz::reached();
+      // Reached once tiles came back: a layer whose every tile was refused
+      // tests little of the reader.
+      if (sameTiles(layer.getObject(), copy)) corvex::fuzz::reached();
     }
   }
   if (!guard) std::abort();
@@ -85,8 +100,11 @@ FUZZ_TARGET(tileFile) {
       c2dLoadedObjects reloaded;
       if (!otherMap->loadStream(back, other, reloaded, true)) std::abort();
       if (otherMap->getTileLayerCount() != map->getTileLayerCount()) std::abort();
+      U32 tiles = 0;
+      for (U32 i = 0; i < map->getTileLayerCount(); ++i)
+        tiles += sameTiles(map->getLayers()[i], otherMap->getLayers()[i]);
       other->deleteObject();
-      corvex::fuzz::reached();
+      if (tiles) corvex::fuzz::reached();
     }
   }
   if (guard) scene->deleteObject();
