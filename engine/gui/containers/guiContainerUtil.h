@@ -5,7 +5,7 @@
 #include "gui/core/guiControl.h"
 
 class GFont;
-class TextureObject;
+struct TextureObject;
 
 // Extents that come from script can be zero or negative: such a component
 // becomes the control's minimum extent on that axis (at least 1), with an

@@ -288,7 +288,9 @@ TEST_F(TextEditTest, ArrowsWithoutHistoryLeaveTheText) {
     for (auto [key, modifier] : {std::pair<U16, U8>{KEY_DOWN, 0}, {KEY_UP, 0}, {KEY_N, kCtrl}, {KEY_P, kCtrl}}) {
       state(edit, "Renee", 5);
       EXPECT_EQ(press(key, modifier), history) << key;
-      if (!history) EXPECT_EQ(edit->getTextUTF8(), "Renee") << key;
+      if (!history) {
+        EXPECT_EQ(edit->getTextUTF8(), "Renee") << key;
+      }
       EXPECT_TRUE(edit->isFirstResponder());
     }
     edit->deleteObject();
