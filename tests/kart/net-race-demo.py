@@ -155,12 +155,15 @@ class Game:
         return re.search(pattern, self.output(), re.M) is not None
 
     def wait_for(self, pattern, seconds):
+        """Whether the output holds the pattern (or, given a function, the
+        function says yes to it) within `seconds`."""
+        has = (lambda: pattern(self.output())) if callable(pattern) else (lambda: self.has(pattern))
         end = time.monotonic() + seconds
         while time.monotonic() < end:
-            if self.has(pattern):
+            if has():
                 return True
             if self.proc.poll() is not None:
-                return self.has(pattern)
+                return has()
             time.sleep(0.05)
         return False
 
@@ -1717,9 +1720,7 @@ def quietjoin(s):
 
     # Each refused join makes three lines; what was held back is told
     # within a second of the last one.
-    end = time.monotonic() + 30
-    while time.monotonic() < end and sum(told(server.output()[len(out0):])) < 3 * flood.refused:
-        time.sleep(0.2)
+    server.wait_for(lambda text: sum(told(text[len(out0):])) >= 3 * flood.refused, 30)
     new = server.output()[len(out0):]
     check_quiet_lines(new, players)
     shown, held = told(new)

@@ -32,7 +32,6 @@ import ctypes.util
 import os
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
@@ -148,11 +147,8 @@ def choose_karts(game, row):
 
 
 def grab(game):
-    """The game window as (width, raw RGB bytes), read with ImageMagick."""
-    ppm = subprocess.run(["import", "-window", game.window, "-depth", "8", "ppm:-"], stdout=subprocess.PIPE,
-                         stderr=subprocess.DEVNULL, timeout=60).stdout
-    parts = ppm.split(maxsplit=4)
-    return int(parts[1]), parts[4]
+    """The game window as (width, raw RGB bytes)."""
+    return race_demo.screen_shot(window=game.window)
 
 
 def pixel(shot, x, y):
@@ -217,13 +213,13 @@ def list_bands(shot):
 
 
 def wait_for_shot(game, test, seconds=30):
-    """The first grab of the window for which test(shot) is true, or None."""
+    """The first grab of the window for which test(shot) is true, or None
+    (each grab takes ImageMagick a good part of a frame: no pause between)."""
     end = time.monotonic() + seconds
     while time.monotonic() < end:
         shot = grab(game)
         if test(shot):
             return shot
-        time.sleep(0.1)
     return None
 
 

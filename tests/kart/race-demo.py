@@ -301,10 +301,10 @@ NEAR_KART = (380, 430, 260, 254)
 ABOVE_KART = (400, 330, 224, 260)
 
 
-def screen_shot(env=None):
-    """The screen as (width, raw RGB bytes), read with ImageMagick's import
-    (from the display of `env`, or of this process)."""
-    ppm = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], stdout=subprocess.PIPE,
+def screen_shot(env=None, window="root"):
+    """The screen (or one window) as (width, raw RGB bytes), read with
+    ImageMagick's import (from the display of `env`, or of this process)."""
+    ppm = subprocess.run(["import", "-window", window, "-depth", "8", "ppm:-"], stdout=subprocess.PIPE,
                          stderr=subprocess.DEVNULL, timeout=60, env=env).stdout
     parts = ppm.split(maxsplit=4)
     return int(parts[1]), parts[4]

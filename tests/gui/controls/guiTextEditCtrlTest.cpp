@@ -297,6 +297,37 @@ TEST_F(TextEditTest, ArrowsWithoutHistoryLeaveTheText) {
   }
 }
 
+// The arrow a field without a history passes on reaches its parent, here a
+// fade-in picture that raises click on any key; the callback deletes the
+// field, the picture (its parent) or the field's sibling, and nothing is
+// touched after (the sanitizer build checks).
+TEST_F(TextEditTest, ArrowPassedToAParentWhoseCallbackDeletes) {
+  for (const char* victim : {"Edit", "Fade", "Sibling"}) {
+    SCOPED_TRACE(victim);
+    Con::evaluatef(
+        "new GuiFadeinBitmapCtrl(Fade) { class = FadeCb; profile = EditProfile; position = \"0 0\";"
+        " extent = \"300 200\"; };"
+        "function FadeCb::click(%%this) { logCb(click); %s.delete(); }",
+        victim);
+    auto* fade = object<GuiControl>("Fade");
+    ASSERT_TRUE(fade);
+    content->addObject(fade);
+    auto* edit = makeEdit();
+    ASSERT_TRUE(edit);
+    fade->addObject(edit);
+    Con::evaluate("new GuiControl(Sibling) { profile = EditProfile; };");
+    fade->addObject(object<GuiControl>("Sibling"));
+    edit->setFirstResponder();
+    ASSERT_TRUE(edit->isFirstResponder());
+    resetLog();
+    EXPECT_TRUE(press(KEY_DOWN));
+    EXPECT_EQ(log(), "click ");
+    EXPECT_EQ(object<SimObject>(victim), nullptr);
+    for (const char* left : {"Edit", "Sibling", "Fade"})
+      if (SimObject* o = object<SimObject>(left)) o->deleteObject();
+  }
+}
+
 TEST_F(TextEditTest, HistoryOfThree) {
   auto* edit = makeEdit("historySize = 3;");
   ASSERT_TRUE(edit);
