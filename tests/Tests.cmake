@@ -100,6 +100,11 @@ if(Python3_Interpreter_FOUND)
   add_test(NAME Tools.CheckStandalone COMMAND ${CMAKE_SOURCE_DIR}/tests/tools/run-check-standalone-test)
   set_tests_properties(Tools.CheckStandalone PROPERTIES LABELS none TIMEOUT 120)
 endif()
+# The display wrapper every window test runs under, with stand-in servers.
+if(XVFB)
+  add_test(NAME Tools.WithXvfb COMMAND ${CMAKE_SOURCE_DIR}/tests/tools/run-with-xvfb-test)
+  set_tests_properties(Tools.WithXvfb PROPERTIES LABELS gl TIMEOUT 120)
+endif()
 
 # The callback table: every place the engine raises a script callback is
 # probed, excused or listed open; the probes run in the real program.
