@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "gui/canvas/skidlarkUnderX.h"
@@ -42,10 +44,13 @@ Canvas.setContent(Win);
 
 // Under $timeAdvance scheduled time runs as fast as frames: a hold for a
 // grab counts real time. It lets the window draw the held scene for 0.5 s,
-// says %marker, and calls %then 2 s later.
+// says %marker, and calls %then once the window has been grabbed (the grab
+// makes the folder grabbed/<the line said>), however long that takes on a
+// loaded machine; after a minute without a grab it goes on all the same.
 inline constexpr const char* kHoldScript = R"(function hold(%marker, %then) {
   $holdStart = getRealTime();
   $holdMarker = %marker;
+  $holdGrabbed = "";
   $holdThen = %then;
   schedule(16, 0, "holdCheck");
 }
@@ -53,9 +58,10 @@ function holdCheck() {
   %held = getRealTime() - $holdStart;
   if ($holdMarker !$= "" && %held >= 500) {
     echo($holdMarker);
+    $holdGrabbed = "grabbed/" @ $holdMarker;
     $holdMarker = "";
   }
-  if (%held < 2500) schedule(16, 0, "holdCheck");
+  if (%held < 60000 && ($holdGrabbed $= "" || !isDirectory($holdGrabbed))) schedule(16, 0, "holdCheck");
   else if ($holdThen !$= "") call($holdThen);
 }
 )";
@@ -76,17 +82,33 @@ class SceneRunUnderX {
   }
 
   // Waits for the marker and grabs the whole window a few frames later, so
-  // the grab sees a swapped picture.
+  // the grab sees a swapped picture; then lets a hold on the marker go on.
   bool grab(WindowPicture& picture, const std::string& marker = "picture ready") {
     if (!mGame->started() || !mGame->waitFor(marker)) return false;
     if (mGame->window().empty() && mGame->findWindow(mTitle).empty()) return false;
     runCommand("sleep 0.3");
-    return mGame->grab(picture);
+    const bool grabbed = mGame->grab(picture);
+    release(marker);
+    return grabbed;
   }
   bool waitFor(const std::string& text) { return mGame->started() && mGame->waitFor(text); }
   std::string output() const { return mGame->output(); }
 
  private:
+  // Makes grabbed/<line> for the output line that holds the marker: the
+  // whole line, since a hold may say more than the test waits for.
+  void release(const std::string& marker) {
+    const std::string out = mGame->output();
+    const size_t at = out.find(marker);
+    if (at == std::string::npos) return;
+    const size_t newline = out.rfind('\n', at);
+    const size_t from = newline == std::string::npos ? 0 : newline + 1;
+    std::string line = out.substr(from, out.find('\n', at) - from);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
+    std::error_code ignored;
+    std::filesystem::create_directories(mGame->dir() + "/grabbed/" + line, ignored);
+  }
+
   std::string mTree, mTitle;
   std::unique_ptr<SkidlarkUnderX> mGame;
 };

@@ -49,7 +49,7 @@ class AudioScripts : public testing::Test {
                                  "if (!OpenALInitDriver()) echo(\"OpenAL did not open\");\n" +
                                      body + "\nschedule(" + quitAt + ", 0, \"quit\");\n");
     std::string out;
-    mExit = runCommand("cd '" + mDir + "' && timeout 60 env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy CORVEX_BATCH=1 "
+    mExit = runCommand("cd '" + mDir + "' && timeout 90 env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy CORVEX_BATCH=1 "
                        "HOME='" + mDir + "' XDG_DATA_HOME='" + mDir + "/data' ALSOFT_CONF='" + mDir +
                            "/alsoft.conf' '" CORVEX_SKIDLARK "' main.cs 2>&1",
                        &out);

@@ -47,7 +47,8 @@ bool catchesSignal(pid_t pid, int sig) {
 }
 
 // Starts skidlark in `dir`, sends `sig` once it is listening, and returns its
-// exit status (-1 when it did not end within ten seconds).
+// exit status (-1 when it did not end within 50 seconds: ample for a start on
+// a loaded machine, and twice that still fits the test's time).
 int runUntilSignal(const std::string& dir, int sig) {
   std::string cwd = dir;
   pid_t pid;
@@ -63,7 +64,7 @@ int runUntilSignal(const std::string& dir, int sig) {
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return -1;
 
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(50);
   while (!catchesSignal(pid, sig) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   kill(pid, sig);

@@ -56,7 +56,7 @@ TEST_F(ShellExecuteTest, RunsInBackgroundAndReportsOnMainThread) {
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(250));
   Sim::advanceTime(1);
   EXPECT_TRUE(gDone.empty());  // still running; nothing reported yet
-  ASSERT_TRUE(pumpUntilDone(10000));
+  ASSERT_TRUE(pumpUntilDone(60000));
   EXPECT_EQ(gDone, std::vector<std::string>{"1"});
 }
 

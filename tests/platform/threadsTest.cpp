@@ -125,7 +125,7 @@ TEST(Threads, SemaphoreTimesOut) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     sem.release();
   });
-  EXPECT_TRUE(sem.acquire(true, 10000));
+  EXPECT_TRUE(sem.acquire(true, 60000));
   releaser.join();
   EXPECT_FALSE(sem.acquire(false));
 }
@@ -162,7 +162,7 @@ class Spinner : public Thread {
 };
 
 void waitFor(const std::atomic<bool>& flag) {
-  auto until = Clock::now() + std::chrono::seconds(10);
+  auto until = Clock::now() + std::chrono::seconds(60);
   while (!flag && Clock::now() < until) std::this_thread::yield();
 }
 

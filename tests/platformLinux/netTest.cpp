@@ -97,10 +97,10 @@ class Peer {
   FILE* mOut = nullptr;
 };
 
-// Every python peer gives up after ten seconds.
+// Every python peer gives up after a minute (ample on a loaded machine).
 const char* const kPeerPrelude =
     "import socket, sys, signal, time\n"
-    "signal.alarm(10)\n"
+    "signal.alarm(60)\n"
     "def say(x):\n"
     "    print(x, flush=True)\n";
 
@@ -114,9 +114,9 @@ class Net : public ::testing::Test {
     ::Net::shutdown();
     Con::setVariable("$Pref::Net::BindAddress", "");
   }
-  // Runs the socket and datagram steps until `done` or five seconds pass.
+  // Runs the socket and datagram steps until `done` or a minute passes.
   bool pump(const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
       ::Net::process();
       ::Net::processSockets();

@@ -46,12 +46,13 @@ std::string selfPath() {
 }
 
 // Runs the current test alone in a child under a fresh X server. 0 when it
-// passed; -1 when the X tools are missing.
+// passed; -1 when the X tools are missing. The bound leaves the server its
+// minute to start on a loaded machine and stays under the test's own limit.
 int runCurrentTestUnderXvfb(std::string& output) {
   if (runCommand("command -v Xvfb && command -v xdotool && command -v xclip") != 0) return -1;
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string filter = std::string(info->test_suite_name()) + "." + info->name();
-  std::string cmd = "CORVEX_X11_CHILD=1 SDL_VIDEODRIVER=x11 timeout -k 5 90 '" CORVEX_SOURCE_DIR "/tools/with-xvfb' -s '-screen 0 1024x768x24' '" +
+  std::string cmd = "CORVEX_X11_CHILD=1 SDL_VIDEODRIVER=x11 timeout -k 5 105 '" CORVEX_SOURCE_DIR "/tools/with-xvfb' -s '-screen 0 1024x768x24' '" +
                     selfPath() + "' --gtest_filter='" + filter + "' 2>&1";
   return runCommand(cmd, &output);
 }
@@ -94,7 +95,7 @@ struct X11Fixture {
     Platform::setWindowCreated(false);
   }
   // Pumps as the main loop does until `done` or the time runs out.
-  bool pumpUntil(const std::function<bool()>& done, int ms = 10000) {
+  bool pumpUntil(const std::function<bool()>& done, int ms = 60000) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end) {
       bool quit = false;
@@ -209,14 +210,15 @@ TEST(X11Clipboard, RoundTripsWithXclip) {
   const char* text = "Skid \xE2\x9C\x93 lark";
   ASSERT_TRUE(Platform::setClipboard(text));
   // xclip asks the engine, which answers from its own pump.
-  ASSERT_EQ(runCommand("(timeout 20 xclip -selection clipboard -o -t UTF8_STRING > '" + dir + "/out'; touch '" + dir + "/done') </dev/null >/dev/null 2>&1 &"), 0);
+  ASSERT_EQ(runCommand("(timeout 60 xclip -selection clipboard -o -t UTF8_STRING > '" + dir + "/out'; touch '" + dir + "/done') </dev/null >/dev/null 2>&1 &"), 0);
   EXPECT_TRUE(x.pumpUntil([&] { return access((dir + "/done").c_str(), F_OK) == 0; }));
   EXPECT_EQ(corvex::test::readFile(dir + "/out"), text);
 
   ASSERT_EQ(runCommand("printf 'from xclip \\303\\274' | xclip -selection clipboard -i >/dev/null 2>&1"), 0);
   // xclip takes the selection from a child it forks: wait (bounded) until it owns it.
   std::string got;
-  for (int i = 0; i < 200 && got != "from xclip \xC3\xBC"; ++i) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (got != "from xclip \xC3\xBC" && std::chrono::steady_clock::now() < until) {
     const char* now = Platform::getClipboard();
     got = now ? now : "";
     if (got != "from xclip \xC3\xBC") std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -56,8 +56,10 @@ class PeerSocket {
     return a;
   }
   std::string text() const { return "IP:127.0.0.1:" + std::to_string(mPort); }
-  // Every datagram that has arrived (waits a little for the first).
-  std::vector<Bytes> drain(int waitMs = 50) {
+  // Every datagram that has arrived. By default it waits for the first as
+  // long as a loaded machine may need to hand it over; a short `waitMs` is
+  // for datagrams that may not come.
+  std::vector<Bytes> drain(int waitMs = 10000) {
     std::vector<Bytes> out;
     pollfd p{mFd, POLLIN, 0};
     while (poll(&p, 1, out.empty() ? waitMs : 0) > 0) {

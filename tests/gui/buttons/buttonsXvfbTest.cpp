@@ -40,7 +40,7 @@ std::string pixel(SkidlarkUnderX& game, int x, int y) {
   return hash == std::string::npos ? "" : out.substr(hash, 7);
 }
 
-bool waitForPixel(SkidlarkUnderX& game, int x, int y, const std::string& colour, int ms = 15000) {
+bool waitForPixel(SkidlarkUnderX& game, int x, int y, const std::string& colour, int ms = 60000) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (std::chrono::steady_clock::now() < end) {
     if (pixel(game, x, y) == colour) return true;

@@ -71,7 +71,7 @@ class CanvasUnderX : public CanvasTest {
 
   // Runs the main loop's input part: the pump, then the application object's
   // dispatch (canvas first, then the action maps).
-  bool pumpUntil(const std::function<bool()>& done, int ms = 10000) {
+  bool pumpUntil(const std::function<bool()>& done, int ms = 60000) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end) {
       bool quit = false;

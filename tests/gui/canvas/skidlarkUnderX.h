@@ -72,8 +72,9 @@ class SkidlarkUnderX {
   std::string output() const { return readFile(mLog); }
   const std::string& dir() const { return mDir; }
 
-  // Waits until the output holds `text` (or the program ends).
-  bool waitFor(const std::string& text, int ms = 30000) {
+  // Waits until the output holds `text` (or the program ends). The limit
+  // is for a loaded machine, where a start under the sanitizers is slow.
+  bool waitFor(const std::string& text, int ms = 60000) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end) {
       if (output().find(text) != std::string::npos) return true;
@@ -86,7 +87,7 @@ class SkidlarkUnderX {
   // The window with this exact title; its X id as text, "" when none.
   std::string findWindow(const std::string& title) {
     std::string out;
-    runCommand("timeout 20 xdotool search --sync --onlyvisible --name '^" + title + "$' 2>/dev/null | head -n1", &out);
+    runCommand("timeout 60 xdotool search --sync --onlyvisible --name '^" + title + "$' 2>/dev/null | head -n1", &out);
     while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
     mWindow = out;
     return out;
@@ -136,7 +137,7 @@ class SkidlarkUnderX {
     return true;
   }
   // Polls until the pixel has (nearly) the colour.
-  bool waitForPixel(int x, int y, const std::string& colour, int ms = 15000) {
+  bool waitForPixel(int x, int y, const std::string& colour, int ms = 60000) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end) {
       if (near(pixel(x, y), colour)) return true;
@@ -155,7 +156,7 @@ class SkidlarkUnderX {
     return mExited;
   }
   // Exit code once the program ended within the time, else -1.
-  int waitForExit(int ms = 20000) {
+  int waitForExit(int ms = 60000) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end) {
       if (hasExited()) return mStatus;

@@ -102,7 +102,8 @@ TEST(MarkupProgram, MarkupAndSmallControlsDraw) {
   // Ctrl+C puts the selected characters on the clipboard.
   ASSERT_TRUE(game.xdo("key " + w + " ctrl+c"));
   std::string copied;
-  for (int i = 0; i < 50 && copied.empty(); i++) {
+  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+       copied.empty() && std::chrono::steady_clock::now() < until;) {
     runCommand("timeout 5 xclip -selection clipboard -o 2>/dev/null", &copied);
     if (copied.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }

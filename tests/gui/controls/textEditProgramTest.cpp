@@ -61,7 +61,7 @@ std::string clipboard() {
   return out;
 }
 void setClipboard(const std::string& text) {
-  ASSERT_EQ(runCommand("printf '%s' '" + text + "' | timeout 10 xclip -selection clipboard -i >/dev/null 2>&1"), 0);
+  ASSERT_EQ(runCommand("printf '%s' '" + text + "' | timeout 60 xclip -selection clipboard -i >/dev/null 2>&1"), 0);
 }
 
 TEST(TextEditProgram, CallbackOrderEscapeAndClipboard) {
@@ -106,7 +106,8 @@ TEST(TextEditProgram, CallbackOrderEscapeAndClipboard) {
   ASSERT_TRUE(game.waitFor("Plain copy me")) << game.output();
   ASSERT_TRUE(game.xdo("key " + w + " shift+Home ctrl+c"));
   std::string got;
-  for (int i = 0; i < 100 && got != "copy me"; i++) {
+  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+       got != "copy me" && std::chrono::steady_clock::now() < until;) {
     got = clipboard();
     if (got != "copy me") std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }

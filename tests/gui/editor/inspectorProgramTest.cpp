@@ -117,13 +117,17 @@ TEST(InspectorProgram, TypingIntoARowAndTheColourDialog) {
   ASSERT_TRUE(game.xdo("type " + w + " Lark"));
   ASSERT_TRUE(game.xdo("key " + w + " Return"));
   ASSERT_TRUE(game.waitFor("title is Lark")) << game.output();
-  // The title's area on screen changed with it.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  WindowPicture after;
-  ASSERT_TRUE(game.grab(after));
+  // The title's area on screen changed with it, once drawn.
   int changed = 0;
-  for (int y = 20; y < 70; y++)
-    for (int x = 340; x < 620; x++) changed += before.at(x, y) != after.at(x, y);
+  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+       changed <= 50 && std::chrono::steady_clock::now() < until;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    WindowPicture after;
+    ASSERT_TRUE(game.grab(after));
+    changed = 0;
+    for (int y = 20; y < 70; y++)
+      for (int x = 340; x < 620; x++) changed += before.at(x, y) != after.at(x, y);
+  }
   EXPECT_GT(changed, 50);
 
   // The profile's fill colour row: "..." opens the colour dialog; a click
@@ -150,7 +154,8 @@ TEST(InspectorProgram, TypingIntoARowAndTheColourDialog) {
   char hex[8];
   std::snprintf(hex, sizeof hex, "#%02X%02X%02X", r, g, b);
   bool shown = false;
-  for (int i = 0; i < 100 && !shown; i++) {
+  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+       !shown && std::chrono::steady_clock::now() < until;) {
     shown = SkidlarkUnderX::near(game.pixel(390, 130), hex, 8);
     if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }

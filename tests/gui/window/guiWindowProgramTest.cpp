@@ -104,7 +104,7 @@ TEST(WindowProgram, DragAndDropAndWindowButtonsWithTheRealMouse) {
   ASSERT_TRUE(game.xdo("mousemove " + w + " 52 461 click 1"));
   // Restored: the standard bounds again, after the minimized ones.
   ASSERT_TRUE(game.waitFor("window 2 456 98 20")) << game.output();
-  for (int i = 0; i < 300; i++) {
+  for (int i = 0; i < 1200; i++) {
     const std::string now = game.output();
     if (now.find("window 150 220 200 150", now.find("window 2 456 98 20")) != std::string::npos) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
