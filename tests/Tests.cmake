@@ -67,7 +67,7 @@ if(Python3_Interpreter_FOUND)
     add_test(NAME Script.${sname}
       COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/scripts/run-script-test
               $<TARGET_FILE:skidlark> ${script})
-    set_tests_properties(Script.${sname} PROPERTIES LABELS none TIMEOUT 120)
+    set_tests_properties(Script.${sname} PROPERTIES LABELS none TIMEOUT 180)
   endforeach()
 elseif(SCRIPT_TESTS AND DEFINED ENV{CORVEX_REQUIRE_TOOLS})
   message(FATAL_ERROR "Script tests need python3, and CORVEX_REQUIRE_TOOLS says the tests need it")

@@ -28,6 +28,17 @@ def panel_pixels():
     return race_demo.count(shot, PANEL_AREA, lambda r, g, b: (r, g, b) == PANEL_RGB)
 
 
+def panel_until(done, seconds=60):
+    """The panel's pixel count once done(count) holds, or the last one: the
+    screen is drawn some frames after the log says so."""
+    end = time.monotonic() + seconds
+    n = panel_pixels()
+    while not done(n) and time.monotonic() < end:
+        time.sleep(0.2)
+        n = panel_pixels()
+    return n
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__)
@@ -44,8 +55,8 @@ def main():
         if not game.wait_for(lambda t: "Console open." in t, 60):
             return fail(game, "` did not open the console")
         time.sleep(1.0)
-        shown = panel_pixels()
         whole = PANEL_AREA[2] * PANEL_AREA[3]
+        shown = panel_until(lambda n: n >= whole * 9 // 10)
         if shown < whole * 9 // 10 or before >= whole // 10:
             return fail(game, "the panel colour: %d of %d pixels before, %d open" % (before, whole, shown))
 
@@ -60,7 +71,7 @@ def main():
         time.sleep(0.5)
         if game.proc.poll() is not None:
             return fail(game, "Escape in the console ended the game")
-        if panel_pixels() >= whole // 10:
+        if panel_until(lambda n: n < whole // 10) >= whole // 10:
             return fail(game, "the panel is still drawn")
         game.xdo("key", "--window", game.window, "o")
         if not game.wait_for(lambda t: "Options open." in t, 60):

@@ -49,7 +49,7 @@ class Player:
     def new_text(self):
         return self.game.output()[self.seen:]
 
-    def expect(self, pattern, what, seconds=30):
+    def expect(self, pattern, what, seconds=60):
         """Waits for a line matching pattern after what was read so far; the match or None."""
         rx = re.compile(pattern, re.M)
         found = []

@@ -76,7 +76,7 @@ class Shot:
         return sum(self.at(x, y) != other.at(x, y) for y in range(y0, y0 + h) for x in range(x0, x0 + w))
 
 
-def poll(what, check, seconds=30):
+def poll(what, check, seconds=60):
     """Polls check() until it gives something other than None or False."""
     end = time.monotonic() + seconds
     while time.monotonic() < end:

@@ -42,6 +42,17 @@ def mostly_sky(shot, y, x0, x1):
     return sum(near(shot.at(x, y), SKY) for x in range(x0, x1)) > (x1 - x0) // 2
 
 
+def shot_until(window, check, seconds=60):
+    """The first picture of the window for which check(shot) holds, or the
+    last one taken: the screen is drawn some frames after the log says so."""
+    end = time.monotonic() + seconds
+    shot = Shot(window)
+    while not check(shot) and time.monotonic() < end:
+        time.sleep(0.2)
+        shot = Shot(window)
+    return shot
+
+
 def play(game, p):
     # The title screen: the road strip.
     p.key("F10")
@@ -55,15 +66,21 @@ def play(game, p):
     p.key("Return")
     p.expect(r"^Race built: ", "Enter did not start a race", 120)
     time.sleep(1.5)
-    race = Shot(game.window)
+    race = shot_until(game.window, lambda s: ground_top(s, 300, 0, 400) is not None and mostly_sky(s, 30, 100, 600))
     race_edge = ground_top(race, 300, 0, 400)
     if race_edge is None or not mostly_sky(race, 30, 100, 600):
         raise AssertionError("the race shows no sky over the ground")
     p.key("F10")
     p.expect(r"^Editor open on RaceScreen", "F10 did not open the editor over the race")
     time.sleep(1)
-    edited = Shot(game.window)
     top = at_editor(0, 0)[1]
+
+    def drawn_as_in_race(shot):
+        edge = ground_top(shot, at_editor(300, 0)[0], top, top + 400)
+        return (mostly_sky(shot, top + 30, at_editor(100, 0)[0], at_editor(500, 0)[0]) and edge is not None
+                and abs((edge - top) - race_edge) <= 4)
+
+    edited = shot_until(game.window, drawn_as_in_race)
     if not mostly_sky(edited, top + 30, at_editor(100, 0)[0], at_editor(500, 0)[0]):
         raise AssertionError("the race screen in the editor has lost its sky: %r" % (edited.at(300, top + 30),))
     edge = ground_top(edited, at_editor(300, 0)[0], top, top + 400)
@@ -77,7 +94,8 @@ def play(game, p):
     # The lap text is 500 x 30 at (16, 10): its bottom-middle knob, centred
     # on (265, 43), lies over the view: black inside a white outline.
     time.sleep(0.5)
-    knobs = Shot(game.window)
+    knobs = shot_until(game.window, lambda s: near(s.at(*at_editor(265, 43)), (0, 0, 0), 20) and
+                       near(s.at(*at_editor(261, 43)), (255, 255, 255), 20))
     fill, outline = knobs.at(*at_editor(265, 43)), knobs.at(*at_editor(261, 43))
     if not (near(fill, (0, 0, 0), 20) and near(outline, (255, 255, 255), 20)):
         raise AssertionError("the lap text's knob is hidden under the view: fill %r, outline %r" % (fill, outline))

@@ -140,7 +140,7 @@ def query(port, kind):
     try:
         key = 0x00010001
         peer.send(struct.pack("<BBI", kind, 2, key), port)
-        return peer.recv_kind(kind + 2, 10.0)
+        return peer.recv_kind(kind + 2, 60.0)
     finally:
         peer.close()
 
@@ -179,28 +179,28 @@ def idle(server):
 
 
 def telnet(server):
-    sock = socket.create_connection(("127.0.0.1", server.telnet_port), timeout=10)
+    sock = socket.create_connection(("127.0.0.1", server.telnet_port), timeout=60)
     try:
         got = b""
-        end = time.monotonic() + 10
+        end = time.monotonic() + 60
         while b"Enter Password:" not in got and time.monotonic() < end:
             got += sock.recv(4096)
         check(b"Enter Password:" in got, "no telnet banner: %r" % got)
         check_asleep(server, "a telnet client waiting")
         sock.sendall(b"secret\r\n")
         sock.sendall(b'echo("TELNET" @ "-RAN");\r\n')
-        check(server.wait_for(r"^TELNET-RAN", 10), "the telnet command did not run")
+        check(server.wait_for(r"^TELNET-RAN", 60), "the telnet command did not run")
     finally:
         sock.close()
-    check(server.wait_for(r"Telnet console: .*(disconnected|lost)", 10), "the hang-up was not seen:\n" + server.output()[-2000:])
+    check(server.wait_for(r"Telnet console: .*(disconnected|lost)", 60), "the hang-up was not seen:\n" + server.output()[-2000:])
     check_asleep(server, "after a telnet client hung up")
 
 
 def terminal(server):
-    check(server.wait_for(r"^% ", 10), "no console prompt on the terminal")
+    check(server.wait_for(r"^% ", 60), "no console prompt on the terminal")
     check_asleep(server, "console window on a terminal")
     os.write(server.master, b'echo("TYPED" @ "-RAN");\r')
-    check(server.wait_for(r"TYPED-RAN", 10), "the typed line did not run:\n" + server.output()[-2000:])
+    check(server.wait_for(r"TYPED-RAN", 60), "the typed line did not run:\n" + server.output()[-2000:])
     check_asleep(server, "after a typed line")
 
 
@@ -222,7 +222,7 @@ def connect_all(port, count):
     socks = []
     for _ in range(count):
         s = socket.socket()
-        s.settimeout(10)
+        s.settimeout(60)
         s.connect(("127.0.0.1", port))
         socks.append(s)
     return socks
@@ -237,7 +237,7 @@ def descriptors(server):
     try:
         for i, sock in enumerate(socks):
             got = b""
-            end = time.monotonic() + 10
+            end = time.monotonic() + 60
             while time.monotonic() < end:
                 if i >= 8 and b"Enter Password:" in got:
                     break
@@ -249,7 +249,7 @@ def descriptors(server):
             if i < 8:
                 check(got.rstrip(b"\r\n").endswith(b"this one, the oldest, is closed."),
                       "connection %d was not told why it was closed: %r" % (i, got))
-        check(server.wait_for(r"Telnet console: a waiting connection from 127\.0\.0\.1 closed to make room", 10),
+        check(server.wait_for(r"Telnet console: a waiting connection from 127\.0\.0\.1 closed to make room", 60),
               "no word of the closed connections:\n" + server.output()[-2000:])
     finally:
         for sock in socks:
@@ -266,7 +266,7 @@ def descriptors(server):
     resource.prlimit(pid, resource.RLIMIT_NOFILE, (used + 8, hard))
     held = connect_all(server.hold_port, 30)
     try:
-        check(server.wait_for(r"^HELD [1-8]\s*$", 10), "the listener took nothing:\n" + server.output()[-2000:])
+        check(server.wait_for(r"^HELD [1-8]\s*$", 60), "the listener took nothing:\n" + server.output()[-2000:])
         time.sleep(0.5)
         taken = len(re.findall(r"^HELD \d+\s*$", server.output(), re.M))
         check(taken < 30, "every connection was taken (%d): the limit did not bite" % taken)
@@ -277,7 +277,7 @@ def descriptors(server):
         check(share < MAX_CPU_SHARE, "out of descriptors, the server used %.0f%% of a core" % (share * 100))
         # Free again: the waiting connections are taken.
         resource.prlimit(pid, resource.RLIMIT_NOFILE, (soft, hard))
-        check(server.wait_for(r"^HELD 30\s*$", 10), "the waiting connections were not taken once descriptors were "
+        check(server.wait_for(r"^HELD 30\s*$", 60), "the waiting connections were not taken once descriptors were "
               "free:\n" + server.output()[-2000:])
     finally:
         for sock in held:

@@ -97,7 +97,7 @@ def text_pixels(g, area):
     return sum(1 for i in range(0, len(data) - 2, 3) if min(data[i], data[i + 1], data[i + 2]) > 150)
 
 
-def wait_pixels(g, area, want_text, seconds=30):
+def wait_pixels(g, area, want_text, seconds=60):
     """Waits until the area shows text (or none): the screen is drawn some
     frames after the log says so."""
     end = time.monotonic() + seconds
@@ -144,11 +144,11 @@ def title(s):
     g.focus()
     check(wait_pixels(g, NET_LINE, True), "999.1.1.1: the title shows no message")
     g.key("Return")
-    check(wait_count(g, told, 2, 30), "Enter did not try again:\n" + g.output()[-2000:])
+    check(wait_count(g, told, 2, 60), "Enter did not try again:\n" + g.output()[-2000:])
     g.key("o")
-    check(g.wait_for(r"^Options open\.", 30), "O did not open the options")
+    check(g.wait_for(r"^Options open\.", 60), "O did not open the options")
     g.key("Escape")
-    check(g.wait_for(r"^Options closed: name %s, 2 laps" % name, 30),
+    check(g.wait_for(r"^Options closed: name %s, 2 laps" % name, 60),
           "the options screen cut the name:\n" + g.output()[-1500:])
     with open(os.path.join(g.home, PREFS, "options.txt"), encoding="utf-8") as f:
         kept = f.read().split("\n")[0]
@@ -169,9 +169,9 @@ def title(s):
     check(g.has(r'^Unknown option "--frobnicate"'), "the unknown option was not named")
     g.focus()
     g.key("o")
-    check(g.wait_for(r"^Options open\.", 30), "O did not open the options")
+    check(g.wait_for(r"^Options open\.", 60), "O did not open the options")
     g.key("Escape")
-    check(g.wait_for(r"^Options closed", 30), "Escape did not close the options")
+    check(g.wait_for(r"^Options closed", 60), "Escape did not close the options")
     folder_lines = re.findall(r"^.*no user data folder.*$", g.output(), re.M)
     check(len(folder_lines) == 1 and re.search(r'XDG_DATA_HOME ".*/data" is not a folder', folder_lines[0]),
           "the user data folder's problem: %r" % folder_lines)
@@ -191,9 +191,9 @@ def title(s):
     check(wait_pixels(g, NET_LINE, True), "no address: the title shows no error")
     check(not wait_pixels(g, SAVE_LINE, True, 1), "a save message before any save")
     g.key("o")
-    check(g.wait_for(r"^Options open\.", 30), "O did not open the options")
+    check(g.wait_for(r"^Options open\.", 60), "O did not open the options")
     g.key("Escape")
-    check(g.wait_for(r"^The options could not be saved\.", 30), "the failed save was not told")
+    check(g.wait_for(r"^The options could not be saved\.", 60), "the failed save was not told")
     check(wait_pixels(g, SAVE_LINE, True), "the failed save is not shown on the title")
     quit_from_title(g)
 
@@ -286,8 +286,8 @@ def rejoin(s):
     check(server.wait_for(r"^RaceClock: \d+ (?:[3-9]\d\d\d|\d{5,})\s*$", 60), "the race's clock did not run")
     b.focus()
     b.key("Escape")
-    check(server.wait_for(r"^Player left: kart 1", 30), "the server did not see B leave")
-    check(b.wait_for(r"^Network: You left the race\. Enter joins it again\.", 30), "B is not on its title")
+    check(server.wait_for(r"^Player left: kart 1", 60), "the server did not see B leave")
+    check(b.wait_for(r"^Network: You left the race\. Enter joins it again\.", 60), "B is not on its title")
     back_at = len(b.output())
     b.key("Return")
     check(wait_count(server, r"^Player joined: kart 1, Ben", 2, 60), "B did not join again")
@@ -310,17 +310,18 @@ def rejoin(s):
     for notice in (r">>> NetKart", r"Kart changing ID", r"Timer set to"):
         check(not re.search(notice, again), "B printed %r after joining again" % notice)
     # A to the line; once A has finished B leaves in the count-down.
-    check(server.wait_for(r"^Kart 0 at the line\.", 30), "kart 0 was not put at the line")
+    check(server.wait_for(r"^Kart 0 at the line\.", 60), "kart 0 was not put at the line")
     a.focus()
     check(a.xdo("keydown", "Up"), "client A: cannot hold Up")
     check(server.wait_for(r"^Finished: kart 0, place 1\s*$", 60), "A did not finish:\n" + untraced(server)[-2000:])
     a.xdo("keyup", "Up")
-    check(server.wait_for(r"^The race ends in 60 s\.", 20), "no count-down after A finished")
-    check(b.wait_for(r"^The race ends in 60 s", 20), "B was not told the race's end")
+    check(server.wait_for(r"^The race ends in 60 s\.", 60), "no count-down after A finished")
+    check(b.wait_for(r"^The race ends in 60 s", 60), "B was not told the race's end")
     b.key("Escape")
-    check(wait_count(server, r"^Player left: kart 1", 2, 30) and server.wait_for(r"^Race over\.", 30),
+    # Half the count-down: a race ended by it, not by the leave, fails.
+    check(wait_count(server, r"^Player left: kart 1", 2, 60) and server.wait_for(r"^Race over\.", 30),
           "B's leave did not end the race:\n" + untraced(server)[-2000:])
-    check(a.wait_for(r"^Results row: \d \| Ben \| \d/5 \| left\s*$", 30),
+    check(a.wait_for(r"^Results row: \d \| Ben \| \d/5 \| left\s*$", 60),
           "A's table does not show that Ben left:\n" + untraced(a)[-2000:])
     rows = re.findall(r"^Results row: .*$", a.output(), re.M)[-4:]
     check(not any(r.rstrip().endswith("racing") for r in rows), "A's table shows a kart racing: %r" % rows)

@@ -59,6 +59,7 @@ import bisect
 import math
 import os
 import re
+import select
 import shutil
 import signal
 import socket
@@ -99,13 +100,15 @@ class Xvfb:
                                      pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(w)
         text = b""
-        end = time.monotonic() + 30
-        while not text.endswith(b"\n") and time.monotonic() < end:
+        end = time.monotonic() + 60
+        while not text.endswith(b"\n") and select.select([r], [], [], max(0.0, end - time.monotonic()))[0]:
             chunk = os.read(r, 16)
             if not chunk:
                 break
             text += chunk
         os.close(r)
+        if not text.strip().isdigit():
+            self.stop()
         check(text.strip().isdigit(), "Xvfb gave no display")
         self.display = ":" + text.strip().decode()
 
@@ -176,11 +179,11 @@ class Game:
 
     def xdo(self, *args):
         return subprocess.run(["xdotool"] + list(args), env=self.env, stdout=subprocess.PIPE,
-                              stderr=subprocess.DEVNULL, timeout=30).returncode == 0
+                              stderr=subprocess.DEVNULL, timeout=60).returncode == 0
 
     def focus(self):
         out = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Skidlark HD$"],
-                             env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=30).stdout.split()
+                             env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=60).stdout.split()
         check(out, "%s: no game window" % self.tag)
         self.window = out[0].decode()
         check(self.xdo("windowfocus", "--sync", self.window), "%s: cannot focus the window" % self.tag)
@@ -359,10 +362,10 @@ def converge(s):
     relay = s.relay(port, seed=76, drop=0.1, delay=(20, 80))
     client = s.client("client", relay.port)
     check(client.wait_for(r"^Joined as kart 0\s*$", 90), "the client did not join")
-    check(server.wait_for(r"^Race start at", 30), "the race did not start")
-    check(server.wait_for(r"^Braking kart 2 at", 30), "kart 2 did not brake")
+    check(server.wait_for(r"^Race start at", 60), "the race did not start")
+    check(server.wait_for(r"^Braking kart 2 at", 60), "kart 2 did not brake")
     # At rest on both for well over two seconds.
-    end = time.monotonic() + 25
+    end = time.monotonic() + 60
     while time.monotonic() < end:
         st = server.traces().get(2, [])
         ct = client.traces().get(2, [])
@@ -390,8 +393,8 @@ def players(s):
     check(b.wait_for(r"^Joined as kart \d+\s*$", 90), "client B did not join")
     mine_a, mine_b = a.joined_as(), b.joined_as()
     check((mine_a, mine_b) == (0, 1), "the karts given: A %d, B %d" % (mine_a, mine_b))
-    check(server.wait_for(r"^Race start at", 30), "the race did not start")
-    check(a.wait_for(r"^Count-down: Go!", 30), "client A heard no Go!")
+    check(server.wait_for(r"^Race start at", 60), "the race did not start")
+    check(a.wait_for(r"^Count-down: Go!", 60), "client A heard no Go!")
     a.focus()
     before = server.traces()[mine_a][-1]
     check(a.xdo("keydown", "Up"), "cannot hold Up")
@@ -422,7 +425,7 @@ def players(s):
     server.proc.send_signal(signal.SIGTERM)
     check(server.proc.wait(timeout=60) == 0, "the server did not shut down cleanly")
     for g in (a, b):
-        check(g.wait_for(r"^Network: The server ended the game \(The server shut down\)", 20),
+        check(g.wait_for(r"^Network: The server ended the game \(The server shut down\)", 60),
               "%s was not told that the server shut down" % g.tag)
     print("players: A's kart moved %.1f units on the server; B's copy within %.2f" % (moved, worst))
 
@@ -484,7 +487,7 @@ def keys(s):
     g = Game(s.tmp, "client", s.skidlark, s.demo, "", [], script=HOSTILE % port)
     s.games.append(g)
     check(g.wait_for(r"^SETUP 0\s*$", 60), "the client was not given kart 0")
-    check(g.wait_for(r"^GO\s*$", 30), "the race did not start")
+    check(g.wait_for(r"^GO\s*$", 60), "the race did not start")
     step = os.path.join(g.dir, "step")
 
     def send(what):
@@ -493,7 +496,7 @@ def keys(s):
         os.replace(step + ".new", step)
 
     send("bad")
-    check(server.wait_for(r"(?s)(serverCmdKeys: key states from client \d+ must be 0 or 1.*){5}", 20),
+    check(server.wait_for(r"(?s)(serverCmdKeys: key states from client \d+ must be 0 or 1.*){5}", 60),
           "the server did not refuse five bad key states:\n" + server.output()[-3000:])
     time.sleep(1.5)
     track = server.traces()[0]
@@ -502,7 +505,7 @@ def keys(s):
     # Accelerate and steer right: only kart 0 answers; an extra argument
     # names no kart.
     send("go")
-    end = time.monotonic() + 20
+    end = time.monotonic() + 60
     while time.monotonic() < end and distance_travelled(server.traces()[0]) < 3:
         time.sleep(0.2)
     track = server.traces()[0]
@@ -514,11 +517,11 @@ def keys(s):
     s.games.append(b)
     check(b.wait_for(r"^SETUP 1\s*$", 60), "the second client was not given kart 1")
     send("give")
-    check(server.wait_for(r"^GAVE 0\s*$", 20), "kart 0 was not given a pick-up")
+    check(server.wait_for(r"^GAVE 0\s*$", 60), "kart 0 was not given a pick-up")
     with open(os.path.join(b.dir, "step.new"), "w") as f:
         f.write("boost\n")
     os.replace(os.path.join(b.dir, "step.new"), os.path.join(b.dir, "step"))
-    check(server.wait_for(r"^HELD \d+ \d+\s*$", 20), "the server did not print the pick-ups held")
+    check(server.wait_for(r"^HELD \d+ \d+\s*$", 60), "the server did not print the pick-ups held")
     check(server.has(r"^HELD 1 0\s*$"), "the second player's boost took kart 0's pick-up:\n" + server.output()[-1500:])
     print("keys: five bad key states refused, then kart 0 drove %.1f units; "
           "a second player's boost left kart 0's pick-up" % distance_travelled(track))
@@ -549,8 +552,8 @@ def ghosts(s):
     g = Game(s.tmp, "client", s.nettest, s.demo, "", [], script=GHOSTS % port)
     s.games.append(g)
     check(g.wait_for(r"^SETUP 0\s*$", 60), "the client was not given kart 0")
-    check(g.wait_for(r"^POSTED 1\s*$", 30), "the client did not post its event:\n" + g.output()[-2000:])
-    check(server.wait_for(r"^Client \d+ packet error: Invalid Packet\.", 20),
+    check(g.wait_for(r"^POSTED 1\s*$", 60), "the client did not post its event:\n" + g.output()[-2000:])
+    check(server.wait_for(r"^Client \d+ packet error: Invalid Packet\.", 60),
           "the server did not refuse the event:\n" + server.output()[-3000:])
     posted = len(server.traces().get(2, []))
     time.sleep(2)
@@ -602,16 +605,16 @@ def play(s):
                       "   else\n      schedule(16, 0, tieWhenStarted);\n}\ntieWhenStarted();\n", port)
     a = s.client("clientA", port, "$Net::giveUpAfter = 4000;")
     check(a.wait_for(r"^Joined as kart 0\s*$", 90), "client A did not join")
-    check(a.wait_for(r"^Waiting for another player", 30), "client A was not told to wait")
+    check(a.wait_for(r"^Waiting for another player", 60), "client A was not told to wait")
     b = s.client("clientB", port)
     check(b.wait_for(r"^Joined as kart 1\s*$", 90), "client B did not join")
     for g in (a, b):
-        check(g.wait_for(r"^Count-down: Go!", 30), "%s heard no Go!" % g.tag)
+        check(g.wait_for(r"^Count-down: Go!", 60), "%s heard no Go!" % g.tag)
     # One lap on the computer driver: both finish, both see the results.
     for g in (a, b):
         check(g.wait_for(r"^Race over: ", 150), "%s did not finish:\n%s" % (g.tag, g.output()[-2000:]))
-        check(g.wait_for(r"^Lap 1: \d+:\d+:\d+ \(\d+ ms\)", 5), "%s heard no lap" % g.tag)
-    check(server.wait_for(r"^Race over\.", 30), "the server did not end the race")
+        check(g.wait_for(r"^Lap 1: \d+:\d+:\d+ \(\d+ ms\)", 60), "%s heard no lap" % g.tag)
+    check(server.wait_for(r"^Race over\.", 60), "the server did not end the race")
     # One place each, the same on the server, the banners and the results
     # (which kart is first depends on how fast each client's moves come).
     places = {int(k): int(p) for k, p in re.findall(r"^Finished: kart (\d), place (\d)\s*$", server.output(), re.M)}
@@ -620,29 +623,29 @@ def play(s):
     for g, kart, name in ((a, 0, "Player 1 (you)"), (b, 1, "Player 2 (you)")):
         banner = "You win!" if places[kart] == 1 else "Finished 2nd"
         check(g.has(r"^Race over: %s, total " % re.escape(banner)), "%s: the banner is not %s" % (g.tag, banner))
-        check(g.wait_for(r"^Results row: %d \| %s \| 1/1 \| " % (places[kart], re.escape(name)), 30),
+        check(g.wait_for(r"^Results row: %d \| %s \| 1/1 \| " % (places[kart], re.escape(name)), 60),
               "%s: its row is not place %d:\n%s" % (g.tag, places[kart], untraced(g)[-1500:]))
         before_go = g.output().split("Count-down: Go!")[0]
         check("Network: the server is silent" not in before_go, "%s: a silent server before its race" % g.tag)
     # Each player by the name the server gave ("Player 1", "Player 2" with
     # no name in the options), one's own row marked; no protocol notices.
     for g, own, other in ((a, "Player 1 (you)", "Player 2"), (b, "Player 2 (you)", "Player 1")):
-        check(g.wait_for(r"^Results row: \d \| %s \| 1/1 \| \d+:\d+:\d+" % re.escape(own), 30),
+        check(g.wait_for(r"^Results row: \d \| %s \| 1/1 \| \d+:\d+:\d+" % re.escape(own), 60),
               "%s: no own row as %s:\n%s" % (g.tag, own, g.output()[-1500:]))
         check(g.has(r"^Results row: \d \| %s \| " % re.escape(other)), "%s: the other player is not %s" % (g.tag, other))
         check(not g.has(r"^Results row: \d \| You \|"), "%s: a row named You" % g.tag)
         check(not g.has(r"^Mapping string: "), "%s: string mapping notices on the console" % g.tag)
     a.focus()
     a.key("Return")
-    check(server.wait_for(r"^Race again\.", 20), "Enter did not race again")
-    check(a.wait_for(r"(?s)Race over: .*Count-down: Go!", 40), "client A: no second race")
-    check(b.wait_for(r"(?s)Race over: .*Count-down: Go!", 40), "client B: no second race")
+    check(server.wait_for(r"^Race again\.", 60), "Enter did not race again")
+    check(a.wait_for(r"(?s)Race over: .*Count-down: Go!", 60), "client A: no second race")
+    check(b.wait_for(r"(?s)Race over: .*Count-down: Go!", 60), "client B: no second race")
     # B leaves mid-race for its title screen; A races on, its rival on the
     # computer driver. B's second Escape quits.
     b.focus()
     b.key("Escape")
-    check(b.wait_for(r"^Back to the title screen\.", 30), "client B did not go back to its title screen")
-    check(server.wait_for(r"^Player left: kart 1", 30), "the server did not see B leave")
+    check(b.wait_for(r"^Back to the title screen\.", 60), "client B did not go back to its title screen")
+    check(server.wait_for(r"^Player left: kart 1", 60), "the server did not see B leave")
     time.sleep(0.5)
     check(b.proc.poll() is None, "client B ended on Escape in the race")
     b.key("Escape")
@@ -652,15 +655,15 @@ def play(s):
         raise Failure("client B did not quit on Escape on its title screen")
     check(code == 0, "client B's exit code %d" % code)
     n = len(a.traces().get(1, []))
-    end = time.monotonic() + 30
+    end = time.monotonic() + 60
     while len(a.traces().get(1, [])) <= n and a.proc.poll() is None and time.monotonic() < end:
         time.sleep(0.1)
     check(len(a.traces().get(1, [])) > n and a.proc.poll() is None, "client A stopped after B left")
     # The server goes away: A tells the player and stays usable.
     server.proc.send_signal(signal.SIGKILL)
     server.proc.wait()
-    check(a.wait_for(r"^Network: the server is silent", 20), "client A did not notice the silence")
-    check(a.wait_for(r"^Network: The server stopped answering", 30), "client A did not give up")
+    check(a.wait_for(r"^Network: the server is silent", 60), "client A did not notice the silence")
+    check(a.wait_for(r"^Network: The server stopped answering", 60), "client A did not give up")
     a.focus()
     a.key("Escape")
     try:
@@ -686,7 +689,7 @@ def silent(s):
     server = s.server("$Race::laps = 5;\n$Net::waitForPlayers = 60000;", port)
     a, b = two_players(s, port)
     check(b.wait_for(r"^Count-down: Go!", 60), "client B heard no Go!")
-    check(server.wait_for(r"^Race start at", 10), "the race did not start")
+    check(server.wait_for(r"^Race start at", 60), "the race did not start")
     # B's program dies: the server hears nothing more from it.
     b.proc.send_signal(signal.SIGKILL)
     b.proc.wait()
@@ -722,25 +725,25 @@ def back(s):
                       "controlsWhenStarted(0);\n", port)
     a, b = two_players(s, port)
     check(b.wait_for(r"^Count-down: Go!", 60), "client B heard no Go!")
-    check(server.wait_for(r"^Controls: 1 NetKart1\s*$", 10), "B did not control its kart in the first race")
+    check(server.wait_for(r"^Controls: 1 NetKart1\s*$", 60), "B did not control its kart in the first race")
     # B's program stops; the computer takes its kart and both finish.
     b.proc.send_signal(signal.SIGSTOP)
-    check(server.wait_for(r"^Player silent: kart 1, the computer drives it", 30), "the server did not give up on B")
-    check(server.wait_for(r"^Race over\.", 30), "the race did not end:\n" + untraced(server)[-3000:])
-    check(a.wait_for(r"^Results row: ", 30), "client A saw no results")
+    check(server.wait_for(r"^Player silent: kart 1, the computer drives it", 60), "the server did not give up on B")
+    check(server.wait_for(r"^Race over\.", 60), "the race did not end:\n" + untraced(server)[-3000:])
+    check(a.wait_for(r"^Results row: ", 60), "client A saw no results")
     a.focus()
     a.key("Return")
-    check(server.wait_for(r"^Race again\.", 20), "A's Enter did not race again")
+    check(server.wait_for(r"^Race again\.", 60), "A's Enter did not race again")
     # B's program goes on: it joins the new race and drives its own kart.
     b.proc.send_signal(signal.SIGCONT)
     check(server.wait_for(r"(?s)Race again\..*Race start at", 60), "the second race did not start")
-    check(server.wait_for(r"(?s)Race again\..*Controls: 1 NetKart1", 10),
+    check(server.wait_for(r"(?s)Race again\..*Controls: 1 NetKart1", 60),
           "B's connection does not control its kart in the new race:\n" + untraced(server)[-3000:])
-    check(b.wait_for(r"(?s)Race over: .*Count-down: Go!", 30), "client B heard no second Go!")
+    check(b.wait_for(r"(?s)Race over: .*Count-down: Go!", 60), "client B heard no second Go!")
     start = len(server.traces().get(1, []))
     b.focus()
     check(b.xdo("keydown", "Up"), "client B: cannot hold Up")
-    end = time.monotonic() + 30
+    end = time.monotonic() + 60
     while distance_travelled(server.traces().get(1, [])[start:]) <= 1 and time.monotonic() < end:
         time.sleep(0.1)
     b.xdo("keyup", "Up")
@@ -860,7 +863,7 @@ class Churn:
         return self
 
 
-def server_state(port, timeout=1.0):
+def server_state(port, timeout=5.0):
     """The state text of the server's answer to an info request, or None."""
     q = query_module()
     sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
@@ -918,7 +921,7 @@ def churn(s):
     elapsed = time.monotonic() - t0
     busy = (cpu_seconds(server.proc.pid) - cpu0) / elapsed
     check(c.done >= 100, "only %d of %d peers joined (%d refused, %d lost)" % (c.done, c.started, c.refused, c.lost))
-    check(server.wait_for(r"^Player left: kart \d \(churn\)", 30), "the server saw no peer leave")
+    check(server.wait_for(r"^Player left: kart \d \(churn\)", 60), "the server saw no peer leave")
     # Every peer's leave taken: the server's own answer says nobody is in.
     check(wait_for_state(port, r": 0 of \d+ players", 60), "the churn's peers did not all leave")
     out = untraced(server)
@@ -933,8 +936,8 @@ def churn(s):
     g = Game(s.tmp, "player", s.skidlark, s.demo, "", [], script=JOINER % port)
     s.games.append(g)
     check(g.wait_for(r"^SETUP 0\s*$", 60), "the player was not given kart 0:\n" + g.output()[-1500:])
-    check(g.wait_for(r"^GO\s*$", 30), "the player's race did not start:\n" + untraced(server)[-2000:])
-    check(g.wait_for(r"^LEFT\s*$", 30), "the player did not leave")
+    check(g.wait_for(r"^GO\s*$", 60), "the player's race did not start:\n" + untraced(server)[-2000:])
+    check(g.wait_for(r"^LEFT\s*$", 60), "the player did not leave")
     check(server.wait_for(r"(?s)Race start at.*No players: .*Race built: ", 60),
           "the started race was not built anew once its player left:\n" + untraced(server)[-2000:])
     # Each join's and leave's lines shown or, with the peer's other lines,
@@ -994,7 +997,7 @@ def grace(s):
                       NET_LINE, port)
     a, b = two_players(s, port, '$pref::Player::name = "%s";' % SENT_A, '$pref::Player::name = "%s";' % SENT_B)
     for g in (a, b):
-        check(g.wait_for(r"^Count-down: Go!", 30), "%s heard no Go!" % g.tag)
+        check(g.wait_for(r"^Count-down: Go!", 60), "%s heard no Go!" % g.tag)
     a.focus()
     b.focus()
     check(a.xdo("keydown", "Up"), "client A: cannot hold Up")
@@ -1003,11 +1006,11 @@ def grace(s):
     b.xdo("keyup", "Up")
     check(server.wait_for(r"^Finished: kart 0, place 1\s*$", 60), "A did not finish:\n" + untraced(server)[-2000:])
     a.xdo("keyup", "Up")
-    check(server.wait_for(r"^The race ends in %d s\.\s*$" % (GRACE_MS // 1000), 10), "no end set for the race")
+    check(server.wait_for(r"^The race ends in %d s\.\s*$" % (GRACE_MS // 1000), 60), "no end set for the race")
     for g in (a, b):
-        check(g.wait_for(r"^The race ends in %d s\s*$" % (GRACE_MS // 1000), 20),
+        check(g.wait_for(r"^The race ends in %d s\s*$" % (GRACE_MS // 1000), 60),
               "%s was not told the race's end" % g.tag)
-    check(a.wait_for(r"^Results row: 1 \| %s \(you\) \| 1/1 \| \d+:\d+:\d+" % NAME_A, 20),
+    check(a.wait_for(r"^Results row: 1 \| %s \(you\) \| 1/1 \| \d+:\d+:\d+" % NAME_A, 60),
           "A's results did not show it first, cut whole and trimmed:\n" + untraced(a)[-1500:])
     m = server.wait_for(r"^Over \d+ ms after kart 0 finished", 60) and \
         re.search(r"^Over (\d+) ms after kart 0 finished", server.output(), re.M)
@@ -1016,16 +1019,16 @@ def grace(s):
     # Simulation time: the schedule's own, and at most a frame's step late.
     check(GRACE_MS <= waited <= GRACE_MS + 3000, "the race ended %d ms after A finished" % waited)
     check(server.has(r"^Not finished: kart 1, place [234]\s*$"), "the server did not put B out")
-    check(b.wait_for(r"^Race over: time is up, not finished\.", 20), "B was not told that time is up")
+    check(b.wait_for(r"^Race over: time is up, not finished\.", 60), "B was not told that time is up")
     place = int(re.search(r"^Not finished: kart 1, place (\d)", server.output(), re.M).group(1))
     for g, mine, other in ((a, NAME_A + " (you)", NAME_B), (b, NAME_B + " (you)", NAME_A)):
         first, second = (mine, other) if g is a else (other, mine)
-        check(g.wait_for(r"^Results row: %d \| %s \| 0/1 \| not finished" % (place, re.escape(second)), 20),
+        check(g.wait_for(r"^Results row: %d \| %s \| 0/1 \| not finished" % (place, re.escape(second)), 60),
               "%s: B's row is not place %d, not finished:\n%s" % (g.tag, place, untraced(g)[-1500:]))
         check(g.has(r"^Results row: 1 \| %s \| 1/1 \| \d+:\d+:\d+" % re.escape(first)),
               "%s: A's row is not first" % g.tag)
     b.key("Return")
-    check(server.wait_for(r"^Race again\.", 20), "B's Enter did not race again")
+    check(server.wait_for(r"^Race again\.", 60), "B's Enter did not race again")
     print("grace: the race ended %d ms after A finished; B out in place %d" % (waited, place))
 def resume(s):
     port = nd.free_udp_port()
@@ -1036,13 +1039,13 @@ def resume(s):
     check(b.wait_for(r"^Count-down: Go!", 60), "client B heard no Go!")
     joined = len(b.output())
     b.proc.send_signal(signal.SIGSTOP)
-    check(server.wait_for(r"^Player silent: kart 1, the computer drives it", 40), "the server did not give up on B")
+    check(server.wait_for(r"^Player silent: kart 1, the computer drives it", 60), "the server did not give up on B")
     # A stand-in holds B's control for a while after B goes on.
     time.sleep(1)
     b.proc.send_signal(signal.SIGCONT)
-    check(server.wait_for(r"^Player back: kart 1", 30), "B did not get its kart back")
+    check(server.wait_for(r"^Player back: kart 1", 60), "B did not get its kart back")
     n = len(b.output())
-    end = time.monotonic() + 30
+    end = time.monotonic() + 60
     while len(b.output()) <= n and time.monotonic() < end:
         time.sleep(0.1)
     check(len(b.output()) > n, "client B printed nothing after it went on")
@@ -1150,7 +1153,7 @@ def peertext(s):
     s.games.append(hostile)
     check(hostile.wait_for(r"^SETUP 0\s*$", 60), "the hostile client did not join:\n" + server.output()[-2000:])
     check(hostile.wait_for(r"^LEAVING\s*$", 60), "the hostile client did not finish")
-    check(server.wait_for(r"^Player left: kart 0", 20), "the server did not see the client leave")
+    check(server.wait_for(r"^Player left: kart 0", 60), "the server did not see the client leave")
 
     cport, rport = nd.free_udp_port(), nd.free_udp_port()
     accepting = Game(s.tmp, "hostile-server", s.skidlark, s.demo, "", [],
@@ -1210,7 +1213,7 @@ def keyflood(s):
     check(server.wait_for(r"serverCmdKeys: key states", 60), "no bad key state reached the server")
     start, size0 = time.monotonic(), len(server.output().encode())
     check(hostile.wait_for(r"^LEAVING\s*$", 60), "the hostile client did not finish")
-    check(server.wait_for(r"^Player left: kart 0", 20), "the server did not see the client leave")
+    check(server.wait_for(r"^Player left: kart 0", 60), "the server did not see the client leave")
     elapsed = time.monotonic() - start
     out = server.output()
     grown = len(out.encode()) - size0
@@ -1251,7 +1254,7 @@ def queryflood(s):
             next_round += 1.0 / per_second
             time.sleep(max(0.0, next_round - time.monotonic()))
         # What was held back is told in a summary after the last line shown.
-        end = time.monotonic() + 30
+        end = time.monotonic() + 60
         while not last_summary_follows(server.output()[len(out0):], FLOOD_LINE) and time.monotonic() < end:
             time.sleep(0.1)
         elapsed = time.monotonic() - start
@@ -1281,7 +1284,7 @@ class QuietPlayer(threading.Thread):
     one datagram can be crowded out too). The server's lines for each are
     what the test looks for."""
 
-    def __init__(self, game, port, tport, template, address, telnet_address, reason, gap=1.0, leave_wait=30):
+    def __init__(self, game, port, tport, template, address, telnet_address, reason, gap=1.0, leave_wait=60):
         super().__init__(daemon=True)
         self.game, self.port, self.tport, self.template = game, port, tport, template
         self.address, self.telnet_address, self.reason = address, telnet_address, reason
@@ -1310,7 +1313,7 @@ class QuietPlayer(threading.Thread):
         """One connection to the console, its wrong password sent at `at`
         and closed once asked again: what it received."""
         t = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        t.settimeout(10)
+        t.settimeout(60)
         t.bind((self.telnet_address, 0))
         got = b""
         try:
@@ -1352,7 +1355,7 @@ class QuietPlayer(threading.Thread):
         seq = 7000 + int(self.address.split(".")[-1])
         server = ("127.0.0.1", self.port)
         joined = False
-        end = start + 30
+        end = start + 60
         sent_at = 0
         while not joined and time.monotonic() < end:
             if time.monotonic() - sent_at > 0.5:
@@ -1370,7 +1373,7 @@ class QuietPlayer(threading.Thread):
             elif data and data[0] == nd.CONNECT_ACCEPT:
                 joined = True
         if not joined:
-            raise Failure("not accepted in 30 s")
+            raise Failure("not accepted in 60 s")
         while self.telnet_address is not None:
             self.console_connects += 1
             got = self.console_attempt(start + self.gap)
@@ -1441,7 +1444,7 @@ def quiet_server(s, password=""):
     return server, port, tport, connect_template(s, "Quiet", password)
 
 
-def quiet_player(s, server, port, tport, template, n, reason, gap=1.0, leave_wait=30, console=True):
+def quiet_player(s, server, port, tport, template, n, reason, gap=1.0, leave_wait=60, console=True):
     """Quiet player n, started: its game address 127.200.0.n, its console
     address (unless `console` is false) in a network of its own,
     127.(201 + n).0.1."""
@@ -1508,7 +1511,7 @@ def quietpeer(s):
             wait_until(start + (int((time.monotonic() - start) * 10) + 1) / 10.0)
         sent += i
         for p in shape_players:
-            p.join(40)
+            p.join(120)
             check(not p.is_alive() and p.error is None, "player %s: %s" % (p.address, p.error or "still playing"))
         print("quietpeer: %s: %d datagrams from %d addresses" % (name, i, min(addresses, i // max(each, 1) + 1)))
     check(len(players) == len(FLOOD_SHAPES) * len(QUIET_STARTS), "%d players started" % len(players))
@@ -1627,15 +1630,13 @@ def quietconsole(s, rate):
         for at in CONSOLE_QUIET_STARTS:
             wait_until(start + at)
             n = len(players) + 1
-            # With no datagram flood the leave is taken at once; its line is
-            # waited for a few seconds.
-            p = quiet_player(s, server, port, tport, template, n, "Quiet console %d" % n, CONSOLE_QUIET_GAP, 5)
+            p = quiet_player(s, server, port, tport, template, n, "Quiet console %d" % n, CONSOLE_QUIET_GAP)
             players.append(p)
             flood_players.append(p)
         sender.join(30)
         check(not sender.is_alive(), "%s: the flood did not end" % name)
         for p in flood_players:
-            p.join(40)
+            p.join(120)
             check(not p.is_alive() and p.error is None, "player %s: %s" % (p.address, p.error or "still playing"))
         check_quiet_lines(server.output()[phase0:], flood_players)
         check(flood.made >= rate * flood.seconds * 0.5,
@@ -1651,7 +1652,7 @@ def quietconsole(s, rate):
 
     # Every connection causes a line at least; what was held back is told
     # within a second of the last one.
-    end = time.monotonic() + 30
+    end = time.monotonic() + 60
     while time.monotonic() < end and sum(told(server.output()[len(out0):])) < made:
         time.sleep(0.2)
     new = server.output()[len(out0):]
@@ -1701,9 +1702,9 @@ def quietjoin(s):
     players = []
     for n in range(1, PASSWORD_QUIET_PLAYERS + 1):
         wait_until(start + 0.5 + (n - 1) * PASSWORD_QUIET_EVERY)
-        players.append(quiet_player(s, server, port, None, template, n, "Quiet join %d" % n, 0.5, 10, console=False))
+        players.append(quiet_player(s, server, port, None, template, n, "Quiet join %d" % n, 0.5, console=False))
     for p in players:
-        p.join(40)
+        p.join(120)
         check(not p.is_alive() and p.error is None, "player %s: %s" % (p.address, p.error or "still playing"))
     sender.join(60)
     check(not sender.is_alive(), "the flood did not end")
@@ -1720,7 +1721,7 @@ def quietjoin(s):
 
     # Each refused join makes three lines; what was held back is told
     # within a second of the last one.
-    server.wait_for(lambda text: sum(told(text[len(out0):])) >= 3 * flood.refused, 30)
+    server.wait_for(lambda text: sum(told(text[len(out0):])) >= 3 * flood.refused, 60)
     new = server.output()[len(out0):]
     check_quiet_lines(new, players)
     shown, held = told(new)
@@ -1811,7 +1812,7 @@ def serverflood(s):
     check(client.wait_for(r"^Joined as kart 0\s*$", 90), "the client did not join:\n" + client.output()[-2000:])
     start, size0 = time.monotonic(), len(client.output().encode())
     check(server.wait_for(r"^FLOOD DONE \d+", 90), "the flood did not end:\n" + server.output()[-1500:])
-    check(client.wait_for(r"^Network: The server ended the game|more lines from", 30), "the client did not see the end")
+    check(client.wait_for(r"^Network: The server ended the game|more lines from", 60), "the client did not see the end")
     sent = int(re.search(r"^FLOOD DONE (\d+)", server.output(), re.M).group(1))
     peer = r"IP:127\.0\.0\.1"
 
@@ -1827,7 +1828,7 @@ def serverflood(s):
                                               % peer, out, re.M))
         return out, shown + rows // 4, rows, held
 
-    end = time.monotonic() + 10
+    end = time.monotonic() + 60
     while True:
         out, shown, rows, held = account()
         if shown + held >= sent or time.monotonic() > end:

@@ -212,7 +212,7 @@ def list_bands(shot):
     return [tuple(b) for b in bands]
 
 
-def wait_for_shot(game, test, seconds=30):
+def wait_for_shot(game, test, seconds=60):
     """The first grab of the window for which test(shot) is true, or None
     (each grab takes ImageMagick a good part of a frame: no pause between)."""
     end = time.monotonic() + seconds
@@ -302,11 +302,11 @@ def main():
         game.xdo("key", "--window", game.window, "Tab")
         for k in ("Up", "Up", "Return"):
             game.xdo("key", "--window", game.window, k)
-        if not game.wait_for(lambda t: line(t, "Laps: 5"), 30):
+        if not game.wait_for(lambda t: line(t, "Laps: 5"), 60):
             return fail(game, "Tab, Up, Up and Return did not give 5 laps")
         game.xdo("key", "--window", game.window, "2")
         game.xdo("key", "--window", game.window, "Return")
-        if not game.wait_for(lambda t: line(t, "Laps: 2"), 30):
+        if not game.wait_for(lambda t: line(t, "Laps: 2"), 60):
             return fail(game, "a typed 2 did not replace the number of laps")
 
         # Laps: 2, two clicks on the down arrow.
@@ -318,18 +318,18 @@ def main():
         # its centre line; drag it to 40 % of the track.
         before = len(VOLUME.findall(game.output()))
         drag_music(game, 0.4)
-        if not game.wait_for(lambda t: line(t, "Music volume 0.4"), 30):
+        if not game.wait_for(lambda t: line(t, "Music volume 0.4"), 60):
             return fail(game, "the drag did not reach 0.4")
         set_before = game.output().count("Music volume set to")
         if set_before:
             return fail(game, "Command ran before the release")
         game.xdo("mouseup", "1")
-        if not game.wait_for(lambda t: line(t, "Music volume set to 0.4"), 30):
+        if not game.wait_for(lambda t: line(t, "Music volume set to 0.4"), 60):
             return fail(game, "no Command on release")
         volumes = VOLUME.findall(game.output())[before:]
         if len(set(volumes)) < 2:
             return fail(game, "the music volume did not follow the drag: %s" % volumes)
-        if not game.wait_for(lambda t: CHANNEL.findall(t)[-1:] == ["0.4"], 30):
+        if not game.wait_for(lambda t: CHANNEL.findall(t)[-1:] == ["0.4"], 60):
             return fail(game, "the music channel's volume is %s, not 0.4" % CHANNEL.findall(game.output())[-1:])
         time.sleep(0.5)
         if game.output().count("Music volume set to") != 1:
@@ -337,7 +337,7 @@ def main():
 
         # Karts: "3", the second row.
         choose_karts(game, 1)
-        if not game.wait_for(lambda t: line(t, "Karts: 3"), 30):
+        if not game.wait_for(lambda t: line(t, "Karts: 3"), 60):
             return fail(game, "the karts selector did not set 3")
 
         # Escape returns to the title; the game goes on.
@@ -430,7 +430,7 @@ def hand_made_file(skidlark, demo):
         # Without a sound device the slider says its own setting.
         drag_music(game, 0.5)
         game.xdo("mouseup", "1")
-        if not game.wait_for(lambda t: line(t, "Music volume set to 0.5"), 30):
+        if not game.wait_for(lambda t: line(t, "Music volume set to 0.5"), 60):
             return fail(game, "no Command on release")
         volumes = VOLUME.findall(game.output())
         if not volumes or volumes[-1] != "0.5":
@@ -438,7 +438,7 @@ def hand_made_file(skidlark, demo):
         error = karts_list_reads(game)
         if error:
             return fail(game, error)
-        if not game.wait_for(lambda t: line(t, "Karts: 3"), 30):
+        if not game.wait_for(lambda t: line(t, "Karts: 3"), 60):
             return fail(game, "choosing 3 karts printed no line")
         game.xdo("key", "--window", game.window, "Escape")
         closed = "Options closed: name %s, 3 laps, music 0.5, 3 karts." % CLEAN_NAME

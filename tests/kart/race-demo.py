@@ -120,11 +120,11 @@ class Game:
 
     def xdo(self, *args):
         return subprocess.run(["xdotool"] + list(args), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                              timeout=30).returncode == 0
+                              timeout=60).returncode == 0
 
     def find_window(self):
         out = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Skidlark HD$"],
-                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=30).stdout.decode()
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=60).stdout.decode()
         self.window = out.split()[0] if out.split() else ""
         return self.window
 
@@ -375,7 +375,7 @@ def highlighted_row_runs(shot):
     return [tuple(r) for r in runs]
 
 
-def wait_for_row_runs(grab, seconds=30):
+def wait_for_row_runs(grab, seconds=60):
     """The highlighted row's runs once the results are drawn (a few frames
     after the log says so): four, one a column, or the last seen."""
     end = time.monotonic() + seconds

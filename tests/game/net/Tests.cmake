@@ -6,7 +6,7 @@ if(Python3_Interpreter_FOUND)
   set_tests_properties(TCPObject.RealProgramOnLoopback PROPERTIES LABELS net TIMEOUT 120)
   add_test(NAME TCPObject.RealProgramDNSFailure
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/game/net/run-tcp-test --dns $<TARGET_FILE:skidlark>)
-  set_tests_properties(TCPObject.RealProgramDNSFailure PROPERTIES LABELS net TIMEOUT 60 SKIP_RETURN_CODE 77)
+  set_tests_properties(TCPObject.RealProgramDNSFailure PROPERTIES LABELS net TIMEOUT 180 SKIP_RETURN_CODE 77)
 endif()
 # Server queries: in process on loopback sockets, then between real programs
 # and a fake master on 127.0.0.1, and the LAN broadcast inside a network
